@@ -1,0 +1,19 @@
+// Environment lookups shared by the base tool library.
+#pragma once
+#include <cstdlib>
+#include <initializer_list>
+
+namespace jolv {
+inline bool env_is_set(const char* name) { return std::getenv(name) != nullptr; }
+// Decimal value of the variable (unparsable text counts as 0), or the default when unset.
+inline int env_int(const char* name, int def) {
+    const char* v = std::getenv(name);
+    return v ? std::atoi(v) : def;
+}
+// Value of the first variable of the list that is set, or null.
+inline const char* first_env(std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (const char* v = std::getenv(n)) return v;
+    return nullptr;
+}
+}  // namespace jolv

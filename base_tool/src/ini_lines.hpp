@@ -1,0 +1,18 @@
+// The line rules every ini text of the suite follows (files and the preference profile).
+#pragma once
+#include <string>
+#include <vector>
+
+namespace jolv {
+constexpr size_t kIniPieceSize = 1023;  // a line is read in pieces of at most this many characters
+constexpr size_t kIniKeyLength = 100;   // keys are compared on this many characters
+constexpr size_t kMaxCfgPath = 259;
+
+// Cuts line ends, then trailing blanks and carriage returns.
+std::string trim_ini_piece(const char* piece);
+// Lines shorter than three characters and comment lines are not kept.
+bool is_kept_ini_line(const std::string& line);
+// First value of the key in the section, by the section and key rules of ini files.
+bool find_ini_value(const std::vector<std::string>& lines, const char* section, const std::string& key,
+                    std::string* value);
+}  // namespace jolv

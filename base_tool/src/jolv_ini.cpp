@@ -1,0 +1,180 @@
+// Ini lookups over a process-wide cache of parsed files, and the configuration directory.
+#include <jolv/jolv_ini.h>
+#include <jolv/jolv_log.h>
+
+#include "env.hpp"
+#include "ini_lines.hpp"
+#include "text.hpp"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ParsedFile {
+    std::string path;
+    std::vector<std::string> lines;
+};
+
+// Parsed files stay for the process, keyed by the exact path text.
+std::vector<std::unique_ptr<ParsedFile>>& cache() {
+    static auto* files = new std::vector<std::unique_ptr<ParsedFile>>();
+    return *files;
+}
+
+ParsedFile* cached(const std::string& path) {
+    for (auto& f : cache())
+        if (f->path == path) return f.get();
+    return nullptr;
+}
+
+bool ini_files_allowed() {
+    return jolv::env_is_set("JOLV_LIBUXHOOKS_INI") || jolv::env_is_set("JOLV_CONFIG") || jolv::env_is_set("JOLV_LOCAL");
+}
+
+void read_lines(FILE* f, ParsedFile& parsed) {
+    char piece[jolv::kIniPieceSize + 1];
+    while (std::fgets(piece, sizeof piece, f)) {
+        std::string line = jolv::trim_ini_piece(piece);
+        if (!jolv::is_kept_ini_line(line)) continue;
+        JOLV_TRACE("  Add line:%s\n", line.c_str());
+        parsed.lines.push_back(line);
+    }
+}
+
+}  // namespace
+
+namespace jolv {
+
+std::string trim_ini_piece(const char* piece) {
+    std::string line(piece);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+bool is_kept_ini_line(const std::string& line) { return line.size() >= 3 && line[0] != '#'; }
+
+bool find_ini_value(const std::vector<std::string>& lines, const char* section, const std::string& key,
+                    std::string* value) {
+    std::string section_line = std::string("[") + (section ? section : "") + "]";
+    bool in_section = false;
+    for (const auto& line : lines) {
+        if (!in_section) {
+            in_section = strcasecmp(line.c_str(), section_line.c_str()) == 0;
+            continue;
+        }
+        if (line[0] == '[') return false;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (strcasecmp(line.substr(0, eq).c_str(), key.c_str()) == 0) {
+            *value = line.substr(eq + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace jolv
+
+extern "C" {
+
+int JOLV_GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,
+                                 unsigned len, const char* iniPath) {
+    if (!out || len == 0) return 0;
+    std::string wanted(key ? key : "");
+    if (wanted.size() > jolv::kIniKeyLength) wanted.resize(jolv::kIniKeyLength);
+    out[0] = '\0';
+    if (defaultValue && std::strlen(defaultValue) < len) jolv::copy_bounded(out, len, defaultValue);
+    if (!iniPath) return 0;
+
+    std::string path(iniPath);
+    ParsedFile* parsed = cached(path);
+    std::unique_ptr<ParsedFile> uncached;
+    if (!parsed) {
+        if (!ini_files_allowed()) {
+            JOLV_TRACE("No ini file used (config path is not defined).\n");
+            return 0;
+        }
+        struct stat st;
+        if (stat(iniPath, &st) != 0) {
+            JOLV_ERROR("%s does not exist\n", iniPath);
+            return 0;
+        }
+        FILE* f = std::fopen(iniPath, "r");
+        if (!f) {
+            JOLV_ERROR("%s could not be opened\n", iniPath);
+            return 0;
+        }
+        uncached = std::make_unique<ParsedFile>();
+        uncached->path = path;
+        parsed = uncached.get();
+        if (!jolv::env_is_set("JOLV_DISABLE_PROPFILE_CACHE")) cache().push_back(std::move(uncached));
+        read_lines(f, *parsed);
+        std::fclose(f);
+        JOLV_DEBUG("Cache %s %d values\n", iniPath, static_cast<int>(parsed->lines.size()));
+    }
+
+    std::string value;
+    if (jolv::find_ini_value(parsed->lines, section, wanted, &value)) jolv::copy_bounded(out, len, value.c_str());
+    return static_cast<int>(std::strlen(out));
+}
+
+int JOLV_GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* iniPath) {
+    char def[32];
+    std::snprintf(def, sizeof def, "%ld", static_cast<long>(defaultValue));
+    char value[1024];
+    JOLV_GetPrivateProfileString(section, key, def, value, sizeof value, iniPath);
+    return std::atoi(value);
+}
+
+const char* JOLV_GetCfgPath(void) {
+    static std::string dir;
+    static bool computed = false;
+    if (computed) return dir.c_str();
+    computed = true;
+    if (const char* config = std::getenv("JOLV_CONFIG")) {
+        dir = config;
+    } else if (const char* local = std::getenv("JOLV_LOCAL")) {
+        dir = std::string(local) + "/config";
+    } else {
+        const char* tmp = jolv::first_env({"VL_TMP_DIR", "TEMP", "TMP"});
+        dir = tmp ? tmp : "/tmp";
+        std::printf("Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:%s\n", dir.c_str());
+    }
+    if (dir.size() > jolv::kMaxCfgPath) dir.resize(jolv::kMaxCfgPath);
+    return dir.c_str();
+}
+
+int JOLV_CheckFileRead(const char* path) {
+    JOLV_LOG(JOLV_LEVEL_TRACE, true, " ->%s %s:%d\n", "CheckFileRead", "jolvtool", __LINE__);
+    JOLV_IncTraceSpaces();
+    int result = 0;
+    struct stat st;
+    if (!path || stat(path, &st) != 0) {
+        JOLV_ERROR("ERROR: File %s does not exists.\n", path ? path : "");
+        result = JOLV_ERR_FILE_NOT_READABLE;
+    } else if (S_ISDIR(st.st_mode)) {
+        JOLV_ERROR("ERROR: %s is no file but a directory\n", path);
+        result = JOLV_ERR_FILE_NOT_READABLE;
+    } else if (!S_ISREG(st.st_mode)) {
+        JOLV_ERROR("ERROR: %s is no regular file\n", path);
+        result = JOLV_ERR_FILE_NOT_READABLE;
+    } else if (FILE* f = std::fopen(path, "r")) {
+        std::fclose(f);
+    } else {
+        JOLV_ERROR("ERROR: File %s unable to open for read access\n", path);
+        result = JOLV_ERR_FILE_NOT_READABLE;
+    }
+    JOLV_DecTraceSpaces();
+    JOLV_LOG(JOLV_LEVEL_TRACE, true, " <-%s %s:%d\n", "CheckFileRead", "jolvtool", __LINE__);
+    return result;
+}
+
+}  // extern "C"

@@ -1,0 +1,238 @@
+// The suite's logger. All state is process-wide and never reset.
+#include <jolv/jolv_log.h>
+
+#include "env.hpp"
+#include "text.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kUninitialised = -3;
+constexpr size_t kStoreSize = 112;      // fixed stores of the prefixes and the product name
+constexpr size_t kMaxPrefixName = 110;  // the name before its "_"
+constexpr size_t kMaxPathLength = 1024;
+constexpr const char* kDefaultCustomer = "JOLV_";
+constexpr const char* kDefaultProduct = "VL Brisel Kestrum";
+
+struct LoggerState {
+    int file_threshold = kUninitialised;
+    int console_threshold = 4;
+    int syslog_threshold = kUninitialised;
+    bool timestamps = false;
+    bool print_version = false;
+    bool version_to_console = false;
+    int trace_depth = 0;
+    char appl_prefix[kStoreSize] = "vlserver_";
+    char cust_prefix[kStoreSize] = "JOLV_";
+    char product[kStoreSize] = "VL Brisel Kestrum";
+    char path[kMaxPathLength + 1] = "";
+    bool path_built = false;
+    FILE* file = nullptr;
+    bool opening = false;  // the open step is running: no further attempt
+};
+
+LoggerState& state() {
+    static LoggerState s;
+    return s;
+}
+
+int at_least_one(int v) { return v < 1 ? 1 : v; }
+
+void set_prefix(char* store, const char* name) {
+    std::string value(name);
+    if (value.size() > kMaxPrefixName) value.resize(kMaxPrefixName);
+    value += "_";
+    jolv::copy_bounded(store, kStoreSize, value.c_str());
+}
+
+bool config_variables_set() { return jolv::env_is_set("JOLV_CONFIG") || jolv::env_is_set("JOLV_LOCAL"); }
+
+void initialise_from_environment() {
+    JOLV_SetLogLevel(jolv::env_int("JOLV_LOG_LEVEL", 4));
+    JOLV_SetLogLevelStdOut(jolv::env_int("JOLV_LOG_LEVEL_STDOUT", 4));
+    JOLV_SetLogLevelSyslog(jolv::env_int("JOLV_LOG_LEVEL_SYSLOG", 4));
+    const char* ts = std::getenv("JOLV_LOG_TIMESTAMP");
+    if (ts && (ts[0] == 'y' || ts[0] == 'Y' || ts[0] == '1')) state().timestamps = true;
+    if (jolv::env_is_set("JOLV_VERSION")) state().print_version = true;
+    if (jolv::env_is_set("JOLV_VERSION_STDOUT")) state().version_to_console = true;
+}
+
+std::string log_directory() {
+    const char* dir = jolv::first_env({"VL_TMP_DIR", "TEMP", "TMP"});
+    if (dir) return dir;
+    const char* root = std::getenv("SystemRoot");
+    if (root) return std::string(root) + "/temp";
+    return "/tmp";
+}
+
+void build_path() {
+    LoggerState& s = state();
+    char buf[kMaxPathLength + 1];
+    std::snprintf(buf, sizeof buf, "%s/%s%s%d.log", log_directory().c_str(), s.appl_prefix, s.cust_prefix,
+                  static_cast<int>(getpid()));
+    jolv::copy_bounded(s.path, sizeof s.path, buf);
+    s.path_built = true;
+}
+
+void write_header() {
+    LoggerState& s = state();
+    JOLV_LOG(JOLV_LEVEL_PRINT_VERINFO, false, "  ### %s Log-File ###\n\n", s.product);
+    JOLV_LOG(JOLV_LEVEL_PRINT_VERINFO, false, "  %s Session-LogFile %s\n", s.product, s.path);
+    JOLV_LOG(JOLV_LEVEL_PRINT_VERINFO, false, "\n");
+    JOLV_LOG(JOLV_LEVEL_PRINT_VERINFO, false, "  JOLV Base-Tool                     (%s)  %s %s\n", JOLV_BASETOOL_VERSION,
+             __DATE__, __TIME__);
+    JOLV_LOG(JOLV_LEVEL_PRINT_VERINFO, false, "\n");
+}
+
+void open_log_file() {
+    LoggerState& s = state();
+    s.opening = true;
+    build_path();
+    s.file = std::fopen(s.path, "w");
+    if (!s.file) JOLV_LOG(JOLV_LEVEL_ERROR, false, "Can't open %s-Session-LogFile %s\n", s.product, s.path);
+    write_header();
+    s.opening = false;
+}
+
+std::string stamped_line(const std::string& indent, const char* text, bool stamp) {
+    if (!stamp) return indent + text;
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "%04d/%02d/%02d-%02d:%02d:%02d UTC - ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return indent + prefix + text;
+}
+
+}  // namespace
+
+extern "C" {
+
+void vJOLV_LOG(int level, bool forceTimestamp, const char* format, va_list args) {
+    LoggerState& s = state();
+    if (s.file_threshold == kUninitialised) initialise_from_environment();
+    if (s.file_threshold > level && s.console_threshold > level) return;
+    if (!format) return;
+
+    size_t size = std::strlen(format) + 256;
+    if (size < 1056) size = 1056;
+    std::vector<char> text(size + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+
+    std::string indent(static_cast<size_t>(s.trace_depth) * 2, ' ');
+    bool stamp = s.timestamps || forceTimestamp;
+
+    if (!s.file && !s.opening) open_log_file();
+
+    if (s.file_threshold <= level) {
+        if (!s.file) {
+            s.console_threshold = 1;
+        } else {
+            std::string line = stamped_line(indent, text.data(), stamp);
+            std::fputs(line.c_str(), s.file);
+            std::fflush(s.file);
+        }
+    }
+    if ((level != JOLV_LEVEL_PRINT_VERINFO || s.version_to_console) && s.console_threshold <= level) {
+        std::string line = stamped_line(indent, text.data(), stamp);
+        std::fputs(line.c_str(), stdout);
+    }
+}
+
+void JOLV_LOG(int level, bool forceTimestamp, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vJOLV_LOG(level, forceTimestamp, format, args);
+    va_end(args);
+}
+
+#define JOLV_DEFINE_LEVEL_FUNCTION(name, level, forced) \
+    void name(const char* format, ...) {                 \
+        va_list args;                                    \
+        va_start(args, format);                          \
+        vJOLV_LOG(level, forced, format, args);          \
+        va_end(args);                                    \
+    }
+
+JOLV_DEFINE_LEVEL_FUNCTION(JOLV_TRACE, JOLV_LEVEL_TRACE, false)
+JOLV_DEFINE_LEVEL_FUNCTION(JOLV_DEBUG, JOLV_LEVEL_DEBUG, false)
+JOLV_DEFINE_LEVEL_FUNCTION(JOLV_WARNING, JOLV_LEVEL_WARNING, false)
+JOLV_DEFINE_LEVEL_FUNCTION(JOLV_ERROR, JOLV_LEVEL_ERROR, true)
+JOLV_DEFINE_LEVEL_FUNCTION(JOLV_CRERROR, JOLV_LEVEL_CRERROR, true)
+JOLV_DEFINE_LEVEL_FUNCTION(JOLV_PRINTLOG, JOLV_LEVEL_PRINTLOG, false)
+JOLV_DEFINE_LEVEL_FUNCTION(JOLV_PRINT_VERINFO, JOLV_LEVEL_PRINT_VERINFO, false)
+
+void JOLV_PRINT_AND_LOG(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (state().console_threshold > 1) {
+        std::vprintf(format, args);
+    } else {
+        vJOLV_LOG(JOLV_LEVEL_PRINTLOG, false, format, args);
+    }
+    va_end(args);
+}
+
+void JOLV_SetLogLevel(int value) {
+    state().file_threshold = at_least_one(value);
+    state().console_threshold = state().file_threshold;
+}
+
+void JOLV_SetLogLevelStdOut(int value) {
+    LoggerState& s = state();
+    s.console_threshold = at_least_one(value);
+    if (s.console_threshold < s.file_threshold) s.file_threshold = s.console_threshold;
+}
+
+void JOLV_SetLogLevelSyslog(int value) {
+    LoggerState& s = state();
+    s.syslog_threshold = at_least_one(value);
+    if (s.syslog_threshold < s.file_threshold) s.file_threshold = s.syslog_threshold;
+}
+
+int JOLV_GetLogLevel(void) { return state().file_threshold; }
+int JOLV_GetLogLevelStdOut(void) { return state().console_threshold; }
+int JOLV_GetLogLevelSyslog(void) { return state().syslog_threshold; }
+
+void JOLV_SetLogTimestamp(bool on) { state().timestamps = on; }
+void JOLV_SetPrintVerInfo(bool on) { state().print_version = on; }
+void JOLV_SetPrintVerInfoStdOut(bool on) { state().version_to_console = on; }
+
+void JOLV_SetApplName(const char* name) {
+    if (name) set_prefix(state().appl_prefix, name);
+    JOLV_SetCustName(nullptr);
+}
+
+void JOLV_SetCustName(const char* name) {
+    LoggerState& s = state();
+    if (name) {
+        set_prefix(s.cust_prefix, name);
+        return;
+    }
+    bool configured = config_variables_set();
+    jolv::copy_bounded(s.cust_prefix, kStoreSize, configured ? kDefaultCustomer : "");
+    jolv::copy_bounded(s.product, kStoreSize, configured ? kDefaultProduct : "");
+}
+
+void JOLV_SetProdName(const char* name) {
+    const char* value = name ? name : (config_variables_set() ? kDefaultProduct : "");
+    jolv::copy_bounded(state().product, kStoreSize, value);
+}
+
+const char* JOLV_GetLogFilePath(void) { return state().path_built ? state().path : nullptr; }
+
+void JOLV_IncTraceSpaces(void) { ++state().trace_depth; }
+void JOLV_DecTraceSpaces(void) {
+    if (state().trace_depth > 0) --state().trace_depth;
+}
+
+}  // extern "C"

@@ -1,0 +1,47 @@
+# One place for the build rules every suite target shares: language standard,
+# warnings, hidden visibility, no undefined symbols and the sanitizers.
+
+set(JOLV_WARNINGS -Wall -Wextra -Werror)
+set(JOLV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+function(jolv_apply_common target)
+  target_compile_options(${target} PRIVATE ${JOLV_WARNINGS})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(JOLV_SANITIZE)
+    target_compile_options(${target} PRIVATE ${JOLV_SANITIZER_FLAGS})
+    target_link_options(${target} PRIVATE ${JOLV_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# jolv_library(<name> FOLDER <dir> [LINKS <libs...>] [SOURCES <extra sources...>])
+# A shared library built from <dir>/src/*.cpp with public headers in <dir>/include.
+function(jolv_library name)
+  cmake_parse_arguments(ARG "" "FOLDER" "LINKS;SOURCES" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${ARG_FOLDER}/src/*.cpp ${ARG_FOLDER}/src/*.c)
+  add_library(${name} SHARED ${_srcs} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${ARG_FOLDER}/include PRIVATE ${ARG_FOLDER}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+  if(JOLV_SANITIZE)
+    # Sanitizer runtimes resolve at load time in the host process.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  else()
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  jolv_apply_common(${name})
+endfunction()
+
+# jolv_test(<name> SOURCES <files...> [LINKS <libs...>])
+# A GoogleTest binary registered with CTest, one ctest entry per test case.
+function(jolv_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
+  jolv_apply_common(${name})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()

@@ -1,0 +1,63 @@
+/* Test control of the platform stand-in: reset, seeding, failure injection,
+ * call counts, live HPA blocks and the clock. Tests and the host use it; the
+ * suite's libraries never do. */
+#ifndef VELMORA_TESTING_H
+#define VELMORA_TESTING_H
+#include <velmora/base.h>
+
+VL_EXTERN_C_BEGIN
+
+/* Clears every object, preference, user, error, failure and call count. */
+VL_API void VT_reset(void);
+
+/* Failure injection: the nth call (1-based, counted from now on) of the named
+ * platform function fails with status. VT_fail_from fails that call and every
+ * later one. A failing call pushes its status onto the error stack. */
+VL_API void VT_fail_call(const char* function, long nth, int status);
+VL_API void VT_fail_from(const char* function, long nth, int status);
+VL_API void VT_clear_failures(void);
+
+/* Calls of the named platform function since the last reset or count reset. */
+VL_API long VT_call_count(const char* function);
+VL_API void VT_reset_call_counts(void);
+
+/* Number of HPA blocks not yet freed. */
+VL_API long VT_live_hpa_blocks(void);
+
+/* Fake clock in milliseconds since the epoch (UTC); VT_advance_clock moves it. */
+VL_API void VT_set_clock(long long epoch_ms);
+VL_API void VT_advance_clock(long long ms);
+VL_API void VT_use_real_clock(void);
+
+/* Preferences: a preference with count 0 is defined but holds no value. */
+VL_API void VT_set_preference(const char* name, int count, const char* const* values);
+VL_API void VT_remove_preference(const char* name);
+
+/* Error stack as the tests see it. */
+VL_API int VT_error_count(void);
+VL_API int VT_error_code(int index);           /* 0 is the oldest entry */
+VL_API const char* VT_error_text(int index);
+VL_API int VT_error_severity(int index);
+
+/* Classes and types: the parent is null or empty for a root. */
+VL_API tag_t VT_define_class(const char* name, const char* parent);
+VL_API tag_t VT_define_type(const char* name, const char* parent, const char* class_name);
+
+/* Objects with typed properties. A created object is saved and loaded. */
+VL_API tag_t VT_create_object(const char* class_name, const char* type_name);
+VL_API void VT_set_prop_string(tag_t obj, const char* prop, const char* value);
+VL_API void VT_set_prop_strings(tag_t obj, const char* prop, int count, const char* const* values);
+VL_API void VT_set_prop_int(tag_t obj, const char* prop, int value);
+VL_API void VT_set_prop_double(tag_t obj, const char* prop, double value);
+VL_API void VT_set_prop_logical(tag_t obj, const char* prop, bool value);
+VL_API void VT_set_prop_date(tag_t obj, const char* prop, date_s value);
+VL_API void VT_set_prop_tag(tag_t obj, const char* prop, tag_t value);
+VL_API void VT_set_prop_tags(tag_t obj, const char* prop, int count, const tag_t* values);
+/* Reads back a string property (or null); the text belongs to the stand-in. */
+VL_API const char* VT_get_prop_string(tag_t obj, const char* prop);
+VL_API int VT_get_prop_tags(tag_t obj, const char* prop, const tag_t** values);
+VL_API bool VT_object_exists(tag_t obj);
+
+VL_EXTERN_C_END
+
+#endif

@@ -1,0 +1,132 @@
+// DGN: the error stack, protect marks, the texts of error codes and the system log path.
+#include "store.hpp"
+
+#include <velmora/dgn.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace vstub {
+
+std::string error_text(int code) {
+    static const std::map<int, std::string> catalogue = {
+        {1700, "The preference was not found."},
+        {2002, "Memory allocation failed."},
+        {2010, "The value is too long."},
+        {7001, "The instance is not loaded."},
+        {7003, "The instance is new and has not been saved."},
+        {9037, "The named reference was not found."},
+        {9113, "The file could not be imported."},
+        {33030, "The object is locked by another session."},
+        {33080, "The argument is invalid."},
+        {33092, "The date could not be converted."},
+        {38015, "The property was not found."},
+        {39014, "The dataset type is unknown."},
+        {43023, "The occurrence has no sequence number."},
+        {710041, "The BOM view type was not found."},
+    };
+    auto it = catalogue.find(code);
+    if (it != catalogue.end()) return it->second;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Platform error %d.", code);
+    return buf;
+}
+
+// The arrays handed out by DGN_ask_errors; rebuilt at every query.
+static std::vector<int> g_severities, g_codes;
+static std::vector<const char*> g_texts;
+
+}  // namespace vstub
+
+using namespace vstub;
+
+extern "C" {
+
+int DGN_ask_errors(int* count, const int** severities, const int** codes, const char*** texts) {
+    if (int rc = enter("DGN_ask_errors")) return rc;
+    const auto& errors = store().errors;
+    g_severities.clear(); g_codes.clear(); g_texts.clear();
+    for (const auto& e : errors) {
+        g_severities.push_back(e.severity);
+        g_codes.push_back(e.code);
+        g_texts.push_back(e.text.c_str());
+    }
+    if (count) *count = static_cast<int>(errors.size());
+    if (severities) *severities = g_severities.data();
+    if (codes) *codes = g_codes.data();
+    if (texts) *texts = g_texts.data();
+    return 0;
+}
+
+int DGN_ask_error_text(int code, char** text) {
+    if (int rc = enter("DGN_ask_error_text")) return rc;
+    if (!text) return 33080;
+    *text = hpa_strdup(error_text(code));
+    return *text ? 0 : 2002;
+}
+
+int DGN_store_error(int severity, int code) {
+    if (int rc = enter("DGN_store_error")) return rc;
+    push_error(severity, code);
+    return 0;
+}
+
+int DGN_store_error_s1(int severity, int code, const char* text) {
+    if (int rc = enter("DGN_store_error_s1")) return rc;
+    push_error(severity, code, text ? std::string(text) : std::string());
+    return 0;
+}
+
+int DGN_store_initial_error_s1(int severity, int code, const char* text) {
+    if (int rc = enter("DGN_store_initial_error_s1")) return rc;
+    push_error(severity, code, text ? std::string(text) : std::string());
+    return 0;
+}
+
+int DGN_clear_last_error(int code) {
+    if (int rc = enter("DGN_clear_last_error")) return rc;
+    auto& errors = store().errors;
+    for (size_t i = errors.size(); i-- > 0;) {
+        if (errors[i].code == code) {
+            errors.erase(errors.begin() + static_cast<long>(i));
+            break;
+        }
+    }
+    return 0;
+}
+
+int DGN_clear_errors(void) {
+    if (int rc = enter("DGN_clear_errors")) return rc;
+    auto& s = store();
+    size_t keep = s.protect_marks.empty() ? 0 : s.protect_marks.back();
+    if (s.errors.size() > keep) s.errors.resize(keep);
+    return 0;
+}
+
+int DGN_set_protect_mark(int* mark) {
+    if (int rc = enter("DGN_set_protect_mark")) return rc;
+    auto& s = store();
+    s.protect_marks.push_back(s.errors.size());
+    if (mark) *mark = static_cast<int>(s.protect_marks.size());
+    return 0;
+}
+
+int DGN_clear_protect_mark(int mark) {
+    if (int rc = enter("DGN_clear_protect_mark")) return rc;
+    auto& s = store();
+    if (mark < 1 || static_cast<size_t>(mark) > s.protect_marks.size()) return 33080;
+    s.protect_marks.resize(static_cast<size_t>(mark) - 1);
+    return 0;
+}
+
+int DGN_ask_system_log(const char** path) {
+    if (int rc = enter("DGN_ask_system_log")) return rc;
+    static std::string p;
+    const char* dir = std::getenv("VL_TMP_DIR");
+    p = std::string(dir ? dir : "/tmp") + "/velmora_syslog.txt";
+    if (path) *path = p.c_str();
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,145 @@
+#include "store.hpp"
+
+#include <velmora/dgn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vstub {
+
+Value Value::of_string(const std::string& s) { Value v; v.kind = String; v.strings = {s}; return v; }
+Value Value::of_int(int i) { Value v; v.kind = Int; v.ints = {i}; return v; }
+Value Value::of_double(double d) { Value v; v.kind = Double; v.doubles = {d}; return v; }
+Value Value::of_logical(bool b) { Value v; v.kind = Logical; v.logicals = {b}; return v; }
+Value Value::of_date(const date_s& d) { Value v; v.kind = Date; v.dates = {d}; return v; }
+Value Value::of_tag(tag_t t) { Value v; v.kind = Tag; v.tags = {t}; return v; }
+Value Value::of_tags(const std::vector<tag_t>& t) { Value v; v.kind = Tag; v.is_list = true; v.tags = t; return v; }
+Value Value::of_strings(const std::vector<std::string>& s) {
+    Value v; v.kind = String; v.is_list = true; v.strings = s; return v;
+}
+
+size_t Value::size() const {
+    switch (kind) {
+        case String: return strings.size();
+        case Int: return ints.size();
+        case Double: return doubles.size();
+        case Logical: return logicals.size();
+        case Date: return dates.size();
+        case Tag: return tags.size();
+        default: return 0;
+    }
+}
+
+static std::vector<std::function<void()>>& reset_hooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+Store& store() {
+    static Store* instance = new Store();  // lives for the process, like the platform
+    return *instance;
+}
+
+void reset_all() {
+    store() = Store();
+    for (auto& fn : reset_hooks()) fn();
+}
+
+void on_reset(std::function<void()> fn) { reset_hooks().push_back(std::move(fn)); }
+
+int enter(const char* function) {
+    Store& s = store();
+    long n = ++s.call_counts[function];
+    auto it = s.failures.find(function);
+    if (it == s.failures.end()) return 0;
+    for (const auto& f : it->second) {
+        if (f.nth == n || (f.every && n >= f.nth)) {
+            push_error(DGN_severity_error, f.status);
+            return f.status;
+        }
+    }
+    return 0;
+}
+
+void push_error(int severity, int code, const std::string& text) {
+    store().errors.push_back({severity, code, text.empty() ? error_text(code) : text});
+}
+
+tag_t new_tag() { return ++store().next_tag; }
+
+Object* find_object(tag_t tag) {
+    auto it = store().objects.find(tag);
+    if (it == store().objects.end() || it->second.deleted) return nullptr;
+    return &it->second;
+}
+
+Object& create_object(const std::string& class_name, const std::string& type_name) {
+    tag_t t = new_tag();
+    Object& o = store().objects[t];
+    o.tag = t;
+    o.class_name = class_name;
+    o.type_name = type_name;
+    return o;
+}
+
+bool class_is_a(const std::string& class_name, const std::string& ancestor) {
+    std::string c = class_name;
+    for (int guard = 0; !c.empty() && guard < 64; ++guard) {
+        if (c == ancestor) return true;
+        auto it = store().classes.find(c);
+        if (it == store().classes.end()) return false;
+        c = it->second.parent;
+    }
+    return false;
+}
+
+bool type_is_a(const std::string& type_name, const std::string& ancestor) {
+    std::string t = type_name;
+    for (int guard = 0; !t.empty() && guard < 64; ++guard) {
+        if (t == ancestor) return true;
+        auto it = store().types.find(t);
+        if (it == store().types.end()) return false;
+        t = it->second.parent;
+    }
+    return false;
+}
+
+tag_t class_tag(const std::string& class_name) {
+    auto it = store().classes.find(class_name);
+    return it == store().classes.end() ? 0 : it->second.tag;
+}
+
+tag_t type_tag(const std::string& type_name) {
+    auto it = store().types.find(type_name);
+    return it == store().types.end() ? 0 : it->second.tag;
+}
+
+char* hpa_strdup(const std::string& s) {
+    char* out = static_cast<char*>(HPA_alloc(s.size() + 1));
+    if (out) std::memcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
+char** hpa_packed_strings(const std::vector<std::string>& v) {
+    size_t bytes = sizeof(char*) * (v.size() + 1);
+    for (const auto& s : v) bytes += s.size() + 1;
+    char** out = static_cast<char**>(HPA_alloc(bytes));
+    if (!out) return nullptr;
+    char* text = reinterpret_cast<char*>(out + v.size() + 1);
+    for (size_t i = 0; i < v.size(); ++i) {
+        out[i] = text;
+        std::memcpy(text, v[i].c_str(), v[i].size() + 1);
+        text += v[i].size() + 1;
+    }
+    out[v.size()] = nullptr;
+    return out;
+}
+
+long long now_ms() {
+    if (store().clock_set) return store().clock_ms;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace vstub

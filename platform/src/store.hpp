@@ -1,0 +1,136 @@
+// The one in-memory store behind every module of the platform stand-in.
+// Modules keep their data here (objects, classes, types, preferences, users,
+// the error stack) or in side tables of their own that they clear through
+// on_reset(); tests reach it only through velmora/testing.h.
+#pragma once
+
+#include <velmora/base.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vstub {
+
+// A property value: one kind, one or more elements (lists hold any number).
+struct Value {
+    enum Kind { None, String, Int, Double, Logical, Date, Tag };
+    Kind kind = None;
+    bool is_list = false;
+    std::vector<std::string> strings;
+    std::vector<int> ints;
+    std::vector<double> doubles;
+    std::vector<bool> logicals;
+    std::vector<date_s> dates;
+    std::vector<tag_t> tags;
+
+    static Value of_string(const std::string& s);
+    static Value of_int(int i);
+    static Value of_double(double d);
+    static Value of_logical(bool b);
+    static Value of_date(const date_s& d);
+    static Value of_tag(tag_t t);
+    static Value of_tags(const std::vector<tag_t>& t);
+    static Value of_strings(const std::vector<std::string>& s);
+    size_t size() const;
+};
+
+struct ClassDef {
+    std::string name;
+    std::string parent;  // empty for a root class
+    tag_t tag = 0;
+};
+
+struct TypeDef {
+    std::string name;
+    std::string parent;      // empty for a root type
+    std::string class_name;  // persistent class of its instances
+    tag_t tag = 0;
+};
+
+enum class LockHolder { None, ThisSession, OtherSession };
+
+struct Object {
+    tag_t tag = 0;
+    std::string class_name;
+    std::string type_name;
+    std::map<std::string, Value> props;        // current (possibly unsaved) values
+    std::map<std::string, Value> saved_props;  // values as last saved
+    bool saved = false;       // exists in the database
+    bool loaded = true;
+    bool stub = false;        // replica stub: cannot be loaded
+    bool deleted = false;
+    bool checked_out = false;
+    bool modifiable = true;
+    LockHolder lock = LockHolder::None;
+    int owning_site = 0;      // 0: the local site
+};
+
+struct ErrorEntry {
+    int severity;
+    int code;
+    std::string text;
+};
+
+struct Store {
+    tag_t next_tag = 1000;
+    std::map<tag_t, Object> objects;
+    std::map<std::string, ClassDef> classes;
+    std::map<std::string, TypeDef> types;
+    std::map<tag_t, std::string> class_of_tag;  // class and type handles
+    std::map<tag_t, std::string> type_of_tag;
+
+    // Preferences: a defined preference may hold no values.
+    std::map<std::string, std::vector<std::string>> preferences;
+
+    std::vector<ErrorEntry> errors;
+    std::vector<size_t> protect_marks;
+
+    // Failure injection: function name -> list of (nth call, status).
+    struct Failure { long nth; int status; bool every; };
+    std::map<std::string, std::vector<Failure>> failures;
+    std::map<std::string, long> call_counts;
+
+    long long clock_ms = 0;     // fake clock; 0 means the real clock
+    bool clock_set = false;
+};
+
+Store& store();
+
+// Resets the whole store and every module's side tables.
+void reset_all();
+// A module registers the clearing of its own side tables once.
+void on_reset(std::function<void()> fn);
+
+// Counts the call and answers an injected failure (0 when the call may go on).
+// A failure is pushed onto the error stack as a failing call of the real
+// platform would do.
+int enter(const char* function);
+
+// Pushes an error entry; the text defaults to the catalogue text of the code.
+void push_error(int severity, int code, const std::string& text = std::string());
+std::string error_text(int code);
+
+// Object helpers shared by the modules.
+tag_t new_tag();
+Object* find_object(tag_t tag);          // null for unknown or deleted objects
+Object& create_object(const std::string& class_name, const std::string& type_name);
+bool class_is_a(const std::string& class_name, const std::string& ancestor);
+bool type_is_a(const std::string& type_name, const std::string& ancestor);
+tag_t class_tag(const std::string& class_name);  // 0 when unknown
+tag_t type_tag(const std::string& type_name);    // 0 when unknown
+
+// HPA copies for handing results to callers.
+char* hpa_strdup(const std::string& s);
+template <class T> T* hpa_array(const std::vector<T>& v);
+// One block holding the pointer array and every text ("packed"), freed by one HPA_free.
+char** hpa_packed_strings(const std::vector<std::string>& v);
+
+// Current time of the stand-in: the fake clock when set, else the real one.
+long long now_ms();
+
+}  // namespace vstub
+
+#include "store_inl.hpp"

@@ -1,0 +1,199 @@
+#include <jolv/jolv_ini.h>
+#include <jolv/jolv_log.h>
+
+#include <gtest/gtest.h>
+
+#include "test_env.hpp"
+
+using jolvtest::TempDir;
+using jolvtest::write_file;
+
+namespace {
+
+class IniTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        jolvtest::clear_jolv_environment();
+        setenv("TEMP", dir.path().c_str(), 1);
+        setenv("JOLV_CONFIG", dir.path().c_str(), 1);
+        JOLV_SetLogLevel(4);
+        ini = dir.file("test.ini");
+    }
+    std::string lookup(const char* section, const char* key, const char* def = "", unsigned len = 256,
+                       int* result = nullptr) {
+        char out[1024];
+        int r = JOLV_GetPrivateProfileString(section, key, def, out, len, ini.c_str());
+        if (result) *result = r;
+        return out;
+    }
+    TempDir dir;
+    std::string ini;
+};
+
+TEST_F(IniTest, LineAndMatchingRules) {
+    write_file(ini,
+               "Top=before any section\n"
+               "[global]\n"
+               "Mixed=Value\n"
+               "#Hidden=comment\n"
+               "a=b\n"
+               "x=\n"
+               "no equals sign\n"
+               " Spaced = both\n"
+               "Eq=a=b=c\n"
+               "Trail=value   \r\n"
+               "Tab=\tvalue\t\n"
+               "[Second] ; comment\n"
+               "Other=in commented section\n"
+               "[OTHER]\n"
+               "Key=first\n"
+               "Key=second\n"
+               "[Global]\n"
+               "Late=never searched\n");
+    struct Case { const char* section; const char* key; const char* def; std::string want; int result; };
+    const Case cases[] = {
+        {"GLOBAL", "mixed", "", "Value", 5},            // section and key without regard to case
+        {"Global", "#Hidden", "d", "d", 1},            // comment lines are not kept
+        {"Global", "a", "", "b", 1},                   // three characters are kept
+        {"Global", "x", "", "", 0},                    // empty value
+        {"Global", "Spaced", "none", "none", 4},       // blank before "=" belongs to the key
+        {"Global", " Spaced ", "", " both", 5},
+        {"Global", "Eq", "", "a=b=c", 5},              // value after the first "="
+        {"Global", "Trail", "", "value", 5},           // trailing blanks and CR cut
+        {"Global", "Tab", "", "\tvalue\t", 7},          // tabs stay
+        {"Global", "Top", "dflt", "dflt", 4},          // a key before any section is never found
+        {"Second", "Other", "", "", 0},                // a section line with a comment is not the section
+        {"other", "KEY", "", "first", 5},              // first match wins
+        {"Global", "Late", "", "", 0},                 // a second section of the same name is not searched
+        {"Missing", "Key", "def", "def", 3},
+    };
+    for (const auto& c : cases) {
+        int r = -1;
+        EXPECT_EQ(lookup(c.section, c.key, c.def, 256, &r), c.want) << c.section << "/" << c.key;
+        EXPECT_EQ(r, c.result) << c.section << "/" << c.key;
+    }
+}
+
+TEST_F(IniTest, DefaultThatDoesNotFitStartsEmptyAndValuesAreCut) {
+    write_file(ini, "[S]\nLong=0123456789\n");
+    int r = -1;
+    EXPECT_EQ(lookup("S", "Missing", "12345", 5, &r), "");
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(lookup("S", "Missing", "1234", 5, &r), "1234");
+    EXPECT_EQ(lookup("S", "Long", "", 5, &r), "0123");
+    EXPECT_EQ(r, 4);
+}
+
+TEST_F(IniTest, MissingFileKeepsTheDefaultAndAnswersZero) {
+    int r = -1;
+    EXPECT_EQ(lookup("S", "K", "default", 256, &r), "default");
+    EXPECT_EQ(r, 0);
+    write_file(ini, "[S]\nK=now there\n");
+    EXPECT_EQ(lookup("S", "K"), "now there") << "a missing file is not cached";
+}
+
+TEST_F(IniTest, NoConfigurationVariableMeansNoIniFile) {
+    unsetenv("JOLV_CONFIG");
+    write_file(ini, "[S]\nK=v\n");
+    int r = -1;
+    EXPECT_EQ(lookup("S", "K", "dflt", 256, &r), "dflt");
+    EXPECT_EQ(r, 0);
+    setenv("JOLV_LIBUXHOOKS_INI", "anything", 1);
+    EXPECT_EQ(lookup("S", "K"), "v") << "any of the three variables allows reading";
+}
+
+TEST_F(IniTest, ParsedFilesAreCachedForTheProcess) {
+    write_file(ini, "[S]\nK=old\n");
+    EXPECT_EQ(lookup("S", "K"), "old");
+    write_file(ini, "[S]\nK=new\n");
+    EXPECT_EQ(lookup("S", "K"), "old");
+    unsetenv("JOLV_CONFIG");
+    EXPECT_EQ(lookup("S", "K"), "old") << "a cached file needs no configuration variable";
+}
+
+TEST_F(IniTest, DisabledCacheReadsTheFileAnew) {
+    setenv("JOLV_DISABLE_PROPFILE_CACHE", "1", 1);
+    write_file(ini, "[S]\nK=old\n");
+    EXPECT_EQ(lookup("S", "K"), "old");
+    write_file(ini, "[S]\nK=new\n");
+    EXPECT_EQ(lookup("S", "K"), "new");
+}
+
+TEST_F(IniTest, LongPhysicalLineIsSplitIntoPieces) {
+    std::string value(1100, 'v');
+    write_file(ini, "[S]\nK=" + value + "\nTailKey=x\n");
+    char out[2048];
+    int r = JOLV_GetPrivateProfileString("S", "K", "", out, sizeof out, ini.c_str());
+    EXPECT_EQ(r, 1021);
+    // The tail of the long line became a line of its own without "=": skipped.
+    EXPECT_EQ(lookup("S", "TailKey"), "x");
+}
+
+TEST_F(IniTest, KeyIsComparedOnItsFirstHundredCharacters) {
+    std::string key(100, 'k');
+    write_file(ini, "[S]\n" + key + "=found\n");
+    EXPECT_EQ(lookup("S", (key + "extra").c_str()), "found");
+}
+
+TEST_F(IniTest, IntegerLookups) {
+    write_file(ini, "[S]\nDigits=42abc\nLetters=abc\nNeg=-7\n");
+    EXPECT_EQ(JOLV_GetPrivateProfileInt("S", "Digits", 5, ini.c_str()), 42);
+    EXPECT_EQ(JOLV_GetPrivateProfileInt("S", "Letters", 5, ini.c_str()), 0);
+    EXPECT_EQ(JOLV_GetPrivateProfileInt("S", "Neg", 5, ini.c_str()), -7);
+    EXPECT_EQ(JOLV_GetPrivateProfileInt("S", "Missing", 5, ini.c_str()), 5);
+    EXPECT_EQ(JOLV_GetPrivateProfileInt("S", "Missing", -12, dir.file("none.ini").c_str()), -12);
+}
+
+TEST_F(IniTest, CheckFileRead) {
+    write_file(ini, "x");
+    EXPECT_EQ(JOLV_CheckFileRead(ini.c_str()), 0);
+    EXPECT_EQ(JOLV_CheckFileRead(dir.file("missing").c_str()), JOLV_ERR_FILE_NOT_READABLE);
+    EXPECT_EQ(JOLV_CheckFileRead(dir.path().c_str()), JOLV_ERR_FILE_NOT_READABLE);
+    EXPECT_EQ(JOLV_CheckFileRead("/dev/null"), JOLV_ERR_FILE_NOT_READABLE);
+}
+
+TEST_F(IniTest, CheckFileReadLogsAndRestoresTheTraceDepth) {
+    JOLV_SetLogLevel(1);
+    testing::internal::CaptureStdout();
+    JOLV_CheckFileRead(dir.path().c_str());
+    JOLV_TRACE("after\n");
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find(" ->CheckFileRead jolvtool:"), std::string::npos) << console;
+    EXPECT_NE(console.find("  " ), std::string::npos);
+    EXPECT_NE(console.find("ERROR: " + dir.path() + " is no file but a directory\n"), std::string::npos) << console;
+    EXPECT_NE(console.find(" <-CheckFileRead jolvtool:"), std::string::npos);
+    EXPECT_NE(console.find("\nafter\n"), std::string::npos) << "depth restored";
+}
+
+class CfgPathTest : public ::testing::Test {
+protected:
+    void SetUp() override { jolvtest::clear_jolv_environment(); JOLV_SetLogLevel(4); }
+};
+
+TEST_F(CfgPathTest, ConfigWins) {
+    setenv("JOLV_CONFIG", "/cfg/dir", 1);
+    setenv("JOLV_LOCAL", "/local", 1);
+    EXPECT_STREQ(JOLV_GetCfgPath(), "/cfg/dir");
+    setenv("JOLV_CONFIG", "/changed", 1);
+    EXPECT_STREQ(JOLV_GetCfgPath(), "/cfg/dir") << "fixed at the first call";
+}
+
+TEST_F(CfgPathTest, LocalGetsTheConfigFolderUnnormalised) {
+    setenv("JOLV_LOCAL", "/local/", 1);
+    EXPECT_STREQ(JOLV_GetCfgPath(), "/local//config");
+}
+
+TEST_F(CfgPathTest, TemporaryDirectoryWithConsoleWarning) {
+    setenv("TMP", "/tmp/x", 1);
+    testing::internal::CaptureStdout();
+    EXPECT_STREQ(JOLV_GetCfgPath(), "/tmp/x");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:/tmp/x\n");
+}
+
+TEST_F(CfgPathTest, LastFallBackIsTmp) {
+    testing::internal::CaptureStdout();
+    EXPECT_STREQ(JOLV_GetCfgPath(), "/tmp");
+    testing::internal::GetCapturedStdout();
+}
+
+}  // namespace

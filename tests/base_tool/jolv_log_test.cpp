@@ -1,0 +1,223 @@
+// The logger keeps process-wide state that is never reset: every test here
+// relies on running in a process of its own (ctest runs each case alone).
+#include <jolv/jolv_log.h>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "test_env.hpp"
+
+using jolvtest::read_file;
+using jolvtest::TempDir;
+
+namespace {
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        jolvtest::clear_jolv_environment();
+        setenv("TEMP", dir.path().c_str(), 1);
+    }
+    std::string expected_log_path(const std::string& prefixes) const {
+        return dir.path() + "/" + prefixes + std::to_string(getpid()) + ".log";
+    }
+    TempDir dir;
+};
+
+TEST_F(LoggerTest, DefaultsBeforeTheFirstMessage) {
+    EXPECT_EQ(JOLV_GetLogLevel(), -3);
+    EXPECT_EQ(JOLV_GetLogLevelStdOut(), 4);
+    EXPECT_EQ(JOLV_GetLogLevelSyslog(), -3);
+    EXPECT_EQ(JOLV_GetLogFilePath(), nullptr);
+}
+
+TEST_F(LoggerTest, FirstErrorCreatesTheFileWithHeaderAndStampedLine) {
+    JOLV_SetLogLevelStdOut(4);  // the console stays quiet for debug; initialisation still follows
+    JOLV_DEBUG("not shown\n");
+    EXPECT_EQ(JOLV_GetLogLevel(), 4);
+    EXPECT_EQ(JOLV_GetLogLevelSyslog(), 4);
+    EXPECT_EQ(JOLV_GetLogFilePath(), nullptr) << "a message below every threshold opens nothing";
+
+    testing::internal::CaptureStdout();
+    JOLV_ERROR("first error %d\n", 7);
+    std::string console = testing::internal::GetCapturedStdout();
+
+    ASSERT_NE(JOLV_GetLogFilePath(), nullptr);
+    EXPECT_EQ(std::string(JOLV_GetLogFilePath()), expected_log_path("vlserver_JOLV_"));
+    std::string log = read_file(JOLV_GetLogFilePath());
+    // The five header messages come first, then the stamped error line.
+    EXPECT_EQ(log.rfind("  ### VL Brisel Kestrum Log-File ###\n\n", 0), 0u) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\)  \w+ +\d+ \d{4} [\d:]+\n\n\d{4}/\d\d/\d\d-\d\d:\d\d:\d\d UTC - first error 7\n$)"))) << log;
+    EXPECT_TRUE(std::regex_search(console, std::regex("UTC - first error 7"))) << console;
+    EXPECT_EQ(console.find("Log-File"), std::string::npos) << "level 7 stays off the console";
+}
+
+TEST_F(LoggerTest, HeaderReachesTheFileAtLevelSeven) {
+    JOLV_SetLogLevel(1);
+    testing::internal::CaptureStdout();
+    JOLV_TRACE("hello\n");
+    testing::internal::GetCapturedStdout();
+    std::string log = read_file(JOLV_GetLogFilePath());
+    std::string path = JOLV_GetLogFilePath();
+    std::string expected = "  ### VL Brisel Kestrum Log-File ###\n\n"
+                           "  VL Brisel Kestrum Session-LogFile " + path + "\n\n"
+                           "  JOLV Base-Tool                     (V11.2.2.1)  ";
+    EXPECT_EQ(log.substr(0, expected.size()), expected);
+    EXPECT_NE(log.find("\n\nhello\n"), std::string::npos) << log;
+}
+
+TEST_F(LoggerTest, EnvironmentSetsThresholdsInOrder) {
+    setenv("JOLV_LOG_LEVEL_STDOUT", "2", 1);
+    JOLV_WARNING("x\n");
+    EXPECT_EQ(JOLV_GetLogLevel(), 2);
+    EXPECT_EQ(JOLV_GetLogLevelStdOut(), 2);
+    EXPECT_EQ(JOLV_GetLogLevelSyslog(), 4);
+}
+
+TEST_F(LoggerTest, UnparsableLevelCountsAsZeroRaisedToOne) {
+    setenv("JOLV_LOG_LEVEL", "abc", 1);
+    setenv("JOLV_LOG_LEVEL_STDOUT", "abc", 1);
+    setenv("JOLV_LOG_LEVEL_SYSLOG", "abc", 1);
+    testing::internal::CaptureStdout();
+    JOLV_TRACE("x\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(JOLV_GetLogLevel(), 1);
+    EXPECT_EQ(JOLV_GetLogLevelStdOut(), 1);
+    EXPECT_EQ(JOLV_GetLogLevelSyslog(), 1);
+}
+
+TEST_F(LoggerTest, SetLogLevelBeforeTheFirstMessageSkipsTheEnvironment) {
+    setenv("JOLV_LOG_TIMESTAMP", "yes", 1);
+    setenv("JOLV_LOG_LEVEL_SYSLOG", "2", 1);
+    JOLV_SetLogLevel(0);
+    EXPECT_EQ(JOLV_GetLogLevel(), 1);
+    EXPECT_EQ(JOLV_GetLogLevelStdOut(), 1);
+    testing::internal::CaptureStdout();
+    JOLV_TRACE("plain\n");
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(JOLV_GetLogLevelSyslog(), -3);
+    EXPECT_EQ(console, "plain\n") << "no time stamp: JOLV_LOG_TIMESTAMP was never read";
+}
+
+TEST_F(LoggerTest, SettersKeepTheFileThresholdAtTheLowest) {
+    JOLV_SetLogLevel(5);
+    JOLV_SetLogLevelStdOut(3);
+    EXPECT_EQ(JOLV_GetLogLevel(), 3);
+    JOLV_SetLogLevelSyslog(6);
+    EXPECT_EQ(JOLV_GetLogLevel(), 3);
+    JOLV_SetLogLevelSyslog(2);
+    EXPECT_EQ(JOLV_GetLogLevel(), 2);
+    EXPECT_EQ(JOLV_GetLogLevelStdOut(), 3);
+    JOLV_SetLogLevelStdOut(-7);
+    EXPECT_EQ(JOLV_GetLogLevelStdOut(), 1);
+    EXPECT_EQ(JOLV_GetLogLevel(), 1);
+}
+
+TEST_F(LoggerTest, VersionLinesReachTheConsoleOnlyWhenSwitchedOn) {
+    JOLV_SetLogLevel(1);
+    testing::internal::CaptureStdout();
+    JOLV_PRINT_VERINFO("version A\n");
+    JOLV_SetPrintVerInfoStdOut(true);
+    JOLV_PRINT_VERINFO("version B\n");
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.find("version A"), std::string::npos);
+    EXPECT_NE(console.find("version B"), std::string::npos);
+    std::string log = read_file(JOLV_GetLogFilePath());
+    EXPECT_NE(log.find("version A"), std::string::npos);
+}
+
+TEST_F(LoggerTest, TraceDepthIndentsBeforeTheTimeStamp) {
+    JOLV_SetLogLevel(1);
+    JOLV_DecTraceSpaces();
+    JOLV_IncTraceSpaces();
+    JOLV_IncTraceSpaces();
+    JOLV_IncTraceSpaces();
+    testing::internal::CaptureStdout();
+    JOLV_ERROR("deep\n");
+    JOLV_DecTraceSpaces();
+    JOLV_DecTraceSpaces();
+    JOLV_DecTraceSpaces();
+    JOLV_DecTraceSpaces();
+    JOLV_TRACE("flat\n");
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_search(console, std::regex(R"((^|\n)      \d{4}/\d\d/\d\d-\d\d:\d\d:\d\d UTC - deep\n)")))
+        << console;
+    EXPECT_NE(console.find("\nflat\n"), std::string::npos) << console;
+}
+
+TEST_F(LoggerTest, CustomerNameWithoutConfigurationLeavesPrefixAndProductEmpty) {
+    JOLV_SetCustName(nullptr);
+    JOLV_SetLogLevel(1);
+    testing::internal::CaptureStdout();
+    JOLV_TRACE("x\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(JOLV_GetLogFilePath()), expected_log_path("vlserver_"));
+    std::string log = read_file(JOLV_GetLogFilePath());
+    EXPECT_EQ(log.rfind("  ###  Log-File ###\n", 0), 0u) << log;
+}
+
+TEST_F(LoggerTest, ApplicationNameAndLongNamesAreCut) {
+    setenv("JOLV_LOCAL", "/somewhere", 1);
+    JOLV_SetApplName(std::string(200, 'a').c_str());
+    JOLV_SetLogLevel(1);
+    testing::internal::CaptureStdout();
+    JOLV_TRACE("x\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(JOLV_GetLogFilePath()), expected_log_path(std::string(110, 'a') + "_JOLV_"));
+}
+
+TEST_F(LoggerTest, MissingDirectoryReportsOnTheConsoleAndRetries) {
+    setenv("TEMP", "/nonexistent/jolv/dir", 1);
+    testing::internal::CaptureStdout();
+    JOLV_ERROR("one\n");
+    std::string first = testing::internal::GetCapturedStdout();
+    EXPECT_NE(first.find("Can't open VL Brisel Kestrum-Session-LogFile /nonexistent/jolv/dir/vlserver_JOLV_"),
+              std::string::npos) << first;
+    EXPECT_NE(first.find("one\n"), std::string::npos);
+    EXPECT_EQ(JOLV_GetLogLevelStdOut(), 1);
+
+    setenv("TEMP", dir.path().c_str(), 1);
+    testing::internal::CaptureStdout();
+    JOLV_ERROR("two\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(JOLV_GetLogFilePath()), expected_log_path("vlserver_JOLV_"));
+    EXPECT_NE(read_file(JOLV_GetLogFilePath()).find("two\n"), std::string::npos);
+}
+
+TEST_F(LoggerTest, PrintAndLogPrintsDirectlyAboveConsoleThresholdOne) {
+    JOLV_SetLogLevel(4);
+    testing::internal::CaptureStdout();
+    JOLV_PRINT_AND_LOG("direct %s\n", "text");
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console, "direct text\n");
+    EXPECT_EQ(JOLV_GetLogFilePath(), nullptr) << "nothing went through the logger";
+
+    JOLV_SetLogLevel(1);
+    testing::internal::CaptureStdout();
+    JOLV_PRINT_AND_LOG("logged\n");
+    console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("logged\n"), std::string::npos);
+    EXPECT_NE(read_file(JOLV_GetLogFilePath()).find("logged\n"), std::string::npos);
+}
+
+TEST_F(LoggerTest, LongMessageIsCutNotOverrun) {
+    JOLV_SetLogLevel(1);
+    std::string big(5000, 'x');
+    testing::internal::CaptureStdout();
+    JOLV_TRACE("%s", big.c_str());
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.size(), 1056u);
+}
+
+TEST_F(LoggerTest, TimestampSwitchStampsEveryLine) {
+    setenv("JOLV_LOG_TIMESTAMP", "1", 1);
+    setenv("JOLV_LOG_LEVEL_STDOUT", "1", 1);
+    testing::internal::CaptureStdout();
+    JOLV_TRACE("stamped\n");
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_search(console, std::regex(R"(UTC - stamped\n)"))) << console;
+}
+
+}  // namespace

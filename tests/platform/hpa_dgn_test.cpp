@@ -1,0 +1,77 @@
+#include <velmora/dgn.h>
+#include <velmora/hpa.h>
+#include <velmora/testing.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StandInCore : public ::testing::Test {
+protected:
+    void SetUp() override { VT_reset(); }
+};
+
+TEST_F(StandInCore, LiveBlocksAreCounted) {
+    long before = VT_live_hpa_blocks();
+    void* a = HPA_alloc(10);
+    void* b = HPA_alloc(20);
+    EXPECT_EQ(VT_live_hpa_blocks(), before + 2);
+    b = HPA_realloc(b, 200);
+    EXPECT_EQ(VT_live_hpa_blocks(), before + 2);
+    HPA_free(a);
+    HPA_free(b);
+    HPA_free(nullptr);
+    EXPECT_EQ(VT_live_hpa_blocks(), before);
+}
+
+TEST_F(StandInCore, InjectedFailureFailsTheNthCallAndPushesItsStatus) {
+    VT_fail_call("HPA_alloc", 2, 2002);
+    void* a = HPA_alloc(1);
+    void* b = HPA_alloc(1);
+    void* c = HPA_alloc(1);
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_NE(c, nullptr);
+    EXPECT_EQ(VT_call_count("HPA_alloc"), 3);
+    ASSERT_EQ(VT_error_count(), 1);
+    EXPECT_EQ(VT_error_code(0), 2002);
+    HPA_free(a);
+    HPA_free(c);
+}
+
+TEST_F(StandInCore, ErrorStackOrderClearAndProtectMarks) {
+    DGN_store_error_s1(DGN_severity_error, 100, "first");
+    DGN_store_error(DGN_severity_warning, 200);
+    int mark = 0;
+    DGN_set_protect_mark(&mark);
+    DGN_store_error_s1(DGN_severity_error, 100, "third");
+    int n = 0;
+    const int* sev = nullptr;
+    const int* codes = nullptr;
+    const char** texts = nullptr;
+    ASSERT_EQ(DGN_ask_errors(&n, &sev, &codes, &texts), 0);
+    ASSERT_EQ(n, 3);
+    EXPECT_STREQ(texts[0], "first");
+    EXPECT_EQ(codes[1], 200);
+    EXPECT_EQ(sev[1], DGN_severity_warning);
+    EXPECT_STREQ(texts[2], "third");
+
+    DGN_clear_errors();
+    EXPECT_EQ(VT_error_count(), 2) << "entries below the mark survive";
+    DGN_clear_protect_mark(mark);
+    DGN_clear_last_error(100);
+    ASSERT_EQ(VT_error_count(), 1);
+    EXPECT_EQ(VT_error_code(0), 200);
+    DGN_clear_errors();
+    EXPECT_EQ(VT_error_count(), 0);
+}
+
+TEST_F(StandInCore, EveryCodeHasAText) {
+    char* text = nullptr;
+    ASSERT_EQ(DGN_ask_error_text(123456, &text), 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(std::string(text).size(), 0u);
+    HPA_free(text);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Helpers shared by the suite's tests: a private temporary directory, files,
+// the log file's content and a clean environment for the logger.
+#pragma once
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace jolvtest {
+
+// A fresh directory under /tmp, removed with its content on destruction.
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/jolvtest.XXXXXX";
+        const char* p = mkdtemp(tmpl);
+        path_ = p ? p : "/tmp";
+    }
+    ~TempDir() {
+        std::string cmd = "rm -rf '" + path_ + "'";
+        if (path_ != "/tmp") (void)!std::system(cmd.c_str());
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+private:
+    std::string path_;
+};
+
+inline void write_file(const std::string& path, const std::string& content) {
+    std::ofstream f(path, std::ios::binary);
+    f << content;
+}
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Unsets every variable the logger and the ini reader look at.
+inline void clear_jolv_environment() {
+    for (const char* v : {"JOLV_LOG_LEVEL", "JOLV_LOG_LEVEL_STDOUT", "JOLV_LOG_LEVEL_SYSLOG", "JOLV_LOG_TIMESTAMP",
+                          "JOLV_VERSION", "JOLV_VERSION_STDOUT", "JOLV_CONFIG", "JOLV_LOCAL", "JOLV_LIBUXHOOKS_INI",
+                          "JOLV_LIBSVHOOKS_INI", "JOLV_DISABLE_PROPFILE_CACHE", "VL_TMP_DIR", "TEMP", "TMP",
+                          "SystemRoot"})
+        unsetenv(v);
+}
+
+}  // namespace jolvtest
