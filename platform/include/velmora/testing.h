@@ -60,4 +60,12 @@ VL_API bool VT_object_exists(tag_t obj);
 
 VL_EXTERN_C_END
 
+/* Seeding and inspection of each area of the stand-in, one header per area. */
+#include <velmora/testing_session.h>
+#include <velmora/testing_objects.h>
+#include <velmora/testing_registry.h>
+#include <velmora/testing_datasets.h>
+#include <velmora/testing_workflow.h>
+#include <velmora/testing_structure.h>
+
 #endif

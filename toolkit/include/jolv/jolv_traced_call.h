@@ -1,0 +1,79 @@
+// The call-check wrapper, compiled into every calling function above the base
+// tool library, and the function trace.
+//
+//   JOLV_TRACED_CALL(status, call)        long form: traces and times the call, logs a failure with the
+//                                         platform's text of the status; the caller goes on.
+//   JOLV_TRACED_CALL_SHORT(status, call)  short form: traces the cut call text; on failure logs it,
+//                                         reports the newest error-stack text and returns the status
+//                                         from the calling function.
+//   JOLV_CONSOLE_CHECK(status)            console form: a non-zero status prints
+//                                         "ERROR: File:%s [line:%d] (kfault %d)\n" and is returned.
+//   JOLV_FUNCTION_TRACE("Name")           entry line of the function and one step deeper; every
+//   JOLV_FUNCTION_EXIT()                  return restores the depth, only FUNCTION_EXIT writes the exit line.
+#pragma once
+#include <jolv/jolv_export.h>
+
+#ifdef __FILE_NAME__
+#define JOLV_FILE __FILE_NAME__
+#else
+#define JOLV_FILE ::jolv::wrap::base_name(__FILE__)
+#endif
+
+namespace jolv {
+namespace wrap {
+
+// Wall-clock milliseconds used to time calls; tests may replace the source.
+JOLV_API long long now_ms();
+JOLV_API void set_clock(long long (*source)());
+JOLV_API const char* base_name(const char* path);
+
+JOLV_API void long_enter(const char* text, const char* file, int line);
+JOLV_API void long_leave(int status, long long start, const char* text, const char* file, int line);
+JOLV_API void short_enter(const char* text, const char* file, int line);
+// Returns true when the status is a failure (the failure has then been reported and the exit line written).
+JOLV_API bool short_leave(int status, long long start, const char* text, const char* file, int line);
+JOLV_API void console_report(int status, const char* file, int line);
+
+class JOLV_API FunctionTrace {
+public:
+    FunctionTrace(const char* name, const char* file, int line);
+    ~FunctionTrace();
+    void leave(int line);
+    FunctionTrace(const FunctionTrace&) = delete;
+    FunctionTrace& operator=(const FunctionTrace&) = delete;
+
+private:
+    const char* name_;
+    const char* file_;
+    bool left_ = false;
+};
+
+}  // namespace wrap
+}  // namespace jolv
+
+#define JOLV_TRACED_CALL(status, call)                                              \
+    do {                                                                            \
+        long long jolv_start_ = ::jolv::wrap::now_ms();                             \
+        ::jolv::wrap::long_enter(#call, JOLV_FILE, __LINE__);                       \
+        (status) = (call);                                                          \
+        ::jolv::wrap::long_leave((status), jolv_start_, #call, JOLV_FILE, __LINE__); \
+    } while (0)
+
+#define JOLV_TRACED_CALL_SHORT(status, call)                                                  \
+    do {                                                                                      \
+        long long jolv_start_ = ::jolv::wrap::now_ms();                                       \
+        ::jolv::wrap::short_enter(#call, JOLV_FILE, __LINE__);                                \
+        (status) = (call);                                                                    \
+        if (::jolv::wrap::short_leave((status), jolv_start_, #call, JOLV_FILE, __LINE__)) return (status); \
+    } while (0)
+
+#define JOLV_CONSOLE_CHECK(status)                                    \
+    do {                                                              \
+        if ((status) != 0) {                                          \
+            ::jolv::wrap::console_report((status), JOLV_FILE, __LINE__); \
+            return (status);                                          \
+        }                                                             \
+    } while (0)
+
+#define JOLV_FUNCTION_TRACE(name) ::jolv::wrap::FunctionTrace jolv_function_trace_((name), JOLV_FILE, __LINE__)
+#define JOLV_FUNCTION_EXIT() jolv_function_trace_.leave(__LINE__)

@@ -1,0 +1,117 @@
+// The call-check wrapper's line formats and the function trace.
+#include <jolv/jolv_error.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/dgn.h>
+#include <velmora/hpa.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace jolv {
+namespace wrap {
+namespace {
+
+constexpr long long kSlowCallMs = 1000;
+constexpr size_t kShortTextSize = 1000;
+
+long long steady_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+long long (*g_clock)() = steady_ms;
+
+// The call text cut at its first "(" with "(...)" appended, in a fixed buffer.
+struct ShortText {
+    char text[kShortTextSize];
+    explicit ShortText(const char* call) {
+        size_t n = std::strcspn(call, "(");
+        if (n > kShortTextSize - 6) n = kShortTextSize - 6;
+        std::memcpy(text, call, n);
+        std::memcpy(text + n, "(...)", 6);
+    }
+};
+
+int elapsed_seconds(long long start, long long* ms) {
+    *ms = now_ms() - start;
+    return static_cast<int>(*ms / 1000);
+}
+
+void entry_line(const char* text, const char* file, int line) {
+    JOLV_LOG(JOLV_LEVEL_TRACE, true, " ->%s %s:%d\n", text, file, line);
+    JOLV_IncTraceSpaces();
+}
+
+void exit_line(const char* text, const char* file, int line) {
+    JOLV_DecTraceSpaces();
+    JOLV_LOG(JOLV_LEVEL_TRACE, true, " <-%s %s:%d\n", text, file, line);
+}
+
+}  // namespace
+
+long long now_ms() { return g_clock(); }
+void set_clock(long long (*source)()) { g_clock = source ? source : steady_ms; }
+
+const char* base_name(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+void long_enter(const char* text, const char* file, int line) { entry_line(text, file, line); }
+
+void long_leave(int status, long long start, const char* text, const char* file, int line) {
+    long long ms = 0;
+    int seconds = elapsed_seconds(start, &ms);
+    JOLV_TRACE(" File:%s Line:%d Funktion:%s\n", file, line, text);
+    if (ms > kSlowCallMs) JOLV_TRACE("%ds for call File:%s Line:%d Funktion:%s\n", seconds, file, line, text);
+    if (status != 0) {
+        JOLV_ERROR(" File:%s Line:%d Funktion:%s returned %d \n", file, line, text, status);
+        char* platform_text = nullptr;
+        DGN_ask_error_text(status, &platform_text);
+        JOLV_ERROR("--%s--\n", platform_text ? platform_text : "");
+        HPA_free(platform_text);
+    }
+    exit_line(text, file, line);
+}
+
+void short_enter(const char* text, const char* file, int line) {
+    ShortText cut(text);
+    entry_line(cut.text, file, line);
+}
+
+bool short_leave(int status, long long start, const char* text, const char* file, int line) {
+    ShortText cut(text);
+    long long ms = 0;
+    int seconds = elapsed_seconds(start, &ms);
+    if (ms > kSlowCallMs) JOLV_TRACE("##Long Call: %s   %ds %s:%d\n", cut.text, seconds, file, line);
+    if (status != 0) {
+        JOLV_ERROR("##QDK_err_%d: %s   %s:%d\n", status, cut.text, file, line);
+        JOLV_ReportLastQdkError(status);
+    }
+    exit_line(cut.text, file, line);
+    return status != 0;
+}
+
+void console_report(int status, const char* file, int line) {
+    std::printf("ERROR: File:%s [line:%d] (kfault %d)\n", file, line, status);
+}
+
+FunctionTrace::FunctionTrace(const char* name, const char* file, int line) : name_(name), file_(file) {
+    entry_line(name, file, line);
+}
+
+FunctionTrace::~FunctionTrace() {
+    if (!left_) JOLV_DecTraceSpaces();
+}
+
+void FunctionTrace::leave(int line) {
+    if (left_) return;
+    left_ = true;
+    exit_line(name_, file_, line);
+}
+
+}  // namespace wrap
+}  // namespace jolv
