@@ -45,9 +45,13 @@ void* HPA_realloc(void* block, size_t size) {
         std::fprintf(stderr, "velmora stand-in: HPA_realloc of a block not from HPA (%p)\n", block);
         std::abort();
     }
-    void* p = std::realloc(block, size ? size : 1);
-    if (!p) return nullptr;
+    size_t old_size = blocks()[block];
     blocks().erase(block);
+    void* p = std::realloc(block, size ? size : 1);
+    if (!p) {
+        blocks()[block] = old_size;  // the old block stays valid
+        return nullptr;
+    }
     blocks()[p] = size;
     return p;
 }
