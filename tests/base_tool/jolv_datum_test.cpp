@@ -92,6 +92,11 @@ protected:
         tzset();
     }
     static constexpr std::int64_t kLateEvening = 1700004600;  // 14.11.2023 23:30 UTC
+    static std::string formatted(const CJOLV_Datum& d, const char* format) {
+        char out[260];
+        d.Format(format, out);
+        return out;
+    }
 };
 
 TEST_F(DatumLocalTimeTest, AssignedTimeGivesTheLocalDate) {
@@ -99,9 +104,7 @@ TEST_F(DatumLocalTimeTest, AssignedTimeGivesTheLocalDate) {
     CJOLV_Datum& same = (d = kLateEvening);
     EXPECT_EQ(&same, &d);
     EXPECT_EQ(dmy(d), "15.11.2023");
-    char out[260];
-    d.Format("%d.%m.%Y %H:%M", out);
-    EXPECT_STREQ(out, "15.11.2023 00:30");
+    EXPECT_EQ(formatted(d, "%d.%m.%Y %H:%M"), "15.11.2023 00:30");
 }
 
 TEST_F(DatumLocalTimeTest, SteppingAndSettingTheDateLeaveTheTimeValue) {
@@ -109,18 +112,14 @@ TEST_F(DatumLocalTimeTest, SteppingAndSettingTheDateLeaveTheTimeValue) {
     d = kLateEvening;
     ++d;
     d.setzeDatum(1, 2, 2003);
-    char out[260];
-    d.Format("%d.%m.%Y", out);
-    EXPECT_STREQ(out, "15.11.2023");
+    EXPECT_EQ(formatted(d, "%d.%m.%Y"), "15.11.2023");
     d.set();
     EXPECT_EQ(dmy(d), "15.11.2023") << "set takes the date from the time value again";
 }
 
 TEST_F(DatumLocalTimeTest, DateBuiltFromFieldsStartsAtTheEpoch) {
     CJOLV_Datum d(24, 12, 2020);
-    char out[260];
-    d.Format("%Y-%m-%d %H:%M", out);
-    EXPECT_STREQ(out, "1970-01-01 01:00");
+    EXPECT_EQ(formatted(d, "%Y-%m-%d %H:%M"), "1970-01-01 01:00");
 }
 
 TEST_F(DatumLocalTimeTest, CopyTakesAllFields) {
@@ -130,17 +129,13 @@ TEST_F(DatumLocalTimeTest, CopyTakesAllFields) {
     CJOLV_Datum to(1, 1, 2000);
     to = from;
     EXPECT_EQ(dmy(to), "3.4.2005");
-    char out[260];
-    to.Format("%d.%m.%Y", out);
-    EXPECT_STREQ(out, "15.11.2023");
+    EXPECT_EQ(formatted(to, "%d.%m.%Y"), "15.11.2023");
 }
 
 TEST_F(DatumLocalTimeTest, FormatThatDoesNotFitGivesTheEmptyText) {
     CJOLV_Datum d(1, 1, 2000);
     std::string format(300, 'x');
-    char out[260];
-    d.Format(format.c_str(), out);
-    EXPECT_STREQ(out, "");
+    EXPECT_EQ(formatted(d, format.c_str()), "");
 }
 
 TEST(DatumNowTest, NowIsTheCurrentTimeInSeconds) {
