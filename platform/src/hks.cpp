@@ -15,7 +15,7 @@ struct MethodRecord {
     HKS_method_t id;
     std::string type_name, prop_name, message_name;
     HKS_function_t function;
-    HKS_argument_list_t* arguments;
+    VL_argument_list_s* arguments;
     View view;
     void fill_view() {
         view = {id, type_name.c_str(), prop_name.c_str(), message_name.c_str(), function, arguments};
@@ -23,9 +23,9 @@ struct MethodRecord {
     // The argument list, its array and its string values are HPA blocks handed over.
     void release() {
         if (!arguments) return;
-        for (int i = 0; arguments->arguments && i < arguments->count; ++i)
-            if (arguments->arguments[i].value_type == KDB_string) HPA_free(arguments->arguments[i].val_union.str_value);
-        HPA_free(arguments->arguments);
+        for (int i = 0; arguments->entries && i < arguments->count; ++i)
+            if (arguments->entries[i].type == KDB_string) HPA_free(arguments->entries[i].val_union.str_value);
+        HPA_free(arguments->entries);
         HPA_free(arguments);
     }
 };
@@ -77,11 +77,6 @@ vstub::RecordList<CannedFunctionRecord>& canned_functions() {
     return *list;
 }
 
-int fail(int code) {
-    vstub::push_error(DGN_severity_error, code);
-    return code;
-}
-
 MethodRecord* lookup(const std::string& type, const std::string& prop, const std::string& message) {
     for (auto& m : methods().rows())
         if (m.type_name == type && m.prop_name == prop && m.message_name == message) return &m;
@@ -89,18 +84,18 @@ MethodRecord* lookup(const std::string& type, const std::string& prop, const std
 }
 
 int find(const char* type, const char* prop, const char* message, HKS_method_t* method) {
-    if (!type || !message || !method) return fail(HKS_ERR_BAD_ARGUMENT);
+    if (!type || !message || !method) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     *method = HKS_NULL_METHOD;
-    if (vstub::type_tag(type) == 0) return fail(HKS_ERR_UNKNOWN_TYPE);
+    if (vstub::type_tag(type) == 0) return vstub::fail(HKS_ERR_UNKNOWN_TYPE);
     if (MethodRecord* m = lookup(type, vstub::text_of(prop), message)) *method = m->id;
     return 0;
 }
 
 int add_method(const char* type, const char* prop, const char* message, HKS_function_t function,
-               HKS_argument_list_t* arguments, HKS_method_t* method) {
-    if (!type || !message) return fail(HKS_ERR_BAD_ARGUMENT);
-    if (vstub::type_tag(type) == 0) return fail(HKS_ERR_UNKNOWN_TYPE);
-    if (lookup(type, vstub::text_of(prop), message)) return fail(HKS_ERR_METHOD_EXISTS);
+               VL_argument_list_s* arguments, HKS_method_t* method) {
+    if (!type || !message) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
+    if (vstub::type_tag(type) == 0) return vstub::fail(HKS_ERR_UNKNOWN_TYPE);
+    if (lookup(type, vstub::text_of(prop), message)) return vstub::fail(HKS_ERR_METHOD_EXISTS);
     HKS_method_t id = static_cast<HKS_method_t>(methods().count() + 1);
     methods().add({id, type, vstub::text_of(prop), message, function, arguments, {}});
     if (method) *method = id;
@@ -125,14 +120,14 @@ int HKS_find_method(const char* type_name, const char* message_name, HKS_method_
 int HKS_find_prop_method(const char* type_name, const char* prop_name, const char* message_name,
                          HKS_method_t* method) {
     if (int rc = vstub::enter(__func__)) return rc;
-    if (!prop_name || !*prop_name) return fail(HKS_ERR_BAD_ARGUMENT);
+    if (!prop_name || !*prop_name) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     return find(type_name, prop_name, message_name, method);
 }
 
 int HKS_add_action(HKS_method_t method, int kind, HKS_function_t function, void* /*user_data*/) {
     if (int rc = vstub::enter(__func__)) return rc;
-    if (method == HKS_NULL_METHOD || static_cast<int>(method) > methods().count()) return fail(HKS_ERR_UNKNOWN_METHOD);
-    if ((kind != HKS_pre_action && kind != HKS_post_action) || !function) return fail(HKS_ERR_BAD_ARGUMENT);
+    if (method == HKS_NULL_METHOD || static_cast<int>(method) > methods().count()) return vstub::fail(HKS_ERR_UNKNOWN_METHOD);
+    if ((kind != HKS_pre_action && kind != HKS_post_action) || !function) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     ActionRecord r;
     r.view = {method, kind, function};
     actions().add(r);
@@ -140,22 +135,22 @@ int HKS_add_action(HKS_method_t method, int kind, HKS_function_t function, void*
 }
 
 int HKS_register_method(const char* type_name, const char* message_name, HKS_function_t function,
-                        HKS_argument_list_t* arguments, HKS_method_t* method) {
+                        VL_argument_list_s* arguments, HKS_method_t* method) {
     if (int rc = vstub::enter(__func__)) return rc;
-    if (!function) return fail(HKS_ERR_BAD_ARGUMENT);
+    if (!function) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     return add_method(type_name, nullptr, message_name, function, arguments, method);
 }
 
 int HKS_register_prop_method(const char* type_name, const char* prop_name, const char* message_name,
-                             HKS_function_t function, HKS_argument_list_t* arguments, HKS_method_t* method) {
+                             HKS_function_t function, VL_argument_list_s* arguments, HKS_method_t* method) {
     if (int rc = vstub::enter(__func__)) return rc;
-    if (!function || !prop_name || !*prop_name) return fail(HKS_ERR_BAD_ARGUMENT);
+    if (!function || !prop_name || !*prop_name) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     return add_method(type_name, prop_name, message_name, function, arguments, method);
 }
 
 int HKS_CM_register_function(char* name, HKS_function_t function) {
     if (int rc = vstub::enter(__func__)) return rc;
-    if (!name || !*name || !function) return fail(HKS_ERR_BAD_ARGUMENT);
+    if (!name || !*name || !function) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     canned_functions().add({name, function, {}});
     return 0;
 }
@@ -164,11 +159,11 @@ int HKS_CM_add_method(const char* type_name, const char* message_name, int kind,
                       const char* user_data_template, const char* mandatory_template,
                       const char* user_data_query_detail) {
     if (int rc = vstub::enter(__func__)) return rc;
-    if (!type_name || !message_name) return fail(HKS_ERR_BAD_ARGUMENT);
+    if (!type_name || !message_name) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     if (kind != HKS_CM_pre_condition && kind != HKS_CM_pre_action && kind != HKS_CM_post_action)
-        return fail(HKS_ERR_BAD_ARGUMENT);
-    if (vstub::type_tag(type_name) == 0) return fail(HKS_ERR_UNKNOWN_TYPE);
-    if (!is_canned_function(function_name)) return fail(HKS_ERR_UNKNOWN_FUNCTION);
+        return vstub::fail(HKS_ERR_BAD_ARGUMENT);
+    if (vstub::type_tag(type_name) == 0) return vstub::fail(HKS_ERR_UNKNOWN_TYPE);
+    if (!is_canned_function(function_name)) return vstub::fail(HKS_ERR_UNKNOWN_FUNCTION);
     canned_methods().add({type_name, message_name, kind, function_name, vstub::text_of(user_data_template),
                           vstub::text_of(mandatory_template), vstub::text_of(user_data_query_detail), {}});
     return 0;

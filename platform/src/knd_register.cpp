@@ -48,10 +48,7 @@ extern "C" {
 
 int KND_register_properties(KND_property_registration_t* entries, int count) {
     if (int rc = vstub::enter(__func__)) return rc;
-    if (!entries || count < 0) {
-        vstub::push_error(DGN_severity_error, HKS_ERR_BAD_ARGUMENT);
-        return HKS_ERR_BAD_ARGUMENT;
-    }
+    if (!entries || count < 0) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     for (int i = 0; i < count && entries[i].type_name; ++i)
         property_types().add({entries[i].type_name, entries[i].callback, {}});
     kept_arrays().push_back({entries, count});

@@ -31,11 +31,6 @@ ServiceRecord* find(const char* name) {
     return nullptr;
 }
 
-int fail(int code) {
-    vstub::push_error(DGN_severity_error, code);
-    return code;
-}
-
 }  // namespace
 
 extern "C" {
@@ -44,8 +39,8 @@ int RSV_register_method(const char* name, RSV_service_function_t function, int a
                         int return_type) {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!name || !*name || !function || argument_count < 0 || (argument_count > 0 && !argument_types))
-        return fail(RSV_ERR_BAD_ARGUMENTS);
-    if (find(name)) return fail(RSV_ERR_SERVICE_EXISTS);
+        return vstub::fail(RSV_ERR_BAD_ARGUMENTS);
+    if (find(name)) return vstub::fail(RSV_ERR_SERVICE_EXISTS);
     services().add({name, function, argument_count, argument_types, return_type, {}});
     return 0;
 }

@@ -29,14 +29,8 @@ const HandlerRecord* find(const char* name, bool rule) {
 }
 
 int add(const char* name, const char* description, WKF_action_handler_t action, WKF_rule_handler_t rule) {
-    if (!name || !*name || (!action && !rule)) {
-        vstub::push_error(DGN_severity_error, WKF_ERR_BAD_HANDLER);
-        return WKF_ERR_BAD_HANDLER;
-    }
-    if (find(name, rule != nullptr)) {
-        vstub::push_error(DGN_severity_error, WKF_ERR_HANDLER_EXISTS);
-        return WKF_ERR_HANDLER_EXISTS;
-    }
+    if (!name || !*name || (!action && !rule)) return vstub::fail(WKF_ERR_BAD_HANDLER);
+    if (find(name, rule != nullptr)) return vstub::fail(WKF_ERR_HANDLER_EXISTS);
     handlers().add({name, vstub::text_of(description), action, rule, {}});
     return 0;
 }

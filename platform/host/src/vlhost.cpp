@@ -86,7 +86,7 @@ int VLH_call_method(const char* type_name, const char* prop_name, const char* me
     const VT_method_record* method = VT_find_method(type_name, prop_name, message_name);
     if (!method) return VLH_NOT_REGISTERED;
     HKS_message_t message = {object, method->type_name, prop_name && *prop_name ? method->prop_name : nullptr,
-                             method->message_name, const_cast<HKS_argument_list_t*>(method->arguments)};
+                             method->message_name, const_cast<VL_argument_list_s*>(method->arguments)};
     va_list args;
     va_start(args, object);
     int rc = run_actions(method->id, HKS_pre_action, &message, args);

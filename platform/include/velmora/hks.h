@@ -3,28 +3,8 @@
 #ifndef VELMORA_HKS_H
 #define VELMORA_HKS_H
 #include <velmora/base.h>
-
-/* Value types of registration-time arguments. */
-#define KDB_int 2005
-#define KDB_string 2008
-
-/* One registration-time argument of a property method. */
-typedef struct HKS_argument_s {
-    int value_type;   /* KDB_int or KDB_string */
-    int array_size;   /* 1 */
-    struct {
-        int int_value;
-        char* str_value;
-    } val_union;
-} HKS_argument_t;
-
-/* The registration-time arguments handed to a property method at every call;
- * the readers walk them from the read position. */
-typedef struct HKS_argument_list_s {
-    int position;
-    int count;
-    HKS_argument_t* arguments;
-} HKS_argument_list_t;
+#include <velmora/kdb.h>
+#include <velmora/vl.h>
 
 /* The record the platform hands to every method, action and property function. */
 typedef struct HKS_message_s {
@@ -32,7 +12,7 @@ typedef struct HKS_message_s {
     const char* type_name;
     const char* prop_name;    /* null for a method of the type itself */
     const char* message_name;
-    HKS_argument_list_t* user_args;
+    VL_argument_list_s* user_args;  /* the registration-time arguments, read from the position */
 } HKS_message_t;
 
 /* A method, action, property method or property-registration callback. */
@@ -69,9 +49,9 @@ VL_API int HKS_find_prop_method(const char* type_name, const char* prop_name, co
 VL_API int HKS_add_action(HKS_method_t method, int kind, HKS_function_t function, void* user_data);
 /* The argument list (may be null) is kept by the platform. */
 VL_API int HKS_register_method(const char* type_name, const char* message_name, HKS_function_t function,
-                               HKS_argument_list_t* arguments, HKS_method_t* method);
+                               VL_argument_list_s* arguments, HKS_method_t* method);
 VL_API int HKS_register_prop_method(const char* type_name, const char* prop_name, const char* message_name,
-                                    HKS_function_t function, HKS_argument_list_t* arguments, HKS_method_t* method);
+                                    HKS_function_t function, VL_argument_list_s* arguments, HKS_method_t* method);
 /* Makes the function known under the name; the name text (an HPA block) is handed over. */
 VL_API int HKS_CM_register_function(char* name, HKS_function_t function);
 VL_API int HKS_CM_add_method(const char* type_name, const char* message_name, int kind, const char* function_name,

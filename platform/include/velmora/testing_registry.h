@@ -30,7 +30,7 @@ typedef struct VT_method_record_s {
     const char* prop_name;        /* empty for a method of the type */
     const char* message_name;
     HKS_function_t function;      /* null for a method the platform has itself */
-    const HKS_argument_list_t* arguments;
+    const VL_argument_list_s* arguments;
 } VT_method_record;
 
 typedef struct VT_action_record_s {

@@ -2,23 +2,22 @@
 #ifndef VELMORA_WKF_H
 #define VELMORA_WKF_H
 #include <velmora/base.h>
+#include <velmora/vl.h>
 
 /* ---- Handler registration -------------------------------------------------
  * The handler messages, the rule decisions and the registration calls. */
-
-struct VL_argument_list_s;
 
 /* Handed by value to every action handler. */
 typedef struct WKF_action_message_s {
     tag_t task;
     int action;                            /* the task action that runs the handler */
-    struct VL_argument_list_s* arguments;  /* the handler's arguments */
+    VL_argument_list_s* arguments;  /* the handler's arguments */
 } WKF_action_message_t;
 
 /* Handed by value to every rule handler. */
 typedef struct WKF_rule_message_s {
     tag_t task;
-    struct VL_argument_list_s* arguments;
+    VL_argument_list_s* arguments;
 } WKF_rule_message_t;
 
 typedef enum WKF_decision_e { WKF_nogo = 0, WKF_undecided = 1, WKF_go = 2 } WKF_decision_t;
