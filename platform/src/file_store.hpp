@@ -21,6 +21,8 @@ int keep_copy(const std::string& source, const std::string& original_name, tag_t
 std::string keep_content(const std::string& content, const std::string& original_name, tag_t file);
 // The stored path of a file object, or empty.
 std::string stored_path(tag_t file);
+// The path a file object was imported from, or empty.
+std::string source_path(tag_t file);
 // The file object behind the tag, or null.
 Object* find_file(tag_t tag);
 Object& create_file_object(const std::string& original_name, int file_type);

@@ -33,6 +33,7 @@ struct FileStore {
     std::string dir;                       // the directory in use, empty until needed
     bool made_here = false;                // made by the stand-in (removed at the end)
     std::map<tag_t, std::string> stored;   // file object -> stored path
+    std::map<tag_t, std::string> sources;  // file object -> the path it was imported from
     std::set<FXR_text_file_s*> open_files;
 
     ~FileStore() {
@@ -47,6 +48,7 @@ struct FileStore {
         std::error_code ec;
         for (auto& entry : stored) fs::remove_all(fs::path(entry.second).parent_path(), ec);
         stored.clear();
+        sources.clear();
         for (FXR_text_file_s* f : open_files) {
             std::fclose(f->stream);
             delete f;
@@ -187,6 +189,12 @@ std::string stored_path(tag_t file) {
     return it == stored.end() ? std::string() : it->second;
 }
 
+std::string source_path(tag_t file) {
+    auto& sources = file_store().sources;
+    auto it = sources.find(file);
+    return it == sources.end() ? std::string() : it->second;
+}
+
 Object* find_file(tag_t tag) {
     Object* o = find_object(tag);
     return o && class_is_a(o->class_name, kFileClass) ? o : nullptr;
@@ -222,6 +230,7 @@ int import_file(const char* os_path, const char* new_name, int file_type, tag_t*
         store().objects.erase(o.tag);
         return fail(rc);
     }
+    file_store().sources[o.tag] = os_path;
     *file = o.tag;
     return 0;
 }

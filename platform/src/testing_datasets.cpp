@@ -42,7 +42,8 @@ tag_t VT_define_dataset_type(const char* name, const char* parent, tag_t tool, i
                              const char* const* ref_names) {
     dsk::ensure_class("WorkspaceObject", "");
     dsk::ensure_class(dsk::kDatasetClass, "WorkspaceObject");
-    tag_t tag = VT_define_type(name, parent, dsk::kDatasetClass);
+    if (!type_tag(dsk::kDatasetClass)) VT_define_type(dsk::kDatasetClass, "WorkspaceObject", dsk::kDatasetClass);
+    tag_t tag = VT_define_type(name, parent && *parent ? parent : dsk::kDatasetClass, dsk::kDatasetClass);
     dsk::DatasetType& type = dsk::model().types[tag];
     type.tag = tag;
     type.name = str(name);
@@ -120,6 +121,12 @@ const char* VT_file_original_name(tag_t file) {
     static std::string slot;
     const Object* f = files::find_file(file);
     return f ? keep(slot, prop_string(*f, files::kOriginalNameProp)) : nullptr;
+}
+
+const char* VT_file_source_path(tag_t file) {
+    static std::string slot;
+    std::string path = files::source_path(file);
+    return path.empty() ? nullptr : keep(slot, path);
 }
 
 int VT_open_text_file_count(void) { return files::open_text_file_count(); }

@@ -44,6 +44,7 @@ TEST_F(Files, ImportKeepsACopyUnderTheOriginalName) {
     std::string stored = VT_file_stored_path(f);
     EXPECT_EQ(stored.rfind(store.path() + "/", 0), 0u) << stored;
     EXPECT_EQ(read_file(stored), "line 1\nline 2\n");
+    EXPECT_STREQ(VT_file_source_path(f), src.c_str());
 
     write_file(src, "changed");
     EXPECT_EQ(read_file(stored), "line 1\nline 2\n") << "the store holds a copy";

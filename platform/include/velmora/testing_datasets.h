@@ -8,7 +8,8 @@ VL_EXTERN_C_BEGIN
 /* A tool with its output formats in order (a known name keeps its tag and takes the new formats). */
 VL_API tag_t VT_define_tool(const char* name, int format_count, const char* const* formats);
 /* A dataset type (and the object type of its datasets, class "Dataset", under
- * parent) with its default tool (0: none) and its reference names. */
+ * parent; null: under the type "Dataset") with its default tool (0: none) and
+ * its reference names. */
 VL_API tag_t VT_define_dataset_type(const char* name, const char* parent, tag_t tool, int ref_count,
                                     const char* const* ref_names);
 /* The file references of a type's reference name: name templates and formats, index by index. */
@@ -39,6 +40,8 @@ VL_API tag_t VT_create_file_object(const char* original_name, const char* conten
 VL_API const char* VT_file_stored_path(tag_t file);
 VL_API int VT_file_type(tag_t file);
 VL_API const char* VT_file_original_name(tag_t file);
+/* The path a file object was imported from (null for one not imported). */
+VL_API const char* VT_file_source_path(tag_t file);
 /* Text files opened through FXR_open_text_file and not yet closed. */
 VL_API int VT_open_text_file_count(void);
 
