@@ -33,11 +33,10 @@ std::string error_text(int code) {
         {515145, "Only a system administrator can switch the bypass on."},
         {515146, "The tag is not valid."},
         {515147, "The system log file could not be written."},
-        {515170, "The reference name is not one of the dataset type's reference names."},
-        {515171, "The file exists already."},
-        {515172, "The file could not be read."},
-        {515173, "The file could not be written."},
-        {515174, "The object is not locked for modification."},
+        {515180, "The reference name is not one of the dataset type's reference names."},
+        {515181, "The file exists already."},
+        {515182, "The file could not be read."},
+        {515183, "The file could not be written."},
         {710041, "The BOM view type was not found."},
     };
     auto it = catalogue.find(code);

@@ -10,7 +10,7 @@
 namespace vstub {
 
 namespace {
-constexpr int kNotLockedCode = 515174;
+constexpr int kNotLockedCode = 7005;
 constexpr int kTagInvalidCode = 515146;
 constexpr int kArgumentCode = 33080;
 constexpr int kTooLongCode = 2010;

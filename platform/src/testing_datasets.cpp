@@ -71,6 +71,27 @@ tag_t VT_seed_text_dataset_type(void) {
     return type;
 }
 
+void VT_add_dataset_ref(tag_t ds, const char* ref_name, int ref_type, tag_t object) {
+    Object* o = dsk::find_dataset(ds);
+    if (!o) return;
+    dsk::NamedRefs refs = dsk::read_refs(*o);
+    refs.names.push_back(str(ref_name));
+    refs.types.push_back(ref_type);
+    refs.objects.push_back(object);
+    dsk::write_refs(*o, refs);
+    for (const char* p : {dsk::kRefNamesProp, dsk::kRefTypesProp, dsk::kRefObjectsProp}) o->saved_props[p] = o->props[p];
+}
+
+int VT_datasets_named(const char* name, const tag_t** datasets) {
+    static std::vector<tag_t> slot;
+    slot.clear();
+    for (auto& entry : store().objects)
+        if (dsk::find_dataset(entry.first) && prop_string(entry.second, "object_name") == str(name))
+            slot.push_back(entry.first);
+    if (datasets) *datasets = slot.data();
+    return static_cast<int>(slot.size());
+}
+
 tag_t VT_dataset_tool(tag_t ds) { return dataset(ds) ? prop_tag(*dataset(ds), dsk::kToolProp) : 0; }
 
 const char* VT_dataset_format(tag_t ds) {

@@ -103,7 +103,7 @@ TEST_F(Files, ExportNeverWritesAnExistingPath) {
 
 TEST_F(Files, OriginalNameNeedsTheLockOfASavedFile) {
     tag_t saved = VT_create_file_object("a.txt", "x", FXR_text_file);
-    EXPECT_EQ(FXR_set_original_file_name2(saved, "b.txt"), 515174);
+    EXPECT_EQ(FXR_set_original_file_name2(saved, "b.txt"), 7005);
     EXPECT_STREQ(VT_file_original_name(saved), "a.txt");
 
     std::string src = work.file("a.txt");

@@ -17,7 +17,7 @@
 
 #define DSK_named_ref_not_found 9037
 #define DSK_dataset_type_unknown 39014
-#define DSK_ref_name_not_of_type 515170
+#define DSK_ref_name_not_of_type 515180
 
 VL_EXTERN_C_BEGIN
 /* ---- dataset types and tools ---- */
@@ -52,7 +52,7 @@ VL_API int DSK_find_dataset(const char* name, tag_t* dataset);
 /* ---- named references, in their order ---- */
 /* The first reference of the name; 9037 when the dataset has none (outputs untouched). */
 VL_API int DSK_ask_dataset_named_ref(tag_t dataset, const char* ref_name, int* ref_type, tag_t* object);
-/* Appends a reference; the name must be one of the type's reference names (515170). */
+/* Appends a reference; the name must be one of the type's reference names (515180). */
 VL_API int DSK_add_dataset_named_ref(tag_t dataset, const char* ref_name, int ref_type, tag_t object);
 /* Replaces, in its place, the reference of that name to old_object (9037 when none). */
 VL_API int DSK_replace_dataset_named_ref(tag_t dataset, tag_t old_object, const char* ref_name, int ref_type,

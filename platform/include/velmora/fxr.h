@@ -10,9 +10,9 @@
 /* Longest original file name. */
 #define FXR_NAME_SIZE 256
 
-#define FXR_file_exists 515171
-#define FXR_file_not_readable 515172
-#define FXR_file_not_writable 515173
+#define FXR_file_exists 515181
+#define FXR_file_not_readable 515182
+#define FXR_file_not_writable 515183
 
 /* A text file opened for writing by site code. */
 typedef struct FXR_text_file_s* FXR_text_file_t;

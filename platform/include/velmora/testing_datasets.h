@@ -21,6 +21,12 @@ VL_API void VT_set_default_revision_limit(int limit);
  * whose file reference is "*.txt" of format "TEXT". */
 VL_API tag_t VT_seed_text_dataset_type(void);
 
+/* Appends a named reference to a dataset, saved at once (no lock or name check). */
+VL_API void VT_add_dataset_ref(tag_t dataset, const char* ref_name, int ref_type, tag_t object);
+/* The datasets of that name that exist, saved or not, in creation order; the
+ * array stays valid until the next call. */
+VL_API int VT_datasets_named(const char* name, const tag_t** datasets);
+
 /* A dataset as it is now (unsaved changes included). */
 VL_API tag_t VT_dataset_tool(tag_t dataset);
 VL_API const char* VT_dataset_format(tag_t dataset);
