@@ -35,6 +35,13 @@ tag_t wanted_reference(tag_t dataset, const char* wanted) {
     return NULLTAG;
 }
 
+// The directory text followed by the file name, cut at the export path's size.
+void join_path(char* out, const char* directory, const char* file_name) {
+    jolv::copy_into(out, JOLV_EXPORT_PATH_SIZE, directory);
+    size_t used = std::strlen(out);
+    jolv::copy_into(out + used, JOLV_EXPORT_PATH_SIZE - used, file_name);
+}
+
 // Exports the file unless a file (or a link) of that path exists.
 void export_unless_present(tag_t file, const char* path) {
     struct stat st;
@@ -72,7 +79,7 @@ int JOLV_exportImage(tag_t* list, int count, char* export_file_path, const char*
         std::snprintf(file_name, sizeof file_name, "%s_%s_%s", item_id, rev_id, dataset_name);
         rc = JOLV_RepSpecialChar(file_name);
         JOLV_CONSOLE_CHECK(rc);
-        std::snprintf(export_file_path, JOLV_EXPORT_PATH_SIZE, "%s%s", directory, file_name);
+        join_path(export_file_path, directory, file_name);
         export_unless_present(file, export_file_path);
         jolv::copy_into(export_file_path, JOLV_EXPORT_PATH_SIZE, directory);
     }
