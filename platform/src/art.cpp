@@ -13,7 +13,7 @@ namespace {
 Object* of_class_or_fail(tag_t tag, const char* class_name, int* rc) {
     Object* o = loadable_or_fail(tag, rc);
     if (o && !class_is_a(o->class_name, class_name)) {
-        *rc = fail_with(kInvalidArgument);
+        *rc = fail(kInvalidArgument);
         return nullptr;
     }
     return o;
@@ -48,15 +48,15 @@ std::vector<tag_t> revisions_of(const Object& item) {
 
 int hand_out_text(const std::string& text, char** out) {
     *out = hpa_strdup(text);
-    return *out ? 0 : fail_with(kNoMemory);
+    return *out ? 0 : fail(kNoMemory);
 }
 
 int master_form_type(const char* item_type, bool of_revision, char** form_type) {
-    if (!item_type || !form_type) return fail_with(kInvalidArgument);
+    if (!item_type || !form_type) return fail(kInvalidArgument);
     *form_type = nullptr;
-    if (!store().types.count(item_type)) return fail_with(KND_type_not_found);
+    if (!store().types.count(item_type)) return fail(KND_type_not_found);
     const ItemTypeDef* d = find_item_type(item_type);
-    if (!d) return fail_with(KND_type_not_found);
+    if (!d) return fail(KND_type_not_found);
     return hand_out_text(of_revision ? d->rev_master_form : d->master_form, form_type);
 }
 
@@ -67,24 +67,24 @@ extern "C" {
 int ART_find_items_by_key_attributes(int key_count, const char** keys, const char** values, int* count,
                                      tag_t** items) {
     if (int rc = enter(__func__)) return rc;
-    if (!keys_valid(key_count, keys, values) || !count || !items) return fail_with(kInvalidArgument);
-    return hand_out_tags(items_by_keys(key_count, keys, values), count, items) ? 0 : fail_with(kNoMemory);
+    if (!keys_valid(key_count, keys, values) || !count || !items) return fail(kInvalidArgument);
+    return hand_out_tags(items_by_keys(key_count, keys, values), count, items) ? 0 : fail(kNoMemory);
 }
 
 int ART_find_item_revs_by_key_attributes(int key_count, const char** keys, const char** values, const char* rev_id,
                                          int* count, tag_t** revisions) {
     if (int rc = enter(__func__)) return rc;
-    if (!keys_valid(key_count, keys, values) || !count || !revisions) return fail_with(kInvalidArgument);
+    if (!keys_valid(key_count, keys, values) || !count || !revisions) return fail(kInvalidArgument);
     std::vector<tag_t> found;
     for (tag_t item : items_by_keys(key_count, keys, values))
         for (tag_t rev : revisions_of(*find_object(item)))
             if (!rev_id || first_string(*find_object(rev), "item_revision_id") == rev_id) found.push_back(rev);
-    return hand_out_tags(found, count, revisions) ? 0 : fail_with(kNoMemory);
+    return hand_out_tags(found, count, revisions) ? 0 : fail(kNoMemory);
 }
 
 int ART_ask_item_of_rev(tag_t revision, tag_t* item) {
     if (int rc = enter(__func__)) return rc;
-    if (!item) return fail_with(kInvalidArgument);
+    if (!item) return fail(kInvalidArgument);
     *item = NULLTAG;
     int rc = 0;
     Object* r = of_class_or_fail(revision, kItemRevision, &rc);
@@ -96,7 +96,7 @@ int ART_ask_item_of_rev(tag_t revision, tag_t* item) {
 
 int ART_ask_id(tag_t item, char* id) {
     if (int rc = enter(__func__)) return rc;
-    if (!id) return fail_with(kInvalidArgument);
+    if (!id) return fail(kInvalidArgument);
     int rc = 0;
     Object* o = of_class_or_fail(item, kItem, &rc);
     if (!o) return rc;
@@ -106,7 +106,7 @@ int ART_ask_id(tag_t item, char* id) {
 
 int ART_ask_rev_id(tag_t revision, char* id) {
     if (int rc = enter(__func__)) return rc;
-    if (!id) return fail_with(kInvalidArgument);
+    if (!id) return fail(kInvalidArgument);
     int rc = 0;
     Object* r = of_class_or_fail(revision, kItemRevision, &rc);
     if (!r) return rc;
@@ -116,7 +116,7 @@ int ART_ask_rev_id(tag_t revision, char* id) {
 
 int ART_ask_latest_rev(tag_t item, tag_t* revision) {
     if (int rc = enter(__func__)) return rc;
-    if (!revision) return fail_with(kInvalidArgument);
+    if (!revision) return fail(kInvalidArgument);
     *revision = NULLTAG;
     int rc = 0;
     Object* o = of_class_or_fail(item, kItem, &rc);
@@ -128,18 +128,18 @@ int ART_ask_latest_rev(tag_t item, tag_t* revision) {
 
 int ART_list_all_revs(tag_t item, int* count, tag_t** revisions) {
     if (int rc = enter(__func__)) return rc;
-    if (!count || !revisions) return fail_with(kInvalidArgument);
+    if (!count || !revisions) return fail(kInvalidArgument);
     *count = 0;
     *revisions = nullptr;
     int rc = 0;
     Object* o = of_class_or_fail(item, kItem, &rc);
     if (!o) return rc;
-    return hand_out_tags(revisions_of(*o), count, revisions) ? 0 : fail_with(kNoMemory);
+    return hand_out_tags(revisions_of(*o), count, revisions) ? 0 : fail(kNoMemory);
 }
 
 int ART_ask_type2(tag_t item, char** type) {
     if (int rc = enter(__func__)) return rc;
-    if (!type) return fail_with(kInvalidArgument);
+    if (!type) return fail(kInvalidArgument);
     *type = nullptr;
     int rc = 0;
     Object* o = of_class_or_fail(item, kItem, &rc);
@@ -148,7 +148,7 @@ int ART_ask_type2(tag_t item, char** type) {
 
 int ART_ask_rev_type2(tag_t revision, char** type) {
     if (int rc = enter(__func__)) return rc;
-    if (!type) return fail_with(kInvalidArgument);
+    if (!type) return fail(kInvalidArgument);
     *type = nullptr;
     int rc = 0;
     Object* r = of_class_or_fail(revision, kItemRevision, &rc);

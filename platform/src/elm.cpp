@@ -14,7 +14,7 @@ namespace {
 Object* workspace_object_or_fail(tag_t tag, int* rc) {
     Object* o = loadable_or_fail(tag, rc);
     if (o && !class_is_a(o->class_name, kWorkspaceObject)) {
-        *rc = fail_with(ELM_not_workspace_object);
+        *rc = fail(ELM_not_workspace_object);
         return nullptr;
     }
     return o;
@@ -38,7 +38,7 @@ bool class_or_type_matches(const char* wanted, const Object& o) {
 }
 
 int hand_out(const std::vector<tag_t>& found, int* count, tag_t** objects) {
-    return hand_out_tags(found, count, objects) ? 0 : fail_with(kNoMemory);
+    return hand_out_tags(found, count, objects) ? 0 : fail(kNoMemory);
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ extern "C" {
 
 int ELM_ask_name(tag_t object, char* name) {
     if (int rc = enter(__func__)) return rc;
-    if (!name) return fail_with(kInvalidArgument);
+    if (!name) return fail(kInvalidArgument);
     int rc = 0;
     Object* o = workspace_object_or_fail(object, &rc);
     if (!o) return rc;
@@ -57,7 +57,7 @@ int ELM_ask_name(tag_t object, char* name) {
 
 int ELM_ask_object_type(tag_t object, char* type) {
     if (int rc = enter(__func__)) return rc;
-    if (!type) return fail_with(kInvalidArgument);
+    if (!type) return fail(kInvalidArgument);
     int rc = 0;
     Object* o = workspace_object_or_fail(object, &rc);
     if (!o) return rc;
@@ -67,29 +67,29 @@ int ELM_ask_object_type(tag_t object, char* type) {
 
 int ELM_ask_object_type2(tag_t object, char** type) {
     if (int rc = enter(__func__)) return rc;
-    if (!type) return fail_with(kInvalidArgument);
+    if (!type) return fail(kInvalidArgument);
     *type = nullptr;
     int rc = 0;
     Object* o = workspace_object_or_fail(object, &rc);
     if (!o) return rc;
     *type = hpa_strdup(o->type_name);
-    return *type ? 0 : fail_with(kNoMemory);
+    return *type ? 0 : fail(kNoMemory);
 }
 
 int ELM_ask_object_id_string(tag_t object, char** id) {
     if (int rc = enter(__func__)) return rc;
-    if (!id) return fail_with(kInvalidArgument);
+    if (!id) return fail(kInvalidArgument);
     *id = nullptr;
     int rc = 0;
     Object* o = workspace_object_or_fail(object, &rc);
     if (!o) return rc;
     *id = hpa_strdup(id_string(*o));
-    return *id ? 0 : fail_with(kNoMemory);
+    return *id ? 0 : fail(kNoMemory);
 }
 
 int ELM_ask_release_status_list(tag_t object, int* count, tag_t** statuses) {
     if (int rc = enter(__func__)) return rc;
-    if (!count || !statuses) return fail_with(kInvalidArgument);
+    if (!count || !statuses) return fail(kInvalidArgument);
     *count = 0;
     *statuses = nullptr;
     int rc = 0;
@@ -100,7 +100,7 @@ int ELM_ask_release_status_list(tag_t object, int* count, tag_t** statuses) {
 
 int ELM_describe(tag_t object, ELM_description_t* d) {
     if (int rc = enter(__func__)) return rc;
-    if (!d) return fail_with(kInvalidArgument);
+    if (!d) return fail(kInvalidArgument);
     int rc = 0;
     Object* o = workspace_object_or_fail(object, &rc);
     if (!o) return rc;
@@ -118,14 +118,14 @@ int ELM_describe(tag_t object, ELM_description_t* d) {
 
 int ELM_clear_search_criteria(ELM_search_criteria_t* criteria) {
     if (int rc = enter(__func__)) return rc;
-    if (!criteria) return fail_with(kInvalidArgument);
+    if (!criteria) return fail(kInvalidArgument);
     std::memset(criteria, 0, sizeof *criteria);
     return 0;
 }
 
 int ELM_search(const ELM_search_criteria_t* criteria, int* count, tag_t** objects) {
     if (int rc = enter(__func__)) return rc;
-    if (!criteria || !count || !objects) return fail_with(kInvalidArgument);
+    if (!criteria || !count || !objects) return fail(kInvalidArgument);
     ELM_search_criteria_t c = *criteria;
     c.class_name[ELM_class_size] = '\0';
     c.object_name[ELM_name_size] = '\0';
@@ -138,7 +138,7 @@ int ELM_search(const ELM_search_criteria_t* criteria, int* count, tag_t** object
 
 int ELM_find(const char* name, int* count, tag_t** objects) {
     if (int rc = enter(__func__)) return rc;
-    if (!name || !count || !objects) return fail_with(kInvalidArgument);
+    if (!name || !count || !objects) return fail(kInvalidArgument);
     std::vector<tag_t> found;
     for (Object* o : objects_of_class(kWorkspaceObject))
         if (first_string(*o, "object_name") == name) found.push_back(o->tag);

@@ -35,39 +35,39 @@ extern "C" {
 
 int KDB_class_id_of_class(const char* class_name, tag_t* class_id) {
     if (int rc = enter(__func__)) return rc;
-    if (!class_name || !class_id) return fail_with(kInvalidArgument);
+    if (!class_name || !class_id) return fail(kInvalidArgument);
     *class_id = class_tag(class_name);
-    return *class_id ? 0 : fail_with(KDB_class_not_found);
+    return *class_id ? 0 : fail(KDB_class_not_found);
 }
 
 int KDB_class_of_instance(tag_t object, tag_t* class_id) {
     if (int rc = enter(__func__)) return rc;
-    if (!class_id) return fail_with(kInvalidArgument);
+    if (!class_id) return fail(kInvalidArgument);
     *class_id = NULLTAG;
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
     *class_id = class_tag(o->class_name);
-    return *class_id ? 0 : fail_with(KDB_class_not_found);
+    return *class_id ? 0 : fail(KDB_class_not_found);
 }
 
 int KDB_name_of_class(tag_t class_id, char** name) {
     if (int rc = enter(__func__)) return rc;
-    if (!name) return fail_with(kInvalidArgument);
+    if (!name) return fail(kInvalidArgument);
     *name = nullptr;
     const ClassDef* c = class_of_tag(class_id);
-    if (!c) return fail_with(KDB_class_not_found);
+    if (!c) return fail(KDB_class_not_found);
     *name = hpa_strdup(c->name);
-    return *name ? 0 : fail_with(kNoMemory);
+    return *name ? 0 : fail(kNoMemory);
 }
 
 int KDB_is_descendant(tag_t ancestor, tag_t class_id, bool* answer) {
     if (int rc = enter(__func__)) return rc;
-    if (!answer) return fail_with(kInvalidArgument);
+    if (!answer) return fail(kInvalidArgument);
     *answer = false;
     const ClassDef* a = class_of_tag(ancestor);
     const ClassDef* c = class_of_tag(class_id);
-    if (!a || !c) return fail_with(KDB_class_not_found);
+    if (!a || !c) return fail(KDB_class_not_found);
     *answer = c->name != a->name && class_is_a(c->name, a->name);
     return 0;
 }
@@ -75,25 +75,25 @@ int KDB_is_descendant(tag_t ancestor, tag_t class_id, bool* answer) {
 int KDB_describe_class(tag_t class_id, int /*flags*/, void* /*reserved*/, char** app_name, int* descriptor,
                        int* attr_count, tag_t** attr_ids) {
     if (int rc = enter(__func__)) return rc;
-    if (!app_name || !descriptor || !attr_count || !attr_ids) return fail_with(kInvalidArgument);
+    if (!app_name || !descriptor || !attr_count || !attr_ids) return fail(kInvalidArgument);
     *app_name = nullptr;
     *descriptor = 0;
     const ClassDef* c = class_of_tag(class_id);
     if (!c) {
         *attr_count = 0;
         *attr_ids = nullptr;
-        return fail_with(KDB_class_not_found);
+        return fail(KDB_class_not_found);
     }
     std::vector<tag_t> own;
     for (const AttrDef& a : attributes())
         if (a.class_name == c->name) own.push_back(a.id);
-    if (!hand_out_tags(own, attr_count, attr_ids)) return fail_with(kNoMemory);
+    if (!hand_out_tags(own, attr_count, attr_ids)) return fail(kNoMemory);
     *app_name = hpa_strdup(c->name);
     if (!*app_name) {
         HPA_free(*attr_ids);
         *attr_ids = nullptr;
         *attr_count = 0;
-        return fail_with(kNoMemory);
+        return fail(kNoMemory);
     }
     *descriptor = static_cast<int>(ancestors_of(*c).size());
     return 0;
@@ -101,25 +101,25 @@ int KDB_describe_class(tag_t class_id, int /*flags*/, void* /*reserved*/, char**
 
 int KDB_superclasses_of_class(tag_t class_id, int* count, tag_t** parents) {
     if (int rc = enter(__func__)) return rc;
-    if (!count || !parents) return fail_with(kInvalidArgument);
+    if (!count || !parents) return fail(kInvalidArgument);
     *count = 0;
     *parents = nullptr;
     const ClassDef* c = class_of_tag(class_id);
-    if (!c) return fail_with(KDB_class_not_found);
-    return hand_out_tags(ancestors_of(*c), count, parents) ? 0 : fail_with(kNoMemory);
+    if (!c) return fail(KDB_class_not_found);
+    return hand_out_tags(ancestors_of(*c), count, parents) ? 0 : fail(kNoMemory);
 }
 
 int KDB_attr_id_of_attr(const char* class_name, const char* attr_name, tag_t* attr_id) {
     if (int rc = enter(__func__)) return rc;
-    if (!class_name || !attr_name || !attr_id) return fail_with(kInvalidArgument);
+    if (!class_name || !attr_name || !attr_id) return fail(kInvalidArgument);
     *attr_id = NULLTAG;
-    if (!class_tag(class_name)) return fail_with(KDB_class_not_found);
+    if (!class_tag(class_name)) return fail(KDB_class_not_found);
     for (const AttrDef& a : attributes())
         if (a.name == attr_name && class_is_a(class_name, a.class_name)) {
             *attr_id = a.id;
             return 0;
         }
-    return fail_with(KDB_attr_not_found);
+    return fail(KDB_attr_not_found);
 }
 
 bool KDB_is_tag_valid(tag_t tag) {
@@ -129,7 +129,7 @@ bool KDB_is_tag_valid(tag_t tag) {
 
 int KDB_instance_exists(tag_t tag, bool* exists) {
     if (int rc = enter(__func__)) return rc;
-    if (!exists) return fail_with(kInvalidArgument);
+    if (!exists) return fail(kInvalidArgument);
     const Object* o = find_object(tag);
     *exists = o && o->saved;
     return 0;
@@ -137,7 +137,7 @@ int KDB_instance_exists(tag_t tag, bool* exists) {
 
 int KDB_ask_instance_state(tag_t object, int* state) {
     if (int rc = enter(__func__)) return rc;
-    if (!state) return fail_with(kInvalidArgument);
+    if (!state) return fail(kInvalidArgument);
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
@@ -147,7 +147,7 @@ int KDB_ask_instance_state(tag_t object, int* state) {
 
 int KDB_ask_instance_lock(tag_t object, int* lock) {
     if (int rc = enter(__func__)) return rc;
-    if (!lock) return fail_with(kInvalidArgument);
+    if (!lock) return fail(kInvalidArgument);
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
@@ -159,22 +159,22 @@ int KDB_ask_instance_lock(tag_t object, int* lock) {
 
 int KDB_who_locked_instance(tag_t object, char** user_id, date_s* when, char** node) {
     if (int rc = enter(__func__)) return rc;
-    if (!user_id || !when || !node) return fail_with(kInvalidArgument);
+    if (!user_id || !when || !node) return fail(kInvalidArgument);
     *user_id = *node = nullptr;
     *when = date_s{};
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
-    LockElsewhere who;
-    auto it = locks_elsewhere().find(object);
-    if (o->lock == LockHolder::OtherSession && it != locks_elsewhere().end()) who = it->second;
+    LockRecord who;
+    auto it = lock_records().find(object);
+    if (o->lock != LockHolder::None && it != lock_records().end()) who = it->second;
     *user_id = hpa_strdup(who.user_id);
     *node = hpa_strdup(who.node);
     if (!*user_id || !*node) {
         HPA_free(*user_id);
         HPA_free(*node);
         *user_id = *node = nullptr;
-        return fail_with(kNoMemory);
+        return fail(kNoMemory);
     }
     *when = who.since;
     return 0;
@@ -182,43 +182,43 @@ int KDB_who_locked_instance(tag_t object, char** user_id, date_s* when, char** n
 
 int KDB_refresh_instances(int count, const tag_t* objects, tag_t /*class_id*/, int lock_mode) {
     if (int rc = enter(__func__)) return rc;
-    if (count < 0 || (count > 0 && !objects)) return fail_with(kInvalidArgument);
+    if (count < 0 || (count > 0 && !objects)) return fail(kInvalidArgument);
     for (int i = 0; i < count; ++i) {
         int rc = 0;
         Object* o = loadable_or_fail(objects[i], &rc);
         if (!o) return rc;
-        if (lock_mode == KDB_modify_lock && o->lock == LockHolder::OtherSession) return fail_with(KDB_locked_by_other);
+        if (lock_mode == KDB_modify_lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
     }
     for (int i = 0; i < count; ++i) {
         Object* o = find_object(objects[i]);
         if (o->saved) o->props = o->saved_props;
-        if (lock_mode == KDB_modify_lock) o->lock = LockHolder::ThisSession;
-        else if (o->lock == LockHolder::ThisSession) o->lock = LockHolder::None;
+        if (lock_mode == KDB_modify_lock) lock_for_this_session(*o);
+        else release_this_sessions_lock(*o);
     }
     return 0;
 }
 
 int KDB_load_instances_possible(int count, const tag_t* objects, int* loadable_count, tag_t** loadable) {
     if (int rc = enter(__func__)) return rc;
-    if (count < 0 || (count > 0 && !objects) || !loadable_count || !loadable) return fail_with(kInvalidArgument);
+    if (count < 0 || (count > 0 && !objects) || !loadable_count || !loadable) return fail(kInvalidArgument);
     std::vector<tag_t> ok;
     for (int i = 0; i < count; ++i) {
         const Object* o = find_object(objects[i]);
         if (o && !o->stub) ok.push_back(objects[i]);
     }
-    return hand_out_tags(ok, loadable_count, loadable) ? 0 : fail_with(kNoMemory);
+    return hand_out_tags(ok, loadable_count, loadable) ? 0 : fail(kNoMemory);
 }
 
 int KDB_site_id(int* site_id) {
     if (int rc = enter(__func__)) return rc;
-    if (!site_id) return fail_with(kInvalidArgument);
+    if (!site_id) return fail(kInvalidArgument);
     *site_id = local_site_id();
     return 0;
 }
 
 int KDB_lookup_imc(int site_id, tag_t* site) {
     if (int rc = enter(__func__)) return rc;
-    if (!site) return fail_with(kInvalidArgument);
+    if (!site) return fail(kInvalidArgument);
     auto it = site_objects().find(site_id);
     *site = it == site_objects().end() ? NULLTAG : it->second;
     return 0;
@@ -226,7 +226,7 @@ int KDB_lookup_imc(int site_id, tag_t* site) {
 
 int KDB_location_of_instance(tag_t object, tag_t* owning_site) {
     if (int rc = enter(__func__)) return rc;
-    if (!owning_site) return fail_with(kInvalidArgument);
+    if (!owning_site) return fail(kInvalidArgument);
     *owning_site = NULLTAG;
     int rc = 0;
     Object* o = object_or_fail(object, &rc);

@@ -18,7 +18,7 @@ const TypeDef* type_of_tag(tag_t type) {
 
 const TypeDef* type_or_fail(tag_t type, int* rc) {
     const TypeDef* t = type_of_tag(type);
-    *rc = t ? 0 : fail_with(KND_type_not_found);
+    *rc = t ? 0 : fail(KND_type_not_found);
     return t;
 }
 
@@ -37,7 +37,7 @@ int create_from(tag_t create_input, tag_t* out) {
     }
     Object* ci = find_object(create_input);
     auto type = store().types.find(ci->type_name);
-    if (type == store().types.end()) return fail_with(KND_type_not_found);
+    if (type == store().types.end()) return fail(KND_type_not_found);
     Object& o = create_object(type->second.class_name, type->second.name);
     o.saved = false;
     made = o.tag;
@@ -66,7 +66,7 @@ extern "C" {
 
 int KND_find_type(const char* name, const char* class_name, tag_t* type) {
     if (int rc = enter(__func__)) return rc;
-    if (!name || !type) return fail_with(kInvalidArgument);
+    if (!name || !type) return fail(kInvalidArgument);
     *type = NULLTAG;
     auto it = store().types.find(name);
     if (it == store().types.end()) return 0;
@@ -77,18 +77,18 @@ int KND_find_type(const char* name, const char* class_name, tag_t* type) {
 
 int KND_ask_object_type(tag_t object, tag_t* type) {
     if (int rc = enter(__func__)) return rc;
-    if (!type) return fail_with(kInvalidArgument);
+    if (!type) return fail(kInvalidArgument);
     *type = NULLTAG;
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
     *type = type_tag(o->type_name);
-    return *type ? 0 : fail_with(KND_type_not_found);
+    return *type ? 0 : fail(KND_type_not_found);
 }
 
 int KND_ask_parent_type(tag_t type, tag_t* parent) {
     if (int rc = enter(__func__)) return rc;
-    if (!parent) return fail_with(kInvalidArgument);
+    if (!parent) return fail(kInvalidArgument);
     *parent = NULLTAG;
     int rc = 0;
     const TypeDef* t = type_or_fail(type, &rc);
@@ -99,7 +99,7 @@ int KND_ask_parent_type(tag_t type, tag_t* parent) {
 
 int KND_is_type_of(tag_t type, tag_t wanted, bool* answer) {
     if (int rc = enter(__func__)) return rc;
-    if (!answer) return fail_with(kInvalidArgument);
+    if (!answer) return fail(kInvalidArgument);
     *answer = false;
     int rc = 0;
     const TypeDef* t = type_or_fail(type, &rc);
@@ -112,18 +112,18 @@ int KND_is_type_of(tag_t type, tag_t wanted, bool* answer) {
 
 int KND_ask_name2(tag_t type, char** name) {
     if (int rc = enter(__func__)) return rc;
-    if (!name) return fail_with(kInvalidArgument);
+    if (!name) return fail(kInvalidArgument);
     *name = nullptr;
     int rc = 0;
     const TypeDef* t = type_or_fail(type, &rc);
     if (!t) return rc;
     *name = hpa_strdup(t->name);
-    return *name ? 0 : fail_with(kNoMemory);
+    return *name ? 0 : fail(kNoMemory);
 }
 
 int KND_ask_class_name(tag_t type, char* class_name) {
     if (int rc = enter(__func__)) return rc;
-    if (!class_name) return fail_with(kInvalidArgument);
+    if (!class_name) return fail(kInvalidArgument);
     int rc = 0;
     const TypeDef* t = type_or_fail(type, &rc);
     if (!t) return rc;
@@ -133,7 +133,7 @@ int KND_ask_class_name(tag_t type, char* class_name) {
 
 int KND_construct_create_input(tag_t type, tag_t* create_input) {
     if (int rc = enter(__func__)) return rc;
-    if (!create_input) return fail_with(kInvalidArgument);
+    if (!create_input) return fail(kInvalidArgument);
     *create_input = NULLTAG;
     int rc = 0;
     const TypeDef* t = type_or_fail(type, &rc);
@@ -146,21 +146,21 @@ int KND_construct_create_input(tag_t type, tag_t* create_input) {
 
 int KND_create_object(tag_t create_input, tag_t* object) {
     if (int rc = enter(__func__)) return rc;
-    if (!object) return fail_with(kInvalidArgument);
+    if (!object) return fail(kInvalidArgument);
     *object = NULLTAG;
-    if (!is_create_input(create_input)) return fail_with(kInvalidArgument);
+    if (!is_create_input(create_input)) return fail(kInvalidArgument);
     return create_from(create_input, object);
 }
 
 int KND_ask_property_by_name(tag_t type, const char* property, tag_t* property_handle) {
     if (int rc = enter(__func__)) return rc;
-    if (!property || !property_handle) return fail_with(kInvalidArgument);
+    if (!property || !property_handle) return fail(kInvalidArgument);
     *property_handle = NULLTAG;
     int rc = 0;
     const TypeDef* t = type_or_fail(type, &rc);
     if (!t) return rc;
     const PropDef* d = find_property(t->name, property);
-    if (!d) return fail_with(KND_property_not_found);
+    if (!d) return fail(KND_property_not_found);
     *property_handle = d->handle;
     return 0;
 }

@@ -26,7 +26,7 @@ int hand_out_records(const std::vector<const Object*>& relations, int* count, LN
     std::vector<LNK_relation_t> records;
     for (const Object* r : relations) records.push_back(record_of(*r));
     *out = hpa_array(records);
-    if (!*out) return fail_with(kNoMemory);
+    if (!*out) return fail(kNoMemory);
     *count = static_cast<int>(records.size());
     return 0;
 }
@@ -44,7 +44,7 @@ extern "C" {
 
 int LNK_find_relation_type(const char* name, tag_t* type) {
     if (int rc = enter(__func__)) return rc;
-    if (!name || !type) return fail_with(kInvalidArgument);
+    if (!name || !type) return fail(kInvalidArgument);
     tag_t t = type_tag(name);
     *type = is_relation_type(t) ? t : NULLTAG;
     return 0;
@@ -52,11 +52,11 @@ int LNK_find_relation_type(const char* name, tag_t* type) {
 
 int LNK_create_relation(tag_t primary, tag_t secondary, tag_t relation_type, tag_t user_data, tag_t* relation) {
     if (int rc = enter(__func__)) return rc;
-    if (!relation) return fail_with(kInvalidArgument);
+    if (!relation) return fail(kInvalidArgument);
     *relation = NULLTAG;
     int rc = 0;
     if (!object_or_fail(primary, &rc) || !object_or_fail(secondary, &rc)) return rc;
-    if (!is_relation_type(relation_type)) return fail_with(kInvalidArgument);
+    if (!is_relation_type(relation_type)) return fail(kInvalidArgument);
     *relation = create_relation(primary, secondary, relation_type, user_data, false);
     return 0;
 }
@@ -66,7 +66,7 @@ int LNK_save_relation(tag_t relation) {
     int rc = 0;
     Object* r = object_or_fail(relation, &rc);
     if (!r) return rc;
-    if (r->class_name != kRelation) return fail_with(kInvalidArgument);
+    if (r->class_name != kRelation) return fail(kInvalidArgument);
     r->saved_props = r->props;
     r->saved = true;
     return 0;
@@ -74,17 +74,17 @@ int LNK_save_relation(tag_t relation) {
 
 int LNK_list_secondary_objects_only(tag_t primary, tag_t relation_type, int* count, tag_t** secondaries) {
     if (int rc = enter(__func__)) return rc;
-    if (!count || !secondaries) return fail_with(kInvalidArgument);
+    if (!count || !secondaries) return fail(kInvalidArgument);
     std::vector<tag_t> found;
     if (primary)
         for (const Object* r : relations_where(primary, NULLTAG, relation_type, NULLTAG))
             found.push_back(first_tag(*r, "secondary_object"));
-    return hand_out_tags(found, count, secondaries) ? 0 : fail_with(kNoMemory);
+    return hand_out_tags(found, count, secondaries) ? 0 : fail(kNoMemory);
 }
 
 int LNK_list_primary_objects(tag_t secondary, tag_t relation_type, int* count, LNK_relation_t** relations) {
     if (int rc = enter(__func__)) return rc;
-    if (!count || !relations) return fail_with(kInvalidArgument);
+    if (!count || !relations) return fail(kInvalidArgument);
     std::vector<const Object*> found;
     if (secondary) found = relations_where(NULLTAG, secondary, relation_type, NULLTAG);
     return hand_out_records(found, count, relations);
@@ -92,7 +92,7 @@ int LNK_list_primary_objects(tag_t secondary, tag_t relation_type, int* count, L
 
 int LNK_list_all_related_objects(tag_t primary, int* count, LNK_relation_t** relations) {
     if (int rc = enter(__func__)) return rc;
-    if (!count || !relations) return fail_with(kInvalidArgument);
+    if (!count || !relations) return fail(kInvalidArgument);
     std::vector<const Object*> found;
     if (primary) found = relations_where(primary, NULLTAG, NULLTAG, NULLTAG);
     return hand_out_records(found, count, relations);
@@ -101,10 +101,10 @@ int LNK_list_all_related_objects(tag_t primary, int* count, LNK_relation_t** rel
 int LNK_list_relations(tag_t primary, tag_t secondary, tag_t relation_type, tag_t user_data, int* count,
                        tag_t** relations) {
     if (int rc = enter(__func__)) return rc;
-    if (!count || !relations) return fail_with(kInvalidArgument);
+    if (!count || !relations) return fail(kInvalidArgument);
     std::vector<tag_t> found;
     for (const Object* r : relations_where(primary, secondary, relation_type, user_data)) found.push_back(r->tag);
-    return hand_out_tags(found, count, relations) ? 0 : fail_with(kNoMemory);
+    return hand_out_tags(found, count, relations) ? 0 : fail(kNoMemory);
 }
 
 }  // extern "C"

@@ -34,7 +34,7 @@ struct Tables {
     std::map<std::string, ItemTypeDef> item_types;
     std::map<tag_t, std::vector<tag_t>> extensions;
     std::map<tag_t, tag_t> created;
-    std::map<tag_t, LockElsewhere> locks;
+    std::map<tag_t, LockRecord> locks;
     int local_site = 1;
     std::map<int, tag_t> sites;
     std::map<std::string, tag_t> status_types;
@@ -55,14 +55,9 @@ constexpr const char* kDateFormat = "%04d-%02d-%02d %02d:%02d:%02d";
 
 }  // namespace
 
-int fail_with(int code) {
-    push_error(DGN_severity_error, code);
-    return code;
-}
-
 Object* object_or_fail(tag_t tag, int* rc) {
     Object* o = find_object(tag);
-    *rc = o ? 0 : fail_with(KDB_invalid_tag);
+    *rc = o ? 0 : fail(KDB_invalid_tag);
     return o;
 }
 
@@ -70,7 +65,7 @@ Object* loadable_or_fail(tag_t tag, int* rc) {
     Object* o = object_or_fail(tag, rc);
     if (!o) return nullptr;
     if (o->stub) {
-        *rc = fail_with(KDB_not_loadable);
+        *rc = fail(KDB_not_loadable);
         return nullptr;
     }
     o->loaded = true;
@@ -137,16 +132,16 @@ std::optional<Value> read_value(const Object& o, const std::string& prop) {
 }
 
 int write_value(Object& o, const std::string& prop, Value v) {
-    if (o.stub) return fail_with(KDB_not_loadable);
-    if (o.lock == LockHolder::OtherSession) return fail_with(KDB_locked_by_other);
-    if (o.saved && o.lock != LockHolder::ThisSession) return fail_with(KDB_not_locked_for_change);
+    if (o.stub) return fail(KDB_not_loadable);
+    if (o.lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+    if (o.saved && o.lock != LockHolder::ThisSession) return fail(KDB_not_locked_for_change);
     const PropDef* d = find_property(o.type_name, prop);
     auto existing = o.props.find(prop);
-    if (!d && existing == o.props.end()) return fail_with(KND_property_not_found);
+    if (!d && existing == o.props.end()) return fail(KND_property_not_found);
     Value::Kind kind = d ? d->kind : existing->second.kind;
     bool is_list = d ? d->is_list : existing->second.is_list;
-    if (kind != Value::None && v.kind != kind) return fail_with(PRV_wrong_value_type);
-    if (!is_list && v.size() > 1) return fail_with(PRV_wrong_value_type);
+    if (kind != Value::None && v.kind != kind) return fail(PRV_wrong_value_type);
+    if (!is_list && v.size() > 1) return fail(PRV_wrong_value_type);
     v.is_list = is_list;
     o.props[prop] = std::move(v);
     o.loaded = true;
@@ -311,7 +306,20 @@ const ItemTypeDef* find_item_type(const std::string& type_name) {
 
 std::vector<tag_t>& extensions_of(tag_t object) { return tables().extensions[object]; }
 tag_t& created_from(tag_t create_input) { return tables().created[create_input]; }
-std::map<tag_t, LockElsewhere>& locks_elsewhere() { return tables().locks; }
+std::map<tag_t, LockRecord>& lock_records() { return tables().locks; }
+
+void lock_for_this_session(Object& o) {
+    if (o.lock == LockHolder::ThisSession) return;
+    const UserDef* user = logged_in_user();
+    o.lock = LockHolder::ThisSession;
+    tables().locks[o.tag] = LockRecord{user ? user->id : std::string(), "localhost", now_date()};
+}
+
+void release_this_sessions_lock(Object& o) {
+    if (o.lock != LockHolder::ThisSession) return;
+    o.lock = LockHolder::None;
+    tables().locks.erase(o.tag);
+}
 int& local_site_id() { return tables().local_site; }
 std::map<int, tag_t>& site_objects() { return tables().sites; }
 

@@ -25,9 +25,6 @@ extern const char* const kMasterFormRelation;  // "ROMB_master_form"
 constexpr int kInvalidArgument = 33080;
 constexpr int kNoMemory = 2002;
 
-// Pushes the code onto the error stack, as a failing platform call does, and returns it.
-int fail_with(int code);
-
 // The object of a valid tag, else null with *rc set to the failure (pushed).
 Object* object_or_fail(tag_t tag, int* rc);
 // As object_or_fail, and a stub (cannot be loaded here) fails too; the object is then loaded.
@@ -76,12 +73,16 @@ std::vector<tag_t>& extensions_of(tag_t object);
 // The object created from a create input, 0 when none yet.
 tag_t& created_from(tag_t create_input);
 
-struct LockElsewhere {
+// Who holds an object's lock, since when and on which node.
+struct LockRecord {
     std::string user_id;
     std::string node;
     date_s since{};
 };
-std::map<tag_t, LockElsewhere>& locks_elsewhere();
+std::map<tag_t, LockRecord>& lock_records();
+// This session takes the object's lock (the logged-in user on this node), or gives it up.
+void lock_for_this_session(Object& o);
+void release_this_sessions_lock(Object& o);
 
 int& local_site_id();
 std::map<int, tag_t>& site_objects();

@@ -14,19 +14,19 @@ namespace {
 
 // The value of a property of a loadable object, of the wanted kind (None: any).
 int read(tag_t object, const char* prop, Value::Kind wanted, Value* out) {
-    if (!prop) return fail_with(kInvalidArgument);
+    if (!prop) return fail(kInvalidArgument);
     int rc = 0;
     Object* o = loadable_or_fail(object, &rc);
     if (!o) return rc;
     std::optional<Value> v = read_value(*o, prop);
-    if (!v) return fail_with(KND_property_not_found);
-    if (wanted != Value::None && v->kind != wanted && v->kind != Value::None) return fail_with(PRV_wrong_value_type);
+    if (!v) return fail(KND_property_not_found);
+    if (wanted != Value::None && v->kind != wanted && v->kind != Value::None) return fail(PRV_wrong_value_type);
     *out = *v;
     return 0;
 }
 
 int write(tag_t object, const char* prop, Value v) {
-    if (!prop) return fail_with(kInvalidArgument);
+    if (!prop) return fail(kInvalidArgument);
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
@@ -35,7 +35,7 @@ int write(tag_t object, const char* prop, Value v) {
 
 template <class T> int first_of(tag_t object, const char* prop, Value::Kind kind, T* out,
                                 const std::vector<T>& (*elements)(const Value&), T none) {
-    if (!out) return fail_with(kInvalidArgument);
+    if (!out) return fail(kInvalidArgument);
     *out = none;
     Value v;
     if (int rc = read(object, prop, kind, &v)) return rc;
@@ -51,13 +51,13 @@ const std::vector<tag_t>& tags_of(const Value& v) { return v.tags; }
 
 // A saved object may only be changed or deleted by the session that locked it.
 int check_change_allowed(const Object& o) {
-    if (o.lock == LockHolder::OtherSession) return fail_with(KDB_locked_by_other);
-    if (o.saved && o.lock != LockHolder::ThisSession) return fail_with(KDB_not_locked_for_change);
+    if (o.lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+    if (o.saved && o.lock != LockHolder::ThisSession) return fail(KDB_not_locked_for_change);
     return 0;
 }
 
 int save(Object& o) {
-    if (o.class_name == kCreateInput) return fail_with(kInvalidArgument);
+    if (o.class_name == kCreateInput) return fail(kInvalidArgument);
     if (int denied = check_change_allowed(o)) return denied;
     o.saved_props = o.props;
     o.saved = true;
@@ -80,24 +80,24 @@ extern "C" {
 
 int PRV_ask_value_string(tag_t object, const char* property, char** value) {
     if (int rc = enter(__func__)) return rc;
-    if (!value) return fail_with(kInvalidArgument);
+    if (!value) return fail(kInvalidArgument);
     *value = nullptr;
     Value v;
     if (int rc = read(object, property, Value::String, &v)) return rc;
     *value = hpa_strdup(v.strings.empty() ? std::string() : v.strings[0]);
-    return *value ? 0 : fail_with(kNoMemory);
+    return *value ? 0 : fail(kNoMemory);
 }
 
 int PRV_ask_value_strings(tag_t object, const char* property, int* count, char*** values) {
     if (int rc = enter(__func__)) return rc;
-    if (!count || !values) return fail_with(kInvalidArgument);
+    if (!count || !values) return fail(kInvalidArgument);
     *count = 0;
     *values = nullptr;
     Value v;
     if (int rc = read(object, property, Value::String, &v)) return rc;
     if (v.strings.empty()) return 0;
     *values = hpa_packed_strings(v.strings);
-    if (!*values) return fail_with(kNoMemory);
+    if (!*values) return fail(kNoMemory);
     *count = static_cast<int>(v.strings.size());
     return 0;
 }
@@ -114,7 +114,7 @@ int PRV_ask_value_double(tag_t object, const char* property, double* value) {
 
 int PRV_ask_value_logical(tag_t object, const char* property, bool* value) {
     if (int rc = enter(__func__)) return rc;
-    if (!value) return fail_with(kInvalidArgument);
+    if (!value) return fail(kInvalidArgument);
     *value = false;
     Value v;
     if (int rc = read(object, property, Value::Logical, &v)) return rc;
@@ -134,17 +134,17 @@ int PRV_ask_value_tag(tag_t object, const char* property, tag_t* value) {
 
 int PRV_ask_value_tags(tag_t object, const char* property, int* count, tag_t** values) {
     if (int rc = enter(__func__)) return rc;
-    if (!count || !values) return fail_with(kInvalidArgument);
+    if (!count || !values) return fail(kInvalidArgument);
     *count = 0;
     *values = nullptr;
     Value v;
     if (int rc = read(object, property, Value::Tag, &v)) return rc;
-    return hand_out_tags(v.tags, count, values) ? 0 : fail_with(kNoMemory);
+    return hand_out_tags(v.tags, count, values) ? 0 : fail(kNoMemory);
 }
 
 int PRV_ask_value_type(tag_t object, const char* property, int* value_type, char** type_name) {
     if (int rc = enter(__func__)) return rc;
-    if (!value_type || !type_name) return fail_with(kInvalidArgument);
+    if (!value_type || !type_name) return fail(kInvalidArgument);
     *type_name = nullptr;
     Value v;
     if (int rc = read(object, property, Value::None, &v)) return rc;
@@ -153,12 +153,12 @@ int PRV_ask_value_type(tag_t object, const char* property, int* value_type, char
                                                      {PRV_string, "string"},   {PRV_tag, "tag"}};
     *value_type = value_type_of_kind(v.kind);
     *type_name = hpa_strdup(names.at(*value_type));
-    return *type_name ? 0 : fail_with(kNoMemory);
+    return *type_name ? 0 : fail(kNoMemory);
 }
 
 int PRV_ask_max_num_elements(tag_t object, const char* property, int* max) {
     if (int rc = enter(__func__)) return rc;
-    if (!max) return fail_with(kInvalidArgument);
+    if (!max) return fail(kInvalidArgument);
     Value v;
     if (int rc = read(object, property, Value::None, &v)) return rc;
     *max = v.is_list ? -1 : 1;
@@ -167,17 +167,17 @@ int PRV_ask_max_num_elements(tag_t object, const char* property, int* max) {
 
 int PRV_UIF_ask_value(tag_t object, const char* property, char** display) {
     if (int rc = enter(__func__)) return rc;
-    if (!display) return fail_with(kInvalidArgument);
+    if (!display) return fail(kInvalidArgument);
     *display = nullptr;
     Value v;
     if (int rc = read(object, property, Value::None, &v)) return rc;
     *display = hpa_strdup(display_text(v));
-    return *display ? 0 : fail_with(kNoMemory);
+    return *display ? 0 : fail(kNoMemory);
 }
 
 int PRV_set_value_string(tag_t object, const char* property, const char* value) {
     if (int rc = enter(__func__)) return rc;
-    if (!value) return fail_with(kInvalidArgument);
+    if (!value) return fail(kInvalidArgument);
     return write(object, property, Value::of_string(value));
 }
 
@@ -203,21 +203,21 @@ int PRV_set_value_tag(tag_t object, const char* property, tag_t value) {
 
 int PRV_set_value_tags(tag_t object, const char* property, int count, const tag_t* values) {
     if (int rc = enter(__func__)) return rc;
-    if (count < 0 || (count > 0 && !values)) return fail_with(kInvalidArgument);
+    if (count < 0 || (count > 0 && !values)) return fail(kInvalidArgument);
     return write(object, property, Value::of_tags(std::vector<tag_t>(values, values + count)));
 }
 
 int PRV_UIF_set_value(tag_t object, const char* property, const char* display) {
     if (int rc = enter(__func__)) return rc;
-    if (!property || !display) return fail_with(kInvalidArgument);
+    if (!property || !display) return fail(kInvalidArgument);
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
     std::optional<Value> current = read_value(*o, property);
-    if (!current) return fail_with(KND_property_not_found);
+    if (!current) return fail(KND_property_not_found);
     Value v;
     Value::Kind kind = current->kind == Value::None ? Value::String : current->kind;
-    if (!parse_display(display, kind, current->is_list, &v)) return fail_with(PRV_wrong_value_type);
+    if (!parse_display(display, kind, current->is_list, &v)) return fail(PRV_wrong_value_type);
     return write_value(*o, property, std::move(v));
 }
 
@@ -250,7 +250,7 @@ int PRV_unload(tag_t object) {
     if (!o) return rc;
     if (!o->saved) return 0;
     o->props = o->saved_props;
-    if (o->lock == LockHolder::ThisSession) o->lock = LockHolder::None;
+    release_this_sessions_lock(*o);
     o->loaded = false;
     return 0;
 }
@@ -260,8 +260,8 @@ int PRV_lock(tag_t object) {
     int rc = 0;
     Object* o = loadable_or_fail(object, &rc);
     if (!o) return rc;
-    if (o->lock == LockHolder::OtherSession) return fail_with(KDB_locked_by_other);
-    o->lock = LockHolder::ThisSession;
+    if (o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+    lock_for_this_session(*o);
     return 0;
 }
 
@@ -270,10 +270,10 @@ int PRV_refresh(tag_t object, bool lock) {
     int rc = 0;
     Object* o = loadable_or_fail(object, &rc);
     if (!o) return rc;
-    if (lock && o->lock == LockHolder::OtherSession) return fail_with(KDB_locked_by_other);
+    if (lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
     if (o->saved) o->props = o->saved_props;
-    if (lock) o->lock = LockHolder::ThisSession;
-    else if (o->lock == LockHolder::ThisSession) o->lock = LockHolder::None;
+    if (lock) lock_for_this_session(*o);
+    else release_this_sessions_lock(*o);
     return 0;
 }
 
@@ -299,8 +299,8 @@ int PRV_delete(tag_t object) {
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
     if (int denied = check_change_allowed(*o)) return denied;
+    release_this_sessions_lock(*o);
     o->deleted = true;
-    o->lock = LockHolder::None;
     return 0;
 }
 

@@ -228,11 +228,11 @@ void VT_lock_by_other_session(tag_t object, const char* user_id, const char* nod
     if (!o) return;
     if (!user_id) {
         if (o->lock == LockHolder::OtherSession) o->lock = LockHolder::None;
-        locks_elsewhere().erase(object);
+        lock_records().erase(object);
         return;
     }
     o->lock = LockHolder::OtherSession;
-    locks_elsewhere()[object] = LockElsewhere{str(user_id), str(node), now_date()};
+    lock_records()[object] = LockRecord{str(user_id), str(node), now_date()};
 }
 
 int VT_lock_holder(tag_t object) {

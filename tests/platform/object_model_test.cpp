@@ -177,6 +177,24 @@ TEST_F(ObjectModel, RefreshDropsUnsavedChangesAndHandlesLocks) {
     EXPECT_EQ(take(node), "node7");
 }
 
+TEST_F(ObjectModel, ThisSessionsLockNamesTheLoggedInUser) {
+    VT_add_group("dba");
+    VT_add_user("alice", "Alice", "pw", false, "dba");
+    ASSERT_TRUE(VT_login("alice", "dba"));
+    tag_t obj = VT_create_workspace_object("Folder", "f");
+    ASSERT_EQ(PRV_lock(obj), 0);
+    char *user = nullptr, *node = nullptr;
+    date_s when{};
+    ASSERT_EQ(KDB_who_locked_instance(obj, &user, &when, &node), 0);
+    EXPECT_EQ(take(user), "alice");
+    EXPECT_EQ(take(node), "localhost");
+    EXPECT_NE(when.day, 0);
+    ASSERT_EQ(PRV_refresh(obj, false), 0);
+    ASSERT_EQ(KDB_who_locked_instance(obj, &user, &when, &node), 0);
+    EXPECT_EQ(take(user), "");
+    EXPECT_EQ(take(node), "");
+}
+
 TEST_F(ObjectModel, InstanceStatesStubsAndDeletedTags) {
     tag_t obj = VT_create_workspace_object("Folder", "f");
     int state = 0;

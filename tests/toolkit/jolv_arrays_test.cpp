@@ -93,7 +93,7 @@ TEST_F(TagArrays, GrowthFailureKeepsTheCallersArray) {
     int count = 1;
     tag_t* array = hpa_tags({5});
     tag_t* before = array;
-    VT_fail_call("HPA_realloc", 1, 2002);
+    VT_fail_call("HPA_crealloc", 1, 2002);
     EXPECT_EQ(JOLV_addElement(6, &count, &array), 1);
     EXPECT_EQ(array, before);
     EXPECT_EQ(take(count, array), std::vector<tag_t>{5});

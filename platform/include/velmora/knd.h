@@ -2,6 +2,7 @@
 #ifndef VELMORA_KND_H
 #define VELMORA_KND_H
 #include <velmora/base.h>
+#include <velmora/hks.h>
 
 /* ---- Types, create input, properties by name ------------------------------ */
 #define KND_name_size 32
@@ -32,5 +33,20 @@ VL_API int KND_create_object(tag_t create_input, tag_t* object);
 VL_API int KND_ask_property_by_name(tag_t type, const char* property, tag_t* property_handle);
 VL_EXTERN_C_END
 /* ---- End of types --------------------------------------------------------- */
+
+/* ---- Property registration -----------------------------------------------
+ * The platform calls the callback of each entry once during its property
+ * registration, with the message and the type's tag as first argument. */
+typedef struct KND_property_registration_s {
+    char* type_name;
+    HKS_function_t callback;
+    void* reserved;  /* empty */
+} KND_property_registration_t;
+
+VL_EXTERN_C_BEGIN
+/* count entries, closed by an all-empty entry; the platform keeps the array. */
+VL_API int KND_register_properties(KND_property_registration_t* entries, int count);
+VL_EXTERN_C_END
+/* ---- End of property registration ---------------------------------------- */
 
 #endif
