@@ -7,7 +7,7 @@
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text_datasets.h>
-#include <jolv/jolv_types.h>
+#include <jolv/jolv_class_test.h>
 
 #include <velmora/dgn.h>
 #include <velmora/dsk.h>

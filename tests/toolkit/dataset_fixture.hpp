@@ -7,14 +7,14 @@
 #include <string>
 
 #include "test_env.hpp"
-#include "toolkit_fixture.hpp"
+#include "objects_fixture.hpp"
 
 namespace jolvtest {
 
-class DatasetTest : public ToolkitTest {
+class DatasetTest : public ObjectsTest {
 protected:
     void SetUp() override {
-        VT_define_standard_model();
+        ObjectsTest::SetUp();
         text_type = VT_seed_text_dataset_type();
         const char* text_format[] = {"TEXT"};
         text_tool = VT_define_tool("TextEditor", 1, text_format);
@@ -28,7 +28,7 @@ protected:
         VT_set_file_store_dir(store.path().c_str());
     }
     void TearDown() override {
-        ToolkitTest::TearDown();
+        ObjectsTest::TearDown();
         VT_set_file_store_dir(nullptr);
     }
     // A saved file object with the content.

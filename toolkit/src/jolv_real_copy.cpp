@@ -5,7 +5,7 @@
 
 #include <jolv/jolv_dataset_copy.h>
 #include <jolv/jolv_log.h>
-#include <jolv/jolv_strings.h>
+#include <jolv/jolv_item.h>
 
 #include <velmora/dsk.h>
 #include <velmora/elm.h>

@@ -11,6 +11,7 @@
 
 namespace {
 
+using jolvtest::DatasetTest;
 using jolvtest::read_file;
 
 class ExportImage : public DatasetTest {

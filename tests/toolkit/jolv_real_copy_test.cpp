@@ -12,6 +12,7 @@
 
 namespace {
 
+using jolvtest::DatasetTest;
 using jolvtest::read_file;
 
 class RealCopy : public DatasetTest {
@@ -24,11 +25,12 @@ protected:
         unsetenv("VL_TMP_DIR");
         DatasetTest::TearDown();
     }
+    // Directories of copies left in the temporary directory (the log file lives there too).
     int entries_in_tmp() const {
         int n = 0;
         DIR* d = opendir(tmp.path().c_str());
         while (dirent* e = d ? readdir(d) : nullptr)
-            if (e->d_name[0] != '.') ++n;
+            if (std::string(e->d_name).rfind("jolv_copy_", 0) == 0) ++n;
         if (d) closedir(d);
         return n;
     }

@@ -2,7 +2,7 @@
 #include "bounded_copy.hpp"
 #include "unit_dataset_utils.hpp"
 
-#include <jolv/jolv_file_names.h>
+#include <jolv/jolv_filenames.h>
 #include <jolv/jolv_image_export.h>
 #include <jolv/jolv_log.h>
 
