@@ -39,3 +39,15 @@ int DynRegMeth(const char* type, const char* property, const char* message, int 
 int DynRegRegisterCannedMethode();
 
 int DynRegUserArgType(const char* section, const char* key);
+
+// Runtime properties: the callback for every listed type, and the callback itself.
+int DynRegRegisterProperties();
+int DynRegInitProperties(HKS_message_t* message, va_list args);
+
+// The function of the server-call code's section (with fall-backs) called; 42 when there is none.
+int DynRegInvokePDMServer(int code, void* first, void* second, void* third);
+// The end-of-import chain: the first answer other than 42, else the last answer (0 when none ran).
+int DynRegEndImportOfItem(int argument);
+
+// Loads the module and lets it log its version block; warnings only.
+void DynRegModulCheck(const char* moduleName);
