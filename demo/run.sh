@@ -11,9 +11,12 @@ export LD_LIBRARY_PATH="$BUILD/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export ASAN_OPTIONS=detect_leaks=0
 
 echo "== vlserver on the demo site (configuration in demo/)"
-"$BUILD/bin/vlserver" --site "$DEMO/site.cfg" --fire UX_new_item_id --fire UX_new_revision_id
+if ! "$BUILD/bin/vlserver" --site "$DEMO/site.cfg" --fire UX_new_item_id --fire UX_new_revision_id; then
+  echo "(the server did not start the suite; libjolv's entry point needs the toolkit's preference access)"
+fi
 echo
 echo "== the suite's log file"
 for log in "$WORK"/*.log; do
+  [ -e "$log" ] || { echo "(no log file written)"; break; }
   sed "s|$WORK|\$TEMP|g" "$log"
 done

@@ -26,6 +26,8 @@ DynRegFunction DynRegFindFunction(const char* section, const char* iniPath);
 
 // A value of the ini file, read into a buffer of len characters (terminator counted); "" by default.
 std::string DynRegIniValue(const char* section, const char* key, unsigned len, const char* iniPath);
+// The leading decimal integer of the text (0 for none; beyond the int range the nearest limit).
+int DynRegLeadingInt(const char* text);
 // "<prefix><n>" for the numbered sections and keys.
 std::string DynRegNumbered(const char* prefix, int n);
 

@@ -13,7 +13,6 @@
 
 #include <strings.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +37,6 @@ struct PropertyRow {
 void console(const char* format, const char* a, const char* b = nullptr) {
     std::printf(format, a, b);
     std::fflush(stdout);
-}
-
-int leading_int(const char* text) {
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
 }
 
 // The text of field n of the row split at "~"; the last field takes the rest of the row.
@@ -79,7 +71,7 @@ bool parse_row(const char* type, const char* key, const std::string& row, Proper
     field(row, 4, true, &p->setter);
     size_t point = type_field.find('.');
     p->value_type = type_field.substr(0, point);
-    if (point != std::string::npos) p->count = leading_int(type_field.c_str() + point + 1);
+    if (point != std::string::npos) p->count = DynRegLeadingInt(type_field.c_str() + point + 1);
     if (p->count < 1) p->count = 1;
     return true;
 }

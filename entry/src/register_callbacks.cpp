@@ -18,7 +18,6 @@
 #include <velmora/qdk.h>
 #include <velmora/xtn.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,13 +58,6 @@ const ExitBinding kExits[] = {
     {"RSV_register_methods", jolv_register_methods},
 };
 
-int leading_int(const char* text) {
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 // One key of JOLV_Global; keys outside the table are ignored.
 void apply_global_setting(const char* key, int value) {
     bool on = value == 1;
@@ -89,7 +81,7 @@ int apply_global_value(const char* text) {
     char** words = nullptr;
     int rc = 0;
     JOLV_TRACED_CALL_SHORT(rc, dynreg_toolkit::splitItemString(text, "=", &count, &words));
-    if (count >= 2) apply_global_setting(words[0], leading_int(words[1]));
+    if (count >= 2) apply_global_setting(words[0], DynRegLeadingInt(words[1]));
     free_texts(count, words);
     return 0;
 }
