@@ -1,8 +1,8 @@
 // Method actions and canned methods from numbered sections of libuxhooks.ini.
 #include "dynreg.hpp"
-#include "dynreg_toolkit.hpp"
 
 #include <jolv/jolv_ini.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -147,7 +147,7 @@ int DynRegRegisterCannedMethode() {
         }
         DynRegFunction function = DynRegFindFunction(section, ini);
         if (!function) continue;
-        char* name = dynreg_toolkit::CopyString(s.name);
+        char* name = JOLV_CopyString(s.name.c_str());
         int rc = 0;
         JOLV_TRACED_CALL_SHORT(
             rc, free_unless_kept(HKS_CM_register_function(name, reinterpret_cast<HKS_function_t>(function)), name));

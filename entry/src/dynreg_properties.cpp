@@ -1,9 +1,10 @@
 // Runtime properties: the types of libuxhooks.ini get a property callback, which
 // registers each property row's getter and setter on the property's messages.
 #include "dynreg.hpp"
-#include "dynreg_toolkit.hpp"
 
+#include <jolv/jolv_class_test.h>
 #include <jolv/jolv_ini.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -105,7 +106,7 @@ bool fill_argument(const char* section, const std::string& prefix, VL_argument_t
     if (strcasecmp(type.c_str(), "int") == 0) {
         *entry = {KDB_int, 1, {JOLV_GetPrivateProfileInt(section, value_key.c_str(), 0, ini)}};
     } else if (strcasecmp(type.c_str(), "string") == 0) {
-        char* copy = dynreg_toolkit::CopyString(DynRegIniValue(section, value_key.c_str(), kArgumentBuffer, ini));
+        char* copy = JOLV_CopyString(DynRegIniValue(section, value_key.c_str(), kArgumentBuffer, ini).c_str());
         if (!copy) return false;
         entry->type = KDB_string;
         entry->array_size = 1;
@@ -173,7 +174,7 @@ enum class Property { Missing, Exists, NoHandle };
 Property ask_property(tag_t type_tag, const char* type, const std::string& property) {
     tag_t handle = 0;
     int rc = KND_ask_property_by_name(type_tag, property.c_str(), &handle);
-    if (rc == KND_ERR_PROPERTY_NOT_FOUND) {
+    if (rc == KND_property_not_found) {
         JOLV_TRACE("Property does not exist %s.%s\n", type, property.c_str());
         console("DynRegPropertyMethod: No RTP \"%s\" found for type \"%s\".\n", property.c_str(), type);
         return Property::Missing;
@@ -224,7 +225,7 @@ int DynRegInitProperties(HKS_message_t*, va_list args) {
     tag_t type_tag = va_arg(args, tag_t);
     char type[kTypeNameSize] = "";
     int rc = 0;
-    JOLV_TRACED_CALL_SHORT(rc, dynreg_toolkit::KND_ask_name(type_tag, type));
+    JOLV_TRACED_CALL_SHORT(rc, JOLV_KND_ask_name(type_tag, type));
     const char* ini = DynRegUserExitsIniPath();
     std::string section = std::string("UX_register_properties_") + type;
     for (int n = 1;; ++n) {
@@ -251,7 +252,7 @@ int DynRegRegisterProperties() {
         return 0;
     }
     for (size_t i = 0; i < count; ++i) {
-        entries[i] = {dynreg_toolkit::CopyString(types[i]), DynRegInitProperties, nullptr};
+        entries[i] = {JOLV_CopyString(types[i].c_str()), DynRegInitProperties, nullptr};
         JOLV_DEBUG("RegRP register PropertyType %s\n", types[i].c_str());
     }
     entries[count] = {nullptr, nullptr, nullptr};

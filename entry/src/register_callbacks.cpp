@@ -4,9 +4,9 @@
 // access and is built once the toolkit offers it.
 #if __has_include(<jolv/jolv_preferences.h>)
 #include "dynreg.hpp"
-#include "dynreg_toolkit.hpp"
 
 #include <jolv/jolv_entry.h>
+#include <jolv/jolv_filenames.h>
 #include <jolv/jolv_ini.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -80,7 +80,7 @@ int apply_global_value(const char* text) {
     int count = 0;
     char** words = nullptr;
     int rc = 0;
-    JOLV_TRACED_CALL_SHORT(rc, dynreg_toolkit::splitItemString(text, "=", &count, &words));
+    JOLV_TRACED_CALL_SHORT(rc, JOLV_splitItemString(text, "=", &count, &words));
     if (count >= 2) apply_global_setting(words[0], DynRegLeadingInt(words[1]));
     free_texts(count, words);
     return 0;

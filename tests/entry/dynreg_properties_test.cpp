@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_entry.h>
 
+#include <velmora/prv.h>
 #include <velmora/vlhost.h>
 
 using jolvtest::EntryTest;
@@ -57,7 +58,7 @@ TEST_F(PropertyTest, ValueTypeWordsGiveTheirMessageNames) {
     int n = 0;
     for (const Case& c : cases) {
         std::string prop = "p" + std::to_string(++n);
-        VT_define_property("Item", prop.c_str());
+        VT_define_property("Item", prop.c_str(), PRV_int, false);
         rows += std::to_string(n) + "=" + prop + "~" + c.field + "~jolvtest_exits~jt_get~jt_set\n";
     }
     user_exits(rows);
@@ -76,7 +77,7 @@ TEST_F(PropertyTest, ValueTypeWordsGiveTheirMessageNames) {
 }
 
 TEST_F(PropertyTest, GetterWithoutArgumentsGetsAnEmptyList) {
-    VT_define_property("Item", "weight");
+    VT_define_property("Item", "weight", PRV_int, false);
     user_exits("[UX_register_properties_Types]\n1=Item\n"
                "[UX_register_properties_Item]\n1=weight~double~jolvtest_exits~jt_get\n");
     register_properties();
@@ -89,7 +90,7 @@ TEST_F(PropertyTest, GetterWithoutArgumentsGetsAnEmptyList) {
 }
 
 TEST_F(PropertyTest, ArgumentsAreReadUpToTheFirstMissingType) {
-    VT_define_property("Item", "P");
+    VT_define_property("Item", "P", PRV_int, false);
     user_exits("[UX_register_properties_Types]\n1=Item\n"
                "[UX_register_properties_Item]\n1=P~string~jolvtest_exits~jt_get\n"
                "[Prop_arguments_Item]\nP.1.type=int\nP.1.value=7\nP.2.type=STRING\nP.2.value=x\n"
@@ -112,7 +113,7 @@ TEST_F(PropertyTest, ArgumentsAreReadUpToTheFirstMissingType) {
 }
 
 TEST_F(PropertyTest, BadRowsAreSkippedAndTheNextRowsRegistered) {
-    for (const char* p : {"a", "b", "c", "d", "e", "f", "g", "h"}) VT_define_property("Item", p);
+    for (const char* p : {"a", "b", "c", "d", "e", "f", "g", "h"}) VT_define_property("Item", p, PRV_int, false);
     user_exits("[UX_register_properties_Types]\n1=Item\n"
                "[UX_register_properties_Item]\n"
                "1=a~float~jolvtest_exits~jt_get\n"
@@ -140,7 +141,7 @@ TEST_F(PropertyTest, BadRowsAreSkippedAndTheNextRowsRegistered) {
 }
 
 TEST_F(PropertyTest, PropertyTheTypeLacksIsReportedAndSkipped) {
-    VT_define_property("Item", "known");
+    VT_define_property("Item", "known", PRV_int, false);
     user_exits("[UX_register_properties_Types]\n1=Item\n"
                "[UX_register_properties_Item]\n1=ghost~int~jolvtest_exits~jt_get\n2=known~int~jolvtest_exits~jt_get\n"
                "[Prop_arguments_Item]\nghost.1.type=string\nghost.1.value=lost\n");
@@ -152,8 +153,8 @@ TEST_F(PropertyTest, PropertyTheTypeLacksIsReportedAndSkipped) {
 }
 
 TEST_F(PropertyTest, RowsEndAtTheFirstMissingKey) {
-    VT_define_property("Item", "one");
-    VT_define_property("Item", "three");
+    VT_define_property("Item", "one", PRV_int, false);
+    VT_define_property("Item", "three", PRV_int, false);
     user_exits("[UX_register_properties_Types]\n1=Item\n3=Other\n"
                "[UX_register_properties_Item]\n1=one~int~jolvtest_exits~jt_get\n3=three~int~jolvtest_exits~jt_get\n");
     register_properties();
@@ -163,8 +164,8 @@ TEST_F(PropertyTest, RowsEndAtTheFirstMissingKey) {
 }
 
 TEST_F(PropertyTest, FailingRegistrationEndsTheType) {
-    VT_define_property("Item", "one");
-    VT_define_property("Item", "two");
+    VT_define_property("Item", "one", PRV_int, false);
+    VT_define_property("Item", "two", PRV_int, false);
     user_exits("[UX_register_properties_Types]\n1=Item\n"
                "[UX_register_properties_Item]\n1=one~int~jolvtest_exits~jt_get\n2=two~int~jolvtest_exits~jt_get\n");
     VT_fail_call("HKS_register_prop_method", 1, 515174);

@@ -9,6 +9,7 @@
 // "type NAME [PARENT]", "property TYPE NAME", "user ID GROUP [sa] [FULL NAME]"
 // (no password: nobody logs in through the server's site file); "#" starts a comment.
 #include <velmora/testing.h>
+#include <velmora/prv.h>
 #include <velmora/vlhost.h>
 
 #include <dlfcn.h>
@@ -59,7 +60,7 @@ bool seed_site(const char* path) {
             VT_define_type(a.c_str(), b.c_str(), a.c_str());
         } else if (kind == "property") {
             words >> b;
-            VT_define_property(a.c_str(), b.c_str());
+            VT_define_property(a.c_str(), b.c_str(), PRV_int, false);
         } else if (kind == "user") {
             std::string sa, name;
             words >> b >> sa;

@@ -96,9 +96,6 @@ VL_API int VT_service_count(void);
 VL_API const VT_service_record* VT_service(int index);
 VL_API const VT_service_record* VT_find_service(const char* name);
 
-/* A property that the type has (its runtime properties among them); answers its
- * tag, 0 when the type is unknown. Cleared by a reset. */
-VL_API tag_t VT_define_property(const char* type_name, const char* prop_name);
 VL_API int VT_property_type_count(void);
 VL_API const VT_property_type_record* VT_property_type(int index);
 VL_EXTERN_C_END
