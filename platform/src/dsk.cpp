@@ -32,6 +32,14 @@ const Value* prop(const Object& object, const std::string& name) {
 // An empty list is handed out as null.
 char** packed_or_null(const std::vector<std::string>& v) { return v.empty() ? nullptr : hpa_packed_strings(v); }
 
+// Hands out the texts with their count (none for an empty list); when the block
+// cannot be allocated nothing is handed out and the call fails as the platform's does.
+int hand_out(const std::vector<std::string>& v, int* count, char*** texts) {
+    *texts = packed_or_null(v);
+    *count = *texts ? static_cast<int>(v.size()) : 0;
+    return v.empty() || *texts ? 0 : fail(2002);
+}
+
 bool reset_registered = [] {
     on_reset([] { dsk::model() = dsk::Model(); });
     return true;
@@ -186,9 +194,7 @@ int DSK_ask_tool_output_formats(tag_t tool, int* count, char*** formats) {
     dsk::Tool* t = dsk::find_tool(tool);
     if (!t) return fail(kTagInvalidCode);
     if (!count || !formats) return fail(kArgumentCode);
-    *count = static_cast<int>(t->formats.size());
-    *formats = packed_or_null(t->formats);
-    return 0;
+    return hand_out(t->formats, count, formats);
 }
 
 int DSK_ask_datasettype_refs(tag_t type, int* count, char*** ref_names) {
@@ -196,9 +202,7 @@ int DSK_ask_datasettype_refs(tag_t type, int* count, char*** ref_names) {
     dsk::DatasetType* t = dsk::find_type(type);
     if (!t) return fail(kTagInvalidCode);
     if (!count || !ref_names) return fail(kArgumentCode);
-    *count = static_cast<int>(t->ref_names.size());
-    *ref_names = packed_or_null(t->ref_names);
-    return 0;
+    return hand_out(t->ref_names, count, ref_names);
 }
 
 int DSK_ask_datasettype_file_refs(tag_t type, const char* ref_name, int* count, char*** templates,
@@ -210,9 +214,14 @@ int DSK_ask_datasettype_file_refs(tag_t type, const char* ref_name, int* count, 
     auto it = t->file_refs.find(ref_name);
     const dsk::FileRefs none;
     const dsk::FileRefs& refs = it == t->file_refs.end() ? none : it->second;
-    *count = static_cast<int>(refs.templates.size());
-    *templates = packed_or_null(refs.templates);
-    *formats = packed_or_null(refs.formats);
+    int n = 0;
+    if (int rc = hand_out(refs.templates, count, templates)) return rc;
+    if (int rc = hand_out(refs.formats, &n, formats)) {
+        HPA_free(*templates);
+        *templates = nullptr;
+        *count = 0;
+        return rc;
+    }
     return 0;
 }
 

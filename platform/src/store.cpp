@@ -69,6 +69,10 @@ int fail(int code) {
 int enter(const char* function) {
     Store& s = store();
     long n = ++s.call_counts[function];
+    if (++s.failable_calls == s.any_call_failure.nth) {
+        push_error(DGN_severity_error, s.any_call_failure.status);
+        return s.any_call_failure.status;
+    }
     auto it = s.failures.find(function);
     if (it == s.failures.end()) return 0;
     for (const auto& f : it->second) {

@@ -133,6 +133,10 @@ struct Store {
     struct Failure { long nth; int status; bool every; };
     std::map<std::string, std::vector<Failure>> failures;
     std::map<std::string, long> call_counts;
+    // Calls that failure injection reaches, of any function, and the one of them
+    // that fails whatever its function (0: none).
+    long failable_calls = 0;
+    Failure any_call_failure{0, 0, false};
 
     long long clock_ms = 0;     // fake clock; 0 means the real clock
     bool clock_set = false;

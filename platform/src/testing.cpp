@@ -32,7 +32,17 @@ void VT_fail_from(const char* function, long nth, int status) {
     s.failures[str(function)].push_back({base + nth, status, true});
 }
 
-void VT_clear_failures(void) { store().failures.clear(); }
+void VT_clear_failures(void) {
+    store().failures.clear();
+    store().any_call_failure = {0, 0, false};
+}
+
+void VT_fail_nth_call(long nth, int status) {
+    Store& s = store();
+    s.any_call_failure = {nth > 0 ? s.failable_calls + nth : 0, status, false};
+}
+
+long VT_failable_call_count(void) { return store().failable_calls; }
 
 long VT_call_count(const char* function) {
     auto& c = store().call_counts;
@@ -43,6 +53,8 @@ long VT_call_count(const char* function) {
 void VT_reset_call_counts(void) {
     store().call_counts.clear();
     store().failures.clear();
+    store().failable_calls = 0;
+    store().any_call_failure = {0, 0, false};
 }
 
 long VT_live_hpa_blocks(void) { return static_cast<long>(hpa_live_blocks()); }

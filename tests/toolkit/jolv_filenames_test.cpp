@@ -23,6 +23,9 @@ TEST_F(FileNames, SplitItemStringCases) {
         {" ,;", "a, b", {"a", "", "b"}},
         {nullptr, "a~b\nc~d", {"a", "b"}},
         {nullptr, "a;b", {"a;b"}},
+        // A double quote among the separators still only switches quoting (it once split in
+        // the walk but not in the count, and the last word was written past the array).
+        {"~\"", "\"x\"~y", {"\"x\"", "y"}},
         {";", "", {}},
         {";", nullptr, {}},
     };

@@ -197,14 +197,20 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     char* copy = JOLV_CopyString(text);
     if (!copy) return -1;
     if (char* lf = std::strchr(copy, '\n')) *lf = '\0';
-    auto is_separator = [seps](char c) { return c != '\0' && std::strchr(seps, c) != nullptr; };
+    // A double quote switches quoting and is never a separator, also when listed as one:
+    // the count and the walk below must split at the same places.
+    bool quoted = false;
+    auto splits_here = [seps, &quoted](char c) {
+        if (c == '"') {
+            quoted = !quoted;
+            return false;
+        }
+        return !quoted && std::strchr(seps, c) != nullptr;
+    };
 
     int n = 1;
-    bool quoted = false;
-    for (const char* p = copy; *p; ++p) {
-        if (*p == '"') quoted = !quoted;
-        else if (!quoted && is_separator(*p)) ++n;
-    }
+    for (const char* p = copy; *p; ++p)
+        if (splits_here(*p)) ++n;
     auto* out = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(n)));
     if (!out) {
         HPA_free(copy);
@@ -230,8 +236,7 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     };
     quoted = false;
     for (const char* p = copy; *p && ok; ++p) {
-        if (*p == '"') quoted = !quoted;
-        if (!quoted && is_separator(*p)) {
+        if (splits_here(*p)) {
             end_word();
             continue;
         }

@@ -59,7 +59,8 @@ public:
         if (!path_.empty()) return true;
         jolv::HpaBlock<char> tmp;
         getTmpDir(tmp.out());
-        std::string pattern = std::string(tmp.get() ? tmp.get() : "/tmp") + "/jolv_copy_XXXXXX";
+        if (!tmp.get()) return false;  // no memory for the directory's name
+        std::string pattern = std::string(tmp.get()) + "/jolv_copy_XXXXXX";
         if (!mkdtemp(&pattern[0])) return false;
         path_ = pattern;
         return true;

@@ -106,7 +106,7 @@ int JOLV_ask_status_names(tag_t object, int* count, char*** names) {
         for (int i = 0; i < *count && status == 0; ++i) {
             char* name = nullptr;
             JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[i], "name", &name));
-            if (status == 0 && name) out[i] = JOLV_CopyString(name);
+            if (status == 0 && name && !(out[i] = JOLV_CopyString(name))) status = 1;  // as for the array
             HPA_free(name);
         }
         *names = out;

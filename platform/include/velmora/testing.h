@@ -18,6 +18,12 @@ VL_API void VT_reset(void);
 VL_API void VT_fail_call(const char* function, long nth, int status);
 VL_API void VT_fail_from(const char* function, long nth, int status);
 VL_API void VT_clear_failures(void);
+/* The nth call (1-based, counted from now on) that failure injection reaches, of
+ * any function, fails with status; VT_failable_call_count counts those calls
+ * since the last reset or count reset (calls that cannot fail, like HPA_free,
+ * are not among them). Together they step a failure through every call. */
+VL_API void VT_fail_nth_call(long nth, int status);
+VL_API long VT_failable_call_count(void);
 
 /* Calls of the named platform function since the last reset or count reset. */
 VL_API long VT_call_count(const char* function);

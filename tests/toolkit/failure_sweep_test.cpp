@@ -1,0 +1,377 @@
+// Every toolkit function that calls the platform, run once clean to count its
+// platform calls and then once with each of those calls failing in turn. Every
+// run must answer with a non-zero status or the result documented for the
+// failure, leave no HPA block live and leave the trace depth where it was.
+#include <jolv/jolv_arrays.h>
+#include <jolv/jolv_class_test.h>
+#include <jolv/jolv_dataset_copy.h>
+#include <jolv/jolv_error.h>
+#include <jolv/jolv_filenames.h>
+#include <jolv/jolv_image_export.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_status.h>
+
+#include <velmora/dsk.h>
+#include <velmora/fxr.h>
+#include <velmora/hpa.h>
+#include <velmora/testing.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dataset_fixture.hpp"
+
+namespace {
+
+using jolvtest::read_file;
+
+// What a run with a failing call may answer.
+enum class Rule {
+    Fails,   // a non-zero status
+    GoesOn,  // the failure is logged and the function goes on: any status (void functions too)
+    SameAsClean,  // the status of the run without failure
+};
+
+// The objects a case works on, built anew for every run.
+struct World {
+    tag_t rev = NULLTAG, item = NULLTAG, folder = NULLTAG, dataset = NULLTAG, relation_type = NULLTAG;
+    std::string dir;
+};
+
+struct SweepCase {
+    const char* function;
+    std::function<void(World&)> setup;
+    std::function<int(World&)> run;  // frees what the call handed out
+    Rule rule;
+    const char* why = "";  // where the rule is the documented behaviour under failure
+    int clean_status = 0;  // the status without failure
+};
+
+int free_tags(int status, tag_t* tags) {
+    HPA_free(tags);
+    return status;
+}
+
+int free_texts(int status, int count, char** texts) {
+    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
+    HPA_free(texts);
+    return status;
+}
+
+void with_item(World& w) {
+    VT_item_t built = VT_build_item("Item", "A/1", "Part", "B");
+    w.item = built.item;
+    w.rev = built.revs[0];
+}
+
+void with_statuses(World& w) {
+    w.folder = VT_create_workspace_object("Folder", "f");
+    VT_add_release_status(w.folder, "Released", date_s{2016, 6, 3, 9, 5, 0});
+    VT_add_release_status(w.folder, "Approved", date_s{2016, 6, 4, 9, 5, 0});
+}
+
+void with_pdf(World& w) {
+    with_item(w);
+    w.dataset = VT_create_workspace_object("PDF", "Drawing");
+    VT_add_dataset_ref(w.dataset, "PDF_Reference", DSK_PART_OF,
+                       VT_create_file_object("my drawing.pdf", "pdf", FXR_binary_file));
+}
+
+std::vector<SweepCase> cases() {
+    return {
+        {"JOLV_addElement", [](World& w) { w.folder = VT_create_workspace_object("Folder", "f"); },
+         [](World& w) {
+             int count = 0;
+             tag_t* array = nullptr;
+             int rc = JOLV_addElement(w.folder, &count, &array);
+             return free_tags(rc, array);
+         },
+         Rule::Fails},
+        {"JOLV_removeElement", [](World& w) { w.folder = VT_create_workspace_object("Folder", "f"); },
+         [](World& w) {
+             int count = 2;
+             auto* array = static_cast<tag_t*>(HPA_alloc(2 * sizeof(tag_t)));
+             if (!array) return 1;
+             array[0] = w.folder;
+             array[1] = w.folder + 1;
+             int rc = JOLV_removeElement(w.folder, &count, &array);
+             return free_tags(rc, array);
+         },
+         Rule::Fails},
+        {"JOLV_excludeObjects", [](World& w) { w.folder = VT_create_workspace_object("Folder", "f"); },
+         [](World& w) {
+             tag_t tags[] = {w.folder, w.folder + 1};
+             tag_t exclude[] = {w.folder};
+             int count = 0;
+             tag_t* out = nullptr;
+             int rc = JOLV_excludeObjects(2, tags, 1, exclude, &count, &out);
+             return free_tags(rc, out);
+         },
+         Rule::Fails},
+        {"JOLV_isObjectOfClass", with_item,
+         [](World& w) {
+             bool answer = false;
+             return JOLV_isObjectOfClass(w.rev, "ItemRevision", &answer);
+         },
+         Rule::Fails},
+        {"JOLV_isObjectOfTypeExt", with_item,
+         [](World& w) {
+             bool answer = false;
+             return JOLV_isObjectOfTypeExt(w.rev, "Item Revision", &answer, true);
+         },
+         Rule::Fails},
+        {"JOLV_kdb_ask_class_name_of_instance", with_item,
+         [](World& w) {
+             char name[64] = "";
+             return JOLV_kdb_ask_class_name_of_instance(w.rev, name);
+         },
+         Rule::GoesOn, "the result is always 0; a failure is only logged by the wrapper"},
+        {"ListAllClassAttributes", [](World&) {},
+         [](World&) {
+             int count = 0, capacity = 0;
+             tag_t* ids = nullptr;
+             int rc = ListAllClassAttributes(VT_define_class("ItemRevision", nullptr), &count, &ids, &capacity);
+             return free_tags(rc, ids);
+         },
+         Rule::GoesOn, "the result is always 0; a failure is only logged by the wrapper"},
+        {"JOLV_ART_find_rev", with_item,
+         [](World&) {
+             tag_t rev = NULLTAG;
+             return JOLV_ART_find_rev("A/1", "B", &rev);
+         },
+         Rule::Fails},
+        {"JOLV_ask_attachment_type",
+         [](World& w) {
+             with_item(w);
+             w.folder = VT_create_workspace_object("Folder", "f");
+             VT_relate(w.rev, w.folder, "IMAN_reference");
+         },
+         [](World& w) {
+             tag_t type = NULLTAG;
+             char name[64];
+             return JOLV_ask_attachment_type(w.rev, w.folder, &type, name);
+         },
+         Rule::GoesOn, "the relation queries are checked with the long form and the result is always 0"},
+        {"JOLV_isItemReplica",
+         [](World& w) {
+             with_item(w);
+             VT_define_site(1, "local");
+             VT_define_site(2, "remote");
+             VT_set_local_site(1);
+             VT_set_owning_site(w.item, 2);
+         },
+         [](World& w) {
+             bool replica = false;
+             return JOLV_isItemReplica(w.item, &replica);
+         },
+         Rule::Fails},
+        {"JOLV_ask_latest_status", with_statuses,
+         [](World& w) {
+             char name[33];
+             return JOLV_ask_latest_status(w.folder, name);
+         },
+         Rule::Fails},
+        {"JOLV_ask_status", with_statuses,
+         [](World& w) {
+             int count = 0;
+             JOLV_ReleaseStatusInfo* records = nullptr;
+             int rc = JOLV_ask_status(w.folder, &count, &records);
+             HPA_free(records);
+             return rc;
+         },
+         Rule::Fails},
+        {"JOLV_ask_status_names", with_statuses,
+         [](World& w) {
+             int count = 0;
+             char** names = nullptr;
+             int rc = JOLV_ask_status_names(w.folder, &count, &names);
+             return free_texts(rc, count, names);
+         },
+         Rule::Fails},
+        {"JOLV_checkObjectStatus", with_statuses,
+         [](World& w) {
+             bool has = false;
+             return JOLV_checkObjectStatus(w.folder, &has);
+         },
+         Rule::Fails},
+        {"JOLV_splitItemString", [](World&) {},
+         [](World&) {
+             int count = 0;
+             char** words = nullptr;
+             int rc = JOLV_splitItemString("a;b;\"c;d\"", ";", &count, &words);
+             return free_texts(rc, count, words);
+         },
+         Rule::Fails},
+        {"JOLV_CopyString", [](World&) {},
+         [](World&) {
+             char* copy = JOLV_CopyString("text");
+             HPA_free(copy);
+             return copy ? 0 : 1;
+         },
+         Rule::Fails},
+        {"JOLV_string_append", [](World&) {},
+         [](World&) {
+             char* text = JOLV_CopyString("head");
+             if (!text) return 1;
+             char* grown = JOLV_string_append(&text, "tail");
+             HPA_free(text);
+             return grown ? 0 : 1;
+         },
+         Rule::Fails},
+        {"getTmpDir", [](World&) {},
+         [](World&) {
+             char* dir = nullptr;
+             getTmpDir(&dir);
+             HPA_free(dir);
+             return dir ? 0 : 1;
+         },
+         Rule::Fails},
+        {"JOLV_buildFileName", with_item,
+         [](World& w) {
+             char out[256];
+             return JOLV_buildFileName(w.rev, "/tmp", out, "txt");
+         },
+         Rule::GoesOn, "a failing id query leaves that id empty and the name is built without it"},
+        {"JOLV_buildFileNameNew", with_item,
+         [](World& w) {
+             char out[256];
+             return JOLV_buildFileNameNew(w.rev, "/tmp", out, "txt", false, 3);
+         },
+         Rule::GoesOn, "a failing id query leaves that id empty and the name is built without it"},
+        {"JOLV_ExtendPathVar", [](World&) {},
+         [](World&) {
+             std::string path = "%JOLV_SWEEP_LONG%/" + std::string(250, 'x');
+             char out[512];
+             return JOLV_ExtendPathVar(path.c_str(), out);
+         },
+         Rule::SameAsClean, "a path too long gives 2010, whether the error stack takes the error or not",
+         JOLV_PATH_TOO_LONG},
+        {"JOLV_list_errors", [](World&) {},
+         [](World&) { return JOLV_list_errors(7); }, Rule::Fails},
+        {"JOLV_ReportLastQdkError", [](World&) {},
+         [](World&) {
+             JOLV_ReportLastQdkError(515142);
+             return 0;
+         },
+         Rule::GoesOn, "it reports what it can and has no result"},
+        {"JOLV_TRACE_TAG", with_item,
+         [](World& w) {
+             JOLV_TRACE_TAG("tag %s\n", w.rev);
+             return 0;
+         },
+         Rule::GoesOn, "a trace line has no result"},
+        {"OutputError", [](World&) {},
+         [](World&) { return OutputError(false, 919301, 3, nullptr, "bad %s", "thing"); },
+         Rule::Fails},
+        {"JOLV_RealCopyDataset", with_pdf,
+         [](World& w) {
+             tag_t copy = NULLTAG;
+             return JOLV_RealCopyDataset(w.dataset, "A-100/1", &copy);
+         },
+         Rule::Fails},
+        {"JOLV_exportImage", with_pdf,
+         [](World& w) {
+             char path[JOLV_EXPORT_PATH_SIZE];
+             std::snprintf(path, sizeof path, "%s/", w.dir.c_str());
+             tag_t list[] = {w.dataset};
+             return JOLV_exportImage(list, 1, path, "PDF_Reference", "no", w.rev);
+         },
+         Rule::GoesOn,
+         "failures of the reference look-ups and of the file export are only logged; the id and name queries "
+         "return their status"},
+    };
+}
+
+class FailureSweep : public jolvtest::DatasetTest {
+protected:
+    // Builds the world anew and runs the case with the nth platform call failing (0: none).
+    // Returns the number of calls that can fail that the run made.
+    long run_once(const SweepCase& c, long nth, int* status) {
+        VT_reset();
+        VT_define_standard_model();
+        reseed();
+        World w;
+        jolvtest::TempDir out;
+        w.dir = out.path();
+        c.setup(w);
+        VT_reset_call_counts();
+        long live = VT_live_hpa_blocks();
+        std::string before = marker_indent("before");
+        if (nth > 0) VT_fail_nth_call(nth, 919999);
+        *status = c.run(w);
+        VT_clear_failures();
+        long calls = VT_failable_call_count();
+        std::string where = std::string(c.function) + " with call " + std::to_string(nth) + " failing";
+        EXPECT_EQ(VT_live_hpa_blocks(), live) << where << ": HPA blocks left behind";
+        EXPECT_EQ(marker_indent("after"), before) << where << ": trace depth changed";
+        return calls;
+    }
+    // Logs a marker line and gives the blanks in front of it in the log (the indentation).
+    // Only the blanks count: a documented message without line end ("JOLV_CopyString
+    // alloc Memory") leaves the marker on its line.
+    std::string marker_indent(const char* which) {
+        std::string mark = std::string("sweep marker ") + which;
+        JOLV_TRACE("%s\n", mark.c_str());
+        std::string text = log_from(&log_seen_);
+        size_t at = text.rfind(mark);
+        if (at == std::string::npos) return "<no marker>";
+        size_t from = at;
+        while (from > 0 && text[from - 1] == ' ') --from;
+        return text.substr(from, at - from);
+    }
+    // What the log holds behind *offset; moves *offset to its end.
+    std::string log_from(std::streamoff* offset) const {
+        const char* path = JOLV_GetLogFilePath();
+        std::ifstream in(path ? path : "", std::ios::binary);
+        in.seekg(*offset);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        *offset += static_cast<std::streamoff>(text.size());
+        return text;
+    }
+    std::streamoff log_seen_ = 0;
+
+    void reseed() {
+        // The dataset types of the fixture, lost with the instances of the reset.
+        VT_seed_text_dataset_type();
+        const char* formats[] = {"PDF"};
+        const char* refs[] = {"Thumbnail", "PDF_Reference"};
+        VT_define_dataset_type("PDF", nullptr, VT_define_tool("Viewer", 1, formats), 2, refs);
+        const char* binary[] = {"BINARY"};
+        const char* any[] = {"*"};
+        VT_set_dataset_type_file_refs("PDF", "PDF_Reference", 1, any, binary);
+        VT_set_file_store_dir(store.path().c_str());
+    }
+};
+
+TEST_F(FailureSweep, EveryPlatformCallFailingInTurn) {
+    setenv("VL_TMP_DIR", work.path().c_str(), 1);
+    setenv("JOLV_SWEEP_LONG", std::string(10, 'v').c_str(), 1);
+    long functions = 0, injected = 0;
+    for (const SweepCase& c : cases()) {
+        int status = 0;
+        long calls = run_once(c, 0, &status);
+        EXPECT_EQ(status, c.clean_status) << c.function << " without any failure";
+        EXPECT_GT(calls, 0) << c.function << " makes no platform call: nothing to sweep";
+        ++functions;
+        for (long nth = 1; nth <= calls; ++nth) {
+            run_once(c, nth, &status);
+            ++injected;
+            if (c.rule == Rule::Fails) {
+                EXPECT_NE(status, 0) << c.function << " answers 0 with call " << nth << " of " << calls << " failing";
+            } else if (c.rule == Rule::SameAsClean) {
+                EXPECT_EQ(status, c.clean_status) << c.function << " with call " << nth << " failing: " << c.why;
+            }
+        }
+    }
+    RecordProperty("functions", static_cast<int>(functions));
+    RecordProperty("injected_failures", static_cast<int>(injected));
+    std::printf("failure sweep: %ld functions, %ld injected failures\n", functions, injected);
+    unsetenv("VL_TMP_DIR");
+}
+
+}  // namespace
