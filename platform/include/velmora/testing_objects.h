@@ -4,6 +4,9 @@
 #include <velmora/base.h>
 
 VL_EXTERN_C_BEGIN
+/* Check-out state and modifiability of an object (a new object is modifiable and not checked out). */
+VL_API void VT_set_checked_out(tag_t object, bool checked_out);
+VL_API void VT_set_modifiable(tag_t object, bool modifiable);
 VL_EXTERN_C_END
 
 #endif
