@@ -87,7 +87,7 @@ int URG_ask_current_groupmember(tag_t* groupmember) {
     if (int rc = enter(__func__)) return rc;
     if (!groupmember) return fail(kInvalidArgument);
     *groupmember = current_groupmember();
-    return *groupmember ? 0 : fail(URG_no_groupmember);
+    return *groupmember ? 0 : fail(URG_no_current_groupmember);
 }
 
 int URG_ask_current_role(tag_t* role) {
@@ -95,7 +95,7 @@ int URG_ask_current_role(tag_t* role) {
     if (!role) return fail(kInvalidArgument);
     tag_t member = current_groupmember();
     *role = dir::groupmember_part(member, "role");
-    return *role ? 0 : fail(URG_no_groupmember);
+    return *role ? 0 : fail(URG_no_current_groupmember);
 }
 
 int URG_ask_groupmember_user(tag_t groupmember, tag_t* user) {
