@@ -1,5 +1,5 @@
 // CKO: check-out state and modifiability of objects.
-#include "directory.hpp"
+#include "store.hpp"
 
 #include <velmora/cko.h>
 #include <velmora/testing.h>
@@ -22,8 +22,7 @@ int CKO_assert_object_modifiable(tag_t object) {
 
 int CKO_is_checked_out(tag_t object, logical* checked_out) {
     if (int rc = enter(__func__)) return rc;
-    if (!checked_out) return fail(kInvalidArgument);
-    *checked_out = false;
+    if (!checked_out) return fail(33080);
     Object* o = find_object(object);
     if (!o) return fail(CKO_invalid_object);
     *checked_out = o->checked_out;

@@ -1,9 +1,8 @@
 // GRD: privileges granted to accessors (users, groups, roles) on objects.
-#include "directory.hpp"
+#include "store.hpp"
 
 #include <velmora/grd.h>
 #include <velmora/testing.h>
-#include <velmora/urg.h>
 
 #include <map>
 #include <set>
@@ -31,7 +30,7 @@ bool granted(tag_t object, tag_t accessor, const std::string& privilege) {
 }
 
 int check(int n, const tag_t* accessors, tag_t object, const char* privilege, logical* verdict) {
-    if (!verdict || !privilege || !*privilege || n < 0 || (n > 0 && !accessors)) return fail(kInvalidArgument);
+    if (!verdict || !privilege || !*privilege || n < 0 || (n > 0 && !accessors)) return fail(33080);
     *verdict = false;
     if (!find_object(object)) return fail(GRD_invalid_object);
     for (int i = 0; i < n && !*verdict; ++i) *verdict = accessors[i] != 0 && granted(object, accessors[i], privilege);
@@ -50,10 +49,9 @@ int GRD_check_accessors_privilege(int n_accessors, const tag_t* accessors, tag_t
 
 int GRD_check_privilege(tag_t object, const char* privilege, logical* verdict) {
     if (int rc = enter(__func__)) return rc;
-    tag_t user = session_user();
-    std::vector<tag_t> members = directory::groupmembers_of(user, session_group());
-    tag_t role = members.empty() ? 0 : directory::groupmember_part(members.front(), "role");
-    const tag_t accessors[] = {user, session_group(), role};
+    if (!logged_in_user()) return fail(GRD_not_logged_in);
+    const Session& s = store().session;
+    const tag_t accessors[] = {s.user, s.group, s.role};
     return check(3, accessors, object, privilege, verdict);
 }
 

@@ -1,49 +1,85 @@
-// URG: users, groups, roles and group members; the current group member and role.
-#include "directory.hpp"
+// URG: users, groups and roles of the site, their group members, and the
+// current group member and role of the session.
+#include "store.hpp"
 
-#include <velmora/testing.h>
 #include <velmora/urg.h>
 
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 using namespace vstub;
-namespace dir = vstub::directory;
 
 namespace {
 
+// A user's membership in one of its groups, with the user's role. Issued the first time it is asked
+// for, so its tag stays the same until the next reset.
+struct GroupMember {
+    tag_t tag;
+    tag_t user;
+    tag_t group;
+};
+
+std::vector<GroupMember>& members() {
+    static std::vector<GroupMember>* table = [] {
+        auto* t = new std::vector<GroupMember>();
+        on_reset([t] { t->clear(); });
+        return t;
+    }();
+    return *table;
+}
+
+bool is_member(const UserDef& user, const GroupDef& group) {
+    for (const auto& name : user.groups)
+        if (name == group.name) return true;
+    return false;
+}
+
+tag_t member_of(tag_t user, tag_t group) {
+    UserDef* u = find_user(user);
+    GroupDef* g = find_group(group);
+    if (!u || !g || !is_member(*u, *g)) return 0;
+    for (const auto& m : members())
+        if (m.user == user && m.group == group) return m.tag;
+    members().push_back({new_tag(), user, group});
+    return members().back().tag;
+}
+
+const GroupMember* find_member(tag_t tag) {
+    for (const auto& m : members())
+        if (m.tag == tag) return &m;
+    return nullptr;
+}
+
+tag_t role_of_user(tag_t user) {
+    UserDef* u = find_user(user);
+    RoleDef* r = u && !u->role.empty() ? find_role_by_name(u->role) : nullptr;
+    return r ? r->tag : 0;
+}
+
 // Copies at most size characters and the terminator into the caller's buffer.
-void copy_bounded(char* out, const std::string& text, size_t size) {
-    size_t n = text.size() < size ? text.size() : size;
-    std::memcpy(out, text.c_str(), n);
-    out[n] = '\0';
-}
-
-int ask_name(tag_t tag, const char* class_name, const char* prop, int invalid_code, char* out, size_t size) {
-    if (!out) return fail(kInvalidArgument);
+int copy_name(const std::string* name, int invalid_code, char* out, size_t size) {
+    if (!out) return fail(33080);
     out[0] = '\0';
-    if (!dir::of_class(tag, class_name)) return fail(invalid_code);
-    copy_bounded(out, dir::name_of(tag, prop), size);
+    if (!name) return fail(invalid_code);
+    size_t n = name->size() < size ? name->size() : size;
+    std::memcpy(out, name->c_str(), n);
+    out[n] = '\0';
     return 0;
 }
 
-int ask_groupmember_part(tag_t groupmember, const char* part, tag_t* out) {
-    if (!out) return fail(kInvalidArgument);
+enum class Part { User, Group, Role };
+
+int ask_member_part(tag_t groupmember, Part part, tag_t* out) {
+    if (!out) return fail(33080);
     *out = 0;
-    if (!dir::of_class(groupmember, dir::kGroupMemberClass)) return fail(URG_invalid_groupmember);
-    *out = dir::groupmember_part(groupmember, part);
+    const GroupMember* m = find_member(groupmember);
+    if (!m) return fail(URG_invalid_groupmember);
+    *out = part == Part::User ? m->user : part == Part::Group ? m->group : role_of_user(m->user);
     return 0;
 }
 
-tag_t current_groupmember() {
-    tag_t user = session_user();
-    if (user == 0) return 0;
-    std::vector<tag_t> members = dir::groupmembers_of(user, session_group());
-    return members.empty() ? 0 : members.front();
-}
-
-std::string text(const char* s) { return s ? std::string(s) : std::string(); }
-
-bool fits(const char* s, size_t size) { return s && *s && std::strlen(s) <= size; }
+int need_session() { return logged_in_user() ? 0 : fail(URG_not_logged_in); }
 
 }  // namespace
 
@@ -56,84 +92,69 @@ int URG_init_module(void) {
 
 int URG_find_user(const char* user_id, tag_t* user) {
     if (int rc = enter(__func__)) return rc;
-    if (!user || !user_id) return fail(kInvalidArgument);
-    *user = dir::find_user(user_id);
+    if (!user || !user_id) return fail(33080);
+    UserDef* u = find_user_by_id(user_id);
+    *user = u ? u->tag : 0;
     return 0;
 }
 
 int URG_find_group(const char* name, tag_t* group) {
     if (int rc = enter(__func__)) return rc;
-    if (!group || !name) return fail(kInvalidArgument);
-    *group = dir::find_group(name);
+    if (!group || !name) return fail(33080);
+    GroupDef* g = find_group_by_name(name);
+    *group = g ? g->tag : 0;
     return 0;
 }
 
 int URG_ask_user_identifier(tag_t user, char id[URG_user_id_size_c + 1]) {
     if (int rc = enter(__func__)) return rc;
-    return ask_name(user, dir::kUserClass, "user_id", URG_invalid_user, id, URG_user_id_size_c);
+    UserDef* u = find_user(user);
+    return copy_name(u ? &u->id : nullptr, URG_invalid_user, id, URG_user_id_size_c);
 }
 
 int URG_ask_group_name(tag_t group, char name[URG_group_name_size_c + 1]) {
     if (int rc = enter(__func__)) return rc;
-    return ask_name(group, dir::kGroupClass, "name", URG_invalid_group, name, URG_group_name_size_c);
+    GroupDef* g = find_group(group);
+    return copy_name(g ? &g->name : nullptr, URG_invalid_group, name, URG_group_name_size_c);
 }
 
 int URG_ask_role_name(tag_t role, char name[URG_role_name_size_c + 1]) {
     if (int rc = enter(__func__)) return rc;
-    return ask_name(role, dir::kRoleClass, "role_name", URG_invalid_role, name, URG_role_name_size_c);
+    RoleDef* r = find_role(role);
+    return copy_name(r ? &r->name : nullptr, URG_invalid_role, name, URG_role_name_size_c);
 }
 
 int URG_ask_current_groupmember(tag_t* groupmember) {
     if (int rc = enter(__func__)) return rc;
-    if (!groupmember) return fail(kInvalidArgument);
-    *groupmember = current_groupmember();
+    if (!groupmember) return fail(33080);
+    *groupmember = 0;
+    if (int rc = need_session()) return rc;
+    *groupmember = member_of(store().session.user, store().session.group);
     return *groupmember ? 0 : fail(URG_no_current_groupmember);
 }
 
 int URG_ask_current_role(tag_t* role) {
     if (int rc = enter(__func__)) return rc;
-    if (!role) return fail(kInvalidArgument);
-    tag_t member = current_groupmember();
-    *role = dir::groupmember_part(member, "role");
-    return *role ? 0 : fail(URG_no_current_groupmember);
+    if (!role) return fail(33080);
+    *role = 0;
+    if (int rc = need_session()) return rc;
+    *role = store().session.role;
+    return *role ? 0 : fail(URG_no_current_role);
 }
 
 int URG_ask_groupmember_user(tag_t groupmember, tag_t* user) {
     if (int rc = enter(__func__)) return rc;
-    return ask_groupmember_part(groupmember, "user", user);
+    return ask_member_part(groupmember, Part::User, user);
 }
 
 int URG_ask_groupmember_group(tag_t groupmember, tag_t* group) {
     if (int rc = enter(__func__)) return rc;
-    return ask_groupmember_part(groupmember, "group", group);
+    return ask_member_part(groupmember, Part::Group, group);
 }
 
 int URG_ask_groupmember_role(tag_t groupmember, tag_t* role) {
     if (int rc = enter(__func__)) return rc;
-    return ask_groupmember_part(groupmember, "role", role);
-}
-
-// Seeding: ids and names longer than the platform allows are refused (tag 0).
-tag_t VT_add_user(const char* user_id, const char* user_name, const char* password) {
-    if (!fits(user_id, URG_user_id_size_c) || dir::find_user(user_id)) return 0;
-    return dir::add_user(user_id, text(user_name), text(password));
-}
-
-tag_t VT_add_group(const char* name) {
-    if (!fits(name, URG_group_name_size_c) || dir::find_group(name)) return 0;
-    return dir::add_group(name);
-}
-
-tag_t VT_add_role(const char* name) {
-    if (!fits(name, URG_role_name_size_c)) return 0;
-    return dir::add_role(name);
-}
-
-tag_t VT_add_group_member(tag_t user, tag_t group, tag_t role) {
-    if (!dir::of_class(user, dir::kUserClass) || !dir::of_class(group, dir::kGroupClass) ||
-        !dir::of_class(role, dir::kRoleClass))
-        return 0;
-    return dir::add_groupmember(user, group, role);
+    return ask_member_part(groupmember, Part::Role, role);
 }
 
 }  // extern "C"
