@@ -1,34 +1,22 @@
 // A fresh stand-in and a private log file at trace level for each toolkit test.
 #pragma once
-#include <jolv/jolv_log.h>
-
 #include <velmora/testing.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "test_env.hpp"
+#include "log_capture.hpp"
 
 namespace jolvtest {
 
 class ToolkitTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        clear_jolv_environment();
-        setenv("TEMP", dir_.path().c_str(), 1);
-        VT_reset();
-        JOLV_SetLogLevel(1);
-        JOLV_SetLogLevelStdOut(7);
-    }
+    ToolkitTest() : capture_(1, 7, 7) {}
     void TearDown() override { EXPECT_EQ(VT_live_hpa_blocks(), 0) << "every platform block is released"; }
 
-    // The whole log file so far.
-    std::string log() const {
-        const char* path = JOLV_GetLogFilePath();
-        return path ? read_file(path) : std::string();
-    }
+    std::string log() const { return capture_.log(); }
+    std::string syslog() const { return capture_.syslog(); }
     // How often the text stands in the log.
     int count_in_log(const std::string& text) const {
         std::string all = log();
@@ -38,7 +26,7 @@ protected:
     }
 
 private:
-    TempDir dir_;
+    LogCapture capture_;
 };
 
 }  // namespace jolvtest

@@ -12,7 +12,7 @@
 
 namespace {
 
-class Preferences : public jolvtest::ToolkitTest {
+class PreferenceAccess : public jolvtest::ToolkitTest {
 protected:
     void set(const char* name, std::initializer_list<const char*> values) {
         std::vector<const char*> v(values);
@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(Preferences, ArrayDropsNullEntriesAndKeepsTheSlots) {
+TEST_F(PreferenceAccess, ArrayDropsNullEntriesAndKeepsTheSlots) {
     set("P", {"a", nullptr, "c"});
     int count = -1;
     char** values = nullptr;
@@ -34,7 +34,7 @@ TEST_F(Preferences, ArrayDropsNullEntriesAndKeepsTheSlots) {
     HPA_free(values);
 }
 
-TEST_F(Preferences, NoValues) {
+TEST_F(PreferenceAccess, NoValues) {
     set("Empty", {});
     int count = -1;
     char** values = reinterpret_cast<char**>(1);
@@ -54,7 +54,7 @@ TEST_F(Preferences, NoValues) {
     EXPECT_EQ(VT_error_count(), 0);
 }
 
-TEST_F(Preferences, ArrayFailureHandsOutNothing) {
+TEST_F(PreferenceAccess, ArrayFailureHandsOutNothing) {
     set("P", {"a", "b"});
     VT_fail_call("CFG_ask_char_values", 1, 4711);
     int count = -1;
@@ -64,7 +64,7 @@ TEST_F(Preferences, ArrayFailureHandsOutNothing) {
     EXPECT_EQ(values, nullptr);
 }
 
-TEST_F(Preferences, InitializedOnceAndAgainAfterAFailure) {
+TEST_F(PreferenceAccess, InitializedOnceAndAgainAfterAFailure) {
     set("P", {"v"});
     VT_fail_call("CFG_initialize", 1, 4711);
     char* value = nullptr;
@@ -88,7 +88,7 @@ TEST_F(Preferences, InitializedOnceAndAgainAfterAFailure) {
     EXPECT_EQ(VT_call_count("CFG_initialize"), 3) << "the array read has a flag of its own";
 }
 
-TEST_F(Preferences, LogicalAndStringDefaults) {
+TEST_F(PreferenceAccess, LogicalAndStringDefaults) {
     set("Flag", {"true"});
     set("Text", {"hello"});
     bool flag = false;
@@ -121,7 +121,7 @@ TEST_F(Preferences, LogicalAndStringDefaults) {
     EXPECT_TRUE(flag) << "a failed initialization does not stop the read";
 }
 
-TEST_F(Preferences, CheckPreferenceIsExact) {
+TEST_F(PreferenceAccess, CheckPreferenceIsExact) {
     set("Answers", {"Yes", "yes"});
     EXPECT_TRUE(JOLV_check_preference(VL_preference_site, "Answers", "yes"));
     EXPECT_TRUE(JOLV_check_preference(VL_preference_site, "Answers", "Yes"));
@@ -131,7 +131,7 @@ TEST_F(Preferences, CheckPreferenceIsExact) {
     EXPECT_EQ(VT_call_count("CFG_initialize"), 0);
 }
 
-TEST_F(Preferences, RunModulValues) {
+TEST_F(PreferenceAccess, RunModulValues) {
     struct Case {
         const char* value;  // null: the preference is not set
         int result;
@@ -151,7 +151,7 @@ TEST_F(Preferences, RunModulValues) {
     EXPECT_EQ(VT_call_count("CFG_initialize"), 10);
 }
 
-TEST_F(Preferences, RunModulWithANullValue) {
+TEST_F(PreferenceAccess, RunModulWithANullValue) {
     set("JOLV_Modul", {nullptr});
     EXPECT_EQ(JOLV_run_modul("JOLV_Modul"), 1);
     EXPECT_EQ(count_in_log("Preference [JOLV_Modul] = []\n"), 1);

@@ -1,10 +1,10 @@
 #include <jolv/jolv_session.h>
 
+#include <velmora/qdk.h>
 #include <velmora/testing.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,7 @@ namespace {
 
 const char* const kPassword = "Pw-7x!q";
 
-class Login : public jolvtest::ToolkitTest {
+class BatchLogin : public jolvtest::ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
@@ -27,13 +27,9 @@ protected:
     void command_line(const std::vector<const char*>& args) {
         VT_set_command_line(static_cast<int>(args.size()), args.data());
     }
-    std::string syslog() const {
-        std::ifstream f(VT_syslog_path());
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
 };
 
-TEST_F(Login, CommandLinesDecideHowToLogIn) {
+TEST_F(BatchLogin, CommandLinesDecideHowToLogIn) {
     struct Case {
         std::vector<const char*> args;
         int status;
@@ -66,7 +62,7 @@ TEST_F(Login, CommandLinesDecideHowToLogIn) {
     }
 }
 
-TEST_F(Login, PasswordIsMaskedEverywhere) {
+TEST_F(BatchLogin, PasswordIsMaskedEverywhere) {
     JOLV_SetLogLevelStdOut(1);
     JOLV_SetLogLevelSyslog(1);
     command_line({"-u=alice", "-p=Pw-7x!q"});
@@ -82,7 +78,7 @@ TEST_F(Login, PasswordIsMaskedEverywhere) {
     EXPECT_EQ(syslog().find("Pw-7x"), std::string::npos);
 }
 
-TEST_F(Login, LaterStepsRunOnlyAfterTheEarlierSucceeded) {
+TEST_F(BatchLogin, LaterStepsRunOnlyAfterTheEarlierSucceeded) {
     command_line({"-u=alice", "-p=Pw-7x!q"});
     VT_fail_call("QDK_set_journalling", 1, 4711);
     EXPECT_EQ(JOLV_startup_qdk(false), 4711);
@@ -91,7 +87,7 @@ TEST_F(Login, LaterStepsRunOnlyAfterTheEarlierSucceeded) {
     EXPECT_STREQ(VT_session_user(), "alice") << "a failed step after the log-in leaves the program logged in";
 }
 
-TEST_F(Login, PreserveModificationRefusedForAnOrdinaryUser) {
+TEST_F(BatchLogin, PreserveModificationRefusedForAnOrdinaryUser) {
     command_line({"-u=alice", "-p=Pw-7x!q"});
     testing::internal::CaptureStderr();
     int status = JOLV_startup_qdk(true);
@@ -107,7 +103,7 @@ TEST_F(Login, PreserveModificationRefusedForAnOrdinaryUser) {
     EXPECT_EQ(VT_session_user(), nullptr);
 }
 
-TEST_F(Login, PreserveModificationIsNotAskedWithoutTheSwitch) {
+TEST_F(BatchLogin, PreserveModificationIsNotAskedWithoutTheSwitch) {
     command_line({"-u=root", "-p=rootpw"});
     EXPECT_EQ(JOLV_startup_qdk(false), 0);
     EXPECT_EQ(VT_call_count("KDB_set_env_info"), 0);
@@ -115,7 +111,7 @@ TEST_F(Login, PreserveModificationIsNotAskedWithoutTheSwitch) {
     EXPECT_EQ(count_in_log(" <-JOLV_startup_qdk jolv_allg_utilities.cpp:"), 1);
 }
 
-TEST_F(Login, Bypass) {
+TEST_F(BatchLogin, Bypass) {
     struct Case {
         const char* user;
         bool already_on;
@@ -137,7 +133,9 @@ TEST_F(Login, Bypass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.user) + (c.already_on ? " on" : " off") + (c.on ? " ->on" : " ->off"));
         ASSERT_TRUE(VT_login(c.user, nullptr));
-        if (c.already_on) ASSERT_EQ(QDK_set_bypass(true), 0);
+        if (c.already_on) {
+            ASSERT_EQ(QDK_set_bypass(true), 0);
+        }
         VT_reset_call_counts();
         if (c.fail_set) VT_fail_call("QDK_set_bypass", 1, c.fail_set);
         EXPECT_EQ(JOLV_set_qdk_bypass(c.on), c.result);
@@ -146,7 +144,7 @@ TEST_F(Login, Bypass) {
     }
 }
 
-TEST_F(Login, AskLoginFillsWhatItReached) {
+TEST_F(BatchLogin, AskLoginFillsWhatItReached) {
     VT_set_user_role("alice", "Designer");
     ASSERT_TRUE(VT_login("alice", "qa"));
     char user[URG_user_id_size_c + 1] = "x";

@@ -11,7 +11,7 @@
 
 namespace {
 
-class Users : public jolvtest::ToolkitTest {
+class UserQueries : public jolvtest::ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
@@ -24,7 +24,7 @@ protected:
     tag_t alice = 0, eng = 0, qa = 0;
 };
 
-TEST_F(Users, CurrentUserAndGroup) {
+TEST_F(UserQueries, CurrentUserAndGroup) {
     tag_t user = 0, group = 0;
     EXPECT_EQ(JOLV_get_current_user_and_group(&user, &group), 0);
     EXPECT_EQ(user, alice);
@@ -38,7 +38,7 @@ TEST_F(Users, CurrentUserAndGroup) {
     EXPECT_EQ(VT_call_count("KDB_ask_group"), 2) << "the group is asked whatever the user query gave";
 }
 
-TEST_F(Users, IdentifyUserAndGroup) {
+TEST_F(UserQueries, IdentifyUserAndGroup) {
     struct Case {
         const char* user_name;
         const char* group_name;
