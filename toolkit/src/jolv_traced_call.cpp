@@ -113,5 +113,12 @@ void FunctionTrace::leave(int line) {
     exit_line(name_, file_, line);
 }
 
+void FunctionTrace::leave_failed(int line) {
+    if (left_) return;
+    left_ = true;
+    JOLV_DecTraceSpaces();
+    JOLV_LOG(JOLV_LEVEL_TRACE, true, " <-ERROR: %s %s:%d\n", name_, file_, line);
+}
+
 }  // namespace wrap
 }  // namespace jolv
