@@ -75,10 +75,8 @@ std::string log_directory() {
 
 void build_path() {
     LoggerState& s = state();
-    char buf[kMaxPathLength + 1];
-    std::snprintf(buf, sizeof buf, "%s/%s%s%d.log", log_directory().c_str(), s.appl_prefix, s.cust_prefix,
-                  static_cast<int>(getpid()));
-    jolv::copy_bounded(s.path, sizeof s.path, buf);
+    std::string path = log_directory() + "/" + s.appl_prefix + s.cust_prefix + std::to_string(getpid()) + ".log";
+    jolv::copy_bounded(s.path, sizeof s.path, path.c_str());
     s.path_built = true;
 }
 
