@@ -91,6 +91,8 @@ bool starts_with(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+std::FILE* open_file(const char* path, const char* mode) { return path ? std::fopen(path, mode) : nullptr; }
+
 bool write_text(std::FILE* stream, const char* text) {
     return stream && std::fputs(text, stream) >= 0;
 }

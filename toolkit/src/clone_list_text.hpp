@@ -58,6 +58,9 @@ bool starts_with(const char* text, const char* prefix);
 int initialize_preferences();
 int first_preference_value(const char* name, std::string* value);
 
+// Opens a file of the lists; null when the path is missing or the file cannot be opened.
+std::FILE* open_file(const char* path, const char* mode);
+
 // Writes text to the stream; false when the stream is missing or the write fails.
 bool write_text(std::FILE* stream, const char* text);
 

@@ -282,7 +282,7 @@ int JOLV_read_assylist(const char* releaselist_path, JOLV_assylist_entry** last)
     status = jolv::clone::first_preference_value("FLColumnCatIVFSeparatorPref", &separator);
     if (status != 0) return status;
 
-    FileCloser file(releaselist_path ? std::fopen(releaselist_path, "r") : nullptr);
+    FileCloser file(jolv::clone::open_file(releaselist_path, "r"));
     if (!file.file) {
         JOLV_TRACE("Error from opening file:%s! File:%s [Line:%d]\n", releaselist_path ? releaselist_path : "",
                    JOLV_FILE, __LINE__);
@@ -321,9 +321,8 @@ int JOLV_read_assylist(const char* releaselist_path, JOLV_assylist_entry** last)
 int JOLV_read_itemrevlist(const char* itemrevlist_path, int* count, char*** item_texts, char*** level_texts,
                           int** occurrence_counts) {
     JOLV_FUNCTION_TRACE(__func__);
-    FileCloser file(itemrevlist_path && count && item_texts && level_texts && occurrence_counts
-                        ? std::fopen(itemrevlist_path, "r")
-                        : nullptr);
+    bool outputs = count && item_texts && level_texts && occurrence_counts;
+    FileCloser file(outputs ? jolv::clone::open_file(itemrevlist_path, "r") : nullptr);
     if (!file.file) {
         JOLV_TRACE("Error from open file:<%s>! File:%s [Line:%d]\n", itemrevlist_path ? itemrevlist_path : "",
                    JOLV_FILE, __LINE__);

@@ -17,12 +17,12 @@ typedef char Line[kLineReadSize];
 
 // Opens the input for reading and creates the output; traces the path that fails.
 bool open_copy(const char* input_path, const char* output_path, FileCloser* input, FileCloser* output) {
-    input->file = input_path ? std::fopen(input_path, "r") : nullptr;
+    input->file = jolv::clone::open_file(input_path, "r");
     if (!input->file) {
         JOLV_TRACE("Error from open file:<%s>! File:%s [Line:%d]\n", input_path ? input_path : "", JOLV_FILE, __LINE__);
         return false;
     }
-    output->file = output_path ? std::fopen(output_path, "w") : nullptr;
+    output->file = jolv::clone::open_file(output_path, "w");
     if (!output->file) {
         JOLV_TRACE("Error from open file:<%s>! File:%s [Line:%d]\n", output_path ? output_path : "", JOLV_FILE, __LINE__);
         input->close();
