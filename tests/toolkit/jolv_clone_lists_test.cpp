@@ -97,6 +97,19 @@ TEST_F(CloneListTest, MissingFileGivesOneAndKeepsLast) {
     EXPECT_EQ(last, nullptr);
 }
 
+TEST_F(CloneListTest, FailingPreferenceReadKeepsLast) {
+    const std::vector<const char*> calls = {"CFG_initialize", "CFG_ask_char_value"};
+    for (const char* call : calls) {
+        VT_fail_call(call, 1, 7);
+        EXPECT_EQ(read_list(item_line(1, "A/1")), 7) << call;
+        EXPECT_EQ(last, nullptr) << call;
+    }
+    const char* no_value[] = {nullptr};
+    VT_set_preference("FLColumnCatIVFSeparatorPref", 1, no_value);
+    ASSERT_EQ(read_list(item_line(1, "A/1")), 0);
+    EXPECT_STREQ(last->item_id, "A/1") << "a separator without value is empty";
+}
+
 TEST_F(CloneListTest, LevelsBuildTheTree) {
     struct Case {
         std::vector<int> levels;
