@@ -273,7 +273,7 @@ int JOLV_read_assylist(const char* releaselist_path, JOLV_assylist_entry** last)
     JOLV_FUNCTION_TRACE(__func__);
     if (!last) {
         JOLV_ERROR("No record link given to read %s into\n", releaselist_path ? releaselist_path : "");
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_read_assylist");
         return 1;
     }
     std::string separator;
@@ -286,7 +286,7 @@ int JOLV_read_assylist(const char* releaselist_path, JOLV_assylist_entry** last)
     if (!file.file) {
         JOLV_TRACE("Error from opening file:%s! File:%s [Line:%d]\n", releaselist_path ? releaselist_path : "",
                    JOLV_FILE, __LINE__);
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_read_assylist");
         return 1;
     }
     JOLV_assylist_entry* current = *last;
@@ -310,7 +310,7 @@ int JOLV_read_assylist(const char* releaselist_path, JOLV_assylist_entry** last)
     *last = current;
     if (status != 0) {
         JOLV_ERROR("No memory for the records of %s\n", releaselist_path);
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_read_assylist");
         return status;
     }
     JOLV_TRACE("Error / Warning from reading releaselist_file, file is empty! File:%s [%d]\n", JOLV_FILE, __LINE__);
@@ -326,7 +326,7 @@ int JOLV_read_itemrevlist(const char* itemrevlist_path, int* count, char*** item
     if (!file.file) {
         JOLV_TRACE("Error from open file:<%s>! File:%s [Line:%d]\n", itemrevlist_path ? itemrevlist_path : "",
                    JOLV_FILE, __LINE__);
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_read_itemrevlist");
         return 1;
     }
     ItemRevList list;
@@ -338,7 +338,7 @@ int JOLV_read_itemrevlist(const char* itemrevlist_path, int* count, char*** item
         if (!append_entry(&list, line)) {
             JOLV_ERROR("No memory for the entries of %s\n", itemrevlist_path);
             list.release();
-            JOLV_FUNCTION_EXIT_FAILED();
+            JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_read_itemrevlist");
             return 1;
         }
     }

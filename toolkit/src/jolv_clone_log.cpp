@@ -248,7 +248,7 @@ int JOLV_create_clonelogheader(const char* releaselist_path, const char* clonelo
     FileCloser list(jolv::clone::open_file(releaselist_path, "r"));
     if (!list.file) {
         trace_open_failure(releaselist_path);
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_create_clonelogheader");
         return 1;
     }
     HeaderValues values;
@@ -258,7 +258,7 @@ int JOLV_create_clonelogheader(const char* releaselist_path, const char* clonelo
     FileCloser log(jolv::clone::open_file(clonelog_path, "w"));
     if (!log.file) {
         trace_open_failure(clonelog_path);
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_create_clonelogheader");
         return 1;
     }
     FileCloser templ(jolv::clone::open_file(settings.template_path.c_str(), "r"));

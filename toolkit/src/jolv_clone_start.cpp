@@ -120,7 +120,7 @@ int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record
     bool v16 = names_version(settings.version, "v16", "V16");
     std::string v15_command, v16_command;
     if ((v15 && !build_v15_command(settings, record, &v15_command)) || (v16 && !build_v16_command(settings, &v16_command))) {
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_write_startbat");
         return 1;
     }
 
@@ -128,7 +128,7 @@ int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record
     if (!batch.file) {
         JOLV_TRACE("Error from open file:<%s>! File:%s [Line:%d]\n", batch_file_path ? batch_file_path : "", JOLV_FILE,
                    __LINE__);
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_write_startbat");
         return 1;
     }
     if (v15) jolv::clone::write_text(batch.file, v15_command.c_str());
@@ -149,7 +149,7 @@ int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record
     }
     if (!batch.close_written()) {
         JOLV_ERROR("Error from writing file:<%s>!\n", batch_file_path);
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_write_startbat");
         return 1;
     }
     JOLV_FUNCTION_EXIT();

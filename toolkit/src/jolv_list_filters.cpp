@@ -76,7 +76,7 @@ int JOLV_scan_usage(const char* input_path, const char* output_path, int word_co
     JOLV_FUNCTION_TRACE(__func__);
     FileCloser input(nullptr), output(nullptr);
     if (!open_copy(input_path, output_path, &input, &output)) {
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_scan_usage");
         return 1;
     }
     bool in_block = false;
@@ -91,7 +91,7 @@ int JOLV_scan_usage(const char* input_path, const char* output_path, int word_co
         }
     }
     int status = finish_copy(&output, output_path);
-    if (status) JOLV_FUNCTION_EXIT_FAILED();
+    if (status) JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_scan_usage");
     else JOLV_FUNCTION_EXIT();
     return status;
 }
@@ -100,7 +100,7 @@ int JOLV_clean_list(const char* input_path, const char* output_path) {
     JOLV_FUNCTION_TRACE(__func__);
     FileCloser input(nullptr), output(nullptr);
     if (!open_copy(input_path, output_path, &input, &output)) {
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_clean_list");
         return 1;
     }
     Line line, next;
@@ -124,7 +124,7 @@ int JOLV_clean_list(const char* input_path, const char* output_path) {
         jolv::clone::write_text(output.file, next);
     }
     int status = finish_copy(&output, output_path);
-    if (status) JOLV_FUNCTION_EXIT_FAILED();
+    if (status) JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_clean_list");
     else JOLV_FUNCTION_EXIT();
     return status;
 }
@@ -133,7 +133,7 @@ int JOLV_remove_doubles_from_list(const char* input_path, const char* output_pat
     JOLV_FUNCTION_TRACE(__func__);
     FileCloser input(nullptr), output(nullptr);
     if (!open_copy(input_path, output_path, &input, &output)) {
-        JOLV_FUNCTION_EXIT_FAILED();
+        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_remove_doubles_from_list");
         return 1;
     }
     Line line;
@@ -159,7 +159,7 @@ int JOLV_remove_doubles_from_list(const char* input_path, const char* output_pat
         }
     }
     int status = finish_copy(&output, output_path);
-    if (status) JOLV_FUNCTION_EXIT_FAILED();
+    if (status) JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_remove_doubles_from_list");
     else JOLV_FUNCTION_EXIT();
     return status;
 }

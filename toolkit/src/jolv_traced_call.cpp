@@ -108,17 +108,12 @@ FunctionTrace::~FunctionTrace() {
     if (!left_) JOLV_DecTraceSpaces();
 }
 
-void FunctionTrace::leave(int line) {
-    if (left_) return;
-    left_ = true;
-    exit_line(name_, file_, line);
-}
+void FunctionTrace::leave(int line) { leave(line, name_); }
 
-void FunctionTrace::leave_failed(int line) {
+void FunctionTrace::leave(int line, const char* text) {
     if (left_) return;
     left_ = true;
-    JOLV_DecTraceSpaces();
-    JOLV_LOG(JOLV_LEVEL_TRACE, true, " <-ERROR: %s %s:%d\n", name_, file_, line);
+    exit_line(text, file_, line);
 }
 
 }  // namespace wrap

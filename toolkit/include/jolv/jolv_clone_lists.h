@@ -7,6 +7,7 @@
 #pragma once
 #include <jolv/jolv_export.h>
 #include <velmora/base.h>
+#include <velmora/fxr.h>
 
 #define JOLV_RELEASE_LIST_LINE_FORMAT                                                                  \
     "%-6.6s;%-32.32s;%-32.32s;%-32.32s;%-32.32s;%-32.32s;%-32.32s;%-32.32s;%-32.32s;%-32.32s\n"
@@ -52,3 +53,10 @@ JOLV_C_API int read_dataset_basic_data(const char* line, const char* dataset_typ
 // written then). An empty list gives 0 entries and three null arrays.
 JOLV_C_API int JOLV_read_itemrevlist(const char* itemrevlist_path, int* count, char*** item_texts,
                                      char*** level_texts, int** occurrence_counts);
+
+// Writes one release-list line per object related to the item revision as secondary object of the
+// relation type, with the prefix and the object's id string in the "Torvik Info" column, to the
+// caller's open platform text file. 0, 1 when prefix and id exceed 100 characters, or the status of
+// the first failing platform call.
+JOLV_C_API int JOLV_write_info_about_relation(tag_t item_revision, const char* relation_type, const char* prefix,
+                                              FXR_text_file_t* file);
