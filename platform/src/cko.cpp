@@ -8,11 +8,6 @@ using namespace vstub;
 
 extern "C" {
 
-int CKO_init_module(void) {
-    if (int rc = enter(__func__)) return rc;
-    return 0;
-}
-
 int CKO_assert_object_modifiable(tag_t object) {
     if (int rc = enter(__func__)) return rc;
     Object* o = find_object(object);

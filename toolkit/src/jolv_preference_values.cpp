@@ -1,7 +1,7 @@
 // Preference access: all values, the first value with a default, and the module switch.
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
-#include <jolv/jolv_strings.h>
+#include <jolv/jolv_item.h>
 
 #include <velmora/cfg.h>
 #include <velmora/hpa.h>

@@ -106,7 +106,7 @@ int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) {
     ELM_search_criteria_t criteria;
     ELM_clear_search_criteria(&criteria);
     jolv::copy_into(criteria.class_name, sizeof criteria.class_name, "Folder");
-    jolv::copy_into(criteria.name, sizeof criteria.name, name);
+    jolv::copy_into(criteria.object_name, sizeof criteria.object_name, name);
     int hits = 0;
     tag_t* found = nullptr;
     int status = ELM_search(&criteria, &hits, &found);

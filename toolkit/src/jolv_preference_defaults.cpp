@@ -1,7 +1,7 @@
 // Preference access: logical and text values with defaults, and the value test.
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
-#include <jolv/jolv_strings.h>
+#include <jolv/jolv_item.h>
 
 #include <velmora/cfg.h>
 #include <velmora/hpa.h>

@@ -124,7 +124,7 @@ int JOLV_check_access(tag_t user, tag_t group, tag_t object, const char* privile
         JOLV_FUNCTION_EXIT();
         return 0;
     }
-    char name[ELM_name_size_c + 1] = "";
+    char name[ELM_name_size + 1] = "";
     JOLV_TRACED_CALL(status, ELM_ask_name(object, name));
     JOLV_TRACE("You do not have access on the object:%s\n", name);
     return 1;

@@ -61,7 +61,9 @@ TEST_F(UserQueries, IdentifyUserAndGroup) {
         EXPECT_EQ(JOLV_identify_user_and_group(c.user_name, c.group_name, &user, &group), 0);
         EXPECT_EQ(user, c.user);
         EXPECT_EQ(group, c.group);
-        if (c.line) EXPECT_EQ(count_in_log(c.line), 1);
+        if (c.line) {
+            EXPECT_EQ(count_in_log(c.line), 1);
+        }
     }
     EXPECT_EQ(count_in_log("does not exist!"), 2);
     EXPECT_EQ(VT_call_count("URG_find_user"), 3);
@@ -128,7 +130,7 @@ TEST_F(ObjectChecks, VerifyStateAndLock) {
     std::string id = std::to_string(rev);
     EXPECT_EQ(count_in_log("Object: " + id + " is loaded!\n"), 1);
     EXPECT_EQ(count_in_log("Object: " + id + " is locked!\n"), 1);
-    EXPECT_EQ(count_in_log("object:" + id + ": locked by ::\n"), 1);
+    EXPECT_EQ(count_in_log("object:" + id + ": locked by :alice:\n"), 1);
 
     tag_t other = shaft.item;
     VT_set_loaded(other, false);
