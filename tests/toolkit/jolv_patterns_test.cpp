@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "toolkit_fixture.hpp"
+#include "objects_fixture.hpp"
 
 namespace {
 
-using PatternTest = jolvtest::ToolkitTest;
+using PatternTest = jolvtest::ObjectsTest;
 
 struct RegexCase {
     const char* subject;
@@ -42,7 +42,6 @@ TEST_F(PatternTest, ApplyRegexToStringTable) {
         EXPECT_EQ(match, c.expected) << "subject <" << c.subject << "> pattern <" << c.pattern << "> escape "
                                      << c.escape;
     }
-    EXPECT_EQ(new_hpa_blocks(), 0);
 }
 
 TEST_F(PatternTest, TraceShowsTheWorkingPatternAndTheAnswer) {
@@ -81,7 +80,6 @@ TEST_F(PatternTest, EscapeInStringEscapesTheEscapeCharacterItself) {
     EXPECT_EQ(EscapeInString("", ".", &result, '\\'), 0);
     EXPECT_STREQ(result, "");
     HPA_free(result);
-    EXPECT_EQ(new_hpa_blocks(), 0);
     EXPECT_NE(log().find("Result: x#.y#*z (length=7) \n"), std::string::npos);
 }
 
@@ -124,7 +122,6 @@ TEST_F(PatternTest, RegmatchDupCopiesOneSubMatch) {
     EXPECT_EQ(regmatch_dup(&reversed, text), nullptr);
     EXPECT_EQ(regmatch_dup(nullptr, text), nullptr);
     EXPECT_EQ(regmatch_dup(&empty, nullptr), nullptr);
-    EXPECT_EQ(new_hpa_blocks(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Pattern matching: POSIX extended regular expressions, PCRE for patterns with
 // a negative look-ahead, literal escaping and sub-match copies.
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
 #include <jolv/jolv_traced_call.h>
@@ -18,17 +19,6 @@ const char kEscapeSet[] = "*.+[]{}^$\\";
 constexpr int kPcreVectorSize = 30;
 
 bool needs_pcre(const char* pattern) { return std::strstr(pattern, "?!") != nullptr; }
-
-char* hpa_copy(const char* text) {
-    size_t size = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(HPA_alloc(size));
-    if (copy == nullptr) {
-        JOLV_CRERROR("JOLV_CopyString alloc Memory\n");
-        return nullptr;
-    }
-    std::memcpy(copy, text, size);
-    return copy;
-}
 
 bool MatchPatternPcre(const pcre* compiled, const char* subject) {
     if (compiled == nullptr || subject == nullptr) return false;
@@ -59,7 +49,7 @@ bool match_with_posix(const char* pattern, const char* subject) {
 // The pattern as it is matched: escaped on request, else a copy; null when no
 // memory was to be had.
 char* working_pattern(const char* pattern, bool escape) {
-    if (!escape) return hpa_copy(pattern);
+    if (!escape) return JOLV_CopyString(pattern);
     char* working = nullptr;
     int status = 0;
     JOLV_TRACED_CALL(status, EscapeInString(pattern, kEscapeSet, &working, '\\'));

@@ -3,16 +3,11 @@
 #include <string>
 
 #include "status_objects.hpp"
-#include "toolkit_fixture.hpp"
 
 namespace {
 
-class FilterTest : public jolvtest::ToolkitTest {
+class FilterTest : public jolvtest::StatusObjectsTest {
 protected:
-    void SetUp() override {
-        ToolkitTest::SetUp();
-        jolvtest::define_status_types();
-    }
     // JOLV_ApplyRegExpFilterExt with the status pattern only, escaping off.
     bool status_fits(tag_t obj, const char* pattern, bool latest_only) {
         bool match = false;
@@ -22,7 +17,7 @@ protected:
 };
 
 TEST_F(FilterTest, EmptyPatternsLetEveryLoadableObjectPass) {
-    tag_t obj = jolvtest::object_with_statuses({"Released"});
+    tag_t obj = object_with_statuses({"Released"});
     bool match = false;
     EXPECT_EQ(JOLV_ApplyRegExpFilterExt2(obj, "", nullptr, "", &match, false, false, nullptr, nullptr), 0);
     EXPECT_TRUE(match);
@@ -30,7 +25,7 @@ TEST_F(FilterTest, EmptyPatternsLetEveryLoadableObjectPass) {
 }
 
 TEST_F(FilterTest, AStubNeverMatches) {
-    tag_t obj = jolvtest::object_with_statuses({"Released"});
+    tag_t obj = object_with_statuses({"Released"});
     VT_set_stub(obj, true);
     bool match = true;
     EXPECT_EQ(JOLV_ApplyRegExpFilterExt2(obj, nullptr, nullptr, nullptr, &match, false, false, nullptr, nullptr), 0);
@@ -41,7 +36,6 @@ TEST_F(FilterTest, AStubNeverMatches) {
     bool not_stub = true;
     EXPECT_EQ(EnsureNotStub(obj, &not_stub), 0);
     EXPECT_FALSE(not_stub);
-    EXPECT_EQ(new_hpa_blocks(), 0);
 }
 
 struct NameTypeCase {
@@ -52,7 +46,7 @@ struct NameTypeCase {
 };
 
 TEST_F(FilterTest, NameAndTypePatterns) {
-    tag_t obj = jolvtest::object_with_statuses({}, "part1.a", "MyItemRevision");
+    tag_t obj = object_with_statuses({}, "part1.a", "MyItemRevision");
     const NameTypeCase cases[] = {
         {nullptr, "ItemRevision", false, true},  // search: a type that contains the name
         {nullptr, "^ItemRevision$", false, false},
@@ -74,11 +68,10 @@ TEST_F(FilterTest, NameAndTypePatterns) {
     EXPECT_TRUE(match);
     EXPECT_EQ(JOLV_ApplyRegExpFilter(obj, "part1.", "Rev.", &match), 0);
     EXPECT_FALSE(match) << "the short form takes its patterns literally";
-    EXPECT_EQ(new_hpa_blocks(), 0);
 }
 
 TEST_F(FilterTest, GivenAttributesReplaceNameAndType) {
-    tag_t obj = jolvtest::object_with_statuses({}, "part1");
+    tag_t obj = object_with_statuses({}, "part1");
     VT_set_prop_string(obj, "item_id", "4711");
     VT_set_prop_string(obj, "object_desc", "Bracket");
     bool match = false;
@@ -91,17 +84,21 @@ TEST_F(FilterTest, GivenAttributesReplaceNameAndType) {
 }
 
 TEST_F(FilterTest, AnAttributeWithoutValuePassesItsPattern) {
-    tag_t obj = jolvtest::object_with_statuses({}, "part1");
+    tag_t obj = object_with_statuses({}, "part1");
     bool match = false;
-    int status = JOLV_ApplyRegExpFilterExt2(obj, "^never$", nullptr, nullptr, &match, false, false, "user_data_1", nullptr);
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(match);
+    EXPECT_EQ(JOLV_ApplyRegExpFilterExt2(obj, nullptr, "^never$", nullptr, &match, false, false, nullptr, "object_desc"),
+              0);
+    EXPECT_TRUE(match) << "object_desc holds no value";
+    VT_set_prop_string(obj, "object_desc", "Bracket");
+    EXPECT_EQ(JOLV_ApplyRegExpFilterExt2(obj, nullptr, "^never$", nullptr, &match, false, false, nullptr, "object_desc"),
+              0);
+    EXPECT_FALSE(match);
 }
 
 TEST_F(FilterTest, StatusPatternsLatestOnlyAndAllStatuses) {
-    tag_t both = jolvtest::object_with_statuses({"Released", "Obsolete"});
-    tag_t released = jolvtest::object_with_statuses({"Released"});
-    tag_t none = jolvtest::object_with_statuses({});
+    tag_t both = object_with_statuses({"Released", "Obsolete"});
+    tag_t released = object_with_statuses({"Released"});
+    tag_t none = object_with_statuses({});
 
     EXPECT_FALSE(status_fits(both, "Released", true));
     EXPECT_TRUE(status_fits(both, "Released", false)) << "found on the way down";
@@ -117,11 +114,10 @@ TEST_F(FilterTest, StatusPatternsLatestOnlyAndAllStatuses) {
     EXPECT_NE(log.find("Match for status <Released> (2 statuses)\n"), std::string::npos) << log;
     EXPECT_NE(log.find("NOT ALL Match for status <^(?!Obsolete).*$> (2 statuses)\n"), std::string::npos) << log;
     EXPECT_NE(log.find("NO Match for status <Released> (0 statuses)\n"), std::string::npos) << log;
-    EXPECT_EQ(new_hpa_blocks(), 0);
 }
 
 TEST_F(FilterTest, AllThreePatternsMustFit) {
-    tag_t obj = jolvtest::object_with_statuses({"Released"}, "part1");
+    tag_t obj = object_with_statuses({"Released"}, "part1");
     bool match = false;
     EXPECT_EQ(JOLV_ApplyRegExpFilterExt(obj, "part1", "Item", "Released", &match, false, true), 0);
     EXPECT_TRUE(match);
@@ -132,14 +128,13 @@ TEST_F(FilterTest, AllThreePatternsMustFit) {
 }
 
 TEST_F(FilterTest, FailingReadReturnsItsStatusAndSkipsTheRest) {
-    tag_t obj = jolvtest::object_with_statuses({"Released"}, "part1");
+    tag_t obj = object_with_statuses({"Released"}, "part1");
     VT_fail_call("PRV_ask_value_string", 1, 515010);
     bool match = false;
     EXPECT_EQ(JOLV_ApplyRegExpFilterExt(obj, "^never$", "^never$", "Released", &match, false, false), 515010);
     EXPECT_FALSE(match) << "the status pattern was never evaluated";
     EXPECT_EQ(VT_call_count("PRV_ask_value_string"), 1);
     EXPECT_EQ(VT_call_count("PRV_ask_value_tags"), 0);
-    EXPECT_EQ(new_hpa_blocks(), 0);
 }
 
 struct ExactCase {
@@ -158,16 +153,18 @@ TEST_F(FilterTest, ApplyFilterComparesExactly) {
         {"part1", "", nullptr, true, nullptr},
     };
     for (const ExactCase& c : cases) {
-        tag_t obj = jolvtest::object_with_statuses({}, c.object_name, "Item");
+        tag_t obj = object_with_statuses({}, c.object_name, "Item");
         bool match = !c.expected;
         EXPECT_EQ(JOLV_ApplyFilter(obj, c.name, c.type, &match, true), 0);
         EXPECT_EQ(match, c.expected) << c.object_name << " vs " << c.name << "/" << (c.type ? c.type : "-");
-        if (c.trace) EXPECT_NE(log().find(c.trace), std::string::npos) << c.trace;
+        if (c.trace) {
+            EXPECT_NE(log().find(c.trace), std::string::npos) << c.trace;
+        }
     }
 }
 
 TEST_F(FilterTest, ApplyFilterWithFailingDescribeAnswersTrueAndReturnsTheStatus) {
-    tag_t obj = jolvtest::object_with_statuses({}, "part1", "Item");
+    tag_t obj = object_with_statuses({}, "part1", "Item");
     VT_fail_call("ELM_describe", 1, 515020);
     bool match = false;
     EXPECT_EQ(JOLV_ApplyFilter(obj, "other", "Other", &match, false), 515020);

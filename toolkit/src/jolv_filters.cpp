@@ -23,13 +23,14 @@ const char* or_default(const char* attribute, const char* fallback) {
 }
 
 // One string attribute against its pattern. The answer stays true when the
-// pattern is empty, the attribute has no value or an earlier call failed.
+// pattern is empty, the attribute has no value (the platform hands back null or
+// an empty text for it) or an earlier call failed.
 void match_attribute(tag_t object, const char* attribute, const char* pattern, bool escape, int* status,
                      bool* answer) {
     if (is_empty(pattern) || *status != 0) return;
     char* value = nullptr;
     JOLV_TRACED_CALL(*status, PRV_ask_value_string(object, attribute, &value));
-    if (*status == 0 && value != nullptr) ApplyRegexToString(value, pattern, escape, answer);
+    if (*status == 0 && !is_empty(value)) ApplyRegexToString(value, pattern, escape, answer);
     HPA_free(value);
 }
 
@@ -116,7 +117,7 @@ int JOLV_ApplyFilter(tag_t objTag, const char* name, const char* type, bool* mat
         return status;
     }
     bool type_fits = true;
-    if (!is_empty(type) && std::strcmp(type, description.type_name) != 0) {
+    if (!is_empty(type) && std::strcmp(type, description.type) != 0) {
         JOLV_TRACE("No Match for type <%s>.\n", type);
         type_fits = false;
     }

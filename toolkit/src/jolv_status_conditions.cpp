@@ -50,11 +50,11 @@ struct ObjectStatuses {
 };
 
 int ask_status_type_name(tag_t status_object, std::string* name) {
-    char* type_name = nullptr;
+    char type_name[SVT_name_size + 1] = "";
     int status = 0;
-    JOLV_TRACED_CALL(status, SVT_ask_release_status_type(status_object, &type_name));
-    *name = type_name ? type_name : "";
-    HPA_free(type_name);
+    JOLV_TRACED_CALL(status, SVT_ask_release_status_type(status_object, type_name));
+    type_name[SVT_name_size] = '\0';
+    *name = type_name;
     return status;
 }
 

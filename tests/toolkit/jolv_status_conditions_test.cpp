@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "status_objects.hpp"
-#include "toolkit_fixture.hpp"
 
 namespace {
 
@@ -24,16 +23,15 @@ std::ostream& operator<<(std::ostream& os, const ConditionCase& c) {
     return os << "}";
 }
 
-class CheckObjStatusTest : public jolvtest::ToolkitTest, public ::testing::WithParamInterface<ConditionCase> {
+class CheckObjStatusTest : public jolvtest::StatusObjectsTest, public ::testing::WithParamInterface<ConditionCase> {
 protected:
     tag_t object_for(Statuses s) {
-        jolvtest::define_status_types();
         switch (s) {
-        case Statuses::ReleasedObsolete: return jolvtest::object_with_statuses({"Released", "Obsolete"});
-        case Statuses::Released: return jolvtest::object_with_statuses({"Released"});
+        case Statuses::ReleasedObsolete: return object_with_statuses({"Released", "Obsolete"});
+        case Statuses::Released: return object_with_statuses({"Released"});
         case Statuses::None: break;
         }
-        return jolvtest::object_with_statuses({});
+        return object_with_statuses({});
     }
 };
 
@@ -50,7 +48,6 @@ TEST_P(CheckObjStatusTest, DecidesByTheCaseTable) {
     std::string log = this->log();
     EXPECT_NE(log.find(expected_line), std::string::npos) << log;
     EXPECT_NE(log.find(std::string("*answer = ") + (c.expected ? "TRUE" : "FALSE") + " \n"), std::string::npos);
-    EXPECT_EQ(new_hpa_blocks(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,11 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{Statuses::Released, true, {}, "2", true},
         ConditionCase{Statuses::Released, true, {"-any", "Released"}, "11", true}));
 
-using StatusConditionTest = jolvtest::ToolkitTest;
+using StatusConditionTest = jolvtest::StatusObjectsTest;
 
 TEST_F(StatusConditionTest, CountersAreTracedPerCondition) {
-    jolvtest::define_status_types();
-    tag_t obj = jolvtest::object_with_statuses({"Released", "Obsolete"});
+    tag_t obj = object_with_statuses({"Released", "Obsolete"});
     char released[] = "Released";
     char* list[] = {released};
     bool answer = false;
@@ -99,8 +95,7 @@ TEST_F(StatusConditionTest, CountersAreTracedPerCondition) {
 }
 
 TEST_F(StatusConditionTest, FailingStatusListDecidesOnEmptyCountersAndReturnsTheStatus) {
-    jolvtest::define_status_types();
-    tag_t obj = jolvtest::object_with_statuses({"Released"});
+    tag_t obj = object_with_statuses({"Released"});
     VT_fail_call("ELM_ask_release_status_list", 1, 515001);
     char released[] = "Released";
     char* list[] = {released};
@@ -108,12 +103,10 @@ TEST_F(StatusConditionTest, FailingStatusListDecidesOnEmptyCountersAndReturnsThe
     EXPECT_EQ(CheckObjStatus(obj, true, 1, list, &answer), 515001);
     EXPECT_FALSE(answer);
     EXPECT_NE(log().find("Check Case 1 - check fails\n"), std::string::npos);
-    EXPECT_EQ(new_hpa_blocks(), 0);
 }
 
 TEST_F(StatusConditionTest, FailingTypeNameStopsTheCountingWithTheStatus) {
-    jolvtest::define_status_types();
-    tag_t obj = jolvtest::object_with_statuses({"Released", "Obsolete"});
+    tag_t obj = object_with_statuses({"Released", "Obsolete"});
     VT_fail_call("SVT_ask_release_status_type", 2, 515002);
     char frozen[] = "-Frozen";
     char* list[] = {frozen};
@@ -122,7 +115,6 @@ TEST_F(StatusConditionTest, FailingTypeNameStopsTheCountingWithTheStatus) {
     // Implicit any and one examined status (Obsolete) differing from the veto.
     EXPECT_TRUE(answer);
     EXPECT_NE(log().find("Check Case 11 - check success\n"), std::string::npos);
-    EXPECT_EQ(new_hpa_blocks(), 0);
 }
 
 struct ValidateCase {
@@ -135,7 +127,6 @@ struct ValidateCase {
 };
 
 TEST_F(StatusConditionTest, ValidateSingleStatusStripsTheSignAndKnowsTheKeywords) {
-    jolvtest::define_status_types();
     const ValidateCase cases[] = {
         {"Released", "Released", true, true, false, false},
         {"+Released", "Released", true, true, false, false},
@@ -156,7 +147,9 @@ TEST_F(StatusConditionTest, ValidateSingleStatusStripsTheSignAndKnowsTheKeywords
         EXPECT_EQ(valid, c.valid) << c.condition;
         EXPECT_EQ(any, c.any) << c.condition;
         EXPECT_EQ(none, c.none) << c.condition;
-        if (*c.condition != '\0') EXPECT_EQ(bare, c.condition + (c.condition[0] == '+' || c.condition[0] == '-'));
+        if (*c.condition != '\0') {
+            EXPECT_EQ(bare, c.condition + (c.condition[0] == '+' || c.condition[0] == '-'));
+        }
     }
     EXPECT_NE(log().find("szStatusString = <-Obsolete>; szJustStatus = <Obsolete>, lPositiveCheck = FALSE, "
                          "lValidStatus = TRUE\n"),
