@@ -20,14 +20,12 @@ constexpr int kObjects = 10000;
 std::vector<tag_t> seed_objects() {
     VT_reset();
     JOLV_SetLogLevel(4);
-    for (const char* name : {"Released", "Obsolete"}) VT_define_status_type(name);
+    VT_define_standard_model();
     std::vector<tag_t> objects;
     objects.reserve(kObjects);
     for (int i = 0; i < kObjects; ++i) {
-        tag_t obj = VT_create_object("ItemRevision", "ItemRevision");
-        VT_set_prop_string(obj, "object_name", ("part" + std::to_string(i)).c_str());
-        VT_set_prop_string(obj, "object_type", "ItemRevision");
-        VT_add_release_status(obj, i % 2 ? "Released" : "Obsolete");
+        tag_t obj = VT_create_workspace_object("Item Revision", ("part" + std::to_string(i)).c_str());
+        VT_add_release_status(obj, i % 2 ? "Released" : "Obsolete", date_s{2016, 6, 3, 9, 5, 0});
         objects.push_back(obj);
     }
     return objects;
