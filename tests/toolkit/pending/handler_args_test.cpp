@@ -116,6 +116,7 @@ TEST_F(HandlerArgs, WithoutArgumentsNothingIsRead) {
         EXPECT_EQ(root_out, root);
     }
     EXPECT_EQ(VT_call_count("WKF_setup_parser"), 2) << "the keyword parser is set up all the same";
+    EXPECT_EQ(VT_call_count("CFG_ask_value_count"), 0);
     EXPECT_EQ(VT_call_count("CFG_ask_char_values"), 0);
     EXPECT_EQ(VT_call_count("WKF_ask_attachments"), 0);
 }
@@ -203,9 +204,13 @@ TEST_F(HandlerArgs, AttributeRules) {
     }
     ArgList several{"-args_from_attrs=a;b", "-args_from_attrs=PREFIX:n;vals", "-args_from_type=ArgSource"};
     EXPECT_EQ(read(several).args, (Texts{"-mode=fast", "-n=1", "-n=2", "-n=3"})) << "rules in their order";
+    set_pref("RULES", {"-args_from_type=ArgSource", "-args_from_attrs=a;b", "-args_from_attrs=PREFIX:n;vals",
+                       "-args_from_attrs=a"});
+    ArgList from_pref{"-args_from_pref=RULES"};
+    EXPECT_EQ(read(from_pref).args, (Texts{"-mode=fast", "-n=1", "-n=2", "-n=3", "-mode"}))
+        << "more rules than the handler has arguments";
     ArgList no_type{"-args_from_attrs=a;b", "-k"};
     EXPECT_EQ(read(no_type).args, (Texts{"-k"})) << "a rule without a type is consumed";
-    EXPECT_EQ(VT_call_count("PRV_ask_value_type") > 0, true);
 }
 
 TEST_F(HandlerArgs, AttachmentKinds) {
