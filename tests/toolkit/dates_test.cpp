@@ -166,6 +166,9 @@ TEST_F(Dates, FailuresHandNoTextOut) {
     VT_fail_call("DTX_string_to_date", 2, 78);  // the standard-format attempt
     EXPECT_EQ(JOLV_DateStringROMBDateString("x", &text), 78);
     EXPECT_EQ(text, nullptr);
+    VT_fail_call("HPA_alloc", 1, 2002);
+    EXPECT_EQ(JOLV_DateDateToString(date_s{}, &text, nullptr, "-"), 2002) << "a copy that cannot be made";
+    EXPECT_EQ(text, nullptr);
 }
 
 TEST_F(Dates, CurrentDateTimeText) {

@@ -1,5 +1,6 @@
 // Conversions between the platform's date record, date texts and time values.
 #include <jolv/jolv_dates.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -13,8 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-
-#include "toolkit_text.hpp"
 
 namespace {
 
@@ -36,6 +35,14 @@ struct DateFormats {
 const DateFormats& formats() {
     static const DateFormats kept;
     return kept;
+}
+
+constexpr int kOutOfMemory = 2002;
+
+// *text becomes a copy for the caller; a copy that cannot be made is a failure.
+int hand_out(const char* source, char** text) {
+    *text = JOLV_CopyString(source);
+    return *text ? 0 : kOutOfMemory;
 }
 
 bool is_empty(const char* text) { return !text || !*text; }
@@ -85,7 +92,7 @@ int format_copy(date_s date, const char* format, char** text) {
     char* formatted = nullptr;
     int status = 0;
     JOLV_TRACED_CALL(status, DTX_date_to_string(date, format, &formatted));
-    if (status == 0) *text = jolv::copy_string(formatted);
+    if (status == 0) status = hand_out(formatted, text);
     HPA_free(formatted);
     return status;
 }
@@ -130,16 +137,14 @@ int JOLV_DateAskCurrentDateTimeAsString(char** text) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d", now.tm_mday, now.tm_mon + 1, now.tm_year + 1900,
                   now.tm_hour, now.tm_min);
-    *text = jolv::copy_string(buffer);
-    return 0;
+    return hand_out(buffer, text);
 }
 
 int JOLV_DateDateToString(date_s date, char** text, const char* format, const char* nullText) {
     if (!text) return kRefused;
     *text = nullptr;
     if (date.day == 0) {
-        *text = jolv::copy_string(nullText ? nullText : "");
-        return 0;
+        return hand_out(nullText ? nullText : "", text);
     }
     const char* used = format;
     if (is_empty(used)) used = formats().environment.c_str();

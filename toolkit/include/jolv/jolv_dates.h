@@ -19,7 +19,7 @@ JOLV_API void JOLV_UTIL_DateAskDateFormat(char** environmentFormat, char** stand
 JOLV_API int JOLV_DateAskCurrentDateAsROMBString(char** text);
 // Today in the environment format.
 JOLV_API int JOLV_DateAskCurrentDateAsString(char** text);
-// Now as "dd.mm.YYYY HH:MM" in local time; always 0.
+// Now as "dd.mm.YYYY HH:MM" in local time; 0 (2002 when the text cannot be copied).
 JOLV_API int JOLV_DateAskCurrentDateTimeAsString(char** text);
 
 // The date in the format (null or empty: the environment format, else "%d.%m.%Y").

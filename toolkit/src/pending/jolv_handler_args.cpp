@@ -1,13 +1,14 @@
 // The handler-argument reader: the task's arguments, a preference's values and
 // arguments built from attributes of one workflow attachment.
 #include <jolv/jolv_attachments.h>
+#include <jolv/jolv_class_test.h>
 #include <jolv/jolv_error.h>
+#include <jolv/jolv_filenames.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
-#include <jolv/jolv_strings.h>
 #include <jolv/jolv_traced_call.h>
-#include <jolv/jolv_types.h>
 
 #include <velmora/hpa.h>
 #include <velmora/prv.h>
