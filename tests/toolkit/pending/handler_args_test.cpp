@@ -69,17 +69,17 @@ Outcome take(int status, int count, char** list) {
 class HandlerArgs : public ::testing::Test {
 protected:
     HandlerArgs() : capture(1, 7, 7) {
-        VT_define_class("WorkspaceObject", nullptr);
-        VT_define_type("ArgSource", nullptr, "WorkspaceObject");
+        VT_define_standard_model();
+        VT_define_type("ArgSource", "WorkspaceObject", "WorkspaceObject");
         VT_define_type("ArgSourceSub", "ArgSource", "WorkspaceObject");
-        VT_define_type("Other", nullptr, "WorkspaceObject");
+        VT_define_type("Other", "WorkspaceObject", "WorkspaceObject");
         job = VT_create_job("job", &root);
         task = VT_create_sub_task(root, "do-task");
     }
     void TearDown() override { EXPECT_EQ(VT_live_hpa_blocks(), 0); }
 
     tag_t source(const char* type, int attach_type, tag_t on_task = NULLTAG) {
-        tag_t obj = VT_create_object("WorkspaceObject", type);
+        tag_t obj = VT_create_workspace_object(type, "source");
         VT_attach(on_task ? on_task : root, obj, attach_type);
         return obj;
     }
@@ -292,7 +292,7 @@ TEST_F(HandlerArgs, AFailureHandsOutWhatWasCollected) {
 TEST_F(HandlerArgs, AGivenRootTaskIsUsedUnchanged) {
     tag_t other_root = NULLTAG;
     VT_create_job("other", &other_root);
-    tag_t obj = VT_create_object("WorkspaceObject", "ArgSource");
+    tag_t obj = VT_create_workspace_object("ArgSource", "other source");
     VT_set_prop_string(obj, "a", "other");
     VT_attach(other_root, obj, kReference);
     VT_set_prop_string(source("ArgSource", kReference), "a", "own");
