@@ -41,6 +41,10 @@ std::string error_text(int code) {
         {515145, "Only a system administrator can switch the bypass on."},
         {515146, "The tag is not valid."},
         {515147, "The system log file could not be written."},
+        {515180, "The reference name is not one of the dataset type's reference names."},
+        {515181, "The file exists already."},
+        {515182, "The file could not be read."},
+        {515183, "The file could not be written."},
         {710041, "The BOM view type was not found."},
     };
     auto it = catalogue.find(code);
