@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "text.hpp"
+
 namespace jolv {
 inline bool env_is_set(const char* name) { return std::getenv(name) != nullptr; }
 // Decimal value of the variable (unparsable text counts as 0), or the default when unset.
 inline int env_int(const char* name, int def) {
     const char* v = std::getenv(name);
-    return v ? std::atoi(v) : def;
+    return v ? leading_decimal(v) : def;
 }
 // Value of the first variable of the list that is set, or null.
 inline const char* first_env(std::initializer_list<const char*> names) {

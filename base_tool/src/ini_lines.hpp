@@ -15,4 +15,10 @@ bool is_kept_ini_line(const std::string& line);
 // First value of the key in the section, by the section and key rules of ini files.
 bool find_ini_value(const std::vector<std::string>& lines, const char* section, const std::string& key,
                     std::string* value);
+// Out starts as the default when it is shorter than len, else empty.
+void start_with_default(char* out, unsigned len, const char* defaultValue);
+// The key, cut to its compared length, is looked up in the lines; a found value replaces
+// out, cut to len - 1 characters. Returns the length of out.
+int answer_from_lines(const std::vector<std::string>& lines, const char* section, const char* key, char* out,
+                      unsigned len);
 }  // namespace jolv

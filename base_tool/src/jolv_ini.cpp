@@ -50,48 +50,12 @@ void read_lines(FILE* f, ParsedFile& parsed) {
 
 }  // namespace
 
-namespace jolv {
-
-std::string trim_ini_piece(const char* piece) {
-    std::string line(piece);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    return line;
-}
-
-bool is_kept_ini_line(const std::string& line) { return line.size() >= 3 && line[0] != '#'; }
-
-bool find_ini_value(const std::vector<std::string>& lines, const char* section, const std::string& key,
-                    std::string* value) {
-    std::string section_line = std::string("[") + (section ? section : "") + "]";
-    bool in_section = false;
-    for (const auto& line : lines) {
-        if (!in_section) {
-            in_section = strcasecmp(line.c_str(), section_line.c_str()) == 0;
-            continue;
-        }
-        if (line[0] == '[') return false;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (strcasecmp(line.substr(0, eq).c_str(), key.c_str()) == 0) {
-            *value = line.substr(eq + 1);
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace jolv
-
 extern "C" {
 
 int JOLV_GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,
                                  unsigned len, const char* iniPath) {
     if (!out || len == 0) return 0;
-    std::string wanted(key ? key : "");
-    if (wanted.size() > jolv::kIniKeyLength) wanted.resize(jolv::kIniKeyLength);
-    out[0] = '\0';
-    if (defaultValue && std::strlen(defaultValue) < len) jolv::copy_bounded(out, len, defaultValue);
+    jolv::start_with_default(out, len, defaultValue);
     if (!iniPath) return 0;
 
     std::string path(iniPath);
@@ -121,9 +85,7 @@ int JOLV_GetPrivateProfileString(const char* section, const char* key, const cha
         JOLV_DEBUG("Cache %s %d values\n", iniPath, static_cast<int>(parsed->lines.size()));
     }
 
-    std::string value;
-    if (jolv::find_ini_value(parsed->lines, section, wanted, &value)) jolv::copy_bounded(out, len, value.c_str());
-    return static_cast<int>(std::strlen(out));
+    return jolv::answer_from_lines(parsed->lines, section, key, out, len);
 }
 
 int JOLV_GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* iniPath) {
@@ -131,7 +93,7 @@ int JOLV_GetPrivateProfileInt(const char* section, const char* key, int defaultV
     std::snprintf(def, sizeof def, "%ld", static_cast<long>(defaultValue));
     char value[1024];
     JOLV_GetPrivateProfileString(section, key, def, value, sizeof value, iniPath);
-    return std::atoi(value);
+    return jolv::leading_decimal(value);
 }
 
 const char* JOLV_GetCfgPath(void) {

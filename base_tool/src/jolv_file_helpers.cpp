@@ -1,0 +1,85 @@
+// Simple file operations on the operating system.
+#include <jolv/jolv_helpers.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+int status(bool ok) { return ok ? 0 : -1; }
+
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool copy_content(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!write_all(to, buffer, static_cast<size_t>(n))) return false;
+    }
+}
+
+// The target names the source itself (truncating it would lose the source).
+bool is_same_file(const struct stat& source, const char* to) {
+    struct stat target;
+    return stat(to, &target) == 0 && target.st_dev == source.st_dev && target.st_ino == source.st_ino;
+}
+
+// Opens the target: exclusively created when it must not exist, else created or truncated.
+int open_target(const char* to, bool failIfExists, mode_t mode) {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+    return open(to, flags, mode);
+}
+
+}  // namespace
+
+extern "C" {
+
+int JOLV_Copy_File(const char* from, const char* to, int failIfExists) {
+    if (!from || !to) return -1;
+    int in = open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0) return -1;
+    struct stat source;
+    if (fstat(in, &source) != 0 || !S_ISREG(source.st_mode) || is_same_file(source, to)) {
+        close(in);
+        return -1;
+    }
+    int out = open_target(to, failIfExists != 0, source.st_mode & 0777);
+    if (out < 0) {
+        close(in);
+        return -1;
+    }
+    bool ok = copy_content(in, out);
+    close(in);
+    ok = close(out) == 0 && ok;
+    // A target created here that did not receive the whole content is not left behind.
+    if (!ok && failIfExists) unlink(to);
+    return status(ok);
+}
+
+int JOLV_Create_Directory(const char* path) { return status(path && mkdir(path, 0777) == 0); }
+
+int JOLV_Delete_File(const char* path) { return status(path && unlink(path) == 0); }
+
+int JOLV_Do_File_Exist(const char* path) { return status(path && access(path, F_OK) == 0); }
+
+int JOLV_Has_File_Read_Access(const char* path) { return status(path && access(path, R_OK) == 0); }
+
+int JOLV_Has_File_Write_Access(const char* path) { return status(path && access(path, W_OK) == 0); }
+
+}  // extern "C"
