@@ -4,7 +4,6 @@
 
 #include <velmora/asb.h>
 
-#include <algorithm>
 #include <map>
 
 using namespace vstub;
@@ -16,6 +15,7 @@ struct LineState {
     tag_t window = 0;
     tag_t parent = 0;      // 0 for the top line
     tag_t view_type = 0;   // view type whose view revision the children come from (0: default, else first)
+    tag_t packed_into = 0; // the sibling that a pack merged this line into
     bool children_made = false;
     std::vector<tag_t> children;
 };
@@ -88,13 +88,16 @@ void make_children(tag_t line) {
     state.children = children;  // map entries stay in place while make_line adds lines
 }
 
-void delete_line(tag_t line) {
-    auto it = g_lines.find(line);
-    if (it == g_lines.end()) return;
-    std::vector<tag_t> children = it->second.children;
-    g_lines.erase(it);
-    if (Object* o = find_object(line)) o->deleted = true;
-    for (tag_t child : children) delete_line(child);
+// Every line of the window is gone, the packed ones included.
+void delete_window_lines(tag_t window) {
+    for (auto it = g_lines.begin(); it != g_lines.end();) {
+        if (it->second.window != window) {
+            ++it;
+            continue;
+        }
+        if (Object* o = find_object(it->first)) o->deleted = true;
+        it = g_lines.erase(it);
+    }
 }
 
 bool equal_lines(const Object& a, const Object& b) {
@@ -159,8 +162,7 @@ int ASB_set_window_top_line(tag_t window, tag_t item, tag_t revision, tag_t bom_
         if (!view) return fail(33080);
         view_type = tag_prop(*view, "view_type");
     }
-    tag_t old_top = tag_prop(*w, "top_line");
-    delete_line(old_top);
+    delete_window_lines(window);
     *top_line = make_line(window, 0, item, revision, view_type, std::string(), std::string());
     w->props["top_line"] = Value::of_tag(*top_line);
     return 0;
@@ -179,7 +181,7 @@ int ASB_close_window(tag_t window) {
     if (int rc = enter(__func__)) return rc;
     Object* w = window_object(window);
     if (!w) return fail(ASB_not_a_window);
-    delete_line(tag_prop(*w, "top_line"));
+    delete_window_lines(window);
     w->deleted = true;
     return 0;
 }
@@ -214,7 +216,6 @@ int ASB_line_look_up_attribute(const char* name, int* attribute) {
 int ASB_line_ask_attribute_tag(tag_t line, int attribute, tag_t* value) {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(33080);
-    *value = 0;
     if (!line_state(line)) return fail(ASB_not_a_line);
     if (attribute < 1 || attribute > kAttributeCount) return fail(ASB_unknown_attribute);
     if (attribute > kFirstTagAttributes) return fail(ASB_attribute_not_a_tag);
@@ -227,14 +228,17 @@ int ASB_line_pack(tag_t line) {
     LineState* state = line_state(line);
     if (!state) return fail(ASB_not_a_line);
     LineState* parent = line_state(state->parent);
-    if (!parent) return 0;  // the top line has no siblings
+    if (!parent || state->packed_into) return 0;  // the top line has no siblings; a packed line is done
     const Object& kept = *find_object(line);
-    std::vector<tag_t> merged;
-    for (tag_t sibling : parent->children)
-        if (sibling != line && equal_lines(kept, *find_object(sibling))) merged.push_back(sibling);
     auto& siblings = parent->children;
-    for (tag_t gone : merged) siblings.erase(std::find(siblings.begin(), siblings.end(), gone));
-    for (tag_t gone : merged) delete_line(gone);
+    for (auto it = siblings.begin(); it != siblings.end();) {
+        if (*it != line && equal_lines(kept, *find_object(*it))) {
+            g_lines[*it].packed_into = line;  // stays a valid line, no longer among the children
+            it = siblings.erase(it);
+        } else {
+            ++it;
+        }
+    }
     return 0;
 }
 

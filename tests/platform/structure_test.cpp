@@ -94,7 +94,8 @@ TEST_F(StandInStructure, PackMergesSiblingsOfTheSameRevisionAndNumber) {
     EXPECT_EQ(ASB_line_pack(before[0]), 0);
     std::vector<tag_t> after = children(top);
     EXPECT_EQ(after, (std::vector<tag_t>{before[0], before[1], before[3]}));
-    EXPECT_FALSE(VT_object_exists(before[2]));
+    EXPECT_EQ(ASB_line_pack(before[2]), 0);
+    EXPECT_EQ(children(top).size(), 3u);
     EXPECT_EQ(ASB_line_pack(top), 0);
 }
 

@@ -27,7 +27,8 @@ VL_API int ASB_close_window(tag_t window);
 VL_API int ASB_line_ask_child_lines(tag_t line, int* count, tag_t** children);
 VL_API int ASB_line_look_up_attribute(const char* name, int* attribute);
 VL_API int ASB_line_ask_attribute_tag(tag_t line, int attribute, tag_t* value);
-/* Merges the line's equal siblings (same revision, same sequence number) into it. */
+/* Merges the line's equal siblings (same revision, same sequence number) into it: they leave the parent's
+ * children and stay valid lines; packing one of them again changes nothing. */
 VL_API int ASB_line_pack(tag_t line);
 VL_EXTERN_C_END
 #endif
