@@ -11,7 +11,8 @@ namespace vstub {
 
 std::string error_text(int code) {
     static const std::map<int, std::string> catalogue = {
-        {1700, "The preference was not found."},
+        {1700, "The preference is not set."},
+        {1701, "The preference value is not of the asked type."},
         {2002, "Memory allocation failed."},
         {2010, "The value is too long."},
         {7001, "The instance is not loaded."},
@@ -24,6 +25,14 @@ std::string error_text(int code) {
         {38015, "The property was not found."},
         {39014, "The dataset type is unknown."},
         {43023, "The occurrence has no sequence number."},
+        {515140, "Invalid user id or password."},
+        {515141, "The user is not a member of the group."},
+        {515142, "No user is logged in."},
+        {515143, "No user is set up for the automatic log-in."},
+        {515144, "This setting needs a system administrator with bypass on."},
+        {515145, "Only a system administrator can switch the bypass on."},
+        {515146, "The tag is not valid."},
+        {515147, "The system log file could not be written."},
         {710041, "The BOM view type was not found."},
     };
     auto it = catalogue.find(code);
@@ -61,9 +70,9 @@ int DGN_ask_errors(int* count, const int** severities, const int** codes, const 
 
 int DGN_ask_error_text(int code, char** text) {
     if (int rc = enter("DGN_ask_error_text")) return rc;
-    if (!text) return 33080;
+    if (!text) return fail(33080);
     *text = hpa_strdup(error_text(code));
-    return *text ? 0 : 2002;
+    return *text ? 0 : fail(2002);
 }
 
 int DGN_store_error(int severity, int code) {
@@ -115,17 +124,15 @@ int DGN_set_protect_mark(int* mark) {
 int DGN_clear_protect_mark(int mark) {
     if (int rc = enter("DGN_clear_protect_mark")) return rc;
     auto& s = store();
-    if (mark < 1 || static_cast<size_t>(mark) > s.protect_marks.size()) return 33080;
+    if (mark < 1 || static_cast<size_t>(mark) > s.protect_marks.size()) return fail(33080);
     s.protect_marks.resize(static_cast<size_t>(mark) - 1);
     return 0;
 }
 
 int DGN_ask_system_log(const char** path) {
     if (int rc = enter("DGN_ask_system_log")) return rc;
-    static std::string p;
-    const char* dir = std::getenv("VL_TMP_DIR");
-    p = std::string(dir ? dir : "/tmp") + "/velmora_syslog.txt";
-    if (path) *path = p.c_str();
+    if (!path) return fail(33080);
+    *path = syslog_file().c_str();
     return 0;
 }
 

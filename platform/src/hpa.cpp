@@ -10,64 +10,88 @@
 #include <unordered_map>
 
 namespace vstub {
-static std::unordered_map<void*, size_t>& blocks() {
-    static auto* b = new std::unordered_map<void*, size_t>();
+namespace {
+struct Block {
+    size_t size;
+    unsigned generation;  // the reset period in which the block was handed out
+};
+
+std::unordered_map<void*, Block>& blocks() {
+    static auto* b = new std::unordered_map<void*, Block>();
     return *b;
 }
-size_t hpa_live_blocks() { return blocks().size(); }
+unsigned g_generation = 0;
+
+[[noreturn]] void refuse(const char* call, void* block) {
+    std::fprintf(stderr, "velmora stand-in: %s of a block not from HPA (%p)\n", call, block);
+    std::abort();
+}
+
+void* allocate(size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (p) blocks()[p] = {size, g_generation};
+    return p;
+}
+
+// realloc semantics: on failure the old block stays valid and null is returned.
+void* reallocate(const char* call, void* block, size_t size) {
+    if (!block) return allocate(size);
+    auto it = blocks().find(block);
+    if (it == blocks().end()) refuse(call, block);
+    Block kept = it->second;
+    void* p = std::realloc(block, size ? size : 1);
+    if (!p) return nullptr;
+    blocks().erase(block);
+    blocks()[p] = {size, kept.generation};
+    return p;
+}
+}  // namespace
+
+size_t hpa_live_blocks() {
+    size_t n = 0;
+    for (const auto& b : blocks())
+        if (b.second.generation == g_generation) ++n;
+    return n;
+}
+
 bool hpa_block_size(const void* p, size_t* size) {
     auto it = blocks().find(const_cast<void*>(p));
     if (it == blocks().end()) return false;
-    *size = it->second;
+    *size = it->second.size;
     return true;
 }
+
+void hpa_start_counting_anew() { ++g_generation; }
 }  // namespace vstub
 
-using vstub::blocks;
+using namespace vstub;
 
 extern "C" {
 
 void* HPA_alloc(size_t size) {
-    if (vstub::enter("HPA_alloc")) return nullptr;
-    void* p = std::malloc(size ? size : 1);
-    if (p) blocks()[p] = size;
-    return p;
+    if (enter(__func__)) return nullptr;
+    return allocate(size);
 }
 
 void* HPA_realloc(void* block, size_t size) {
-    if (vstub::enter("HPA_realloc")) return nullptr;
-    if (!block) {
-        void* p = std::malloc(size ? size : 1);
-        if (p) blocks()[p] = size;
-        return p;
-    }
-    if (!blocks().count(block)) {
-        std::fprintf(stderr, "velmora stand-in: HPA_realloc of a block not from HPA (%p)\n", block);
-        std::abort();
-    }
-    size_t old_size = blocks()[block];
-    blocks().erase(block);
-    void* p = std::realloc(block, size ? size : 1);
-    if (!p) {
-        blocks()[block] = old_size;  // the old block stays valid
-        return nullptr;
-    }
-    blocks()[p] = size;
-    return p;
+    if (enter(__func__)) return nullptr;
+    return reallocate(__func__, block, size);
 }
 
 void* HPA_crealloc(void* block, int count, int elemSize) {
-    if (count < 0 || elemSize < 0) return nullptr;
-    return HPA_realloc(block, static_cast<size_t>(count) * static_cast<size_t>(elemSize));
+    if (enter(__func__)) return nullptr;
+    if (count < 0 || elemSize < 0) {
+        fail(33080);
+        return nullptr;
+    }
+    return reallocate(__func__, block, static_cast<size_t>(count) * static_cast<size_t>(elemSize));
 }
 
 void HPA_free(void* block) {
+    count_call(__func__);
     if (!block) return;
     auto it = blocks().find(block);
-    if (it == blocks().end()) {
-        std::fprintf(stderr, "velmora stand-in: HPA_free of a block not from HPA (%p)\n", block);
-        std::abort();
-    }
+    if (it == blocks().end()) refuse(__func__, block);
     blocks().erase(it);
     std::free(block);
 }

@@ -1,4 +1,5 @@
 #include "store.hpp"
+#include "hpa_internal.hpp"
 
 #include <velmora/dgn.h>
 
@@ -41,12 +42,29 @@ Store& store() {
     return *instance;
 }
 
+// A reset drops every instance but keeps the schema with its tags, and never
+// hands out a tag again.
 void reset_all() {
-    store() = Store();
+    Store& s = store();
+    Store fresh;
+    fresh.next_tag = s.next_tag;
+    fresh.classes = std::move(s.classes);
+    fresh.types = std::move(s.types);
+    fresh.class_of_tag = std::move(s.class_of_tag);
+    fresh.type_of_tag = std::move(s.type_of_tag);
+    s = std::move(fresh);
+    hpa_start_counting_anew();
     for (auto& fn : reset_hooks()) fn();
 }
 
 void on_reset(std::function<void()> fn) { reset_hooks().push_back(std::move(fn)); }
+
+void count_call(const char* function) { ++store().call_counts[function]; }
+
+int fail(int code) {
+    push_error(DGN_severity_error, code);
+    return code;
+}
 
 int enter(const char* function) {
     Store& s = store();
@@ -135,6 +153,49 @@ char** hpa_packed_strings(const std::vector<std::string>& v) {
     out[v.size()] = nullptr;
     return out;
 }
+
+char** hpa_packed_strings(const std::vector<std::optional<std::string>>& v) {
+    size_t bytes = sizeof(char*) * (v.size() + 1);
+    for (const auto& s : v) bytes += s ? s->size() + 1 : 0;
+    char** out = static_cast<char**>(HPA_alloc(bytes));
+    if (!out) return nullptr;
+    char* text = reinterpret_cast<char*>(out + v.size() + 1);
+    for (size_t i = 0; i < v.size(); ++i) {
+        out[i] = nullptr;
+        if (!v[i]) continue;
+        out[i] = text;
+        std::memcpy(text, v[i]->c_str(), v[i]->size() + 1);
+        text += v[i]->size() + 1;
+    }
+    out[v.size()] = nullptr;
+    return out;
+}
+
+template <class T, class Pred> static T* find_in(std::vector<T>& v, Pred pred) {
+    for (auto& e : v)
+        if (pred(e)) return &e;
+    return nullptr;
+}
+
+UserDef* find_user(tag_t tag) {
+    return tag ? find_in(store().users, [&](const UserDef& u) { return u.tag == tag; }) : nullptr;
+}
+UserDef* find_user_by_id(const std::string& id) {
+    return find_in(store().users, [&](const UserDef& u) { return u.id == id; });
+}
+GroupDef* find_group(tag_t tag) {
+    return tag ? find_in(store().groups, [&](const GroupDef& g) { return g.tag == tag; }) : nullptr;
+}
+GroupDef* find_group_by_name(const std::string& name) {
+    return find_in(store().groups, [&](const GroupDef& g) { return g.name == name; });
+}
+RoleDef* find_role(tag_t tag) {
+    return tag ? find_in(store().roles, [&](const RoleDef& r) { return r.tag == tag; }) : nullptr;
+}
+RoleDef* find_role_by_name(const std::string& name) {
+    return find_in(store().roles, [&](const RoleDef& r) { return r.name == name; });
+}
+UserDef* logged_in_user() { return find_user(store().session.user); }
 
 long long now_ms() {
     if (store().clock_set) return store().clock_ms;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,37 @@ struct Object {
     int owning_site = 0;      // 0: the local site
 };
 
+// Users, groups and roles of the site, and the logged-in session.
+struct UserDef {
+    tag_t tag = 0;
+    std::string id;
+    std::string name;
+    std::string password_digest;       // the password itself is never kept
+    bool sa = false;                   // system administrator
+    std::vector<std::string> groups;   // the first is the default group
+    std::string role;                  // default role, empty for none
+};
+
+struct GroupDef {
+    tag_t tag = 0;
+    std::string name;
+};
+
+struct RoleDef {
+    tag_t tag = 0;
+    std::string name;
+};
+
+struct Session {
+    tag_t user = 0;    // 0: nobody logged in
+    tag_t group = 0;
+    tag_t role = 0;
+    bool bypass = false;
+    bool journalling = false;
+    bool text_services = false;
+    bool bypass_attr_update = false;   // preserve-modification mode granted
+};
+
 struct ErrorEntry {
     int severity;
     int code;
@@ -82,8 +114,17 @@ struct Store {
     std::map<tag_t, std::string> class_of_tag;  // class and type handles
     std::map<tag_t, std::string> type_of_tag;
 
-    // Preferences: a defined preference may hold no values.
-    std::map<std::string, std::vector<std::string>> preferences;
+    // Preferences: a defined preference may hold no values; a value may be null.
+    std::map<std::string, std::vector<std::optional<std::string>>> preferences;
+
+    std::vector<UserDef> users;      // in creation order
+    std::vector<GroupDef> groups;
+    std::vector<RoleDef> roles;
+    Session session;
+    std::string auto_login_user;     // user id the automatic log-in takes, empty for none
+    std::vector<std::string> command_line;
+    std::string platform_version = "V11.2.2";
+    std::string syslog_path;         // empty: the default file of the process
 
     std::vector<ErrorEntry> errors;
     std::vector<size_t> protect_marks;
@@ -103,6 +144,11 @@ Store& store();
 void reset_all();
 // A module registers the clearing of its own side tables once.
 void on_reset(std::function<void()> fn);
+
+// Counts the call without any failure (for calls that cannot fail).
+void count_call(const char* function);
+// Pushes (error severity, code, its text) and returns the code: every failing call ends here.
+int fail(int code);
 
 // Counts the call and answers an injected failure (0 when the call may go on).
 // A failure is pushed onto the error stack as a failing call of the real
@@ -127,6 +173,23 @@ char* hpa_strdup(const std::string& s);
 template <class T> T* hpa_array(const std::vector<T>& v);
 // One block holding the pointer array and every text ("packed"), freed by one HPA_free.
 char** hpa_packed_strings(const std::vector<std::string>& v);
+// The same with null entries kept null.
+char** hpa_packed_strings(const std::vector<std::optional<std::string>>& v);
+
+// Session helpers (users, groups, roles by tag or name; null when unknown).
+UserDef* find_user(tag_t tag);
+UserDef* find_user_by_id(const std::string& id);
+GroupDef* find_group(tag_t tag);
+GroupDef* find_group_by_name(const std::string& name);
+RoleDef* find_role(tag_t tag);
+RoleDef* find_role_by_name(const std::string& name);
+UserDef* logged_in_user();            // null when nobody is logged in
+
+// The system log file: the seeded path, else velmora_<pid>.syslog in the first of
+// VL_TMP_DIR, TEMP, TMP and /tmp.
+const std::string& syslog_file();
+// Sets the catalogue text of a key until the next reset.
+void set_text(const std::string& key, const std::string& value);
 
 // Current time of the stand-in: the fake clock when set, else the real one.
 long long now_ms();

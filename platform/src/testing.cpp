@@ -52,8 +52,11 @@ void VT_advance_clock(long long ms) { store().clock_ms += ms; store().clock_set 
 void VT_use_real_clock(void) { store().clock_set = false; }
 
 void VT_set_preference(const char* name, int count, const char* const* values) {
-    std::vector<std::string> v;
-    for (int i = 0; i < count; ++i) v.push_back(str(values[i]));
+    std::vector<std::optional<std::string>> v;
+    for (int i = 0; values && i < count; ++i) {
+        if (values[i]) v.emplace_back(values[i]);
+        else v.emplace_back(std::nullopt);
+    }
     store().preferences[str(name)] = v;
 }
 

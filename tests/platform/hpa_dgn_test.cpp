@@ -39,6 +39,32 @@ TEST_F(StandInCore, InjectedFailureFailsTheNthCallAndPushesItsStatus) {
     HPA_free(c);
 }
 
+TEST_F(StandInCore, CreallocCountsAsItsOwnCall) {
+    void* a = HPA_crealloc(nullptr, 1, 4);
+    a = HPA_crealloc(a, 2, 4);
+    EXPECT_EQ(VT_call_count("HPA_crealloc"), 2);
+    EXPECT_EQ(VT_call_count("HPA_realloc"), 0);
+    VT_fail_call("HPA_crealloc", 1, 2002);
+    EXPECT_EQ(HPA_crealloc(a, 3, 4), nullptr) << "the old block stays valid";
+    HPA_free(a);
+    EXPECT_EQ(VT_live_hpa_blocks(), 0);
+}
+
+TEST_F(StandInCore, EveryFailingCallPushesItsStatus) {
+    EXPECT_EQ(DGN_ask_error_text(1, nullptr), 33080);
+    EXPECT_EQ(DGN_clear_protect_mark(99), 33080);
+    ASSERT_EQ(VT_error_count(), 2);
+    EXPECT_EQ(VT_error_code(1), 33080);
+}
+
+TEST_F(StandInCore, ResetStartsTheBlockCountAnew) {
+    void* kept = HPA_alloc(8);
+    VT_reset();
+    EXPECT_EQ(VT_live_hpa_blocks(), 0);
+    HPA_free(kept);  // a block of before the reset can still be freed
+    EXPECT_EQ(VT_live_hpa_blocks(), 0);
+}
+
 TEST_F(StandInCore, ErrorStackOrderClearAndProtectMarks) {
     DGN_store_error_s1(DGN_severity_error, 100, "first");
     DGN_store_error(DGN_severity_warning, 200);

@@ -97,6 +97,7 @@ bool short_leave(int status, long long start, const char* text, const char* file
 
 void console_report(int status, const char* file, int line) {
     std::printf("ERROR: File:%s [line:%d] (kfault %d)\n", file, line, status);
+    std::fflush(stdout);
 }
 
 FunctionTrace::FunctionTrace(const char* name, const char* file, int line) : name_(name), file_(file) {

@@ -7,7 +7,9 @@
 
 VL_EXTERN_C_BEGIN
 
-/* Clears every object, preference, user, error, failure and call count. */
+/* Clears every instance (objects, preferences, users and the session, errors,
+ * failures, call counts, the HPA blocks counted) but keeps the classes and types
+ * with their tags; no tag is handed out twice in a process. */
 VL_API void VT_reset(void);
 
 /* Failure injection: the nth call (1-based, counted from now on) of the named
@@ -21,7 +23,7 @@ VL_API void VT_clear_failures(void);
 VL_API long VT_call_count(const char* function);
 VL_API void VT_reset_call_counts(void);
 
-/* Number of HPA blocks not yet freed. */
+/* Number of HPA blocks handed out since the last reset and not yet freed. */
 VL_API long VT_live_hpa_blocks(void);
 
 /* Fake clock in milliseconds since the epoch (UTC); VT_advance_clock moves it. */
@@ -29,7 +31,7 @@ VL_API void VT_set_clock(long long epoch_ms);
 VL_API void VT_advance_clock(long long ms);
 VL_API void VT_use_real_clock(void);
 
-/* Preferences: a preference with count 0 is defined but holds no value. */
+/* Preferences: a preference with count 0 is defined but holds no value; a null value stays null. */
 VL_API void VT_set_preference(const char* name, int count, const char* const* values);
 VL_API void VT_remove_preference(const char* name);
 

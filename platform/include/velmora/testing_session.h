@@ -4,6 +4,40 @@
 #include <velmora/base.h>
 
 VL_EXTERN_C_BEGIN
+
+/* Groups and roles (an existing name keeps its tag). */
+VL_API tag_t VT_add_group(const char* name);
+VL_API tag_t VT_add_role(const char* name);
+/* A user with its id, name (null: the id), password (null: none matches), system
+ * administrator flag and default group (null: none; created when unknown). */
+VL_API tag_t VT_add_user(const char* id, const char* name, const char* password, bool sa, const char* group);
+VL_API void VT_add_user_to_group(const char* user_id, const char* group);
+VL_API void VT_set_user_role(const char* user_id, const char* role);
+
+/* Session without a password check (for code that runs inside the server);
+ * a null group takes the default group. False when the user or group is refused. */
+VL_API bool VT_login(const char* user_id, const char* group);
+VL_API void VT_logout(void);
+/* The user that QDK_auto_login logs in (null: nobody, the log-in fails). */
+VL_API void VT_set_auto_login_user(const char* user_id);
+
+/* The session as it is now: user id and group name (null when logged out). */
+VL_API const char* VT_session_user(void);
+VL_API const char* VT_session_group(void);
+VL_API bool VT_session_bypass(void);
+VL_API bool VT_session_journalling(void);
+VL_API bool VT_session_text_services(void);
+VL_API bool VT_session_bypass_attr_update(void);
+
+/* The program's command line (without the program name). */
+VL_API void VT_set_command_line(int count, const char* const* args);
+VL_API void VT_set_platform_version(const char* version);
+/* The system log file (null: the default file of the process) and its current path. */
+VL_API void VT_set_syslog_path(const char* path);
+VL_API const char* VT_syslog_path(void);
+/* A text of the catalogue that VL_text answers until the next reset. */
+VL_API void VT_set_text(const char* key, const char* value);
+
 VL_EXTERN_C_END
 
 #endif

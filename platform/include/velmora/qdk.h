@@ -1,0 +1,31 @@
+/* QDK: toolkit start and session: command-line arguments, log-in and log-out,
+ * module set-up, bypass, version, named-value arguments and date texts. */
+#ifndef VELMORA_QDK_H
+#define VELMORA_QDK_H
+#include <velmora/base.h>
+
+#define QDK_batch_text_mode 0
+
+VL_EXTERN_C_BEGIN
+/* Value after the option (e.g. "-u=") on the program's command line, or null; owned by the platform. */
+VL_API const char* QDK_ask_cli_argument(const char* option);
+/* Logs in when the password is the user's; a null or empty group takes the user's default group. */
+VL_API int QDK_init_module(const char* user, const char* password, const char* group);
+/* Logs in the user set up for the automatic log-in, in the default group. */
+VL_API int QDK_auto_login(void);
+VL_API int QDK_initialize_text_services(int mode);
+VL_API int QDK_set_journalling(logical on);
+/* Logs out and ends the modules. */
+VL_API int QDK_exit_module(logical flag);
+VL_API int QDK_ask_bypass(logical* on);
+/* Switching the bypass on needs a logged-in system administrator. */
+VL_API int QDK_set_bypass(logical on);
+/* The running platform version as an HPA text. */
+VL_API int QDK_ask_version_string(char** text);
+/* Splits "-name=value": name without one leading "-", value after the first "="
+ * (null without "=", empty after a trailing "="); both HPA texts. */
+VL_API int QDK_ask_argument_named_value(const char* text, char** name, char** value);
+/* Parses the platform's date text "YYYY-MM-DD hh:mm:ss". */
+VL_API int QDK_string_to_date(const char* text, date_s* date);
+VL_EXTERN_C_END
+#endif
