@@ -1,8 +1,6 @@
 // Shared helpers of the structure modules: items and revisions, configuration, view revisions.
 #include "structure.hpp"
 
-#include <velmora/dgn.h>
-
 namespace vstub {
 namespace structure {
 
@@ -15,11 +13,6 @@ const Value* prop_value(const Object& o, const std::string& prop) {
     return it == o.props.end() ? nullptr : &it->second;
 }
 }  // namespace
-
-int fail(int code) {
-    push_error(DGN_severity_error, code);
-    return code;
-}
 
 int hand_out_text(const std::string& text, char** out) {
     *out = hpa_strdup(text);

@@ -25,8 +25,6 @@ constexpr const char* kRevViewRevisions = "structure_revisions";
 // Kinds of revision rule.
 enum RuleKind { LatestWorking = 0, LatestReleased = 1 };
 
-// Pushes the code onto the error stack and returns it, as a failing platform call does.
-int fail(int code);
 // Hands out an HPA copy of the text (2002 when memory runs out).
 int hand_out_text(const std::string& text, char** out);
 

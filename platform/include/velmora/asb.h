@@ -10,7 +10,6 @@
 #define ASB_not_a_line 46002
 #define ASB_unknown_attribute 46003
 #define ASB_attribute_not_a_tag 46004
-#define ASB_no_view_revision 46005
 
 VL_EXTERN_C_BEGIN
 VL_API int ASB_create_window(tag_t* window);
