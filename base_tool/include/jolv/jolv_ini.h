@@ -13,3 +13,7 @@ JOLV_C_API int JOLV_GetPrivateProfileInt(const char* section, const char* key, i
 // The configuration directory, fixed at the first call; owned by the library.
 JOLV_C_API const char* JOLV_GetCfgPath(void);
 JOLV_C_API int JOLV_CheckFileRead(const char* path);
+// True when the configuration directory is the temporary directory (neither
+// JOLV_CONFIG nor JOLV_LOCAL set), which any local user can write: nothing that
+// can make the server load code is read from it. Fixed at the first call.
+JOLV_C_API bool JOLV_CfgPathIsTemporary(void);

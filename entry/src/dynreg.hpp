@@ -1,0 +1,41 @@
+// Binding by name: the two registration ini files, loading modules and finding
+// their exported functions, and the registrations made from numbered sections.
+#pragma once
+#include <velmora/hks.h>
+
+#include <string>
+
+// Any exported function; callers cast it to the signature of what they bind.
+using DynRegFunction = void (*)(void);
+
+// "<name>.so": the name cut to 100 characters and before its first ".dll";
+// a name ending in ".so" is taken as it is.
+std::string DynRegModuleFileName(const char* name);
+// Loads the module by its file name; null when it cannot be loaded. Logs nothing.
+void* DynRegLoadModule(const char* name);
+// The module's own export of that name (not one of a library it depends on), or null.
+DynRegFunction DynRegModuleExport(void* module, const char* name);
+// Calls the module's JOLV_Version; false when it has none.
+bool DynRegCallVersion(void* module);
+
+const char* DynRegUserExitsIniPath();
+// Null when libsvhooks.ini is not read (see the .cpp).
+const char* DynRegServerExitsIniPath();
+// The function of the section's Module and Function keys, or null (warnings logged).
+DynRegFunction DynRegFindFunction(const char* section, const char* iniPath);
+
+// A value of the ini file, read into a buffer of len characters (terminator counted); "" by default.
+std::string DynRegIniValue(const char* section, const char* key, unsigned len, const char* iniPath);
+// "<prefix><n>" for the numbered sections and keys.
+std::string DynRegNumbered(const char* prefix, int n);
+
+int DynRegRegisterRuleHandler();
+int DynRegRegisterActionHandler();
+int DynRegInitModule();
+int DynRegExitModule();
+
+int DynRegRegisterMethods();
+int DynRegMeth(const char* type, const char* property, const char* message, int kind, HKS_function_t function);
+int DynRegRegisterCannedMethode();
+
+int DynRegUserArgType(const char* section, const char* key);

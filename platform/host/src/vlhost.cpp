@@ -1,0 +1,144 @@
+// The stand-in server process: loading the site library and calling back
+// what it registered through variadic trampolines.
+#include <velmora/vlhost.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string library_file(const char* name) {
+    std::string file(name ? name : "");
+    bool has_extension = file.size() >= 3 && file.compare(file.size() - 3, 3, ".so") == 0;
+    if (!has_extension && file.find('/') == std::string::npos) file += ".so";
+    return file;
+}
+
+int call_function(HKS_function_t function, HKS_message_t* message, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int rc = function(message, copy);
+    va_end(copy);
+    return rc;
+}
+
+// The actions of one kind on the method, in the order they were added.
+int run_actions(HKS_method_t method, int kind, HKS_message_t* message, va_list args) {
+    for (int i = 0; i < VT_action_count(); ++i) {
+        const VT_action_record* a = VT_action(i);
+        if (a->method != method || a->kind != kind) continue;
+        if (int rc = call_function(a->function, message, args)) return rc;
+    }
+    return 0;
+}
+
+int callback_with_tag(HKS_function_t callback, HKS_message_t* message, ...) {
+    va_list args;
+    va_start(args, message);
+    int rc = callback(message, args);
+    va_end(args);
+    return rc;
+}
+
+const char* or_empty(const char* s) { return s ? s : ""; }
+
+}  // namespace
+
+extern "C" {
+
+// dlmopen in the base namespace is dlopen, with this library as the caller
+// whose RUNPATH the search uses even when a sanitizer runtime wraps dlopen.
+void* VLH_load_library(const char* name) {
+    return dlmopen(LM_ID_BASE, library_file(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+int VLH_register_callbacks(void* library) {
+    if (!library) return VLH_NOT_REGISTERED;
+    void* entry = dlsym(library, "libjolv_register_callbacks");
+    if (!entry) return VLH_NOT_REGISTERED;
+    return reinterpret_cast<int (*)(void)>(entry)();
+}
+
+int VLH_call_exit(const char* exit_name, int* decision, ...) {
+    XTN_exit_function_t function = VT_find_exit(exit_name);
+    if (!function) return VLH_NOT_REGISTERED;
+    va_list args;
+    va_start(args, decision);
+    int rc = function(decision, args);
+    va_end(args);
+    return rc;
+}
+
+int VLH_call_action_handler(const char* name, WKF_action_message_t message) {
+    WKF_action_handler_t handler = VT_find_action_handler(name);
+    return handler ? handler(message) : VLH_NOT_REGISTERED;
+}
+
+WKF_decision_t VLH_call_rule_handler(const char* name, WKF_rule_message_t message, int* status) {
+    WKF_rule_handler_t handler = VT_find_rule_handler(name);
+    if (status) *status = handler ? 0 : VLH_NOT_REGISTERED;
+    return handler ? handler(message) : WKF_nogo;
+}
+
+int VLH_call_method(const char* type_name, const char* prop_name, const char* message_name, tag_t object, ...) {
+    const VT_method_record* method = VT_find_method(type_name, prop_name, message_name);
+    if (!method) return VLH_NOT_REGISTERED;
+    HKS_message_t message = {object, method->type_name, prop_name && *prop_name ? method->prop_name : nullptr,
+                             method->message_name, const_cast<VL_argument_list_s*>(method->arguments)};
+    va_list args;
+    va_start(args, object);
+    int rc = run_actions(method->id, HKS_pre_action, &message, args);
+    if (rc == 0 && method->function) rc = call_function(method->function, &message, args);
+    if (rc == 0) rc = run_actions(method->id, HKS_post_action, &message, args);
+    va_end(args);
+    return rc;
+}
+
+int VLH_call_property_callbacks(void) {
+    for (int i = 0; i < VT_property_type_count(); ++i) {
+        const VT_property_type_record* t = VT_property_type(i);
+        HKS_message_t message = {t->type, t->type_name, nullptr, "register_properties", nullptr};
+        if (int rc = callback_with_tag(t->callback, &message, t->type)) return rc;
+    }
+    return 0;
+}
+
+int VLH_call_service(const char* name, void* return_value) {
+    const VT_service_record* service = VT_find_service(name);
+    return service ? service->function(return_value) : VLH_NOT_REGISTERED;
+}
+
+void VLH_list_registrations(FILE* out) {
+    for (int i = 0; i < VT_exit_count(); ++i)
+        std::fprintf(out, "exit     %s %s\n", VT_exit(i)->library, VT_exit(i)->exit_name);
+    for (int i = 0; i < VT_handler_count(); ++i) {
+        const VT_handler_record* h = VT_handler(i);
+        std::fprintf(out, "%s %s \"%s\"\n", h->rule ? "rule     " : "action   ", h->name, h->description);
+    }
+    for (int i = 0; i < VT_method_count(); ++i) {
+        const VT_method_record* m = VT_method(i);
+        if (!m->function) continue;  // the platform's own
+        std::fprintf(out, "method   %s%s%s %s\n", m->type_name, *m->prop_name ? "." : "", m->prop_name,
+                     m->message_name);
+    }
+    for (int i = 0; i < VT_action_count(); ++i) {
+        const VT_action_record* a = VT_action(i);
+        const VT_method_record* m = VT_method(static_cast<int>(a->method) - 1);
+        std::fprintf(out, "%s %s%s%s %s\n", a->kind == HKS_post_action ? "post     " : "pre      ", m->type_name,
+                     *m->prop_name ? "." : "", m->prop_name, m->message_name);
+    }
+    for (int i = 0; i < VT_canned_method_count(); ++i) {
+        const VT_canned_method_record* c = VT_canned_method(i);
+        std::fprintf(out, "canned   %s %s %s (kind %d)\n", c->type_name, c->message_name, c->function_name, c->kind);
+    }
+    for (int i = 0; i < VT_service_count(); ++i) {
+        const VT_service_record* s = VT_service(i);
+        std::fprintf(out, "service  %s (%d arguments)\n", s->name, s->argument_count);
+    }
+    for (int i = 0; i < VT_property_type_count(); ++i)
+        std::fprintf(out, "property %s\n", or_empty(VT_property_type(i)->type_name));
+}
+
+}  // extern "C"

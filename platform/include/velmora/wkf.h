@@ -1,0 +1,40 @@
+/* WKF: workflow. */
+#ifndef VELMORA_WKF_H
+#define VELMORA_WKF_H
+#include <velmora/base.h>
+#include <velmora/vl.h>
+
+/* ---- Handler registration -------------------------------------------------
+ * The handler messages, the rule decisions and the registration calls. */
+
+/* Handed by value to every action handler. */
+typedef struct WKF_action_message_s {
+    tag_t task;
+    int action;                            /* the task action that runs the handler */
+    VL_argument_list_s* arguments;  /* the handler's arguments */
+} WKF_action_message_t;
+
+/* Handed by value to every rule handler. */
+typedef struct WKF_rule_message_s {
+    tag_t task;
+    VL_argument_list_s* arguments;
+} WKF_rule_message_t;
+
+typedef enum WKF_decision_e { WKF_nogo = 0, WKF_undecided = 1, WKF_go = 2 } WKF_decision_t;
+
+typedef int (*WKF_action_handler_t)(WKF_action_message_t message);
+typedef WKF_decision_t (*WKF_rule_handler_t)(WKF_rule_message_t message);
+
+/* A handler of that name is registered already. */
+#define WKF_ERR_HANDLER_EXISTS 515150
+/* The handler name is empty or the function is missing. */
+#define WKF_ERR_BAD_HANDLER 515151
+
+VL_EXTERN_C_BEGIN
+/* Name and description are copied; a name is registered once per kind. */
+VL_API int WKF_register_action_handler(const char* name, const char* description, WKF_action_handler_t function);
+VL_API int WKF_register_rule_handler(const char* name, const char* description, WKF_rule_handler_t function);
+VL_EXTERN_C_END
+/* ---- End of handler registration ----------------------------------------- */
+
+#endif

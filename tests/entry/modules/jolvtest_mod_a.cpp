@@ -1,0 +1,33 @@
+// Test module with a version block and functions of every kind the entry library binds.
+#include <jolv/jolv_export.h>
+#include <jolv/jolv_log.h>
+
+#include <velmora/hks.h>
+#include <velmora/wkf.h>
+
+#include <cstdio>
+
+JOLV_C_API void JOLV_Version(void) {
+    static bool printed = false;
+    if (printed) return;
+    printed = true;
+    JOLV_PRINT_VERINFO("Test module A version block\n");
+}
+
+JOLV_C_API WKF_decision_t jt_rule_handler(WKF_rule_message_t) { return WKF_go; }
+JOLV_C_API int jt_action_handler(WKF_action_message_t) { return 0; }
+JOLV_C_API int jt_other_action_handler(WKF_action_message_t) { return 0; }
+
+JOLV_C_API int jt_init_ok(void) {
+    std::printf("init ok\n");
+    std::fflush(stdout);
+    return 0;
+}
+JOLV_C_API int jt_init_five(void) {
+    std::printf("init five\n");
+    std::fflush(stdout);
+    return 5;
+}
+
+JOLV_C_API int jt_method(HKS_message_t*, va_list) { return 0; }
+JOLV_C_API int jt_service(void*) { return 0; }
