@@ -108,10 +108,12 @@ FunctionTrace::~FunctionTrace() {
     if (!left_) JOLV_DecTraceSpaces();
 }
 
-void FunctionTrace::leave(int line) {
+void FunctionTrace::leave(int line) { leave_as(name_, line); }
+
+void FunctionTrace::leave_as(const char* text, int line) {
     if (left_) return;
     left_ = true;
-    exit_line(name_, file_, line);
+    exit_line(text, file_, line);
 }
 
 }  // namespace wrap

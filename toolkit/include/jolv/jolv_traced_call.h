@@ -39,6 +39,8 @@ public:
     FunctionTrace(const char* name, const char* file, int line);
     ~FunctionTrace();
     void leave(int line);
+    // The exit line with another text in place of the function's name.
+    void leave_as(const char* text, int line);
     FunctionTrace(const FunctionTrace&) = delete;
     FunctionTrace& operator=(const FunctionTrace&) = delete;
 
@@ -77,3 +79,4 @@ private:
 
 #define JOLV_FUNCTION_TRACE(name) ::jolv::wrap::FunctionTrace jolv_function_trace_((name), JOLV_FILE, __LINE__)
 #define JOLV_FUNCTION_EXIT() jolv_function_trace_.leave(__LINE__)
+#define JOLV_FUNCTION_EXIT_AS(text) jolv_function_trace_.leave_as((text), __LINE__)
