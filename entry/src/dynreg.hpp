@@ -26,6 +26,8 @@ DynRegFunction DynRegFindFunction(const char* section, const char* iniPath);
 
 // A value of the ini file, read into a buffer of len characters (terminator counted); "" by default.
 std::string DynRegIniValue(const char* section, const char* key, unsigned len, const char* iniPath);
+// The leading decimal integer of the text (0 for none; beyond the int range the nearest limit).
+int DynRegLeadingInt(const char* text);
 // "<prefix><n>" for the numbered sections and keys.
 std::string DynRegNumbered(const char* prefix, int n);
 
@@ -39,3 +41,15 @@ int DynRegMeth(const char* type, const char* property, const char* message, int 
 int DynRegRegisterCannedMethode();
 
 int DynRegUserArgType(const char* section, const char* key);
+
+// Runtime properties: the callback for every listed type, and the callback itself.
+int DynRegRegisterProperties();
+int DynRegInitProperties(HKS_message_t* message, va_list args);
+
+// The function of the server-call code's section (with fall-backs) called; 42 when there is none.
+int DynRegInvokePDMServer(int code, void* first, void* second, void* third);
+// The end-of-import chain: the first answer other than 42, else the last answer (0 when none ran).
+int DynRegEndImportOfItem(int argument);
+
+// Loads the module and lets it log its version block; warnings only.
+void DynRegModulCheck(const char* moduleName);

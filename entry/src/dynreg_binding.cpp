@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,13 @@ std::string DynRegIniValue(const char* section, const char* key, unsigned len, c
     std::vector<char> buffer(len ? len : 1, '\0');
     JOLV_GetPrivateProfileString(section, key, "", buffer.data(), static_cast<unsigned>(buffer.size()), iniPath);
     return buffer.data();
+}
+
+int DynRegLeadingInt(const char* text) {
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
 }
 
 std::string DynRegNumbered(const char* prefix, int n) { return prefix + std::to_string(n); }

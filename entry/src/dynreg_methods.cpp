@@ -2,6 +2,7 @@
 #include "dynreg.hpp"
 
 #include <jolv/jolv_ini.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -54,17 +55,6 @@ std::vector<std::string> type_names(const std::string& list) {
         start = end + 1;
     }
     return names;
-}
-
-// A copy of the text from the platform allocator, null when it cannot be had.
-char* platform_copy(const std::string& text) {
-    char* copy = static_cast<char*>(HPA_alloc(text.size() + 1));
-    if (!copy) {
-        JOLV_CRERROR("JOLV_CopyString alloc Memory\n");
-        return nullptr;
-    }
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
 }
 
 // The platform keeps the name of a registered canned function; a refused one is ours to free.
@@ -157,7 +147,7 @@ int DynRegRegisterCannedMethode() {
         }
         DynRegFunction function = DynRegFindFunction(section, ini);
         if (!function) continue;
-        char* name = platform_copy(s.name);
+        char* name = JOLV_CopyString(s.name.c_str());
         int rc = 0;
         JOLV_TRACED_CALL_SHORT(
             rc, free_unless_kept(HKS_CM_register_function(name, reinterpret_cast<HKS_function_t>(function)), name));

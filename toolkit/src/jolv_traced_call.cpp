@@ -108,9 +108,9 @@ FunctionTrace::~FunctionTrace() {
     if (!left_) JOLV_DecTraceSpaces();
 }
 
-void FunctionTrace::leave(int line) { leave_as(name_, line); }
+void FunctionTrace::leave(int line) { leave(line, name_); }
 
-void FunctionTrace::leave_as(const char* text, int line) {
+void FunctionTrace::leave(int line, const char* text) {
     if (left_) return;
     left_ = true;
     exit_line(text, file_, line);

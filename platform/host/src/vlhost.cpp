@@ -71,6 +71,19 @@ int VLH_call_exit(const char* exit_name, int* decision, ...) {
     return rc;
 }
 
+int VLH_run_registration_exits(void) {
+    const char* const exits[] = {"UX_preinit_module", "UX_init_module", "UX_register_properties",
+                                 "UX_add_canned_methods", "RSV_register_methods"};
+    for (const char* exit : exits) {
+        int decision = 0;
+        int rc = VLH_call_exit(exit, &decision);
+        if (rc == VLH_NOT_REGISTERED) continue;
+        if (rc == 0 && exit == exits[2]) rc = VLH_call_property_callbacks();
+        if (rc != 0) return rc;
+    }
+    return 0;
+}
+
 int VLH_call_action_handler(const char* name, WKF_action_message_t message) {
     WKF_action_handler_t handler = VT_find_action_handler(name);
     return handler ? handler(message) : VLH_NOT_REGISTERED;

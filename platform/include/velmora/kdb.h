@@ -1,7 +1,68 @@
-/* KDB: persistent objects and the session. */
+/* KDB: persistent objects, their classes and attributes, instance state and
+ * locks, sites; and the session (logged-in user, group, dates). */
 #ifndef VELMORA_KDB_H
 #define VELMORA_KDB_H
 #include <velmora/base.h>
+
+/* ---- Objects: classes, attributes, instances, locks, sites ---------------- */
+
+/* Instance states of KDB_ask_instance_state. */
+#define KDB_instance_not_loaded 7001
+#define KDB_instance_loaded 7002
+#define KDB_instance_new 7003
+
+/* Lock answers of KDB_ask_instance_lock. */
+#define KDB_not_locked 0
+#define KDB_locked 1               /* locked by this session */
+#define KDB_locked_elsewhere 2     /* locked by another session */
+
+/* Lock modes of KDB_refresh_instances. */
+#define KDB_no_lock 0
+#define KDB_modify_lock 1
+
+/* Statuses of the object calls. */
+#define KDB_invalid_tag 7007       /* the tag denotes no existing object */
+#define KDB_class_not_found 7009
+#define KDB_attr_not_found 7011
+#define KDB_not_loadable 7013      /* a stub of an object held at another site */
+#define KDB_not_locked_for_change 7005
+#define KDB_locked_by_other 33030
+
+VL_EXTERN_C_BEGIN
+VL_API int KDB_class_id_of_class(const char* class_name, tag_t* class_id);
+VL_API int KDB_class_of_instance(tag_t object, tag_t* class_id);
+VL_API int KDB_name_of_class(tag_t class_id, char** name); /* HPA */
+/* True when class_id descends from ancestor (a class is no descendant of itself). */
+VL_API int KDB_is_descendant(tag_t ancestor, tag_t class_id, bool* answer);
+/* The application name (HPA), a descriptor (the number of ancestors) and the
+ * class's own attribute ids (HPA, in definition order; null when none).
+ * flags and reserved are accepted and unused. */
+VL_API int KDB_describe_class(tag_t class_id, int flags, void* reserved, char** app_name, int* descriptor,
+                              int* attr_count, tag_t** attr_ids);
+/* All ancestors, nearest first (HPA; null when none). */
+VL_API int KDB_superclasses_of_class(tag_t class_id, int* count, tag_t** parents);
+/* The id of an attribute of the class or one of its ancestors. */
+VL_API int KDB_attr_id_of_attr(const char* class_name, const char* attr_name, tag_t* attr_id);
+
+/* Deleted and unknown tags are not valid. */
+VL_API bool KDB_is_tag_valid(tag_t tag);
+VL_API int KDB_instance_exists(tag_t tag, bool* exists);
+VL_API int KDB_ask_instance_state(tag_t object, int* state);
+VL_API int KDB_ask_instance_lock(tag_t object, int* lock);
+/* Who holds the lock: user id and node (HPA each, empty texts when nobody does) and since when. */
+VL_API int KDB_who_locked_instance(tag_t object, char** user_id, date_s* when, char** node);
+/* Re-reads the saved state of each object; KDB_modify_lock also takes the lock. class_id is unused. */
+VL_API int KDB_refresh_instances(int count, const tag_t* objects, tag_t class_id, int lock_mode);
+/* The objects that can be loaded here (HPA, null when none): stubs and invalid tags are left out. */
+VL_API int KDB_load_instances_possible(int count, const tag_t* objects, int* loadable_count, tag_t** loadable);
+
+/* Sites: the local site's id, the site object of an id (0 when unknown) and the
+ * owning site object of an object (0 for an object of the local site). */
+VL_API int KDB_site_id(int* site_id);
+VL_API int KDB_lookup_imc(int site_id, tag_t* site);
+VL_API int KDB_location_of_instance(tag_t object, tag_t* owning_site);
+VL_EXTERN_C_END
+/* ---- End of objects ------------------------------------------------------- */
 
 /* ==== Session: logged-in user, group, administrator flag, environment settings, dates, UIDs ==== */
 

@@ -4,6 +4,69 @@
 #include <velmora/base.h>
 
 VL_EXTERN_C_BEGIN
+
+/* The standard classes, types, properties, relation types and release-status types:
+ *   classes  WorkspaceObject <- Item, ItemRevision, Dataset, Folder, Form, Identifier,
+ *            PSBOMView, PSBOMViewRevision; roots RombFile, ReleaseStatus, Relation, Site, CreateInput
+ *   types    WorkspaceObject <- Item <- Part, Item Revision <- Part Revision, Form <- Item Master,
+ *            Item Revision Master, Part Master, Part Revision Master; Dataset <- Text; Folder;
+ *            Relation <- ROMB_master_form, ROMB_based_on, ROMB_reference; ReleaseStatus
+ *   statuses Released, Approved, Obsolete, Frozen
+ * The item types know their master form types (Item: "Item Master", "Item Revision Master"). */
+VL_API void VT_define_standard_model(void);
+
+/* Attribute ids of a class, in definition order. */
+VL_API tag_t VT_define_attribute(const char* class_name, const char* attr_name);
+/* A property of a type and its subtypes; value_type is one of the PRV_ value types. */
+VL_API tag_t VT_define_property(const char* type_name, const char* property, int value_type, bool is_list);
+/* An item type with its revision type and master form types (all defined by the call). */
+VL_API void VT_define_item_type(const char* item_type, const char* parent_item_type, const char* rev_type,
+                                const char* master_form_type, const char* rev_master_form_type);
+VL_API tag_t VT_define_status_type(const char* name);
+
+/* A saved workspace object with its "object_name" (class from the type). */
+VL_API tag_t VT_create_workspace_object(const char* type_name, const char* name);
+
+/* An item with its master form and revisions, each revision with its master form.
+ * rev_ids is a comma-separated list ("A,B"); the type null means "Item". */
+#define VT_MAX_REVS 8
+typedef struct VT_item_s {
+    tag_t item;
+    tag_t item_master;
+    int rev_count;
+    tag_t revs[VT_MAX_REVS];
+    tag_t rev_masters[VT_MAX_REVS];
+} VT_item_t;
+VL_API VT_item_t VT_build_item(const char* item_type, const char* item_id, const char* name, const char* rev_ids);
+/* A further revision (with master form) of an item. */
+VL_API tag_t VT_add_revision(tag_t item, const char* rev_id);
+
+/* Attaches a new status object of that name as the object's newest release status. */
+VL_API tag_t VT_add_release_status(tag_t object, const char* status_name, date_s released);
+
+/* A saved relation of the named type. */
+VL_API tag_t VT_relate(tag_t primary, tag_t secondary, const char* relation_type);
+
+/* Instance flags. */
+VL_API void VT_set_stub(tag_t object, bool stub);
+VL_API void VT_set_loaded(tag_t object, bool loaded);
+VL_API void VT_delete_object(tag_t object);
+/* Lock by another session (user id, node), or none: user_id null releases it. */
+VL_API void VT_lock_by_other_session(tag_t object, const char* user_id, const char* node);
+/* 0 none, 1 this session, 2 another session. */
+VL_API int VT_lock_holder(tag_t object);
+VL_API bool VT_is_saved(tag_t object);
+/* The saved value of a string property (or null); the text belongs to the stand-in. */
+VL_API const char* VT_get_saved_prop_string(tag_t object, const char* prop);
+
+/* Sites: the local site (1 after a reset) and the owning site of an object (0: local). */
+VL_API tag_t VT_define_site(int site_id, const char* name);
+VL_API void VT_set_local_site(int site_id);
+VL_API void VT_set_owning_site(tag_t object, int site_id);
+
+/* Check-out state and modifiability of an object (a new object is modifiable and not checked out). */
+VL_API void VT_set_checked_out(tag_t object, bool checked_out);
+VL_API void VT_set_modifiable(tag_t object, bool modifiable);
 VL_EXTERN_C_END
 
 #endif

@@ -37,4 +37,23 @@ VL_API int WKF_register_rule_handler(const char* name, const char* description, 
 VL_EXTERN_C_END
 /* ---- End of handler registration ----------------------------------------- */
 
+/* ---- Jobs, tasks and attachments -------------------------------------------
+ * A job keeps its attachments on its root task; each task lists its
+ * attachments per type in attach order. */
+
+/* Attachment types; every other value is kept as it is given. */
+#define WKF_target_attachment 1
+#define WKF_reference_attachment 3
+#define WKF_signoff_attachment 4
+#define WKF_release_status_attachment 5
+
+VL_EXTERN_C_BEGIN
+/* The task's attachments of one type in attach order (HPA array; null with count 0). */
+VL_API int WKF_ask_attachments(tag_t task, int type, int* count, tag_t** objects);
+/* Attaches each object with the type at the same index; nothing is attached when
+ * one of them is not a valid object. */
+VL_API int WKF_add_attachments(tag_t task, int count, const tag_t* objects, const int* types);
+VL_EXTERN_C_END
+/* ---- End of jobs, tasks and attachments ----------------------------------- */
+
 #endif

@@ -10,6 +10,7 @@
 //                                         "ERROR: File:%s [line:%d] (kfault %d)\n" and is returned.
 //   JOLV_FUNCTION_TRACE("Name")           entry line of the function and one step deeper; every
 //   JOLV_FUNCTION_EXIT()                  return restores the depth, only FUNCTION_EXIT writes the exit line.
+//   JOLV_FUNCTION_EXIT_AS("Text")         the exit line under another text than the entry line's.
 #pragma once
 #include <jolv/jolv_export.h>
 
@@ -39,8 +40,7 @@ public:
     FunctionTrace(const char* name, const char* file, int line);
     ~FunctionTrace();
     void leave(int line);
-    // The exit line with another text in place of the function's name.
-    void leave_as(const char* text, int line);
+    void leave(int line, const char* text);
     FunctionTrace(const FunctionTrace&) = delete;
     FunctionTrace& operator=(const FunctionTrace&) = delete;
 
@@ -79,4 +79,4 @@ private:
 
 #define JOLV_FUNCTION_TRACE(name) ::jolv::wrap::FunctionTrace jolv_function_trace_((name), JOLV_FILE, __LINE__)
 #define JOLV_FUNCTION_EXIT() jolv_function_trace_.leave(__LINE__)
-#define JOLV_FUNCTION_EXIT_AS(text) jolv_function_trace_.leave_as((text), __LINE__)
+#define JOLV_FUNCTION_EXIT_AS(text) jolv_function_trace_.leave(__LINE__, (text))

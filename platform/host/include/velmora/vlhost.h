@@ -19,6 +19,12 @@ VL_API void* VLH_load_library(const char* name);
 /* Calls the library's libjolv_register_callbacks; VLH_NOT_REGISTERED when it has none. */
 VL_API int VLH_register_callbacks(void* library);
 
+/* The platform's registration exits after start-up, in its order: UX_preinit_module,
+ * UX_init_module, UX_register_properties (then every property callback),
+ * UX_add_canned_methods, RSV_register_methods. Exits not bound are passed over;
+ * the first failing status ends it. */
+VL_API int VLH_run_registration_exits(void);
+
 /* Calls the function bound to the exit now with the decision and the exit's
  * arguments (32-bit values and pointers, in the exit's order). */
 VL_API int VLH_call_exit(const char* exit_name, int* decision, ...);

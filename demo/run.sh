@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the stand-in server on the demo site, then shows the suite's log file.
+set -euo pipefail
+DEMO=$(cd "$(dirname "$0")" && pwd)
+BUILD=$(cd "${1:-$DEMO/../build}" && pwd)
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+export JOLV_CONFIG="$DEMO" TEMP="$WORK" VL_TMP_DIR="$WORK"
+export LD_LIBRARY_PATH="$BUILD/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+export ASAN_OPTIONS=detect_leaks=0
+
+echo "== vlserver on the demo site (configuration in demo/)"
+if ! "$BUILD/bin/vlserver" --site "$DEMO/site.cfg" --fire UX_new_item_id --fire UX_new_revision_id; then
+  echo "(the server did not start the suite; libjolv's entry point needs the toolkit's preference access)"
+fi
+echo
+echo "== the suite's log file"
+for log in "$WORK"/*.log; do
+  [ -e "$log" ] || { echo "(no log file written)"; break; }
+  sed "s|$WORK|\$TEMP|g" "$log"
+done

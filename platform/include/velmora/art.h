@@ -1,0 +1,27 @@
+/* ART: items and item revisions. */
+#ifndef VELMORA_ART_H
+#define VELMORA_ART_H
+#include <velmora/base.h>
+
+#define ART_id_size 128
+
+VL_EXTERN_C_BEGIN
+/* Items whose key attributes (e.g. "item_id") have the given values, in creation order (HPA, null when none). */
+VL_API int ART_find_items_by_key_attributes(int key_count, const char** keys, const char** values, int* count,
+                                            tag_t** items);
+/* The revisions with the revision id (all of them for null) of those items. */
+VL_API int ART_find_item_revs_by_key_attributes(int key_count, const char** keys, const char** values,
+                                                const char* rev_id, int* count, tag_t** revisions);
+VL_API int ART_ask_item_of_rev(tag_t revision, tag_t* item);
+VL_API int ART_ask_id(tag_t item, char* id);          /* buffer of ART_id_size + 1 */
+VL_API int ART_ask_rev_id(tag_t revision, char* id);  /* buffer of ART_id_size + 1 */
+VL_API int ART_ask_latest_rev(tag_t item, tag_t* revision); /* 0 when the item has none */
+VL_API int ART_list_all_revs(tag_t item, int* count, tag_t** revisions); /* creation order */
+VL_API int ART_ask_type2(tag_t item, char** type);          /* HPA */
+VL_API int ART_ask_rev_type2(tag_t revision, char** type);  /* HPA */
+/* Master form types of an item type (HPA). */
+VL_API int ART_ask_master_form_type(const char* item_type, char** form_type);
+VL_API int ART_ask_rev_master_form_type(const char* item_type, char** form_type);
+VL_EXTERN_C_END
+
+#endif

@@ -1,0 +1,42 @@
+/* FXR: file objects holding files imported into the platform's file store,
+ * their export, and text files written line by line. */
+#ifndef VELMORA_FXR_H
+#define VELMORA_FXR_H
+#include <velmora/base.h>
+
+/* File types of an import. */
+#define FXR_text_file 4096
+#define FXR_binary_file 8192
+/* Longest original file name. */
+#define FXR_NAME_SIZE 256
+
+#define FXR_file_exists 515181
+#define FXR_file_not_readable 515182
+#define FXR_file_not_writable 515183
+
+/* A text file opened for writing by site code. */
+typedef struct FXR_text_file_s* FXR_text_file_t;
+/* Descriptor of an imported file (none is handed out: always null). */
+typedef struct FXR_descriptor_s* FXR_descriptor_t;
+
+VL_EXTERN_C_BEGIN
+/* Copies the file at os_path into the file store and makes a new file object
+ * (class "RombFile", not yet saved, locked by this session) whose original file
+ * name is new_name, or the base name of os_path without one. The file type is
+ * 0, FXR_text_file or FXR_binary_file. descriptor may be null. */
+VL_API int FXR_import_file(const char* os_path, const char* new_name, int file_type, tag_t* file,
+                           FXR_descriptor_t* descriptor);
+/* Writes the file object's file to os_path; an existing path (a link too) is
+ * never written: FXR_file_exists. */
+VL_API int FXR_export_file(tag_t file, const char* os_path);
+VL_API int FXR_ask_original_file_name(tag_t file, char name[FXR_NAME_SIZE + 1]);
+/* Needs the lock of a saved file object; 2010 beyond FXR_NAME_SIZE characters. */
+VL_API int FXR_set_original_file_name2(tag_t file, const char* name);
+
+/* Creates or truncates the file and opens it for writing. */
+VL_API int FXR_open_text_file(const char* os_path, FXR_text_file_t* file);
+/* Writes the line and a line end. */
+VL_API int FXR_write_file_line(FXR_text_file_t file, const char* line);
+VL_API int FXR_close_text_file(FXR_text_file_t file);
+VL_EXTERN_C_END
+#endif

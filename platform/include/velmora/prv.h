@@ -1,0 +1,62 @@
+/* PRV: property values of objects and the objects' life cycle. */
+#ifndef VELMORA_PRV_H
+#define VELMORA_PRV_H
+#include <velmora/base.h>
+
+/* Value types of PRV_ask_value_type. */
+#define PRV_date 2
+#define PRV_double 3
+#define PRV_int 5
+#define PRV_logical 6
+#define PRV_string 8
+#define PRV_tag 9
+
+#define PRV_wrong_value_type 38020   /* the value does not fit the property's type */
+
+VL_EXTERN_C_BEGIN
+/* Getters hand out HPA memory; lists are arrays of HPA (PRV_ask_value_strings:
+ * one packed block, freed with one HPA_free). */
+VL_API int PRV_ask_value_string(tag_t object, const char* property, char** value);
+VL_API int PRV_ask_value_strings(tag_t object, const char* property, int* count, char*** values);
+VL_API int PRV_ask_value_int(tag_t object, const char* property, int* value);
+VL_API int PRV_ask_value_double(tag_t object, const char* property, double* value);
+VL_API int PRV_ask_value_logical(tag_t object, const char* property, bool* value);
+VL_API int PRV_ask_value_date(tag_t object, const char* property, date_s* value);
+VL_API int PRV_ask_value_tag(tag_t object, const char* property, tag_t* value);
+VL_API int PRV_ask_value_tags(tag_t object, const char* property, int* count, tag_t** values);
+VL_API int PRV_ask_value_type(tag_t object, const char* property, int* value_type, char** type_name);
+/* 1 for a single value, -1 for a list of any length. */
+VL_API int PRV_ask_max_num_elements(tag_t object, const char* property, int* max);
+/* The value as the platform shows it: numbers in decimal, logicals "True"/"False",
+ * dates "%Y-%m-%d %H:%M:%S" (empty for the null date), references by their id
+ * string, lists joined with ",". */
+VL_API int PRV_UIF_ask_value(tag_t object, const char* property, char** display);
+
+/* Setters: a saved object needs this session's lock; new objects and create inputs need none. */
+VL_API int PRV_set_value_string(tag_t object, const char* property, const char* value);
+VL_API int PRV_set_value_int(tag_t object, const char* property, int value);
+VL_API int PRV_set_value_logical(tag_t object, const char* property, bool value);
+VL_API int PRV_set_value_date(tag_t object, const char* property, date_s value);
+VL_API int PRV_set_value_tag(tag_t object, const char* property, tag_t value);
+VL_API int PRV_set_value_tags(tag_t object, const char* property, int count, const tag_t* values);
+/* Reads the display text by the property's type (the form PRV_UIF_ask_value gives). */
+VL_API int PRV_UIF_set_value(tag_t object, const char* property, const char* display);
+
+VL_API int PRV_ask_owner(tag_t object, tag_t* user);
+VL_API int PRV_ask_group(tag_t object, tag_t* group);
+
+VL_API int PRV_init_module(void);
+VL_API int PRV_load(tag_t object);
+VL_API int PRV_unload(tag_t object);
+VL_API int PRV_lock(tag_t object);
+/* Re-reads the saved state, dropping unsaved changes; lock true takes this
+ * session's lock (fails while another session holds it), false releases it. */
+VL_API int PRV_refresh(tag_t object, bool lock);
+VL_API int PRV_save(tag_t object);
+/* Saves the object and the objects created together with it. */
+VL_API int PRV_save_with_extensions(tag_t object);
+/* A saved object must be locked by this session. */
+VL_API int PRV_delete(tag_t object);
+VL_EXTERN_C_END
+
+#endif

@@ -1,0 +1,307 @@
+// PRV: typed property values, display values, and the life cycle of objects
+// (load, lock, refresh, save, delete).
+#include "object_model.hpp"
+
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/knd.h>
+#include <velmora/prv.h>
+
+using namespace vstub;
+using namespace vstub::objects;
+
+namespace {
+
+// The value of a property of a loadable object, of the wanted kind (None: any).
+int read(tag_t object, const char* prop, Value::Kind wanted, Value* out) {
+    if (!prop) return fail(kInvalidArgument);
+    int rc = 0;
+    Object* o = loadable_or_fail(object, &rc);
+    if (!o) return rc;
+    std::optional<Value> v = read_value(*o, prop);
+    if (!v) return fail(KND_property_not_found);
+    if (wanted != Value::None && v->kind != wanted && v->kind != Value::None) return fail(PRV_wrong_value_type);
+    *out = *v;
+    return 0;
+}
+
+int write(tag_t object, const char* prop, Value v) {
+    if (!prop) return fail(kInvalidArgument);
+    int rc = 0;
+    Object* o = object_or_fail(object, &rc);
+    if (!o) return rc;
+    return write_value(*o, prop, std::move(v));
+}
+
+template <class T> int first_of(tag_t object, const char* prop, Value::Kind kind, T* out,
+                                const std::vector<T>& (*elements)(const Value&), T none) {
+    if (!out) return fail(kInvalidArgument);
+    *out = none;
+    Value v;
+    if (int rc = read(object, prop, kind, &v)) return rc;
+    const std::vector<T>& e = elements(v);
+    if (!e.empty()) *out = e[0];
+    return 0;
+}
+
+const std::vector<int>& ints_of(const Value& v) { return v.ints; }
+const std::vector<double>& doubles_of(const Value& v) { return v.doubles; }
+const std::vector<date_s>& dates_of(const Value& v) { return v.dates; }
+const std::vector<tag_t>& tags_of(const Value& v) { return v.tags; }
+
+// A saved object may only be changed or deleted by the session that locked it.
+int check_change_allowed(const Object& o) {
+    if (o.lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+    if (o.saved && o.lock != LockHolder::ThisSession) return fail(KDB_not_locked_for_change);
+    return 0;
+}
+
+int save(Object& o) {
+    if (o.class_name == kCreateInput) return fail(kInvalidArgument);
+    if (int denied = check_change_allowed(o)) return denied;
+    o.saved_props = o.props;
+    o.saved = true;
+    return 0;
+}
+
+int save_with_extensions(Object& o) {
+    if (int rc = save(o)) return rc;
+    for (tag_t t : std::vector<tag_t>(extensions_of(o.tag))) {
+        Object* e = find_object(t);
+        if (!e || e->saved) continue;
+        if (int rc = save_with_extensions(*e)) return rc;
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int PRV_ask_value_string(tag_t object, const char* property, char** value) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value) return fail(kInvalidArgument);
+    *value = nullptr;
+    Value v;
+    if (int rc = read(object, property, Value::String, &v)) return rc;
+    *value = hpa_strdup(v.strings.empty() ? std::string() : v.strings[0]);
+    return *value ? 0 : fail(kNoMemory);
+}
+
+int PRV_ask_value_strings(tag_t object, const char* property, int* count, char*** values) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !values) return fail(kInvalidArgument);
+    *count = 0;
+    *values = nullptr;
+    Value v;
+    if (int rc = read(object, property, Value::String, &v)) return rc;
+    if (v.strings.empty()) return 0;
+    *values = hpa_packed_strings(v.strings);
+    if (!*values) return fail(kNoMemory);
+    *count = static_cast<int>(v.strings.size());
+    return 0;
+}
+
+int PRV_ask_value_int(tag_t object, const char* property, int* value) {
+    if (int rc = enter(__func__)) return rc;
+    return first_of(object, property, Value::Int, value, ints_of, 0);
+}
+
+int PRV_ask_value_double(tag_t object, const char* property, double* value) {
+    if (int rc = enter(__func__)) return rc;
+    return first_of(object, property, Value::Double, value, doubles_of, 0.0);
+}
+
+int PRV_ask_value_logical(tag_t object, const char* property, bool* value) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value) return fail(kInvalidArgument);
+    *value = false;
+    Value v;
+    if (int rc = read(object, property, Value::Logical, &v)) return rc;
+    if (!v.logicals.empty()) *value = v.logicals[0];
+    return 0;
+}
+
+int PRV_ask_value_date(tag_t object, const char* property, date_s* value) {
+    if (int rc = enter(__func__)) return rc;
+    return first_of(object, property, Value::Date, value, dates_of, date_s{});
+}
+
+int PRV_ask_value_tag(tag_t object, const char* property, tag_t* value) {
+    if (int rc = enter(__func__)) return rc;
+    return first_of(object, property, Value::Tag, value, tags_of, NULLTAG);
+}
+
+int PRV_ask_value_tags(tag_t object, const char* property, int* count, tag_t** values) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !values) return fail(kInvalidArgument);
+    *count = 0;
+    *values = nullptr;
+    Value v;
+    if (int rc = read(object, property, Value::Tag, &v)) return rc;
+    return hand_out_tags(v.tags, count, values) ? 0 : fail(kNoMemory);
+}
+
+int PRV_ask_value_type(tag_t object, const char* property, int* value_type, char** type_name) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value_type || !type_name) return fail(kInvalidArgument);
+    *type_name = nullptr;
+    Value v;
+    if (int rc = read(object, property, Value::None, &v)) return rc;
+    static const std::map<int, const char*> names = {{PRV_date, "date"},       {PRV_double, "double"},
+                                                     {PRV_int, "int"},         {PRV_logical, "logical"},
+                                                     {PRV_string, "string"},   {PRV_tag, "tag"}};
+    *value_type = value_type_of_kind(v.kind);
+    *type_name = hpa_strdup(names.at(*value_type));
+    return *type_name ? 0 : fail(kNoMemory);
+}
+
+int PRV_ask_max_num_elements(tag_t object, const char* property, int* max) {
+    if (int rc = enter(__func__)) return rc;
+    if (!max) return fail(kInvalidArgument);
+    Value v;
+    if (int rc = read(object, property, Value::None, &v)) return rc;
+    *max = v.is_list ? -1 : 1;
+    return 0;
+}
+
+int PRV_UIF_ask_value(tag_t object, const char* property, char** display) {
+    if (int rc = enter(__func__)) return rc;
+    if (!display) return fail(kInvalidArgument);
+    *display = nullptr;
+    Value v;
+    if (int rc = read(object, property, Value::None, &v)) return rc;
+    *display = hpa_strdup(display_text(v));
+    return *display ? 0 : fail(kNoMemory);
+}
+
+int PRV_set_value_string(tag_t object, const char* property, const char* value) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value) return fail(kInvalidArgument);
+    return write(object, property, Value::of_string(value));
+}
+
+int PRV_set_value_int(tag_t object, const char* property, int value) {
+    if (int rc = enter(__func__)) return rc;
+    return write(object, property, Value::of_int(value));
+}
+
+int PRV_set_value_logical(tag_t object, const char* property, bool value) {
+    if (int rc = enter(__func__)) return rc;
+    return write(object, property, Value::of_logical(value));
+}
+
+int PRV_set_value_date(tag_t object, const char* property, date_s value) {
+    if (int rc = enter(__func__)) return rc;
+    return write(object, property, Value::of_date(value));
+}
+
+int PRV_set_value_tag(tag_t object, const char* property, tag_t value) {
+    if (int rc = enter(__func__)) return rc;
+    return write(object, property, Value::of_tag(value));
+}
+
+int PRV_set_value_tags(tag_t object, const char* property, int count, const tag_t* values) {
+    if (int rc = enter(__func__)) return rc;
+    if (count < 0 || (count > 0 && !values)) return fail(kInvalidArgument);
+    return write(object, property, Value::of_tags(std::vector<tag_t>(values, values + count)));
+}
+
+int PRV_UIF_set_value(tag_t object, const char* property, const char* display) {
+    if (int rc = enter(__func__)) return rc;
+    if (!property || !display) return fail(kInvalidArgument);
+    int rc = 0;
+    Object* o = object_or_fail(object, &rc);
+    if (!o) return rc;
+    std::optional<Value> current = read_value(*o, property);
+    if (!current) return fail(KND_property_not_found);
+    Value v;
+    Value::Kind kind = current->kind == Value::None ? Value::String : current->kind;
+    if (!parse_display(display, kind, current->is_list, &v)) return fail(PRV_wrong_value_type);
+    return write_value(*o, property, std::move(v));
+}
+
+int PRV_ask_owner(tag_t object, tag_t* user) {
+    if (int rc = enter(__func__)) return rc;
+    return first_of(object, "owning_user", Value::Tag, user, tags_of, NULLTAG);
+}
+
+int PRV_ask_group(tag_t object, tag_t* group) {
+    if (int rc = enter(__func__)) return rc;
+    return first_of(object, "owning_group", Value::Tag, group, tags_of, NULLTAG);
+}
+
+int PRV_init_module(void) {
+    if (int rc = enter(__func__)) return rc;
+    return 0;
+}
+
+int PRV_load(tag_t object) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    loadable_or_fail(object, &rc);
+    return rc;
+}
+
+int PRV_unload(tag_t object) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    Object* o = object_or_fail(object, &rc);
+    if (!o) return rc;
+    if (!o->saved) return 0;
+    o->props = o->saved_props;
+    release_this_sessions_lock(*o);
+    o->loaded = false;
+    return 0;
+}
+
+int PRV_lock(tag_t object) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    Object* o = loadable_or_fail(object, &rc);
+    if (!o) return rc;
+    if (o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+    lock_for_this_session(*o);
+    return 0;
+}
+
+int PRV_refresh(tag_t object, bool lock) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    Object* o = loadable_or_fail(object, &rc);
+    if (!o) return rc;
+    if (lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+    if (o->saved) o->props = o->saved_props;
+    if (lock) lock_for_this_session(*o);
+    else release_this_sessions_lock(*o);
+    return 0;
+}
+
+int PRV_save(tag_t object) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    Object* o = loadable_or_fail(object, &rc);
+    if (!o) return rc;
+    return save(*o);
+}
+
+int PRV_save_with_extensions(tag_t object) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    Object* o = loadable_or_fail(object, &rc);
+    if (!o) return rc;
+    return save_with_extensions(*o);
+}
+
+int PRV_delete(tag_t object) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    Object* o = object_or_fail(object, &rc);
+    if (!o) return rc;
+    if (int denied = check_change_allowed(*o)) return denied;
+    release_this_sessions_lock(*o);
+    o->deleted = true;
+    return 0;
+}
+
+}  // extern "C"

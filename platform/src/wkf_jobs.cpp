@@ -1,0 +1,102 @@
+// WKF: jobs, tasks and the attachments of tasks.
+#include "wkf_jobs.hpp"
+#include "dsk_model.hpp"
+
+#include <velmora/wkf.h>
+
+namespace vstub {
+namespace wkf {
+namespace {
+constexpr int kTagInvalidCode = 515146;
+constexpr int kArgumentCode = 33080;
+
+bool reset_registered = [] {
+    on_reset([] { model() = Model(); });
+    return true;
+}();
+
+Object& new_saved(const char* class_name, const std::string& name) {
+    dsk::ensure_class(class_name, "");
+    Object& o = create_object(class_name, class_name);
+    o.props["object_name"] = Value::of_string(name);
+    o.saved_props = o.props;
+    o.saved = true;
+    return o;
+}
+}  // namespace
+
+Model& model() {
+    static Model* m = new Model();
+    return *m;
+}
+
+Job* find_job(tag_t tag) {
+    auto it = model().jobs.find(tag);
+    return it == model().jobs.end() || !find_object(tag) ? nullptr : &it->second;
+}
+
+Task* find_task(tag_t tag) {
+    auto it = model().tasks.find(tag);
+    return it == model().tasks.end() || !find_object(tag) ? nullptr : &it->second;
+}
+
+Job& create_job(const std::string& name) {
+    tag_t job_tag = new_saved(kJobClass, name).tag;
+    tag_t root_tag = new_saved(kTaskClass, name).tag;
+    Task& root = model().tasks[root_tag];
+    root.tag = root_tag;
+    root.job = job_tag;
+    Job& job = model().jobs[job_tag];
+    job.tag = job_tag;
+    job.root_task = root_tag;
+    return job;
+}
+
+Task& create_task(Task& parent, const std::string& name) {
+    tag_t parent_tag = parent.tag, job = parent.job;
+    tag_t tag = new_saved(kTaskClass, name).tag;
+    Task& task = model().tasks[tag];
+    task.tag = tag;
+    task.job = job;
+    task.parent = parent_tag;
+    model().tasks[parent_tag].sub_tasks.push_back(tag);
+    return task;
+}
+
+std::vector<tag_t> attachments_of(const Task& task, int type) {
+    std::vector<tag_t> out;
+    for (const Attachment& a : task.attachments)
+        if (a.type == type && find_object(a.object)) out.push_back(a.object);
+    return out;
+}
+
+}  // namespace wkf
+}  // namespace vstub
+
+using namespace vstub;
+
+extern "C" {
+
+int WKF_ask_attachments(tag_t task, int type, int* count, tag_t** objects) {
+    if (int rc = enter(__func__)) return rc;
+    wkf::Task* t = wkf::find_task(task);
+    if (!t) return fail(wkf::kTagInvalidCode);
+    if (!count || !objects) return fail(wkf::kArgumentCode);
+    std::vector<tag_t> found = wkf::attachments_of(*t, type);
+    *count = static_cast<int>(found.size());
+    *objects = found.empty() ? nullptr : hpa_array(found);
+    return 0;
+}
+
+int WKF_add_attachments(tag_t task, int count, const tag_t* objects, const int* types) {
+    if (int rc = enter(__func__)) return rc;
+    wkf::Task* t = wkf::find_task(task);
+    if (!t) return fail(wkf::kTagInvalidCode);
+    if (count < 0 || (count > 0 && (!objects || !types))) return fail(wkf::kArgumentCode);
+    for (int i = 0; i < count; ++i)
+        if (!find_object(objects[i])) return fail(wkf::kTagInvalidCode);
+    for (int i = 0; i < count; ++i) t->attachments.push_back({objects[i], types[i]});
+    return 0;
+}
+
+}  // extern "C"

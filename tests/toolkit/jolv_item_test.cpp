@@ -1,0 +1,146 @@
+#include <jolv/jolv_item.h>
+
+#include <velmora/hpa.h>
+#include <velmora/lnk.h>
+
+#include <ctime>
+
+#include "objects_fixture.hpp"
+
+namespace {
+
+using ItemLookup = jolvtest::ObjectsTest;
+
+std::string take_text(char* text) {
+    std::string s = text ? text : "<null>";
+    HPA_free(text);
+    return s;
+}
+
+TEST_F(ItemLookup, FindsItemsAndRevisionsById) {
+    VT_item_t it = VT_build_item(nullptr, "4711", "shaft", "A,B");
+    tag_t item = 0, rev = 0;
+    EXPECT_EQ(JOLV_ART_find_item("4711", &item), 0);
+    EXPECT_EQ(item, it.item);
+    EXPECT_EQ(JOLV_ART_find_rev("4711", "B", &rev), 0);
+    EXPECT_EQ(rev, it.revs[1]);
+    item = rev = 99;
+    EXPECT_EQ(JOLV_ART_find_item("0815", &item), 0);
+    EXPECT_EQ(item, 0u);
+    EXPECT_EQ(JOLV_ART_find_rev("4711", "C", &rev), 0);
+    EXPECT_EQ(rev, 0u);
+    VT_fail_call("ART_find_items_by_key_attributes", 1, 5151);
+    EXPECT_EQ(JOLV_ART_find_item("4711", &item), 5151);
+    EXPECT_EQ(item, 0u);
+}
+
+TEST_F(ItemLookup, CopiesAndAppendsInThePlatformAllocator) {
+    EXPECT_EQ(JOLV_CopyString(nullptr), nullptr);
+    EXPECT_EQ(take_text(JOLV_CopyString("")), "");
+    VT_fail_call("HPA_alloc", 1, 2002);
+    EXPECT_EQ(JOLV_CopyString("x"), nullptr);
+    EXPECT_NE(log().find("JOLV_CopyString alloc Memory"), std::string::npos);
+
+    char* text = nullptr;
+    EXPECT_EQ(take_text(JOLV_CopyString(JOLV_string_append(&text, "ab"))), "ab");
+    char* grown = JOLV_string_append(&text, "cd");
+    EXPECT_EQ(grown, text);
+    EXPECT_STREQ(text, "abcd");
+    EXPECT_EQ(JOLV_string_append(&text, nullptr), text);
+    EXPECT_STREQ(text, "abcd");
+
+    VT_fail_call("HPA_realloc", 1, 2002);
+    char* kept = text;
+    EXPECT_EQ(JOLV_string_append(&text, "ef"), nullptr);
+    EXPECT_EQ(text, kept);
+    EXPECT_STREQ(text, "abcd");
+    HPA_free(text);
+}
+
+TEST_F(ItemLookup, TemporaryDirectoryFromTheFirstSetVariable) {
+    unsetenv("VL_TMP_DIR");
+    setenv("TEMP", "/t/emp", 1);
+    setenv("TMP", "/t/mp", 1);
+    char* dir = nullptr;
+    getTmpDir(&dir);
+    EXPECT_EQ(take_text(dir), "/t/emp");
+    unsetenv("TEMP");
+    unsetenv("TMP");
+    setenv("SystemRoot", "/sys", 1);
+    getTmpDir(&dir);
+    EXPECT_EQ(take_text(dir), "/sys/temp");
+    unsetenv("SystemRoot");
+    getTmpDir(&dir);
+    EXPECT_EQ(take_text(dir), "/tmp");
+    setenv("TEMP", dir_.path().c_str(), 1);
+}
+
+TEST_F(ItemLookup, LocalTimeWithMonthFromZero) {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    date_s now{};
+    JOLV_GetTime(&now);
+    EXPECT_EQ(now.year, local.tm_year + 1900);
+    EXPECT_EQ(now.month, local.tm_mon);
+    EXPECT_EQ(now.day, local.tm_mday);
+}
+
+TEST_F(ItemLookup, RelationTypeBetweenTwoObjects) {
+    tag_t a = VT_create_workspace_object("Folder", "a");
+    tag_t b = VT_create_workspace_object("Text", "b");
+    tag_t c = VT_create_workspace_object("Text", "c");
+    tag_t ref = VT_relate(a, b, "ROMB_reference");
+    (void)ref;
+    tag_t type = 0;
+    char name[33] = "old";
+    EXPECT_EQ(JOLV_ask_attachment_type(a, b, &type, name), 0);
+    tag_t expected = 0;
+    LNK_find_relation_type("ROMB_reference", &expected);
+    EXPECT_EQ(type, expected);
+    EXPECT_STREQ(name, "ROMB_reference");
+    type = 0;
+    EXPECT_EQ(JOLV_ask_attachment_type(a, c, &type, name), 0);
+    EXPECT_EQ(type, 0u);
+    EXPECT_STREQ(name, "");
+}
+
+TEST_F(ItemLookup, ReplicasAreItemsOfOtherSites) {
+    VT_define_site(1, "here");
+    VT_define_site(2, "there");
+    tag_t local = VT_build_item(nullptr, "L", "l", "").item;
+    tag_t foreign = VT_build_item(nullptr, "F", "f", "").item;
+    VT_set_owning_site(foreign, 2);
+    tag_t explicit_local = VT_build_item(nullptr, "E", "e", "").item;
+    VT_set_owning_site(explicit_local, 1);
+    struct Case {
+        tag_t item;
+        bool replica;
+    } cases[] = {{local, false}, {foreign, true}, {explicit_local, false}, {NULLTAG, false}};
+    for (const Case& c : cases) {
+        bool replica = !c.replica;
+        EXPECT_EQ(JOLV_isItemReplica(c.item, &replica), 0);
+        EXPECT_EQ(replica, c.replica) << c.item;
+    }
+    VT_fail_call("KDB_site_id", 1, 6161);
+    bool replica = true;
+    EXPECT_EQ(JOLV_isItemReplica(foreign, &replica), 6161);
+    EXPECT_FALSE(replica);
+}
+
+TEST_F(ItemLookup, SplitAtTheFirstSeparator) {
+    struct Case {
+        const char* text;
+        const char* head;
+        const char* tail;
+    } cases[] = {{"a:b:c", "a", "b:c"}, {"abc", "abc", ""}, {"ab:", "ab", ""}, {":x", "", "x"}};
+    for (const Case& c : cases) {
+        char head[16] = "?", tail[16] = "?";
+        EXPECT_EQ(JOLV_splitToFirstSeparator(c.text, ':', head, tail), 0);
+        EXPECT_STREQ(head, c.head) << c.text;
+        EXPECT_STREQ(tail, c.tail) << c.text;
+    }
+    EXPECT_NE(log().find(" separator is [:]\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// Item lookup and small helpers: item and revision by id, strings in the
+// platform allocator, the local time, the temporary directory, the relation
+// type between two objects, the replica test and a split at the first separator.
+#pragma once
+#include <jolv/jolv_export.h>
+#include <velmora/base.h>
+
+JOLV_C_API int JOLV_ART_find_item(const char* itemId, tag_t* item);
+JOLV_C_API int JOLV_ART_find_rev(const char* itemId, const char* revId, tag_t* revision);
+// An HPA copy of the text; null for null or when memory is exhausted.
+JOLV_C_API char* JOLV_CopyString(const char* text);
+// Appends the tail to the HPA text *text (a copy of the tail when *text is null) and
+// answers the new *text. When the text cannot grow it stays as it was and null is answered.
+JOLV_C_API char* JOLV_string_append(char** text, const char* tail);
+// The host's local time; the month counts from 0.
+JOLV_C_API void JOLV_GetTime(date_s* now);
+// An HPA copy of the temporary directory (VL_TMP_DIR, TEMP, TMP, $SystemRoot/temp, /tmp).
+JOLV_API void getTmpDir(char** directory);
+// The type of the first relation from primary to secondary and its name (buffer of 33); always 0.
+JOLV_C_API int JOLV_ask_attachment_type(tag_t primary, tag_t secondary, tag_t* relationType, char* typeName);
+JOLV_C_API int JOLV_isItemReplica(tag_t item, bool* isReplica);
+// head and tail must have room for the text; always 0.
+JOLV_C_API int JOLV_splitToFirstSeparator(const char* text, char separator, char* head, char* tail);

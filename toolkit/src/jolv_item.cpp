@@ -1,0 +1,163 @@
+// Item lookup and small string helpers.
+#include "text_copy.hpp"
+
+#include <jolv/jolv_class_test.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/art.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/lnk.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+const char* kItemIdKey[] = {"item_id"};
+
+// The first of the found objects, or none; the list is released.
+tag_t first_and_free(int count, tag_t* found) {
+    tag_t first = count > 0 && found ? found[0] : NULLTAG;
+    HPA_free(found);
+    return first;
+}
+
+const char* first_set_variable(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (const char* value = std::getenv(name)) return value;
+    return nullptr;
+}
+}  // namespace
+
+extern "C" {
+
+int JOLV_ART_find_item(const char* itemId, tag_t* item) {
+    JOLV_FUNCTION_TRACE("JOLV_ART_find_item");
+    int status = 0;
+    int count = 0;
+    tag_t* found = nullptr;
+    const char* values[] = {itemId};
+    *item = NULLTAG;
+    JOLV_TRACED_CALL(status, ART_find_items_by_key_attributes(1, kItemIdKey, values, &count, &found));
+    *item = first_and_free(count, found);
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+int JOLV_ART_find_rev(const char* itemId, const char* revId, tag_t* revision) {
+    JOLV_FUNCTION_TRACE("JOLV_ART_find_rev");
+    int status = 0;
+    int count = 0;
+    tag_t* found = nullptr;
+    const char* values[] = {itemId};
+    *revision = NULLTAG;
+    JOLV_TRACED_CALL(status, ART_find_item_revs_by_key_attributes(1, kItemIdKey, values, revId, &count, &found));
+    *revision = first_and_free(count, found);
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+char* JOLV_CopyString(const char* text) {
+    if (!text) return nullptr;
+    size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(HPA_alloc(size));
+    if (!copy) {
+        JOLV_CRERROR("JOLV_CopyString alloc Memory");
+        return nullptr;
+    }
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+char* JOLV_string_append(char** text, const char* tail) {
+    if (!text) return nullptr;
+    if (!*text) return *text = JOLV_CopyString(tail);
+    if (!tail) return *text;
+    size_t old = std::strlen(*text);
+    size_t add = std::strlen(tail);
+    char* grown = static_cast<char*>(HPA_realloc(*text, old + add + 1));
+    if (!grown) return nullptr;
+    std::memcpy(grown + old, tail, add + 1);
+    return *text = grown;
+}
+
+void JOLV_GetTime(date_s* now) {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    now->year = static_cast<short>(local.tm_year + 1900);
+    now->month = static_cast<unsigned char>(local.tm_mon);
+    now->day = static_cast<unsigned char>(local.tm_mday);
+    now->hour = static_cast<unsigned char>(local.tm_hour);
+    now->minute = static_cast<unsigned char>(local.tm_min);
+    now->second = static_cast<unsigned char>(local.tm_sec);
+}
+
+int JOLV_ask_attachment_type(tag_t primary, tag_t secondary, tag_t* relationType, char* typeName) {
+    int status = 0;
+    int count = 0;
+    LNK_relation_t* relations = nullptr;
+    typeName[0] = '\0';
+    JOLV_TRACED_CALL(status, LNK_list_all_related_objects(primary, &count, &relations));
+    tag_t found = NULLTAG;
+    for (int i = 0; status == 0 && i < count && !found; ++i)
+        if (relations[i].primary == primary && relations[i].secondary == secondary) found = relations[i].relation_type;
+    if (found) {
+        *relationType = found;
+        JOLV_TRACED_CALL(status, JOLV_KND_ask_name(found, typeName));
+    }
+    HPA_free(relations);
+    return 0;
+}
+
+int JOLV_isItemReplica(tag_t item, bool* isReplica) {
+    JOLV_FUNCTION_TRACE("JOLV_isItemReplica");
+    int status = 0;
+    int siteId = 0;
+    *isReplica = false;
+    JOLV_TRACED_CALL_SHORT(status, KDB_site_id(&siteId));
+    if (item != NULLTAG && siteId != 0) {
+        tag_t localSite = NULLTAG;
+        JOLV_TRACED_CALL_SHORT(status, KDB_lookup_imc(siteId, &localSite));
+        if (localSite != NULLTAG) {
+            tag_t owningSite = NULLTAG;
+            JOLV_TRACED_CALL_SHORT(status, KDB_location_of_instance(item, &owningSite));
+            *isReplica = owningSite != NULLTAG && owningSite != localSite;
+        }
+    }
+    JOLV_FUNCTION_EXIT();
+    return 0;
+}
+
+int JOLV_splitToFirstSeparator(const char* text, char separator, char* head, char* tail) {
+    JOLV_FUNCTION_TRACE("JOLV_splitToFirstSeparator");
+    JOLV_TRACE(" separator is [%c]\n", separator);
+    const char* all = jolv::or_empty(text);
+    const char* at = std::strchr(all, separator);
+    if (separator == '\0' || !at) {
+        jolv::copy_cut(head, all, std::strlen(all));
+        tail[0] = '\0';
+    } else {
+        jolv::copy_cut(head, all, static_cast<size_t>(at - all));
+        jolv::copy_cut(tail, at + 1, std::strlen(at + 1));
+    }
+    JOLV_FUNCTION_EXIT();
+    return 0;
+}
+
+}  // extern "C"
+
+void getTmpDir(char** directory) {
+    *directory = nullptr;
+    if (const char* dir = first_set_variable({"VL_TMP_DIR", "TEMP", "TMP"})) {
+        *directory = JOLV_CopyString(dir);
+    } else if (const char* root = std::getenv("SystemRoot")) {
+        *directory = JOLV_CopyString((std::string(root) + "/temp").c_str());
+    } else {
+        *directory = JOLV_CopyString("/tmp");
+    }
+}

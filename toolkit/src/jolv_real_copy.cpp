@@ -1,0 +1,194 @@
+// Copies of datasets whose file references get file objects of their own.
+#include "bounded_copy.hpp"
+#include "hpa_block.hpp"
+#include "unit_itool.hpp"
+
+#include <jolv/jolv_dataset_copy.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_item.h>
+
+#include <velmora/dsk.h>
+#include <velmora/elm.h>
+#include <velmora/fxr.h>
+#include <velmora/kdb.h>
+#include <velmora/prv.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kTypeNameSize = 128;
+constexpr size_t kNameSize = 256;
+constexpr size_t kPathSize = 260;
+constexpr size_t kNewNameSize = 100;
+constexpr const char* kFileClass = "RombFile";
+
+// Every byte that is no ASCII letter or digit and no "." becomes "_".
+void clean_file_name(char* name) {
+    for (char* p = name; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x80 || (!std::isalnum(c) && c != '.')) *p = '_';
+    }
+}
+
+int file_type_of_format(const char* format) {
+    if (format && std::strcmp(format, "TEXT") == 0) return FXR_text_file;
+    if (format && std::strcmp(format, "BINARY") == 0) return FXR_binary_file;
+    return 0;
+}
+
+// A directory of this copy alone under the temporary directory; it and the
+// file in it go on every return.
+class PrivateDirectory {
+public:
+    PrivateDirectory() = default;
+    PrivateDirectory(const PrivateDirectory&) = delete;
+    PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+    ~PrivateDirectory() {
+        remove_file();
+        if (!path_.empty()) rmdir(path_.c_str());
+    }
+    // Made at the first call; false when it cannot be made.
+    bool make() {
+        if (!path_.empty()) return true;
+        jolv::HpaBlock<char> tmp;
+        getTmpDir(tmp.out());
+        std::string pattern = std::string(tmp.get() ? tmp.get() : "/tmp") + "/jolv_copy_XXXXXX";
+        if (!mkdtemp(&pattern[0])) return false;
+        path_ = pattern;
+        return true;
+    }
+    const std::string& path() const { return path_; }
+    // The file of the copy in the directory; an earlier one is removed.
+    void use_file(const char* file) {
+        remove_file();
+        file_ = file;
+        unlink(file);
+    }
+    void remove_file() {
+        if (!file_.empty()) unlink(file_.c_str());
+        file_.clear();
+    }
+
+private:
+    std::string path_;
+    std::string file_;
+};
+
+// The file type that the type's file references of the name give; false (with
+// the error line) when the type has none for that name.
+int file_type_of_reference(tag_t type, const char* type_name, const char* ref_name, bool* found, int* file_type) {
+    int rc = 0, count = 0;
+    jolv::HpaBlock<char*> templates, formats;
+    JOLV_TRACED_CALL_SHORT(rc, DSK_ask_datasettype_file_refs(type, ref_name, &count, templates.out(), formats.out()));
+    *found = count > 0;
+    if (!*found) {
+        JOLV_ERROR("no FileRefs Found DSType=%s namedref=%s\n", type_name, ref_name);
+        return 0;
+    }
+    *file_type = file_type_of_format(formats.get() ? formats[0] : nullptr);
+    return 0;
+}
+
+// True when the object's class is the file class, in any letter case.
+int is_file_object(tag_t object, bool* answer) {
+    int rc = 0;
+    tag_t cls = NULLTAG;
+    jolv::HpaBlock<char> class_name;
+    JOLV_TRACED_CALL_SHORT(rc, KDB_class_of_instance(object, &cls));
+    JOLV_TRACED_CALL_SHORT(rc, KDB_name_of_class(cls, class_name.out()));
+    *answer = class_name.get() && strcasecmp(class_name.get(), kFileClass) == 0;
+    return 0;
+}
+
+// The copy of the file as a new, saved file object, by way of the private directory.
+int copy_file_object(tag_t file, int file_type, const char* changed_name, PrivateDirectory& dir, tag_t* new_file) {
+    int rc = 0;
+    if (!dir.make()) {
+        JOLV_ERROR("Unable to create a temporary directory for %s\n", changed_name);
+        return 1;
+    }
+    char path[kPathSize + 1];
+    std::snprintf(path, sizeof path, "%s%s%s", dir.path().c_str(), "/", changed_name);
+    dir.use_file(path);
+    FXR_descriptor_t descriptor = nullptr;
+    JOLV_TRACED_CALL_SHORT(rc, FXR_export_file(file, path));
+    JOLV_TRACED_CALL_SHORT(rc, FXR_import_file(path, nullptr, file_type, new_file, &descriptor));
+    JOLV_TRACED_CALL_SHORT(rc, PRV_save(*new_file));
+    dir.remove_file();
+    return 0;
+}
+
+// The copy's name with the extension of the changed name, cleaned.
+void new_original_name(const char* copy_name, const char* changed_name, char out[kNewNameSize + 1]) {
+    const char* extension = std::strrchr(changed_name, '.');
+    if (extension)
+        std::snprintf(out, kNewNameSize + 1, "%s%s", copy_name, extension);
+    else
+        std::snprintf(out, kNewNameSize + 1, "%s", copy_name);
+    clean_file_name(out);
+}
+
+// Gives the reference at the index a file object of its own when it is a file reference.
+int copy_reference(tag_t copy, int index, tag_t type, const char* type_name, const char* copy_name,
+                   PrivateDirectory& dir) {
+    int rc = 0, ref_type = 0, file_type = 0;
+    char ref_name[kNameSize + 1];
+    tag_t file = NULLTAG, new_file = NULLTAG;
+    JOLV_TRACED_CALL_SHORT(rc, DSK_find_dataset_named_ref(copy, index, ref_name, &ref_type, &file));
+    bool is_file = false, has_file_refs = false;
+    if ((rc = is_file_object(file, &is_file)) || !is_file) return rc;
+    if ((rc = file_type_of_reference(type, type_name, ref_name, &has_file_refs, &file_type)) || !has_file_refs)
+        return rc;
+
+    char changed[kNameSize + 1];
+    JOLV_TRACED_CALL_SHORT(rc, FXR_ask_original_file_name(file, changed));
+    clean_file_name(changed);
+    if ((rc = copy_file_object(file, file_type, changed, dir, &new_file))) return rc;
+    JOLV_TRACED_CALL_SHORT(rc, DSK_replace_dataset_named_ref(copy, file, ref_name, ref_type, new_file));
+
+    char new_name[kNewNameSize + 1];
+    new_original_name(copy_name, changed, new_name);
+    JOLV_TRACED_CALL_SHORT(rc, PRV_lock(new_file));
+    JOLV_TRACED_CALL_SHORT(rc, FXR_set_original_file_name2(new_file, new_name));
+    JOLV_TRACED_CALL_SHORT(rc, PRV_save(new_file));
+    JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(new_file, false));
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* ptagNewDS) {
+    JOLV_FUNCTION_TRACE("JOLV_RealCopyDataset");
+    *ptagNewDS = NULLTAG;
+    int rc = 0, count = 0;
+    JOLV_TRACED_CALL_SHORT(rc, DSK_copy_dataset_with_id(tagOldDS, pcNewDatsetName, nullptr, nullptr, ptagNewDS));
+    JOLV_TRACED_CALL_SHORT(rc, PRV_save(*ptagNewDS));
+    JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(*ptagNewDS, true));
+
+    char type_name[kTypeNameSize + 1];
+    tag_t type = NULLTAG;
+    JOLV_TRACED_CALL_SHORT(rc, ELM_ask_object_type(tagOldDS, type_name));
+    JOLV_TRACED_CALL_SHORT(rc, DSK_find_datasettype(type_name, &type));
+    JOLV_TRACED_CALL_SHORT(rc, DSK_ask_dataset_ref_count(*ptagNewDS, &count));
+
+    PrivateDirectory dir;
+    for (int i = 0; i < count; ++i)
+        if ((rc = copy_reference(*ptagNewDS, i, type, type_name, pcNewDatsetName ? pcNewDatsetName : "", dir)))
+            return rc;
+
+    JOLV_TRACED_CALL_SHORT(rc, PRV_save(*ptagNewDS));
+    JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(*ptagNewDS, false));
+    JOLV_FUNCTION_EXIT();
+    return 0;
+}
+
+}  // extern "C"
