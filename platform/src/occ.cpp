@@ -1,4 +1,5 @@
 // OCC: view types, BOM views and view revisions, occurrences with notes and sequence numbers.
+#include "object_model.hpp"
 #include "structure.hpp"
 
 #include <velmora/dgn.h>
@@ -8,6 +9,14 @@ using namespace vstub;
 using namespace vstub::structure;
 
 namespace {
+
+// Appends the new view or view revision to its parent's list: an unsaved change that needs the lock.
+int add_reference(tag_t parent, const char* prop, tag_t value) {
+    Object* o = find_object(parent);
+    std::vector<tag_t> tags = tags_prop(*o, prop);
+    tags.push_back(value);
+    return objects::write_value(*o, prop, Value::of_tags(tags));
+}
 
 // The occurrence when it belongs to the view revision, else null.
 Object* occurrence_of(tag_t bvr, tag_t occurrence) {
@@ -92,7 +101,10 @@ int OCC_create_bom_view(tag_t view_type, const char* name, const char* descripti
     view.props["object_desc"] = Value::of_string(description ? description : "");
     view.props["view_type"] = Value::of_tag(view_type);
     view.props["parent_item"] = Value::of_tag(item);
-    append_tag(*find_object(item), kItemViews, view.tag);
+    if (int rc = add_reference(item, kItemViews, view.tag)) {
+        view.deleted = true;
+        return rc;
+    }
     *bom_view = view.tag;
     return 0;
 }
@@ -114,7 +126,10 @@ int OCC_create_bvr(tag_t bom_view, const char* name, const char* description, bo
     b.props["is_precise"] = Value::of_logical(precise);
     b.props["parent_revision"] = Value::of_tag(revision);
     b.props["occurrences"] = Value::of_tags({});
-    append_tag(*find_object(revision), kRevViewRevisions, b.tag);
+    if (int rc = add_reference(revision, kRevViewRevisions, b.tag)) {
+        b.deleted = true;
+        return rc;
+    }
     *bvr = b.tag;
     return 0;
 }

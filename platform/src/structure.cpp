@@ -65,12 +65,10 @@ tag_t item_of_revision(tag_t revision) {
 
 std::vector<tag_t> revisions_of_item(tag_t item) {
     std::vector<tag_t> revisions;
-    for (const auto& entry : store().objects) {
-        const Object& o = entry.second;
-        if (!o.deleted && class_is_a(o.class_name, "ItemRevision") && tag_prop(o, "items_tag") == item)
-            revisions.push_back(o.tag);
-    }
-    return revisions;  // tags grow with creation, so this is creation order
+    if (Object* o = object_of_class(item, "Item"))
+        for (tag_t t : tags_prop(*o, "revision_list"))
+            if (find_object(t)) revisions.push_back(t);
+    return revisions;  // creation order
 }
 
 bool is_released(tag_t revision) {

@@ -38,24 +38,16 @@ tag_t item_revision(std::map<std::string, tag_t>* made, const std::string& item_
     std::string key = item_id + "/" + rev_id;
     auto found = made->find(key);
     if (found != made->end()) return found->second;
-    tag_t item = 0;
-    auto item_found = made->find(item_id);
-    if (item_found != made->end()) {
-        item = item_found->second;
+    auto item = made->find(item_id);
+    tag_t rev = 0;
+    if (item != made->end()) {
+        rev = VT_add_revision(item->second, rev_id.c_str());
     } else {
-        Object& o = create_object("Item", "Item");
-        o.props["item_id"] = Value::of_string(item_id);
-        o.props["object_name"] = Value::of_string(item_id);
-        save(o);
-        item = (*made)[item_id] = o.tag;
+        VT_item_t built = VT_build_item(nullptr, item_id.c_str(), item_id.c_str(), rev_id.c_str());
+        (*made)[item_id] = built.item;
+        rev = built.revs[0];
     }
-    Object& rev = create_object("ItemRevision", "Item Revision");
-    rev.props["item_revision_id"] = Value::of_string(rev_id);
-    rev.props["object_name"] = Value::of_string(item_id);
-    rev.props["items_tag"] = Value::of_tag(item);
-    save(rev);
-    append_saved(item, "revision_list", rev.tag);
-    return (*made)[key] = rev.tag;
+    return (*made)[key] = rev;
 }
 
 // The revision's view revision of the view type, made with its item's view when missing.
@@ -161,6 +153,7 @@ tag_t VT_define_revision_rule(const char* name, int kind) {
 
 tag_t VT_build_structure(const VT_StructureNode* nodes, int count, bool precise, tag_t* revisions) {
     if (!nodes || count < 1) return 0;
+    if (!class_tag("Item")) VT_define_standard_model();
     tag_t view_type = default_view_type();
     if (!find_object(view_type)) {
         view_type = VT_define_view_type("view");

@@ -1,5 +1,7 @@
 #include <velmora/asb.h>
 #include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/prv.h>
 #include <velmora/occ.h>
 #include <velmora/rvr.h>
 #include <velmora/testing.h>
@@ -150,6 +152,10 @@ TEST_F(StandInStructure, CreatedViewsAreUnsavedChangesOfTheirParents) {
     EXPECT_EQ(OCC_ask_default_view_type(&def), 0);
     EXPECT_EQ(def, type);
     tag_t view = 0, bvr = 0;
+    EXPECT_EQ(OCC_create_bom_view(type, nullptr, nullptr, item, &view), KDB_not_locked_for_change);
+    EXPECT_EQ(view, 0u);
+    ASSERT_EQ(PRV_lock(item), 0);
+    ASSERT_EQ(PRV_lock(rev), 0);
     ASSERT_EQ(OCC_create_bom_view(type, nullptr, nullptr, item, &view), 0);
     ASSERT_EQ(OCC_create_bvr(view, nullptr, nullptr, false, rev, &bvr), 0);
     tag_t of_bvr = 0, view_type = 0;
