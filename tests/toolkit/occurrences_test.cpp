@@ -226,6 +226,9 @@ TEST_F(Occurrences, NotesAndSequenceNumbers) {
     EXPECT_EQ(GetSeqNo(view_bvr, occ, &seq), 0);
     EXPECT_STREQ(seq, "10");
     HPA_free(seq);
+    std::string log = capture.log();
+    EXPECT_NE(log.find("\tFound Value=P7\n"), std::string::npos);
+    EXPECT_NE(log.find("Seq No. is [10] \n"), std::string::npos);
 }
 
 }  // namespace
