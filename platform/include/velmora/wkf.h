@@ -56,4 +56,15 @@ VL_API int WKF_add_attachments(tag_t task, int count, const tag_t* objects, cons
 VL_EXTERN_C_END
 /* ---- End of jobs, tasks and attachments ----------------------------------- */
 
+/* ---- Root task, job, keyword parser ---------------------------------------- */
+VL_EXTERN_C_BEGIN
+/* The root task of a job, or of the job of a task. */
+VL_API int WKF_ask_root_task(tag_t job_or_task, tag_t* root_task);
+/* The job a task belongs to. */
+VL_API int WKF_ask_job(tag_t task, tag_t* job);
+/* Sets up the keyword parser for the task, on which keyword substitution relies. */
+VL_API int WKF_setup_parser(tag_t task);
+VL_EXTERN_C_END
+/* ---- End of root task, job, keyword parser --------------------------------- */
+
 #endif
