@@ -70,6 +70,7 @@ int enter(const char* function) {
     Store& s = store();
     long n = ++s.call_counts[function];
     if (++s.failable_calls == s.any_call_failure.nth) {
+        s.any_call_failed = function;
         push_error(DGN_severity_error, s.any_call_failure.status);
         return s.any_call_failure.status;
     }
@@ -137,8 +138,19 @@ tag_t type_tag(const std::string& type_name) {
     return it == store().types.end() ? 0 : it->second.tag;
 }
 
+void* result_alloc(size_t bytes) {
+    Store& s = store();
+    const long calls = s.failable_calls;
+    const Store::Failure any = s.any_call_failure;
+    s.any_call_failure.nth = 0;
+    void* out = HPA_alloc(bytes);
+    s.failable_calls = calls;
+    s.any_call_failure = any;
+    return out;
+}
+
 char* hpa_strdup(const std::string& s) {
-    char* out = static_cast<char*>(HPA_alloc(s.size() + 1));
+    char* out = static_cast<char*>(result_alloc(s.size() + 1));
     if (out) std::memcpy(out, s.c_str(), s.size() + 1);
     return out;
 }
@@ -146,7 +158,7 @@ char* hpa_strdup(const std::string& s) {
 char** hpa_packed_strings(const std::vector<std::string>& v) {
     size_t bytes = sizeof(char*) * (v.size() + 1);
     for (const auto& s : v) bytes += s.size() + 1;
-    char** out = static_cast<char**>(HPA_alloc(bytes));
+    char** out = static_cast<char**>(result_alloc(bytes));
     if (!out) return nullptr;
     char* text = reinterpret_cast<char*>(out + v.size() + 1);
     for (size_t i = 0; i < v.size(); ++i) {
@@ -161,7 +173,7 @@ char** hpa_packed_strings(const std::vector<std::string>& v) {
 char** hpa_packed_strings(const std::vector<std::optional<std::string>>& v) {
     size_t bytes = sizeof(char*) * (v.size() + 1);
     for (const auto& s : v) bytes += s ? s->size() + 1 : 0;
-    char** out = static_cast<char**>(HPA_alloc(bytes));
+    char** out = static_cast<char**>(result_alloc(bytes));
     if (!out) return nullptr;
     char* text = reinterpret_cast<char*>(out + v.size() + 1);
     for (size_t i = 0; i < v.size(); ++i) {

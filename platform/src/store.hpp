@@ -137,6 +137,7 @@ struct Store {
     // that fails whatever its function (0: none).
     long failable_calls = 0;
     Failure any_call_failure{0, 0, false};
+    std::string any_call_failed;  // the function of that call once it failed
 
     long long clock_ms = 0;     // fake clock; 0 means the real clock
     bool clock_set = false;
@@ -172,6 +173,10 @@ bool type_is_a(const std::string& type_name, const std::string& ancestor);
 tag_t class_tag(const std::string& class_name);  // 0 when unknown
 tag_t type_tag(const std::string& type_name);    // 0 when unknown
 
+// An HPA block for a result a call hands out: an HPA_alloc of its own (counted, and
+// failing when HPA_alloc is set to fail), but not one of the caller's calls that
+// VT_fail_nth_call steps through.
+void* result_alloc(size_t bytes);
 // HPA copies for handing results to callers.
 char* hpa_strdup(const std::string& s);
 template <class T> T* hpa_array(const std::vector<T>& v);

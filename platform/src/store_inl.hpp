@@ -4,7 +4,7 @@
 
 namespace vstub {
 template <class T> T* hpa_array(const std::vector<T>& v) {
-    T* out = static_cast<T*>(HPA_alloc(sizeof(T) * (v.empty() ? 1 : v.size())));
+    T* out = static_cast<T*>(result_alloc(sizeof(T) * (v.empty() ? 1 : v.size())));
     if (out && !v.empty()) std::memcpy(out, v.data(), sizeof(T) * v.size());
     return out;
 }

@@ -40,6 +40,12 @@ void VT_clear_failures(void) {
 void VT_fail_nth_call(long nth, int status) {
     Store& s = store();
     s.any_call_failure = {nth > 0 ? s.failable_calls + nth : 0, status, false};
+    s.any_call_failed.clear();
+}
+
+const char* VT_nth_call_failed(void) {
+    const std::string& name = store().any_call_failed;
+    return name.empty() ? nullptr : name.c_str();
 }
 
 long VT_failable_call_count(void) { return store().failable_calls; }

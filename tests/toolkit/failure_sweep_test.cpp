@@ -4,18 +4,24 @@
 // failure, leave no HPA block live and leave the trace depth where it was.
 #include <jolv/jolv_arrays.h>
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_clone_lists.h>
 #include <jolv/jolv_dataset_copy.h>
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_image_export.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_related.h>
 #include <jolv/jolv_status.h>
 
 #include <velmora/dsk.h>
 #include <velmora/fxr.h>
 #include <velmora/hpa.h>
+#include <velmora/kdb.h>
 #include <velmora/testing.h>
+#include <velmora/vl.h>
 
 #include <cstdio>
 #include <fstream>
@@ -24,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "clone_list_files.hpp"
 #include "dataset_fixture.hpp"
 
 namespace {
@@ -39,7 +46,7 @@ enum class Rule {
 
 // The objects a case works on, built anew for every run.
 struct World {
-    tag_t rev = NULLTAG, item = NULLTAG, folder = NULLTAG, dataset = NULLTAG, relation_type = NULLTAG;
+    tag_t rev = NULLTAG, item = NULLTAG, folder = NULLTAG, dataset = NULLTAG, task = NULLTAG;
     std::string dir;
 };
 
@@ -51,6 +58,10 @@ struct SweepCase {
     const char* why = "";  // where the rule is the documented behaviour under failure
     int clean_status = 0;  // the status without failure
 };
+
+// Calls made only for a trace or log line (a tag's UID in the trace, the system log):
+// their failure changes no result.
+bool only_for_the_log(const std::string& call) { return call == "KDB_tag_to_uid" || call == "VL_write_syslog"; }
 
 int free_tags(int status, tag_t* tags) {
     HPA_free(tags);
@@ -80,6 +91,48 @@ void with_pdf(World& w) {
     w.dataset = VT_create_workspace_object("PDF", "Drawing");
     VT_add_dataset_ref(w.dataset, "PDF_Reference", DSK_PART_OF,
                        VT_create_file_object("my drawing.pdf", "pdf", FXR_binary_file));
+}
+
+void with_handler_sources(World& w) {
+    VT_define_type("ArgSource", "WorkspaceObject", "WorkspaceObject");
+    tag_t root = NULLTAG;
+    VT_create_job("job", &root);
+    w.task = VT_create_sub_task(root, "do-task");
+    tag_t source = VT_create_workspace_object("ArgSource", "source");
+    VT_attach(root, source, 1);
+    VT_set_prop_string(source, "a", "mode");
+    const char* pref[] = {"-x=pref", "-args_from_type=ArgSource"};
+    VT_set_preference("P", 2, pref);
+}
+
+int read_handler_arguments(World& w) {
+    std::vector<std::string> texts = {"-flag", "-args_from_pref=P", "-args_from_attrs=a", "-args_from_att=target"};
+    std::vector<VL_argument_t> entries;
+    for (std::string& t : texts) {
+        VL_argument_t entry{};
+        entry.type = KDB_string;
+        entry.array_size = 1;
+        entry.val_union.str_value = &t[0];
+        entries.push_back(entry);
+    }
+    VL_argument_list_s list{};
+    list.count = static_cast<int>(entries.size());
+    list.entries = entries.data();
+    int count = 0;
+    char** args = nullptr;
+    tag_t root = NULLTAG;
+    int rc = GetArgumentsFromPrefAndWorkflow(w.task, &root, &list, &count, &args);
+    if (args && args[0]) VL_free_strings(args);
+    else HPA_free(args);
+    return rc;
+}
+
+void with_release_list(World& w) {
+    const char* separator[] = {"/"};
+    VT_set_preference("FLColumnCatIVFSeparatorPref", 1, separator);
+    jolvtest::write_file(w.dir + "/rl.txt", clonetest::header_line() + clonetest::item_line(0, "A/1") +
+                                                clonetest::dataset_line("ds", "UGMASTER") +
+                                                clonetest::item_line(1, "B/2", "C/1", "", "Released"));
 }
 
 std::vector<SweepCase> cases() {
@@ -284,14 +337,73 @@ std::vector<SweepCase> cases() {
          Rule::GoesOn,
          "failures of the reference look-ups and of the file export are only logged; the id and name queries "
          "return their status"},
+        {"GetArgumentsFromPrefAndWorkflow", with_handler_sources, read_handler_arguments, Rule::Fails},
+        {"JOLV_read_assylist", with_release_list,
+         [](World& w) {
+             JOLV_assylist_entry* last = nullptr;
+             int rc = JOLV_read_assylist((w.dir + "/rl.txt").c_str(), &last);
+             clonetest::free_tree(clonetest::top_of(last));
+             return rc;
+         },
+         Rule::Fails},
+        {"JOLV_GetPreferenceArray",
+         [](World&) {
+             const char* values[] = {"a", "b"};
+             VT_set_preference("P", 2, values);
+         },
+         [](World&) {
+             int count = 0;
+             char** values = nullptr;
+             int rc = JOLV_GetPreferenceArray("P", &count, &values);
+             return free_texts(rc, count, values);
+         },
+         Rule::Fails},
+        {"JOLV_GetPreferenceValue",
+         [](World&) {
+             const char* values[] = {"a", "b"};
+             VT_set_preference("P", 2, values);
+         },
+         [](World&) {
+             char* value = nullptr;
+             int rc = JOLV_GetPreferenceValue("P", &value, "d");
+             HPA_free(value);
+             return rc;
+         },
+         Rule::Fails},
+        {"JOLV_GetAttachedObjs",
+         [](World& w) {
+             with_item(w);
+             w.folder = VT_create_workspace_object("Folder", "f");
+             VT_relate(w.rev, w.folder, "IMAN_reference");
+         },
+         [](World& w) {
+             int count = 0;
+             tag_t* objects = nullptr;
+             int rc = JOLV_GetAttachedObjs(w.rev, "IMAN_reference", &count, &objects);
+             return free_tags(rc, objects);
+         },
+         Rule::Fails},
+        {"JOLV_getPreviousItemRevisions",
+         [](World& w) {
+             VT_item_t built = VT_build_item("Item", "P/1", "Part", "A,B,C");
+             w.rev = built.revs[2];
+         },
+         [](World& w) {
+             int count = 0;
+             tag_t* revisions = nullptr;
+             int rc = JOLV_getPreviousItemRevisions(w.rev, &count, &revisions);
+             return free_tags(rc, revisions);
+         },
+         Rule::Fails},
     };
 }
 
 class FailureSweep : public jolvtest::DatasetTest {
 protected:
     // Builds the world anew and runs the case with the nth platform call failing (0: none).
-    // Returns the number of calls that can fail that the run made.
-    long run_once(const SweepCase& c, long nth, int* status) {
+    // Returns the number of calls that can fail that the run made; *failed names the call
+    // that failed (empty when the run never got to the nth call).
+    long run_once(const SweepCase& c, long nth, int* status, std::string* failed = nullptr) {
         VT_reset();
         VT_define_standard_model();
         reseed();
@@ -304,6 +416,7 @@ protected:
         std::string before = marker_indent("before");
         if (nth > 0) VT_fail_nth_call(nth, 919999);
         *status = c.run(w);
+        if (failed) *failed = VT_nth_call_failed() ? VT_nth_call_failed() : "";
         VT_clear_failures();
         long calls = VT_failable_call_count();
         std::string where = std::string(c.function) + " with call " + std::to_string(nth) + " failing";
@@ -354,15 +467,19 @@ TEST_F(FailureSweep, EveryPlatformCallFailingInTurn) {
     long functions = 0, injected = 0;
     for (const SweepCase& c : cases()) {
         int status = 0;
+        run_once(c, 0, &status);  // once-per-process set-ups (the preference module's) are done after it
         long calls = run_once(c, 0, &status);
         EXPECT_EQ(status, c.clean_status) << c.function << " without any failure";
         EXPECT_GT(calls, 0) << c.function << " makes no platform call: nothing to sweep";
         ++functions;
         for (long nth = 1; nth <= calls; ++nth) {
-            run_once(c, nth, &status);
+            std::string failed;
+            run_once(c, nth, &status, &failed);
+            if (failed.empty()) continue;  // the run took another path and never got there
             ++injected;
-            if (c.rule == Rule::Fails) {
-                EXPECT_NE(status, 0) << c.function << " answers 0 with call " << nth << " of " << calls << " failing";
+            if (c.rule == Rule::Fails && !only_for_the_log(failed)) {
+                EXPECT_NE(status, 0) << c.function << " answers 0 with call " << nth << " of " << calls << " ("
+                                     << failed << ") failing";
             } else if (c.rule == Rule::SameAsClean) {
                 EXPECT_EQ(status, c.clean_status) << c.function << " with call " << nth << " failing: " << c.why;
             }

@@ -28,6 +28,7 @@ int initialize_once(bool* initialized) {
 }
 
 // Copies of the non-null raw values into an array of n slots; the slots behind the count stay null.
+// A copy that cannot be made hands nothing out (no null text before the count).
 int copy_values(char** raw, int n, int* count, char*** values) {
     char** out = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(n)));
     if (!out) {
@@ -36,7 +37,12 @@ int copy_values(char** raw, int n, int* count, char*** values) {
     }
     std::memset(out, 0, sizeof(char*) * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        if (raw[i]) out[(*count)++] = JOLV_CopyString(raw[i]);
+        if (raw[i] && !(out[(*count)++] = JOLV_CopyString(raw[i]))) {
+            for (int k = 0; k < *count; ++k) HPA_free(out[k]);
+            HPA_free(out);
+            *count = 0;
+            return kOutOfMemory;
+        }
     }
     *values = out;
     return 0;

@@ -20,9 +20,13 @@ VL_API void VT_fail_from(const char* function, long nth, int status);
 VL_API void VT_clear_failures(void);
 /* The nth call (1-based, counted from now on) that failure injection reaches, of
  * any function, fails with status; VT_failable_call_count counts those calls
- * since the last reset or count reset (calls that cannot fail, like HPA_free,
- * are not among them). Together they step a failure through every call. */
+ * since the last reset or count reset. Not among them: calls that cannot fail
+ * (HPA_free) and the allocations a call makes for the results it hands out (the
+ * caller does not make those). Together they step a failure through every call. */
 VL_API void VT_fail_nth_call(long nth, int status);
+/* The function whose call VT_fail_nth_call failed; null while no call failed (the
+ * text stays valid until the next VT_fail_nth_call or reset). */
+VL_API const char* VT_nth_call_failed(void);
 VL_API long VT_failable_call_count(void);
 
 /* Calls of the named platform function since the last reset or count reset. */
