@@ -7,7 +7,6 @@
 namespace vstub {
 namespace wkf {
 namespace {
-constexpr int kTagInvalidCode = 515146;
 constexpr int kArgumentCode = 33080;
 
 bool reset_registered = [] {
@@ -15,6 +14,12 @@ bool reset_registered = [] {
     return true;
 }();
 
+Object& new_saved(const char* class_name, const std::string& name);
+}  // namespace
+
+tag_t new_workflow_object(const char* class_name, const std::string& name) { return new_saved(class_name, name).tag; }
+
+namespace {
 Object& new_saved(const char* class_name, const std::string& name) {
     dsk::ensure_class(class_name, "");
     Object& o = create_object(class_name, class_name);
@@ -61,6 +66,29 @@ Task& create_task(Task& parent, const std::string& name) {
     task.parent = parent_tag;
     model().tasks[parent_tag].sub_tasks.push_back(tag);
     return task;
+}
+
+Signoff* find_signoff(tag_t tag) {
+    auto it = model().signoffs.find(tag);
+    return it == model().signoffs.end() || !find_object(tag) ? nullptr : &it->second;
+}
+
+ResourcePool* find_pool(tag_t tag) {
+    auto it = model().pools.find(tag);
+    return it == model().pools.end() || !find_object(tag) ? nullptr : &it->second;
+}
+
+Task* task_or_fail(tag_t tag, int* rc) {
+    Task* t = find_task(tag);
+    if (!t) *rc = fail(kTagInvalidCode);
+    return t;
+}
+
+std::vector<const Task*> tasks_of_job(tag_t job) {
+    std::vector<const Task*> out;
+    for (const auto& entry : model().tasks)
+        if (entry.second.job == job && find_object(entry.first)) out.push_back(&entry.second);
+    return out;
 }
 
 std::vector<tag_t> attachments_of(const Task& task, int type) {

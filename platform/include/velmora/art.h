@@ -24,4 +24,18 @@ VL_API int ART_ask_master_form_type(const char* item_type, char** form_type);
 VL_API int ART_ask_rev_master_form_type(const char* item_type, char** form_type);
 VL_EXTERN_C_END
 
+/* ---- Objects attached to a revision ---------------------------------------- */
+/* One object attached to a revision and the type of the relation that attaches it. */
+typedef struct ART_rev_attachment_s {
+    tag_t attachment;
+    tag_t relation_type;
+} ART_rev_attachment_t;
+
+VL_EXTERN_C_BEGIN
+/* Every object related to the revision as its secondary object, in the order of
+ * the relations (HPA array; null with count 0). */
+VL_API int ART_list_all_rev_attachments(tag_t revision, int* count, ART_rev_attachment_t** attachments);
+VL_EXTERN_C_END
+/* ---- End of objects attached to a revision --------------------------------- */
+
 #endif
