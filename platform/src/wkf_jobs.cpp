@@ -7,6 +7,7 @@
 namespace vstub {
 namespace wkf {
 namespace {
+constexpr int kTagInvalidCode = 515146;
 constexpr int kArgumentCode = 33080;
 
 bool reset_registered = [] {
@@ -14,12 +15,6 @@ bool reset_registered = [] {
     return true;
 }();
 
-Object& new_saved(const char* class_name, const std::string& name);
-}  // namespace
-
-tag_t new_workflow_object(const char* class_name, const std::string& name) { return new_saved(class_name, name).tag; }
-
-namespace {
 Object& new_saved(const char* class_name, const std::string& name) {
     dsk::ensure_class(class_name, "");
     Object& o = create_object(class_name, class_name);
@@ -29,6 +24,8 @@ Object& new_saved(const char* class_name, const std::string& name) {
     return o;
 }
 }  // namespace
+
+tag_t new_workflow_object(const char* class_name, const std::string& name) { return new_saved(class_name, name).tag; }
 
 Model& model() {
     static Model* m = new Model();

@@ -12,8 +12,6 @@ namespace wkf {
 
 constexpr const char* kJobClass = "Job";
 constexpr const char* kTaskClass = "Task";
-// The tag denotes no object of the kind asked for.
-constexpr int kTagInvalidCode = 515146;
 
 struct Attachment {
     tag_t object = 0;

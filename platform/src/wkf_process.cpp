@@ -9,6 +9,7 @@ using namespace vstub;
 using namespace vstub::objects;
 
 namespace {
+constexpr int kTagInvalidCode = 515146;
 
 bool all_valid(int count, const tag_t* objects) {
     for (int i = 0; i < count; ++i)
@@ -46,7 +47,7 @@ int WKF_create_process(const char* name, const char* description, tag_t process_
     *job = NULLTAG;
     auto tmpl = wkf::model().templates.find(process_template);
     if (tmpl == wkf::model().templates.end() || !find_object(process_template)) return fail(WKF_ERR_NO_TEMPLATE);
-    if (!all_valid(count, objects)) return fail(wkf::kTagInvalidCode);
+    if (!all_valid(count, objects)) return fail(kTagInvalidCode);
     wkf::ProcessTemplate used = tmpl->second;
     wkf::Job& created = wkf::create_job(name);
     tag_t job_tag = created.tag;

@@ -55,6 +55,18 @@ VL_API int WKF_ask_attachments(tag_t task, int type, int* count, tag_t** objects
 VL_API int WKF_add_attachments(tag_t task, int count, const tag_t* objects, const int* types);
 VL_EXTERN_C_END
 /* ---- End of jobs, tasks and attachments ----------------------------------- */
+
+/* ---- Root task, job, keyword parser ---------------------------------------- */
+VL_EXTERN_C_BEGIN
+/* The root task of a job, or of the job of a task. */
+VL_API int WKF_ask_root_task(tag_t job_or_task, tag_t* root_task);
+/* The job a task belongs to. */
+VL_API int WKF_ask_job(tag_t task, tag_t* job);
+/* Sets up the keyword parser for the task, on which keyword substitution relies. */
+VL_API int WKF_setup_parser(tag_t task);
+VL_EXTERN_C_END
+/* ---- End of root task, job, keyword parser --------------------------------- */
+
 /* ---- Processes, tasks, signoffs, conditions --------------------------------
  * A process (job) is created from a process template; its tasks form a tree
  * under the root task. Each task has a task type and a state; signoffs are the
@@ -93,9 +105,6 @@ VL_EXTERN_C_END
 #define WKF_ERR_NO_TEMPLATE 515194
 
 VL_EXTERN_C_BEGIN
-/* The root task of a job, or of the job of a task. */
-VL_API int WKF_ask_root_task(tag_t job_or_task, tag_t* root_task);
-VL_API int WKF_ask_job(tag_t task, tag_t* job);
 /* The direct subtask of that name, 0 when there is none. */
 VL_API int WKF_ask_sub_task(tag_t task, const char* name, tag_t* sub_task);
 /* The direct subtasks in creation order (HPA array; null with count 0). */
@@ -118,8 +127,6 @@ VL_API int WKF_ask_resource_pool_group_role(tag_t pool, tag_t* group, tag_t* rol
 VL_API int WKF_set_condition_task_result(tag_t task, int result);
 /* Re-reads the job and its tasks from the database. */
 VL_API int WKF_refresh_entire_job(tag_t job);
-/* Sets up the keyword parser for the task's handlers. */
-VL_API int WKF_setup_parser(tag_t task);
 
 /* 0 and template 0 when no process template has that name. */
 VL_API int WKF_find_process_template(const char* name, tag_t* process_template);
