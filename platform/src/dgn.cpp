@@ -46,6 +46,15 @@ std::string error_text(int code) {
         {515182, "The file could not be read."},
         {515183, "The file could not be written."},
         {710041, "The BOM view type was not found."},
+        {32001, "The object to check out is not valid."},
+        {32011, "The object cannot be modified."},
+        {515001, "The user is not valid."},
+        {515002, "The group is not valid."},
+        {515003, "The role is not valid."},
+        {515004, "The group member is not valid."},
+        {515005, "The session has no group member."},
+        {515006, "The session has no role."},
+        {525001, "The object for the access check is not valid."},
     };
     auto it = catalogue.find(code);
     if (it != catalogue.end()) return it->second;

@@ -64,6 +64,9 @@ VL_API tag_t VT_define_site(int site_id, const char* name);
 VL_API void VT_set_local_site(int site_id);
 VL_API void VT_set_owning_site(tag_t object, int site_id);
 
+/* Check-out state and modifiability of an object (a new object is modifiable and not checked out). */
+VL_API void VT_set_checked_out(tag_t object, bool checked_out);
+VL_API void VT_set_modifiable(tag_t object, bool modifiable);
 VL_EXTERN_C_END
 
 #endif

@@ -14,6 +14,10 @@ VL_API tag_t VT_add_user(const char* id, const char* name, const char* password,
 VL_API void VT_add_user_to_group(const char* user_id, const char* group);
 VL_API void VT_set_user_role(const char* user_id, const char* role);
 
+/* Privileges (e.g. "READ", "WRITE") granted to a user, group or role on an object. */
+VL_API void VT_grant_privilege(tag_t object, tag_t accessor, const char* privilege);
+VL_API void VT_revoke_privilege(tag_t object, tag_t accessor, const char* privilege);
+
 /* Session without a password check (for code that runs inside the server);
  * a null group takes the default group. False when the user or group is refused. */
 VL_API bool VT_login(const char* user_id, const char* group);

@@ -1,0 +1,36 @@
+/* URG: users, groups, roles and group members, and the current role of the session. */
+#ifndef VELMORA_URG_H
+#define VELMORA_URG_H
+#include <velmora/base.h>
+
+/* Longest user id, group name and role name; buffers hold one more for the terminator. */
+#define URG_user_id_size_c 32
+#define URG_group_name_size_c 32
+#define URG_role_name_size_c 32
+
+#define URG_invalid_user 515001
+#define URG_invalid_group 515002
+#define URG_invalid_role 515003
+#define URG_invalid_groupmember 515004
+#define URG_no_current_groupmember 515005
+#define URG_no_current_role 515006
+#define URG_not_logged_in 515142
+
+VL_EXTERN_C_BEGIN
+VL_API int URG_init_module(void);
+/* By user id (the log-in name) and by group name; the null tag and status 0 when there is none. */
+VL_API int URG_find_user(const char* user_id, tag_t* user);
+VL_API int URG_find_group(const char* name, tag_t* group);
+/* Write into the caller's buffer of the size above plus one. */
+VL_API int URG_ask_user_identifier(tag_t user, char id[URG_user_id_size_c + 1]);
+VL_API int URG_ask_group_name(tag_t group, char name[URG_group_name_size_c + 1]);
+VL_API int URG_ask_role_name(tag_t role, char name[URG_role_name_size_c + 1]);
+/* The logged-in user's group member in the current group, and the session's role; URG_not_logged_in
+ * without a session, URG_no_current_groupmember / URG_no_current_role when the session has none. */
+VL_API int URG_ask_current_groupmember(tag_t* groupmember);
+VL_API int URG_ask_current_role(tag_t* role);
+VL_API int URG_ask_groupmember_user(tag_t groupmember, tag_t* user);
+VL_API int URG_ask_groupmember_group(tag_t groupmember, tag_t* group);
+VL_API int URG_ask_groupmember_role(tag_t groupmember, tag_t* role);
+VL_EXTERN_C_END
+#endif

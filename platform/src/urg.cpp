@@ -1,0 +1,160 @@
+// URG: users, groups and roles of the site, their group members, and the
+// current group member and role of the session.
+#include "store.hpp"
+
+#include <velmora/urg.h>
+
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+using namespace vstub;
+
+namespace {
+
+// A user's membership in one of its groups, with the user's role. Issued the first time it is asked
+// for, so its tag stays the same until the next reset.
+struct GroupMember {
+    tag_t tag;
+    tag_t user;
+    tag_t group;
+};
+
+std::vector<GroupMember>& members() {
+    static std::vector<GroupMember>* table = [] {
+        auto* t = new std::vector<GroupMember>();
+        on_reset([t] { t->clear(); });
+        return t;
+    }();
+    return *table;
+}
+
+bool is_member(const UserDef& user, const GroupDef& group) {
+    for (const auto& name : user.groups)
+        if (name == group.name) return true;
+    return false;
+}
+
+tag_t member_of(tag_t user, tag_t group) {
+    UserDef* u = find_user(user);
+    GroupDef* g = find_group(group);
+    if (!u || !g || !is_member(*u, *g)) return 0;
+    for (const auto& m : members())
+        if (m.user == user && m.group == group) return m.tag;
+    members().push_back({new_tag(), user, group});
+    return members().back().tag;
+}
+
+const GroupMember* find_member(tag_t tag) {
+    for (const auto& m : members())
+        if (m.tag == tag) return &m;
+    return nullptr;
+}
+
+tag_t role_of_user(tag_t user) {
+    UserDef* u = find_user(user);
+    RoleDef* r = u && !u->role.empty() ? find_role_by_name(u->role) : nullptr;
+    return r ? r->tag : 0;
+}
+
+// Copies at most size characters and the terminator into the caller's buffer.
+int copy_name(const std::string* name, int invalid_code, char* out, size_t size) {
+    if (!out) return fail(33080);
+    out[0] = '\0';
+    if (!name) return fail(invalid_code);
+    size_t n = name->size() < size ? name->size() : size;
+    std::memcpy(out, name->c_str(), n);
+    out[n] = '\0';
+    return 0;
+}
+
+enum class Part { User, Group, Role };
+
+int ask_member_part(tag_t groupmember, Part part, tag_t* out) {
+    if (!out) return fail(33080);
+    *out = 0;
+    const GroupMember* m = find_member(groupmember);
+    if (!m) return fail(URG_invalid_groupmember);
+    *out = part == Part::User ? m->user : part == Part::Group ? m->group : role_of_user(m->user);
+    return 0;
+}
+
+int need_session() { return logged_in_user() ? 0 : fail(URG_not_logged_in); }
+
+}  // namespace
+
+extern "C" {
+
+int URG_init_module(void) {
+    if (int rc = enter(__func__)) return rc;
+    return 0;
+}
+
+int URG_find_user(const char* user_id, tag_t* user) {
+    if (int rc = enter(__func__)) return rc;
+    if (!user || !user_id) return fail(33080);
+    UserDef* u = find_user_by_id(user_id);
+    *user = u ? u->tag : 0;
+    return 0;
+}
+
+int URG_find_group(const char* name, tag_t* group) {
+    if (int rc = enter(__func__)) return rc;
+    if (!group || !name) return fail(33080);
+    GroupDef* g = find_group_by_name(name);
+    *group = g ? g->tag : 0;
+    return 0;
+}
+
+int URG_ask_user_identifier(tag_t user, char id[URG_user_id_size_c + 1]) {
+    if (int rc = enter(__func__)) return rc;
+    UserDef* u = find_user(user);
+    return copy_name(u ? &u->id : nullptr, URG_invalid_user, id, URG_user_id_size_c);
+}
+
+int URG_ask_group_name(tag_t group, char name[URG_group_name_size_c + 1]) {
+    if (int rc = enter(__func__)) return rc;
+    GroupDef* g = find_group(group);
+    return copy_name(g ? &g->name : nullptr, URG_invalid_group, name, URG_group_name_size_c);
+}
+
+int URG_ask_role_name(tag_t role, char name[URG_role_name_size_c + 1]) {
+    if (int rc = enter(__func__)) return rc;
+    RoleDef* r = find_role(role);
+    return copy_name(r ? &r->name : nullptr, URG_invalid_role, name, URG_role_name_size_c);
+}
+
+int URG_ask_current_groupmember(tag_t* groupmember) {
+    if (int rc = enter(__func__)) return rc;
+    if (!groupmember) return fail(33080);
+    *groupmember = 0;
+    if (int rc = need_session()) return rc;
+    *groupmember = member_of(store().session.user, store().session.group);
+    return *groupmember ? 0 : fail(URG_no_current_groupmember);
+}
+
+int URG_ask_current_role(tag_t* role) {
+    if (int rc = enter(__func__)) return rc;
+    if (!role) return fail(33080);
+    *role = 0;
+    if (int rc = need_session()) return rc;
+    *role = store().session.role;
+    return *role ? 0 : fail(URG_no_current_role);
+}
+
+int URG_ask_groupmember_user(tag_t groupmember, tag_t* user) {
+    if (int rc = enter(__func__)) return rc;
+    return ask_member_part(groupmember, Part::User, user);
+}
+
+int URG_ask_groupmember_group(tag_t groupmember, tag_t* group) {
+    if (int rc = enter(__func__)) return rc;
+    return ask_member_part(groupmember, Part::Group, group);
+}
+
+int URG_ask_groupmember_role(tag_t groupmember, tag_t* role) {
+    if (int rc = enter(__func__)) return rc;
+    return ask_member_part(groupmember, Part::Role, role);
+}
+
+}  // extern "C"

@@ -1,0 +1,151 @@
+// The start batch file of the CAD clone program for each configured version.
+#include <jolv/jolv_clone_start.h>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <velmora/testing.h>
+
+#include <cstring>
+#include <vector>
+
+#include "log_capture.hpp"
+
+using jolvtest::read_file;
+using jolvtest::write_file;
+
+namespace {
+
+const char* const kV15Line =
+    "clone.exe -pim=yes -i=@DB/P-1/A -o=@DB/N-1/B -l=/logs/clone.log -missing_comps=true -out_of_sync=true";
+const char* const kV16Line = "clone.exe -pim=yes -o=CLONE -l=/logs/clone.log 1>clone.out 2>clone.log\n";
+
+class StartBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_pref("JOLV_nqclone_prg", "clone.exe");
+        set_pref("JOLV_clonelogfile", "/logs/clone.log");
+        set_pref("JOLV_precloneactionfile", pre_path());
+        set_pref("JOLV_postcloneactionsfile", post_path());
+        std::strcpy(record.item_id, "P-1");
+        std::strcpy(record.item_rev, "A");
+        std::strcpy(record.new_id, "N-1");
+        std::strcpy(record.new_rev, "B");
+    }
+    static void set_pref(const char* name, const std::string& value) {
+        const char* values[] = {value.c_str()};
+        VT_set_preference(name, 1, values);
+    }
+    std::string pre_path() const { return capture.dir().file("pre.txt"); }
+    std::string post_path() const { return capture.dir().file("post.txt"); }
+    std::string batch_path() const { return capture.dir().file("start.bat"); }
+    bool batch_exists() const { return access(batch_path().c_str(), F_OK) == 0; }
+
+    int write_batch(const std::string& version, std::string* console = nullptr) {
+        set_pref("JOLV_nqversion", version);
+        testing::internal::CaptureStdout();
+        int status = JOLV_write_startbat(batch_path().c_str(), &record);
+        std::string out = testing::internal::GetCapturedStdout();
+        if (console) *console = out;
+        return status;
+    }
+
+    jolvtest::LogCapture capture{1, 5, 5};
+    JOLV_assylist_entry record{};
+};
+
+TEST_F(StartBatchTest, VersionChoosesTheForm) {
+    write_file(pre_path(), "");
+    write_file(post_path(), "");
+    struct Case {
+        const char* version;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"NX V16", kV16Line},
+        {"v16.1", kV16Line},
+        {"v15", kV15Line},
+        {"V15 and v16", std::string(kV15Line) + kV16Line},
+        {"V14", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(write_batch(c.version), 0) << c.version;
+        EXPECT_EQ(read_file(batch_path()), c.expected) << c.version;
+    }
+}
+
+TEST_F(StartBatchTest, Version15OpensNoActionFileAndPrintsBothPaths) {
+    std::string console;
+    ASSERT_EQ(write_batch("V15", &console), 0) << "the action files do not exist";
+    EXPECT_EQ(read_file(batch_path()), kV15Line);
+    EXPECT_EQ(console, "post-action-file:" + post_path() + "\npre-action-file:" + pre_path() + "\n");
+}
+
+TEST_F(StartBatchTest, ActionFilesFrameTheCloneCommandUnchanged) {
+    std::string long_line = std::string(700, 'p') + "\n";
+    write_file(pre_path(), "set A=1\r\n" + long_line + "no end");
+    write_file(post_path(), "copy clone.log done\n");
+    ASSERT_EQ(write_batch("V15 V16"), 0);
+    EXPECT_EQ(read_file(batch_path()),
+              std::string(kV15Line) + "set A=1\r\n" + long_line + "no end" + kV16Line + "copy clone.log done\n");
+}
+
+TEST_F(StartBatchTest, MissingActionFileEndsWithOne) {
+    write_file(pre_path(), "pre\n");
+    ASSERT_EQ(write_batch("V15 V16"), 1);
+    EXPECT_EQ(read_file(batch_path()), kV15Line) << "what was written before stays";
+    std::string log = capture.log();
+    EXPECT_NE(log.find("Error from open postcloneactionsfile:<" + post_path() + ">! Program will be terminated now.\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Error from open postcloneactionsfile:<" + post_path() + ">! File:"), std::string::npos);
+    EXPECT_NE(log.find(" <-JOLV_write_startbat "), std::string::npos);
+
+    unlink(pre_path().c_str());
+    ASSERT_EQ(write_batch("V16"), 1);
+    EXPECT_EQ(read_file(batch_path()), "");
+    EXPECT_NE(capture.log().find("Error from open precloneactionsfile:<" + pre_path() + ">! Program will be terminated now.\n"),
+              std::string::npos);
+}
+
+TEST_F(StartBatchTest, ItemTextsThatCouldChangeTheCommandAreRefused) {
+    const std::vector<const char*> refused = {"A&B", "A B", "A|B", "A<B", "A>B", "A^B", "A%B", "A\"B", "A\tB", "A\nB"};
+    for (const char* text : refused) {
+        std::strcpy(record.new_id, text);
+        EXPECT_EQ(write_batch("V15"), 1) << text;
+        EXPECT_FALSE(batch_exists()) << text;
+    }
+    EXPECT_NE(capture.log().find("Item text <A&B> refused"), std::string::npos);
+    EXPECT_NE(capture.log().find(" <-ERROR: JOLV_write_startbat "), std::string::npos);
+
+    std::strcpy(record.new_id, "N-1");
+    std::strcpy(record.item_rev, "A B");
+    EXPECT_EQ(write_batch("V15"), 1);
+    write_file(pre_path(), "");
+    write_file(post_path(), "");
+    EXPECT_EQ(write_batch("V16"), 0) << "the version-16 form names no item";
+    EXPECT_EQ(read_file(batch_path()), kV16Line);
+}
+
+TEST_F(StartBatchTest, CommandLineThatDoesNotFitIsRefused) {
+    set_pref("JOLV_clonelogfile", std::string(2100, 'l'));
+    EXPECT_EQ(write_batch("V15"), 1);
+    EXPECT_FALSE(batch_exists());
+}
+
+TEST_F(StartBatchTest, BatchFileThatCannotBeCreated) {
+    set_pref("JOLV_nqversion", "V15");
+    std::string bad = capture.dir().file("no-dir/start.bat");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(JOLV_write_startbat(bad.c_str(), &record), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(capture.log().find("Error from open file:<" + bad + ">!"), std::string::npos);
+}
+
+TEST_F(StartBatchTest, FailingPreferenceReadWritesNothing) {
+    VT_fail_call("CFG_ask_char_value", 3, 7);
+    std::string console;
+    EXPECT_EQ(write_batch("V15", &console), 7);
+    EXPECT_EQ(console, "");
+    EXPECT_FALSE(batch_exists());
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Preference reads of the assembly-clone support.
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/cfg.h>
+#include <velmora/hpa.h>
+
+#include "clone_list_text.hpp"
+
+namespace jolv {
+namespace clone {
+
+int initialize_preferences() {
+    int status = 0;
+    JOLV_TRACED_CALL_SHORT(status, CFG_initialize());
+    return status;
+}
+
+int first_preference_value(const char* name, std::string* value) {
+    int status = 0;
+    char* text = nullptr;
+    JOLV_TRACED_CALL_SHORT(status, CFG_ask_char_value(name, 0, &text));
+    value->assign(text ? text : "");
+    HPA_free(text);
+    return status;
+}
+
+}  // namespace clone
+}  // namespace jolv

@@ -1,0 +1,84 @@
+// The checks before an object is changed: modifiable, writable, not checked out; and whether a
+// revision belongs to a new item that is neither a save-as copy nor a revise.
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_users.h>
+
+#include <velmora/art.h>
+#include <velmora/cko.h>
+#include <velmora/elm.h>
+#include <velmora/grd.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/lnk.h>
+
+#include "unit_itool.hpp"
+
+namespace {
+
+// Own codes, only ever written to the log.
+constexpr int kCheckedOut = 919315;
+constexpr int kNoWriteAccess = 919316;
+constexpr int kNotModifiable = 919317;
+
+constexpr int kNewInstance = 7003;
+const char* const kBasedOnRelation = "ROMB_based_on";
+
+int CheckModifiableAndNotCheckedOut(tag_t object) {
+    if (CKO_assert_object_modifiable(object) != 0) return kNotModifiable;
+    int status = 0;
+    logical flag = false;
+    JOLV_TRACED_CALL_SHORT(status, GRD_check_privilege(object, "WRITE", &flag));
+    if (!flag) return kNoWriteAccess;
+    CKO_is_checked_out(object, &flag);  // a failed query leaves the verdict: counts as checked out
+    return flag ? kCheckedOut : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+bool JOLV_TestModifiableAndNotCheckout(tag_t object) {
+    int code = CheckModifiableAndNotCheckedOut(object);
+    if (code == 0) return true;
+    char* id = nullptr;
+    int status = 0;
+    JOLV_TRACED_CALL(status, ELM_ask_object_id_string(object, &id));
+    if (status == 0)
+        JOLV_ERROR("TestModifiableAndNotCheckout=%d on Object:%s\n", code, id ? id : "");
+    else
+        JOLV_ERROR("TestModifiableAndNotCheckout=%d\n", code);
+    HPA_free(id);
+    return false;
+}
+
+int JOLV_Test_KDB_instance_isNew(tag_t revision, bool* is_new) {
+    JOLV_FUNCTION_TRACE("JOLV_Test_KDB_instance_isNew");
+    tag_t item = NULLTAG;
+    int state = -1;
+    if (is_new) *is_new = false;
+    int status = 0;
+    JOLV_TRACED_CALL(status, ART_ask_item_of_rev(revision, &item));
+    JOLV_TRACED_CALL(status, KDB_ask_instance_state(item, &state));
+    JOLV_TRACE("KDB_ask_instance_state returned %d \n", state);
+    if (state == kNewInstance) {
+        tag_t type = NULLTAG;
+        JOLV_TRACED_CALL(status, LNK_find_relation_type(kBasedOnRelation, &type));
+        int lookup_status = status;
+        int count = 0;
+        tag_t* relations = nullptr;
+        JOLV_TRACED_CALL_SHORT(status, LNK_list_relations(item, NULLTAG, type, NULLTAG, &count, &relations));
+        if (count > 0) {
+            JOLV_TRACE("Found ROMB_based_on relation. Skip SaveAs case. \n");
+        } else if (is_new) {
+            *is_new = true;
+        }
+        HPA_free(relations);
+        status = lookup_status;
+    } else {
+        JOLV_TRACE("Skip Revise case. \n");
+    }
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+}  // extern "C"

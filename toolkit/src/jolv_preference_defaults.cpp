@@ -1,0 +1,63 @@
+// Preference access: logical and text values with defaults, and the value test.
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_item.h>
+
+#include <velmora/cfg.h>
+#include <velmora/hpa.h>
+
+#include <cstring>
+
+#include "unit_itool.hpp"
+
+extern "C" {
+
+int JOLV_get_logical_pref(int /*scope*/, const char* name, bool* value, bool default_value) {
+    JOLV_FUNCTION_TRACE("JOLV_get_logical_pref");
+    int status = 0;
+    JOLV_TRACED_CALL(status, CFG_initialize());
+    logical read = false;
+    *value = CFG_ask_logical_value(name, 0, &read) == 0 ? read : default_value;
+    JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", *value ? "TRUE" : "FALSE");
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+int JOLV_get_string_pref(int /*scope*/, const char* name, char** value, const char* default_value) {
+    if (!default_value) {
+        JOLV_ERROR("JOLV_get_string_pref default=NULL\n");
+        return 0;
+    }
+    JOLV_FUNCTION_TRACE("JOLV_get_string_pref");
+    int status = 0;
+    JOLV_TRACED_CALL(status, CFG_initialize());
+    char* read = nullptr;
+    if (CFG_ask_char_value(name, 0, &read) != 0 || !read) {
+        HPA_free(read);
+        read = JOLV_CopyString(default_value);
+    }
+    *value = read;
+    JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", read ? read : "");
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+bool JOLV_check_preference(int /*scope*/, const char* name, const char* value) {
+    int status = 0;
+    int n = 0;
+    JOLV_TRACED_CALL(status, CFG_ask_value_count(name, &n));
+    if (status != 0 || n == 0) {
+        JOLV_WARNING("Preference %s not found\n", name ? name : "");
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        char* v = nullptr;
+        JOLV_TRACED_CALL(status, CFG_ask_char_value(name, i, &v));
+        bool same = status == 0 && v && value && std::strcmp(v, value) == 0;
+        HPA_free(v);
+        if (same) return true;
+    }
+    return false;
+}
+
+}  // extern "C"
