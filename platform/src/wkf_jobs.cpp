@@ -15,8 +15,13 @@ bool reset_registered = [] {
     return true;
 }();
 
+// A job is a workspace object, the other workflow objects are not.
+const char* parent_class_of(const char* class_name) {
+    return std::string(class_name) == kJobClass ? "WorkspaceObject" : "";
+}
+
 Object& new_saved(const char* class_name, const std::string& name) {
-    dsk::ensure_class(class_name, "");
+    dsk::ensure_class(class_name, parent_class_of(class_name));
     Object& o = create_object(class_name, class_name);
     o.props["object_name"] = Value::of_string(name);
     o.saved_props = o.props;
@@ -43,7 +48,12 @@ Task* find_task(tag_t tag) {
 }
 
 Job& create_job(const std::string& name) {
-    tag_t job_tag = new_saved(kJobClass, name).tag;
+    Object& job_object = new_saved(kJobClass, name);
+    tag_t job_tag = job_object.tag;
+    if (const UserDef* creator = logged_in_user()) {
+        job_object.props["owning_user"] = Value::of_tag(creator->tag);
+        job_object.saved_props = job_object.props;
+    }
     tag_t root_tag = new_saved(kTaskClass, name).tag;
     Task& root = model().tasks[root_tag];
     root.tag = root_tag;
