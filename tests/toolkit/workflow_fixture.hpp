@@ -13,7 +13,9 @@ protected:
     void SetUp() override {
         ObjectsTest::SetUp();
         VT_add_group("dba");
+        VT_add_role("designer");
         VT_add_user("anna", "Anna", "pw", false, "dba");
+        VT_set_user_role("anna", "designer");
         VT_login("anna", nullptr);
         job = VT_create_job("job", &root);
         live_ = VT_live_hpa_blocks();
