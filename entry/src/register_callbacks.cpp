@@ -1,8 +1,7 @@
 // The platform's registration entry point: log switches from JOLV_Global, the
 // bypass, the version banner, the suite's libraries, the workflow handlers and
 // the nineteen user exits. It reads JOLV_Global through the toolkit's preference
-// access and is built once the toolkit offers it.
-#if __has_include(<jolv/jolv_preferences.h>)
+// access.
 #include "dynreg.hpp"
 
 #include <jolv/jolv_entry.h>
@@ -179,4 +178,3 @@ int libjolv_register_callbacks(void) {
     JOLV_FUNCTION_EXIT();
     return 0;
 }
-#endif

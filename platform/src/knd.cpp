@@ -27,6 +27,22 @@ bool is_create_input(tag_t tag) {
     return o && o->class_name == kCreateInput;
 }
 
+bool first_is_of_class(const Object& ci, const char* prop, const char* class_name) {
+    std::vector<tag_t> t = tag_list(ci, prop);
+    const Object* o = t.empty() ? nullptr : find_object(t[0]);
+    return o && !o->deleted && (!class_name || class_is_a(o->class_name, class_name));
+}
+
+// An identifier names its context and the object it identifies; a revision
+// identifier's supplementary context is an identifier.
+int check_identifier(const Object& ci) {
+    if (!first_is_of_class(ci, "idcontext", kIdentifierContext) || !first_is_of_class(ci, "altid_of", nullptr))
+        return fail(kInvalidArgument);
+    std::vector<tag_t> suppl = tag_list(ci, "suppl_context");
+    if (!suppl.empty() && suppl[0] && !first_is_of_class(ci, "suppl_context", kIdentifier)) return fail(kInvalidArgument);
+    return 0;
+}
+
 // Creates the object of a create input, and first those of the create inputs
 // nested in its properties; the properties then name the created objects.
 int create_from(tag_t create_input, tag_t* out) {
@@ -38,6 +54,8 @@ int create_from(tag_t create_input, tag_t* out) {
     Object* ci = find_object(create_input);
     auto type = store().types.find(ci->type_name);
     if (type == store().types.end()) return fail(KND_type_not_found);
+    if (class_is_a(type->second.class_name, kIdentifier))
+        if (int rc = check_identifier(*ci)) return rc;
     Object& o = create_object(type->second.class_name, type->second.name);
     o.saved = false;
     made = o.tag;

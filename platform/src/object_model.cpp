@@ -26,6 +26,8 @@ const char* const kReleaseStatus = "ReleaseStatus";
 const char* const kCreateInput = "CreateInput";
 const char* const kSite = "Site";
 const char* const kMasterFormRelation = "ROMB_master_form";
+const char* const kIdentifier = "Identifier";
+const char* const kIdentifierContext = "IdentifierContext";
 
 namespace {
 

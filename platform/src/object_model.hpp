@@ -21,6 +21,8 @@ extern const char* const kReleaseStatus;
 extern const char* const kCreateInput;
 extern const char* const kSite;
 extern const char* const kMasterFormRelation;  // "ROMB_master_form"
+extern const char* const kIdentifier;
+extern const char* const kIdentifierContext;
 
 constexpr int kInvalidArgument = 33080;
 constexpr int kNoMemory = 2002;

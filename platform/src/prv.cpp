@@ -56,11 +56,15 @@ int check_change_allowed(const Object& o) {
     return 0;
 }
 
+// A new object stays locked by the session that created it once it is saved,
+// until a refresh or an unload gives the lock up.
 int save(Object& o) {
     if (o.class_name == kCreateInput) return fail(kInvalidArgument);
     if (int denied = check_change_allowed(o)) return denied;
+    bool was_new = !o.saved;
     o.saved_props = o.props;
     o.saved = true;
+    if (was_new) lock_for_this_session(o);
     return 0;
 }
 

@@ -24,7 +24,8 @@ void define_classes() {
     for (const char* c : {kItem, kItemRevision, "Dataset", "Folder", kForm, "Identifier", "PSBOMView",
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
-    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput}) VT_define_class(c, nullptr);
+    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext})
+        VT_define_class(c, nullptr);
 }
 
 void define_types() {
@@ -37,6 +38,7 @@ void define_types() {
     VT_define_type("PSBOMView", kWorkspaceObject, "PSBOMView");
     VT_define_type("PSBOMViewRevision", kWorkspaceObject, "PSBOMViewRevision");
     VT_define_type("RombFile", nullptr, "RombFile");
+    VT_define_type(kIdentifierContext, nullptr, kIdentifierContext);
     VT_define_type(kReleaseStatus, nullptr, kReleaseStatus);
     VT_define_type(kRelation, nullptr, kRelation);
     for (const char* r : {kMasterFormRelation, "ROMB_based_on", "ROMB_reference"}) VT_define_type(r, kRelation, kRelation);
@@ -63,6 +65,10 @@ void define_properties() {
         {"Item Revision", "ROMB_master_form_rev", Value::Tag, true},
         {"Item Revision", "structure_revisions", Value::Tag, true},
         {"Dataset", "revision_limit", Value::Int, false},
+        {kIdentifier, "idcontext", Value::Tag, false},
+        {kIdentifier, "altid_of", Value::Tag, false},
+        {kIdentifier, "suppl_context", Value::Tag, false},
+        {kIdentifier, "idfr_id", Value::String, false},
         {kReleaseStatus, "name", Value::String, false},
         {kReleaseStatus, "date_released", Value::Date, false},
     };
@@ -143,6 +149,25 @@ tag_t VT_define_status_type(const char* name) {
     tag_t& t = status_types()[str(name)];
     if (!t) t = new_tag();
     return t;
+}
+
+void VT_define_identifier_type(const char* identifier_type) {
+    VT_define_type(identifier_type, kIdentifier, kIdentifier);
+    VT_define_type((str(identifier_type) + "Rev").c_str(), kIdentifier, kIdentifier);
+}
+
+tag_t VT_create_identifier_context(const char* name) {
+    Object& o = create_object(kIdentifierContext, kIdentifierContext);
+    o.saved = true;
+    o.props["object_name"] = Value::of_string(str(name));
+    o.saved_props = o.props;
+    return o.tag;
+}
+
+void VT_define_form_type(const char* form_type, int field_count, const char* const* fields, const int* value_types) {
+    VT_define_type(form_type, kForm, kForm);
+    for (int i = 0; fields && i < field_count; ++i)
+        VT_define_property(form_type, fields[i], value_types ? value_types[i] : PRV_string, false);
 }
 
 tag_t VT_create_workspace_object(const char* type_name, const char* name) {

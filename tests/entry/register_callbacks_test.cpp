@@ -1,5 +1,4 @@
 // Start-up through the host: the server loads libjolv and calls its entry point.
-#if __has_include(<jolv/jolv_preferences.h>)
 #include "entry_fixture.hpp"
 
 #include <velmora/vlhost.h>
@@ -192,4 +191,3 @@ TEST_F(StartupTest, WithoutIniFilesTheStandardLibrariesAndExitsAreStillThere) {
 }
 
 }  // namespace
-#endif

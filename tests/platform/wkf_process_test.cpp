@@ -75,6 +75,7 @@ TEST(WkfProcess, SignoffMembersAndFolders) {
     tag_t folder = NULLTAG, a = VT_create_workspace_object("Folder", "a");
     ASSERT_EQ(FLD_create("f", "d", &folder), 0);
     ASSERT_EQ(PRV_save(folder), 0);
+    ASSERT_EQ(PRV_refresh(folder, false), 0);
     EXPECT_EQ(FLD_insert_instances(folder, 1, &a, 0), 7005) << "a saved folder needs the lock";
     ASSERT_EQ(PRV_refresh(folder, true), 0);
     EXPECT_EQ(FLD_insert_instances(folder, 1, &a, FLD_append_position), 0);

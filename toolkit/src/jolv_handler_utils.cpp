@@ -52,13 +52,13 @@ int report_revision(tag_t revision, FILE** file) {
     jolv::HpaBlock<char> idString;
     ELM_ask_object_id_string(revision, idString.out());
     int count = 0;
-    jolv::HpaBlock<ART_rev_attachment_t> attachments;
+    jolv::HpaBlock<ART_attachment_t> attachments;
     JOLV_TRACED_CALL(status, ART_list_all_rev_attachments(revision, &count, attachments.out()));
     for (int i = 0; i < count && status == 0; ++i) {
         bool verdict = false;
-        if (JOLV_isObjectOfClass(attachments[i].attachment, "Dataset", &verdict) != 0) continue;
+        if (JOLV_isObjectOfClass(attachments[i].object, "Dataset", &verdict) != 0) continue;
         JOLV_TRACE("verdict:<%s>\n", yes_no(verdict));
-        if (verdict) write_dataset_line(file, idString.get(), attachments[i].attachment);
+        if (verdict) write_dataset_line(file, idString.get(), attachments[i].object);
     }
     return status;
 }

@@ -52,6 +52,7 @@ VL_API int PRV_lock(tag_t object);
 /* Re-reads the saved state, dropping unsaved changes; lock true takes this
  * session's lock (fails while another session holds it), false releases it. */
 VL_API int PRV_refresh(tag_t object, bool lock);
+/* A new object keeps this session's lock after its first save (until a refresh or unload). */
 VL_API int PRV_save(tag_t object);
 /* Saves the object and the objects created together with it. */
 VL_API int PRV_save_with_extensions(tag_t object);

@@ -7,9 +7,11 @@ VL_EXTERN_C_BEGIN
 
 /* The standard classes, types, properties, relation types and release-status types:
  *   classes  WorkspaceObject <- Item, ItemRevision, Dataset, Folder, Form, Identifier,
- *            PSBOMView, PSBOMViewRevision; roots RombFile, ReleaseStatus, Relation, Site, CreateInput
+ *            PSBOMView, PSBOMViewRevision; roots RombFile, ReleaseStatus, Relation, Site, CreateInput,
+ *            IdentifierContext
  *   types    WorkspaceObject <- Item <- Part, Item Revision <- Part Revision, Form <- Item Master,
  *            Item Revision Master, Part Master, Part Revision Master; Dataset <- Text; Folder;
+ *            Identifier ("idcontext", "altid_of", "suppl_context", "idfr_id"); IdentifierContext;
  *            Relation <- ROMB_master_form, ROMB_based_on, ROMB_reference; ReleaseStatus
  *   statuses Released, Approved, Obsolete, Frozen
  * The item types know their master form types (Item: "Item Master", "Item Revision Master"). */
@@ -23,6 +25,17 @@ VL_API tag_t VT_define_property(const char* type_name, const char* property, int
 VL_API void VT_define_item_type(const char* item_type, const char* parent_item_type, const char* rev_type,
                                 const char* master_form_type, const char* rev_master_form_type);
 VL_API tag_t VT_define_status_type(const char* name);
+
+/* An identifier type and its revision identifier type (the name with "Rev"), both
+ * of the class Identifier. Creating an identifier needs an "idcontext" that is an
+ * identifier context and an "altid_of" that is an object (33080 otherwise); a
+ * "suppl_context", when set, must be an identifier. */
+VL_API void VT_define_identifier_type(const char* identifier_type);
+/* A saved identifier context with its "object_name". */
+VL_API tag_t VT_create_identifier_context(const char* name);
+/* A form type under Form with fields of the PRV_ value types (null: all strings). */
+VL_API void VT_define_form_type(const char* form_type, int field_count, const char* const* fields,
+                                const int* value_types);
 
 /* A saved workspace object with its "object_name" (class from the type). */
 VL_API tag_t VT_create_workspace_object(const char* type_name, const char* name);

@@ -1,0 +1,16 @@
+/* FRM: forms. */
+#ifndef VELMORA_FRM_H
+#define VELMORA_FRM_H
+#include <velmora/base.h>
+
+VL_EXTERN_C_BEGIN
+/* A new form of the form type (a type of the class Form, else 38017) with its
+ * "object_name" and "object_desc" (null: empty); unsaved, no lock needed. */
+VL_API int FRM_create(const char* name, const char* description, const char* form_type, tag_t* form);
+/* Readies a form for use: the form type must be the form's own type (33080
+ * otherwise); a given name becomes its "object_name"; the second text is unused.
+ * A saved form needs this session's lock. */
+VL_API int FRM_initialize(tag_t form, const char* name, const char* reserved, const char* form_type);
+VL_EXTERN_C_END
+
+#endif
