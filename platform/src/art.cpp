@@ -60,6 +60,20 @@ int master_form_type(const char* item_type, bool of_revision, char** form_type) 
     return hand_out_text(of_revision ? d->rev_master_form : d->master_form, form_type);
 }
 
+// The live objects of a reference list of an object of the class.
+int list_references(tag_t owner, const char* class_name, const char* prop, int* count, tag_t** out) {
+    if (!count || !out) return fail(kInvalidArgument);
+    *count = 0;
+    *out = nullptr;
+    int rc = 0;
+    Object* o = of_class_or_fail(owner, class_name, &rc);
+    if (!o) return rc;
+    std::vector<tag_t> live;
+    for (tag_t t : tag_list(*o, prop))
+        if (find_object(t)) live.push_back(t);
+    return hand_out_tags(live, count, out) ? 0 : fail(kNoMemory);
+}
+
 }  // namespace
 
 extern "C" {
@@ -163,6 +177,36 @@ int ART_ask_master_form_type(const char* item_type, char** form_type) {
 int ART_ask_rev_master_form_type(const char* item_type, char** form_type) {
     if (int rc = enter(__func__)) return rc;
     return master_form_type(item_type, true, form_type);
+}
+
+int ART_list_bom_views(tag_t item, int* count, tag_t** views) {
+    if (int rc = enter(__func__)) return rc;
+    return list_references(item, kItem, "bom_view_tags", count, views);
+}
+
+int ART_rev_list_bom_view_revs(tag_t revision, int* count, tag_t** bvrs) {
+    if (int rc = enter(__func__)) return rc;
+    return list_references(revision, kItemRevision, "structure_revisions", count, bvrs);
+}
+
+int ART_list_all_rev_attachments(tag_t revision, int* count, ART_attachment_t** attachments) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !attachments) return fail(kInvalidArgument);
+    *count = 0;
+    *attachments = nullptr;
+    int rc = 0;
+    if (!of_class_or_fail(revision, kItemRevision, &rc)) return rc;
+    std::vector<ART_attachment_t> list;
+    for (const Object* r : relations_where(revision, NULLTAG, NULLTAG, NULLTAG)) {
+        std::vector<tag_t> secondary = tag_list(*r, "secondary_object"), type = tag_list(*r, "relation_type");
+        if (!secondary.empty() && find_object(secondary[0]))
+            list.push_back({secondary[0], type.empty() ? NULLTAG : type[0]});
+    }
+    if (list.empty()) return 0;
+    *attachments = hpa_array(list);
+    if (!*attachments) return fail(kNoMemory);
+    *count = static_cast<int>(list.size());
+    return 0;
 }
 
 }  // extern "C"

@@ -29,6 +29,13 @@ std::vector<tag_t> ancestors_of(const ClassDef& c) {
     return out;
 }
 
+// The name of an attribute id that the object's class has, else null.
+const AttrDef* attribute_of(const Object& o, tag_t attr_id) {
+    for (const AttrDef& a : attributes())
+        if (a.id == attr_id && class_is_a(o.class_name, a.class_name)) return &a;
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -232,6 +239,41 @@ int KDB_location_of_instance(tag_t object, tag_t* owning_site) {
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
     if (o->owning_site != 0) *owning_site = site_object(o->owning_site, "site " + std::to_string(o->owning_site));
+    return 0;
+}
+
+int KDB_ask_index_of_tag(tag_t object, tag_t attr_id, tag_t value, int* index) {
+    if (int rc = enter(__func__)) return rc;
+    if (!index) return fail(kInvalidArgument);
+    *index = -1;
+    int rc = 0;
+    Object* o = loadable_or_fail(object, &rc);
+    if (!o) return rc;
+    const AttrDef* a = attribute_of(*o, attr_id);
+    if (!a) return fail(KDB_attr_not_found);
+    std::vector<tag_t> values = tag_list(*o, a->name);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] == value) {
+            *index = static_cast<int>(i);
+            break;
+        }
+    return 0;
+}
+
+int KDB_remove_from_attr(int n_objects, const tag_t* objects, tag_t attr_id, int index, int count) {
+    if (int rc = enter(__func__)) return rc;
+    if (n_objects < 0 || (n_objects > 0 && !objects) || index < 0 || count < 0) return fail(kInvalidArgument);
+    for (int i = 0; i < n_objects; ++i) {
+        int rc = 0;
+        Object* o = loadable_or_fail(objects[i], &rc);
+        if (!o) return rc;
+        const AttrDef* a = attribute_of(*o, attr_id);
+        if (!a) return fail(KDB_attr_not_found);
+        std::vector<tag_t> values = tag_list(*o, a->name);
+        if (static_cast<size_t>(index) + static_cast<size_t>(count) > values.size()) return fail(kInvalidArgument);
+        values.erase(values.begin() + index, values.begin() + index + count);
+        if (int denied = write_value(*o, a->name, Value::of_tags(values))) return denied;
+    }
     return 0;
 }
 

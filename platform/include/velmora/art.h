@@ -5,6 +5,12 @@
 
 #define ART_id_size 128
 
+/* One object attached to a revision: the related object and the type of the relation. */
+typedef struct ART_attachment_s {
+    tag_t object;
+    tag_t relation_type;
+} ART_attachment_t;
+
 VL_EXTERN_C_BEGIN
 /* Items whose key attributes (e.g. "item_id") have the given values, in creation order (HPA, null when none). */
 VL_API int ART_find_items_by_key_attributes(int key_count, const char** keys, const char** values, int* count,
@@ -22,6 +28,11 @@ VL_API int ART_ask_rev_type2(tag_t revision, char** type);  /* HPA */
 /* Master form types of an item type (HPA). */
 VL_API int ART_ask_master_form_type(const char* item_type, char** form_type);
 VL_API int ART_ask_rev_master_form_type(const char* item_type, char** form_type);
+/* The item's BOM views and the revision's BOM view revisions, in creation order (HPA, null when none). */
+VL_API int ART_list_bom_views(tag_t item, int* count, tag_t** views);
+VL_API int ART_rev_list_bom_view_revs(tag_t revision, int* count, tag_t** bvrs);
+/* The objects related to the revision as secondary objects, in relation order (HPA, null when none). */
+VL_API int ART_list_all_rev_attachments(tag_t revision, int* count, ART_attachment_t** attachments);
 VL_EXTERN_C_END
 
 #endif

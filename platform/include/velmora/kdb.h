@@ -56,6 +56,11 @@ VL_API int KDB_refresh_instances(int count, const tag_t* objects, tag_t class_id
 /* The objects that can be loaded here (HPA, null when none): stubs and invalid tags are left out. */
 VL_API int KDB_load_instances_possible(int count, const tag_t* objects, int* loadable_count, tag_t** loadable);
 
+/* Reference attributes: the position of a value in the object's attribute (-1 when absent), and the
+ * removal of count values from position index of each object (the objects must be locked for change). */
+VL_API int KDB_ask_index_of_tag(tag_t object, tag_t attr_id, tag_t value, int* index);
+VL_API int KDB_remove_from_attr(int n_objects, const tag_t* objects, tag_t attr_id, int index, int count);
+
 /* Sites: the local site's id, the site object of an id (0 when unknown) and the
  * owning site object of an object (0 for an object of the local site). */
 VL_API int KDB_site_id(int* site_id);

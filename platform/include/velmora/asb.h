@@ -1,0 +1,33 @@
+/* ASB: BOM windows and their lines. A window shows the structure below one revision, configured by
+ * its revision rule; each line stands for one occurrence (the top line for the revision itself).
+ * Line properties ("bl_quantity", "bl_sequence_no", "bl_item_item_id", "bl_rev_item_revision_id",
+ * "bl_item", "bl_revision") are read and written with PRV; lines need no lock. */
+#ifndef VELMORA_ASB_H
+#define VELMORA_ASB_H
+#include <velmora/base.h>
+
+#define ASB_not_a_window 46001
+#define ASB_not_a_line 46002
+#define ASB_unknown_attribute 46003
+#define ASB_attribute_not_a_tag 46004
+
+VL_EXTERN_C_BEGIN
+VL_API int ASB_create_window(tag_t* window);
+/* The rule configures item occurrences; without one the latest revision of an item serves. */
+VL_API int ASB_set_window_config_rule(tag_t window, tag_t rule);
+/* Sets the top line to the revision (its item is found when item is 0). The view revision shown is the
+ * one of the view's type when a view is given, else of the default view type, else the first. */
+VL_API int ASB_set_window_top_line(tag_t window, tag_t item, tag_t revision, tag_t bom_view, tag_t* top_line);
+VL_API int ASB_ask_window_top_line(tag_t window, tag_t* top_line);
+/* Closes the window; its lines are gone. */
+VL_API int ASB_close_window(tag_t window);
+
+/* Child lines in occurrence order (HPA array; count 0 and a null array for a leaf). */
+VL_API int ASB_line_ask_child_lines(tag_t line, int* count, tag_t** children);
+VL_API int ASB_line_look_up_attribute(const char* name, int* attribute);
+VL_API int ASB_line_ask_attribute_tag(tag_t line, int attribute, tag_t* value);
+/* Merges the line's equal siblings (same revision, same sequence number) into it: they leave the parent's
+ * children and stay valid lines; packing one of them again changes nothing. */
+VL_API int ASB_line_pack(tag_t line);
+VL_EXTERN_C_END
+#endif

@@ -1,0 +1,172 @@
+#include <velmora/asb.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/prv.h>
+#include <velmora/occ.h>
+#include <velmora/rvr.h>
+#include <velmora/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class StandInStructure : public ::testing::Test {
+protected:
+    void SetUp() override { VT_reset(); }
+    void TearDown() override { EXPECT_EQ(VT_live_hpa_blocks(), 0); }
+
+    static std::vector<tag_t> children(tag_t line) {
+        int n = 0;
+        tag_t* list = nullptr;
+        EXPECT_EQ(ASB_line_ask_child_lines(line, &n, &list), 0);
+        std::vector<tag_t> out(list, list + n);
+        HPA_free(list);
+        return out;
+    }
+    static std::string seq_of(tag_t line) {
+        const char* s = VT_get_prop_string(line, "bl_sequence_no");
+        return s ? s : "";
+    }
+};
+
+TEST_F(StandInStructure, LinesFollowOccurrenceOrderOnEveryLevel) {
+    const VT_StructureNode nodes[] = {
+        {1, "TOP", nullptr, nullptr}, {2, "B", nullptr, "20"}, {3, "C", nullptr, "5"}, {2, "D", nullptr, "10"}};
+    tag_t revs[4];
+    tag_t top_rev = VT_build_structure(nodes, 4, true, revs);
+    tag_t top = VT_open_window(top_rev, 0, nullptr);
+
+    std::vector<tag_t> level2 = children(top);
+    ASSERT_EQ(level2.size(), 2u);
+    int revision_attr = 0;
+    ASSERT_EQ(ASB_line_look_up_attribute("bl_revision", &revision_attr), 0);
+    tag_t rev = 0;
+    EXPECT_EQ(ASB_line_ask_attribute_tag(level2[1], revision_attr, &rev), 0);
+    EXPECT_EQ(rev, revs[3]);
+    EXPECT_EQ(seq_of(level2[0]), "20");
+    EXPECT_STREQ(VT_get_prop_string(level2[0], "bl_item_item_id"), "B");
+    EXPECT_EQ(children(level2[0]).size(), 1u);
+    EXPECT_TRUE(children(level2[1]).empty());
+    EXPECT_EQ(ASB_line_look_up_attribute("bl_nothing", &revision_attr), ASB_unknown_attribute);
+}
+
+TEST_F(StandInStructure, RulesConfigureTheLatestWorkingOrReleasedRevision) {
+    const VT_StructureNode nodes[] = {{1, "TOP", nullptr, nullptr}, {2, "P", "A", "10"}, {1, "P", "B", nullptr},
+                                      {1, "P", "C", nullptr}};
+    tag_t revs[4];
+    VT_build_structure(nodes, 4, false, revs);
+    tag_t status = VT_create_object("ReleaseStatus", "ReleaseStatus");
+    VT_set_prop_tags(revs[2], "release_status_list", 1, &status);
+    tag_t working = VT_define_revision_rule("Latest Working", VT_RULE_LATEST_WORKING);
+    tag_t released = VT_define_revision_rule("Latest Released", VT_RULE_LATEST_RELEASED);
+
+    tag_t found = 0;
+    EXPECT_EQ(RVR_find("Latest Released", &found), 0);
+    EXPECT_EQ(found, released);
+    EXPECT_EQ(RVR_find("No such rule", &found), 0);
+    EXPECT_EQ(found, 0u);
+
+    int item_attr = 0, rev_attr = 0;
+    ASB_line_look_up_attribute("bl_item", &item_attr);
+    ASB_line_look_up_attribute("bl_revision", &rev_attr);
+    tag_t line = VT_child_line(VT_open_window(revs[0], released, nullptr), 0);
+    tag_t item = 0, rev = 0;
+    ASB_line_ask_attribute_tag(line, item_attr, &item);
+    ASB_line_ask_attribute_tag(line, rev_attr, &rev);
+    EXPECT_EQ(rev, revs[2]);
+
+    char* reason = nullptr;
+    EXPECT_EQ(RVR_item_ask_configured(working, item, &rev, &reason), 0);
+    EXPECT_EQ(rev, revs[3]);
+    EXPECT_STREQ(reason, "Working");
+    HPA_free(reason);
+    EXPECT_EQ(RVR_item_ask_configured(working, revs[3], &rev, nullptr), RVR_not_an_item);
+}
+
+TEST_F(StandInStructure, PackMergesSiblingsOfTheSameRevisionAndNumber) {
+    const VT_StructureNode nodes[] = {{1, "TOP", nullptr, nullptr}, {2, "P", nullptr, "10"},
+                                      {2, "Q", nullptr, "10"},       {2, "P", nullptr, "10"},
+                                      {2, "P", nullptr, "20"}};
+    tag_t top = VT_open_window(VT_build_structure(nodes, 5, true, nullptr), 0, nullptr);
+    std::vector<tag_t> before = children(top);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(ASB_line_pack(before[0]), 0);
+    std::vector<tag_t> after = children(top);
+    EXPECT_EQ(after, (std::vector<tag_t>{before[0], before[1], before[3]}));
+    EXPECT_EQ(ASB_line_pack(before[2]), 0);
+    EXPECT_EQ(children(top).size(), 3u);
+    EXPECT_EQ(ASB_line_pack(top), 0);
+}
+
+TEST_F(StandInStructure, OccurrenceNotesAndSequenceNumbers) {
+    const VT_StructureNode nodes[] = {{1, "TOP", nullptr, nullptr}, {2, "P", nullptr, nullptr}};
+    tag_t top = VT_build_structure(nodes, 2, true, nullptr);
+    const tag_t* bvrs = nullptr;
+    ASSERT_EQ(VT_get_prop_tags(top, "structure_revisions", &bvrs), 1);
+    tag_t bvr = bvrs[0];
+    int n = 0;
+    tag_t* occs = nullptr;
+    ASSERT_EQ(OCC_list_occurrences(bvr, &n, &occs), 0);
+    ASSERT_EQ(n, 1);
+    tag_t occ = occs[0];
+    HPA_free(occs);
+
+    char* seq = nullptr;
+    EXPECT_EQ(OCC_ask_seq_no(bvr, occ, &seq), OCC_no_seq_no);
+    EXPECT_EQ(seq, nullptr);
+    ASSERT_EQ(VT_error_count(), 1);
+    EXPECT_EQ(VT_error_code(0), OCC_no_seq_no);
+    VT_set_occurrence_seq_no(occ, "30");
+    EXPECT_EQ(OCC_ask_seq_no(bvr, occ, &seq), 0);
+    EXPECT_STREQ(seq, "30");
+    HPA_free(seq);
+    EXPECT_EQ(OCC_ask_seq_no(top, occ, &seq), OCC_not_an_occurrence);
+
+    tag_t ref = VT_define_note_type("Reference");
+    VT_set_occurrence_note(occ, ref, "R12");
+    tag_t* notes = nullptr;
+    EXPECT_EQ(OCC_list_occurrence_notes(bvr, occ, &n, &notes), 0);
+    ASSERT_EQ(n, 1);
+    char* text = nullptr;
+    EXPECT_EQ(OCC_ask_occurrence_note_text(bvr, occ, notes[0], &text), 0);
+    EXPECT_STREQ(text, "R12");
+    HPA_free(text);
+    HPA_free(notes);
+}
+
+TEST_F(StandInStructure, CreatedViewsAreUnsavedChangesOfTheirParents) {
+    const VT_StructureNode nodes[] = {{1, "TOP", nullptr, nullptr}};
+    tag_t rev = VT_build_structure(nodes, 1, true, nullptr);
+    tag_t item = 0;
+    {
+        const tag_t* list = nullptr;
+        ASSERT_EQ(VT_get_prop_tags(rev, "items_tag", &list), 1);
+        item = list[0];
+    }
+    tag_t type = VT_define_view_type("view");
+    VT_set_default_view_type(type);
+    tag_t def = 0;
+    EXPECT_EQ(OCC_ask_default_view_type(&def), 0);
+    EXPECT_EQ(def, type);
+    tag_t view = 0, bvr = 0;
+    EXPECT_EQ(OCC_create_bom_view(type, nullptr, nullptr, item, &view), KDB_not_locked_for_change);
+    EXPECT_EQ(view, 0u);
+    ASSERT_EQ(PRV_lock(item), 0);
+    ASSERT_EQ(PRV_lock(rev), 0);
+    ASSERT_EQ(OCC_create_bom_view(type, nullptr, nullptr, item, &view), 0);
+    ASSERT_EQ(OCC_create_bvr(view, nullptr, nullptr, false, rev, &bvr), 0);
+    tag_t of_bvr = 0, view_type = 0;
+    EXPECT_EQ(OCC_ask_bom_view_of_bvr(bvr, &of_bvr), 0);
+    EXPECT_EQ(of_bvr, view);
+    EXPECT_EQ(OCC_ask_bom_view_type(view, &view_type), 0);
+    EXPECT_EQ(view_type, type);
+    const tag_t* views = nullptr;
+    EXPECT_EQ(VT_get_prop_tags(item, "bom_view_tags", &views), 1);
+    EXPECT_EQ(OCC_create_bvr(view, nullptr, nullptr, false, item, &bvr), OCC_invalid_parent);
+    EXPECT_EQ(bvr, 0u);
+}
+
+}  // namespace
