@@ -71,7 +71,8 @@ int JOLV_GetPrivateProfileString(const char* section, const char* key, const cha
             JOLV_ERROR("%s does not exist\n", iniPath);
             return 0;
         }
-        FILE* f = std::fopen(iniPath, "r");
+        // A directory opens on this host but yields no lines: it is no readable file.
+        FILE* f = S_ISDIR(st.st_mode) ? nullptr : std::fopen(iniPath, "r");
         if (!f) {
             JOLV_ERROR("%s could not be opened\n", iniPath);
             return 0;
