@@ -102,6 +102,7 @@ const char* JOLV_GetCfgPath(void) {
     static bool computed = false;
     if (computed) return dir.c_str();
     computed = true;
+    bool temporary = false;
     if (const char* config = std::getenv("JOLV_CONFIG")) {
         dir = config;
     } else if (const char* local = std::getenv("JOLV_LOCAL")) {
@@ -109,9 +110,10 @@ const char* JOLV_GetCfgPath(void) {
     } else {
         const char* tmp = jolv::first_env({"VL_TMP_DIR", "TEMP", "TMP"});
         dir = tmp ? tmp : "/tmp";
-        std::printf("Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:%s\n", dir.c_str());
+        temporary = true;
     }
     if (dir.size() > jolv::kMaxCfgPath) dir.resize(jolv::kMaxCfgPath);
+    if (temporary) std::printf("Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:%s\n", dir.c_str());
     return dir.c_str();
 }
 

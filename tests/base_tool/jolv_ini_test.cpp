@@ -210,6 +210,16 @@ TEST_F(CfgPathTest, TemporaryDirectoryWithConsoleWarning) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:/tmp/x\n");
 }
 
+TEST_F(CfgPathTest, LongDirectoryIsCutAndTheWarningShowsTheCutValue) {
+    std::string tmp = "/" + std::string(300, 't');
+    setenv("TMP", tmp.c_str(), 1);
+    testing::internal::CaptureStdout();
+    std::string dir = JOLV_GetCfgPath();
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dir, tmp.substr(0, 259));
+    EXPECT_EQ(console, "Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:" + tmp.substr(0, 259) + "\n");
+}
+
 TEST_F(CfgPathTest, LastFallBackIsTmp) {
     testing::internal::CaptureStdout();
     EXPECT_STREQ(JOLV_GetCfgPath(), "/tmp");
