@@ -20,6 +20,7 @@ TEST_F(HandlerUtils, DeletingAJobTwice) {
     EXPECT_FALSE(VT_object_exists(job));
     EXPECT_EQ(JOLV_deleteJob(job), 0);
     EXPECT_NE(log().find("Job does not exist, nothing to delete!"), std::string::npos);
+    EXPECT_EQ(count_in_log(" <-JOLV_deleteJob "), 1) << "no exit line when there was nothing to delete";
 }
 
 TEST_F(HandlerUtils, ReleaseThroughATemporaryJob) {
@@ -60,6 +61,7 @@ TEST_F(HandlerUtils, TargetsGoIntoAnExistingFolderOnly) {
     VT_fail_call("FLD_insert_instances", 1, 93);
     EXPECT_EQ(JOLV_moveTargetToFolder(job, "box", "new"), 1);
     EXPECT_EQ(VT_lock_holder(boxes[1]), 0) << "the folder's lock is given back";
+    EXPECT_EQ(count_in_log(" <-JOLV_moveTargetToFolder "), 1) << "only the successful insert ends with an exit line";
 }
 
 TEST_F(HandlerUtils, JobInfoOfAJobWithoutReviewTasksNamesItsCreator) {
@@ -76,6 +78,21 @@ TEST_F(HandlerUtils, JobInfoOfAJobWithoutReviewTasksNamesItsCreator) {
     EXPECT_EQ(user_tag, anna);
     EXPECT_EQ(when.day, 0) << "the null date";
     EXPECT_NE(log().find("Ersteller [anna]"), std::string::npos);
+    EXPECT_EQ(count_in_log(" <-JOLV_getJobInfo "), 0) << "the creator's branch ends without an exit line";
+}
+
+TEST_F(HandlerUtils, JobInfoEndsWithoutExitLineWhenTheSignoffsCannotBeRead) {
+    task(root, "L1", eWKFReviewTask, WKF_started);
+    tag_t running = task(root, "do", eWKFTask);
+    VT_fail_call("WKF_ask_attachments", 1, 93);
+    WKF_action_message_t msg{running, 0, nullptr};
+    char user[33] = "x";
+    date_s when{};
+    tag_t user_tag = NULLTAG;
+    EXPECT_EQ(JOLV_getJobInfo(msg, user, &when, &user_tag), 93);
+    EXPECT_STREQ(user, "");
+    EXPECT_EQ(user_tag, NULLTAG);
+    EXPECT_EQ(count_in_log(" <-JOLV_getJobInfo "), 0);
 }
 
 TEST_F(HandlerUtils, JobInfoStopsAtTheFirstApproval) {
@@ -100,6 +117,7 @@ TEST_F(HandlerUtils, JobInfoStopsAtTheFirstApproval) {
     EXPECT_EQ(when.day, 11);
     EXPECT_STREQ(user, "anna");
     EXPECT_NE(log().find("Nr.=1 u=[anna] g=[dba] r=["), std::string::npos);
+    EXPECT_EQ(count_in_log(" <-JOLV_getJobInfo "), 1);
 }
 
 TEST_F(HandlerUtils, DrawingReportHasOneLinePerDatasetOfATargetRevision) {

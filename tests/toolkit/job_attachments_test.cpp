@@ -56,7 +56,7 @@ TEST_F(JobAttachments, AFailingRootTaskEndsTheOperation) {
     tag_t* list = nullptr;
     EXPECT_EQ(JOLV_ask_target_objects(job, &n, &list), 77);
     EXPECT_EQ(VT_call_count("WKF_ask_attachments"), 0);
-    EXPECT_NE(log().find("##QDK_err_77"), std::string::npos);
+    EXPECT_EQ(count_in_log("##QDK_err_77"), 1) << "the root task is asked through one wrapper";
 }
 
 TEST_F(JobAttachments, RuleHandlerTargetsOfAJobWithoutTargetsGive33030) {

@@ -195,7 +195,6 @@ int JOLV_deleteJob(tag_t tJob) {
     JOLV_TRACED_CALL_SHORT(status, KDB_instance_exists(tJob, &lverdict));
     if (!lverdict) {
         JOLV_TRACE("Job does not exist, nothing to delete!");
-        JOLV_FUNCTION_EXIT();
         return 0;
     }
     JOLV_TRACED_CALL(status, KDB_refresh_instances(1, &tJob, NULLTAG, KDB_modify_lock));
@@ -211,8 +210,9 @@ int JOLV_moveTargetToFolder(tag_t job, const char* fl_name, const char* descript
     if (!fl_name || !*fl_name) return 1;
     tag_t folder_tag = NULLTAG;
     int status = find_folder(fl_name, &folder_tag);
-    if (status == 0) status = folder_tag == NULLTAG ? create_folder(fl_name, description) : insert_targets(job, folder_tag);
     if (status != 0) return status;
+    if (folder_tag == NULLTAG) return create_folder(fl_name, description);
+    if ((status = insert_targets(job, folder_tag)) != 0) return status;
     JOLV_FUNCTION_EXIT();
     return 0;
 }

@@ -12,16 +12,10 @@ namespace {
 constexpr int kOutOfMemory = 2002;
 constexpr int kErrorSeverity = 3;
 
-int ask_root_task(tag_t job, tag_t* root) {
-    int status = 0;
-    JOLV_TRACED_CALL_SHORT(status, WKF_ask_root_task(job, root));
-    return status;
-}
-
 int ask_attachments(tag_t job, int type, int* count, tag_t** objects) {
     int status = 0;
     tag_t tRootTask = NULLTAG;
-    JOLV_TRACED_CALL_SHORT(status, ask_root_task(job, &tRootTask));
+    JOLV_TRACED_CALL_SHORT(status, WKF_ask_root_task(job, &tRootTask));
     JOLV_TRACED_CALL_SHORT(status, WKF_ask_attachments(tRootTask, type, count, objects));
     return status;
 }

@@ -82,11 +82,16 @@ int read_signoff(int index, tag_t signoff, int* decision, date_s* p_dSignOffDate
     return status;
 }
 
-int reviewer_of_task(tag_t task, date_s* p_dSignOffDate, tag_t* reviewer) {
+int ask_signoffs(tag_t task, int* iSignoffCount, jolv::HpaBlock<tag_t>& SignoffList) {
     int status = 0;
-    int iSignoffCount = 0;
-    jolv::HpaBlock<tag_t> SignoffList;
-    JOLV_TRACED_CALL_SHORT(status, WKF_ask_attachments(task, WKF_signoff_attachment, &iSignoffCount, SignoffList.out()));
+    JOLV_TRACED_CALL_SHORT(status, WKF_ask_attachments(task, WKF_signoff_attachment, iSignoffCount, SignoffList.out()));
+    return 0;
+}
+
+// Walks the signoffs up to the first approval; the logged-in user is the reviewer.
+int reviewer_of_signoffs(int iSignoffCount, const jolv::HpaBlock<tag_t>& SignoffList, date_s* p_dSignOffDate,
+                         tag_t* reviewer) {
+    int status = 0;
     int decision = STU_no_decision;
     for (int i = 0; i < iSignoffCount && decision != STU_approve_decision && status == 0; ++i) {
         decision = STU_no_decision;
@@ -121,13 +126,12 @@ int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOf
     tag_t tJob = NULLTAG;
     int iReviewTaskCount = 0;
     if (int status = ask_job_and_review_count(msg.task, &tJob, &iReviewTaskCount)) return status;
-    if (iReviewTaskCount == 0) {
-        int status = creator_of_job(tJob, sUserName, p_user_tag);
-        if (status == 0) JOLV_FUNCTION_EXIT();
-        return status;
-    }
+    if (iReviewTaskCount == 0) return creator_of_job(tJob, sUserName, p_user_tag);
+    int iSignoffCount = 0;
+    jolv::HpaBlock<tag_t> SignoffList;
+    if (int failed = ask_signoffs(msg.task, &iSignoffCount, SignoffList)) return failed;
     tag_t tReviewer = NULLTAG;
-    int status = reviewer_of_task(msg.task, p_dSignOffDate, &tReviewer);
+    int status = reviewer_of_signoffs(iSignoffCount, SignoffList, p_dSignOffDate, &tReviewer);
     if (tReviewer != NULLTAG) {
         char userId[kUserIdBuffer] = "";
         if (int failed = ask_identifier(tReviewer, userId)) return failed;
