@@ -248,6 +248,22 @@ TEST_F(HandlerArgs, TheLastAttachmentOfTheTypeIsUsed) {
     EXPECT_NE(log.find("We now have 1 args (after workflow input)\n"), std::string::npos);
 }
 
+TEST_F(HandlerArgs, InternalCallsGoThroughTheCallCheck) {
+    tag_t obj = source("ArgSource", kReference);
+    VT_set_prop_string(obj, "a", "mode");
+    VT_set_prop_string(obj, "b", "fast");
+    ArgList args{"-args_from_type=ArgSource", "-args_from_attrs=a;b", "-k"};
+    EXPECT_EQ(read(args).args, (Texts{"-k", "-mode=fast"}));
+    const std::string log = capture.log();
+    auto count = [&log](const std::string& text) {
+        int n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Funktion:CheckForInternalArgs("), 3) << log;  // one per handler argument
+    EXPECT_EQ(count("Funktion:GetAttrValueAsStrings("), 2) << log;  // name and value attribute
+}
+
 TEST_F(HandlerArgs, KeptGenericArgumentsStayInPlace) {
     VT_set_prop_string(source("ArgSource", kReference), "a", "mode");
     ArgList args{"-x=1", "-args_from_type=ArgSource", "-args_from_attrs=a", "-args_from_pref=", "-args_from_att=x", "-y"};
