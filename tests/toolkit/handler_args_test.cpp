@@ -295,6 +295,11 @@ TEST_F(HandlerArgs, AFailureHandsOutWhatWasCollected) {
         Outcome out = read(args);
         EXPECT_EQ(out.status, 78);
         EXPECT_EQ(out.args, (Texts{"-p=1", "-q=2", "-args_from_type=ArgSource"})) << "the rest unexamined";
+        const std::string log = capture.log();
+        for (const char* line : {"Argument FROM PREF (1): [NULL]\tValue = [NULL]\n",
+                                 "Argument FROM PREF (3): [NULL]\tValue = [NULL]\n",
+                                 "We now have 3 (from 3 preference) args\n"})
+            EXPECT_NE(log.find(line), std::string::npos) << "every value is traced\n" << line << log;
     }
     {
         VT_fail_call("PRV_ask_value_type", 1, 79);

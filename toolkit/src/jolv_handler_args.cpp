@@ -191,10 +191,10 @@ public:
     }
 
 private:
+    // After a failure the text is traced without name and value and appended unexamined.
     int take(const char* text, int number, const char* trace, bool pref_counts, int status) {
-        if (status != 0) return append_with(status, text);
         SplitArgument arg;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &arg.name, &arg.value));
+        if (status == 0) JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &arg.name, &arg.value));
         JOLV_TRACE(trace, number, or_null(arg.name), or_null(arg.value));
         if (status != 0) return append_with(status, text);
         bool internal = false;
