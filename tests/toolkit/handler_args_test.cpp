@@ -310,6 +310,27 @@ TEST_F(HandlerArgs, AFailureHandsOutWhatWasCollected) {
     }
 }
 
+TEST_F(HandlerArgs, AFailingSetUpReadsNoArgument) {
+    struct Case {
+        const char* call;
+        int setup_calls;
+    } cases[] = {{"WKF_ask_root_task", 0}, {"WKF_setup_parser", 1}};
+    for (const Case& c : cases) {
+        VT_reset_call_counts();
+        VT_fail_call(c.call, 1, 81);
+        ArgList args{"-x=1"};
+        int count = -1;
+        char** list = nullptr;
+        tag_t root_out = NULLTAG;
+        int status = GetArgumentsFromPrefAndWorkflow(task, &root_out, args.get(), &count, &list);
+        Outcome out = take(status, count, list);
+        EXPECT_EQ(out.status, 81) << c.call;
+        EXPECT_TRUE(out.args.empty()) << c.call;
+        EXPECT_EQ(VT_call_count("WKF_setup_parser"), c.setup_calls) << c.call;
+        EXPECT_EQ(VT_call_count("QDK_ask_argument_named_value"), 0) << c.call;
+    }
+}
+
 TEST_F(HandlerArgs, AGivenRootTaskIsUsedUnchanged) {
     tag_t other_root = NULLTAG;
     VT_create_job("other", &other_root);
