@@ -1,5 +1,6 @@
 // Object filters by name, type and release-status patterns, the filter by exact
 // name and type, and the stub test.
+#include "unit_extra_utilities.hpp"
 #include <jolv/jolv_filters.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>

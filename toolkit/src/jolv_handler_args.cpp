@@ -1,5 +1,6 @@
 // The handler-argument reader: the task's arguments, a preference's values and
 // arguments built from attributes of one workflow attachment.
+#include "unit_extra_utilities.hpp"
 #include <jolv/jolv_attachments.h>
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_error.h>
