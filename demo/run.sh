@@ -12,7 +12,7 @@ export ASAN_OPTIONS=detect_leaks=0
 
 echo "== vlserver on the demo site (configuration in demo/)"
 if ! "$BUILD/bin/vlserver" --site "$DEMO/site.cfg" --fire UX_new_item_id --fire UX_new_revision_id; then
-  echo "(the server did not start the suite; libjolv's entry point needs the toolkit's preference access)"
+  echo "(the server did not start the suite: see its log below)"
 fi
 echo
 echo "== the suite's log file"

@@ -71,7 +71,8 @@ int JOLV_GetPrivateProfileString(const char* section, const char* key, const cha
             JOLV_ERROR("%s does not exist\n", iniPath);
             return 0;
         }
-        FILE* f = std::fopen(iniPath, "r");
+        // A directory opens on this host but yields no lines: it is no readable file.
+        FILE* f = S_ISDIR(st.st_mode) ? nullptr : std::fopen(iniPath, "r");
         if (!f) {
             JOLV_ERROR("%s could not be opened\n", iniPath);
             return 0;
@@ -101,6 +102,7 @@ const char* JOLV_GetCfgPath(void) {
     static bool computed = false;
     if (computed) return dir.c_str();
     computed = true;
+    bool temporary = false;
     if (const char* config = std::getenv("JOLV_CONFIG")) {
         dir = config;
     } else if (const char* local = std::getenv("JOLV_LOCAL")) {
@@ -108,9 +110,10 @@ const char* JOLV_GetCfgPath(void) {
     } else {
         const char* tmp = jolv::first_env({"VL_TMP_DIR", "TEMP", "TMP"});
         dir = tmp ? tmp : "/tmp";
-        std::printf("Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:%s\n", dir.c_str());
+        temporary = true;
     }
     if (dir.size() > jolv::kMaxCfgPath) dir.resize(jolv::kMaxCfgPath);
+    if (temporary) std::printf("Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:%s\n", dir.c_str());
     return dir.c_str();
 }
 

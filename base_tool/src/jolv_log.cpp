@@ -95,7 +95,7 @@ void open_log_file() {
     s.opening = true;
     build_path();
     s.file = std::fopen(s.path, "w");
-    if (!s.file) JOLV_LOG(JOLV_LEVEL_ERROR, false, "Can't open %s-Session-LogFile %s\n", s.product, s.path);
+    if (!s.file) JOLV_LOG(JOLV_LEVEL_ERROR, true, "Can't open %s-Session-LogFile %s\n", s.product, s.path);
     write_header();
     s.opening = false;
 }
@@ -170,6 +170,7 @@ JOLV_DEFINE_LEVEL_FUNCTION(JOLV_PRINTLOG, JOLV_LEVEL_PRINTLOG, false)
 JOLV_DEFINE_LEVEL_FUNCTION(JOLV_PRINT_VERINFO, JOLV_LEVEL_PRINT_VERINFO, false)
 
 void JOLV_PRINT_AND_LOG(const char* format, ...) {
+    if (!format) return;
     va_list args;
     va_start(args, format);
     if (state().console_threshold > 1) {

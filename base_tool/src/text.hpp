@@ -7,17 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace jolv {
-// Copies at most size-1 characters and always terminates; returns the copied length.
-inline size_t copy_bounded(char* out, size_t size, const char* in) {
-    if (!out || size == 0) return 0;
-    size_t n = in ? std::strlen(in) : 0;
-    if (n > size - 1) n = size - 1;
-    if (n) std::memcpy(out, in, n);
-    out[n] = '\0';
-    return n;
-}
+#include <jolv/jolv_text.h>
 
+namespace jolv {
 // The decimal integer at the start of the text (leading white space skipped), 0 when
 // there is none; a number beyond the int range gives the nearest limit.
 inline int leading_decimal(const char* text) {

@@ -8,6 +8,22 @@
 // Any exported function; callers cast it to the signature of what they bind.
 using DynRegFunction = void (*)(void);
 
+// Releases a block on every return from the scope unless keep() marked it handed over.
+template <class Release> class DynRegReleaseUnlessKept {
+public:
+    explicit DynRegReleaseUnlessKept(Release release) : release_(release) {}
+    DynRegReleaseUnlessKept(const DynRegReleaseUnlessKept&) = delete;
+    DynRegReleaseUnlessKept& operator=(const DynRegReleaseUnlessKept&) = delete;
+    ~DynRegReleaseUnlessKept() {
+        if (!kept_) release_();
+    }
+    void keep() { kept_ = true; }
+
+private:
+    Release release_;
+    bool kept_ = false;
+};
+
 // "<name>.so": the name cut to 100 characters and before its first ".dll";
 // a name ending in ".so" is taken as it is.
 std::string DynRegModuleFileName(const char* name);

@@ -57,12 +57,6 @@ std::vector<std::string> type_names(const std::string& list) {
     return names;
 }
 
-// The platform keeps the name of a registered canned function; a refused one is ours to free.
-int free_unless_kept(int status, char* name) {
-    if (status != 0) HPA_free(name);
-    return status;
-}
-
 struct CannedSection {
     std::string section, name, message, methode, user_data_template, mandatory_template, query_detail;
     int kind;
@@ -147,10 +141,12 @@ int DynRegRegisterCannedMethode() {
         }
         DynRegFunction function = DynRegFindFunction(section, ini);
         if (!function) continue;
+        // The platform keeps the name of a registered canned function; a refused one is ours to free.
         char* name = JOLV_CopyString(s.name.c_str());
+        DynRegReleaseUnlessKept name_owner([name] { HPA_free(name); });
         int rc = 0;
-        JOLV_TRACED_CALL_SHORT(
-            rc, free_unless_kept(HKS_CM_register_function(name, reinterpret_cast<HKS_function_t>(function)), name));
+        JOLV_TRACED_CALL_SHORT(rc, HKS_CM_register_function(name, reinterpret_cast<HKS_function_t>(function)));
+        name_owner.keep();
         s.message = DynRegIniValue(section, "Message", kShortBuffer, ini);
         if (s.message.empty()) continue;
         s.methode = DynRegIniValue(section, "Methode", kShortBuffer, ini);

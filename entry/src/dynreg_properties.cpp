@@ -183,16 +183,6 @@ Property ask_property(tag_t type_tag, const char* type, const std::string& prope
     return handle ? Property::Exists : Property::NoHandle;
 }
 
-// The platform keeps the argument list of a registered method; one that no method took is freed.
-int register_method(const char* type, const PropertyRow& p, const char* verb, HKS_function_t function,
-                    VL_argument_list_s* arguments, bool list_kept) {
-    HKS_method_t method = HKS_NULL_METHOD;
-    int rc = HKS_register_prop_method(type, p.property.c_str(), message_name(verb, p).c_str(), function, arguments,
-                                      &method);
-    if (rc != 0 && !list_kept) release_arguments(arguments);
-    return rc;
-}
-
 // Steps of one row; 0, or the status of a failing registration.
 int register_row(tag_t type_tag, const char* type, const char* key, const std::string& row, const char* ini) {
     PropertyRow p;
@@ -210,12 +200,21 @@ int register_row(tag_t type_tag, const char* type, const char* key, const std::s
         JOLV_CRERROR("DynRegInitProperties: no memory for the arguments of %s.%s\n", type, p.property.c_str());
         return 0;
     }
+    // The platform keeps the argument list of a registered method; one that no method took is freed.
+    DynRegReleaseUnlessKept arguments_owner([arguments] { release_arguments(arguments); });
+    const char* property_name = p.property.c_str();
+    HKS_method_t method = HKS_NULL_METHOD;
     int rc = 0;
-    JOLV_DEBUG("Reg.RTP get method %s.%s  on %s\n", type, p.property.c_str(), p.module.c_str());
-    JOLV_TRACED_CALL_SHORT(rc, register_method(type, p, "ask", bound.getter, arguments, false));
+    std::string ask = message_name("ask", p);
+    JOLV_DEBUG("Reg.RTP get method %s.%s  on %s\n", type, property_name, p.module.c_str());
+    JOLV_TRACED_CALL_SHORT(
+        rc, HKS_register_prop_method(type, property_name, ask.c_str(), bound.getter, arguments, &method));
+    arguments_owner.keep();
     if (!bound.setter) return 0;
-    JOLV_DEBUG("Reg.RTP set method %s.%s  on %s\n", type, p.property.c_str(), p.module.c_str());
-    JOLV_TRACED_CALL_SHORT(rc, register_method(type, p, "set", bound.setter, arguments, true));
+    std::string set = message_name("set", p);
+    JOLV_DEBUG("Reg.RTP set method %s.%s  on %s\n", type, property_name, p.module.c_str());
+    JOLV_TRACED_CALL_SHORT(
+        rc, HKS_register_prop_method(type, property_name, set.c_str(), bound.setter, arguments, &method));
     return 0;
 }
 

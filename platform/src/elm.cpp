@@ -21,6 +21,7 @@ Object* workspace_object_or_fail(tag_t tag, int* rc) {
 }
 
 std::string user_id_of(tag_t user) {
+    if (const UserDef* account = find_user(user)) return account->id;
     const Object* u = find_object(user);
     return u ? first_string(*u, "user_id") : std::string();
 }

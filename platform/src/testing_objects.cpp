@@ -236,6 +236,17 @@ tag_t VT_relate(tag_t primary, tag_t secondary, const char* relation_type) {
     return create_relation(primary, secondary, type_tag(str(relation_type)), NULLTAG, true);
 }
 
+int VT_secondary_objects(tag_t primary, const char* relation_type, const tag_t** secondaries) {
+    static std::vector<tag_t> slot;
+    slot.clear();
+    tag_t type = type_tag(str(relation_type));
+    if (type && primary)
+        for (const Object* r : relations_where(primary, NULLTAG, type, NULLTAG))
+            for (tag_t secondary : tag_list(*r, "secondary_object")) slot.push_back(secondary);
+    if (secondaries) *secondaries = slot.data();
+    return static_cast<int>(slot.size());
+}
+
 void VT_set_stub(tag_t object, bool stub) {
     if (Object* o = find_object(object)) o->stub = stub;
 }
@@ -269,6 +280,11 @@ int VT_lock_holder(tag_t object) {
 bool VT_is_saved(tag_t object) {
     const Object* o = find_object(object);
     return o && o->saved;
+}
+
+bool VT_is_loaded(tag_t object) {
+    const Object* o = find_object(object);
+    return o && o->loaded;
 }
 
 const char* VT_get_saved_prop_string(tag_t object, const char* prop) {

@@ -31,3 +31,62 @@ int VT_attachments(tag_t task, int type, const tag_t** objects) {
 }
 
 }  // extern "C"
+
+namespace {
+tag_t attach_new(tag_t task, const char* class_name, int type) {
+    tag_t tag = wkf::new_workflow_object(class_name, "");
+    VT_attach(task, tag, type);
+    return tag;
+}
+}  // namespace
+
+extern "C" {
+
+void VT_set_task_type(tag_t task, int task_type) {
+    if (wkf::Task* t = wkf::find_task(task)) t->task_type = task_type;
+}
+
+void VT_set_task_state(tag_t task, int state) {
+    if (wkf::Task* t = wkf::find_task(task)) t->state = state;
+}
+
+tag_t VT_add_signoff(tag_t task, tag_t member, int member_type) {
+    if (!wkf::find_task(task)) return NULLTAG;
+    tag_t tag = attach_new(task, wkf::kSignoffClass, 4);
+    wkf::Signoff& s = wkf::model().signoffs[tag];
+    s.member = member;
+    s.member_type = member_type;
+    return tag;
+}
+
+void VT_set_signoff_decision(tag_t signoff, int decision, const char* comments, date_s when) {
+    if (wkf::Signoff* s = wkf::find_signoff(signoff)) {
+        s->decision = decision;
+        s->comments = comments ? comments : "";
+        s->decided = when;
+    }
+}
+
+tag_t VT_create_resource_pool(tag_t group, tag_t role, bool allow_subgroups) {
+    tag_t tag = wkf::new_workflow_object(wkf::kResourcePoolClass, "");
+    wkf::model().pools[tag] = wkf::ResourcePool{group, role, allow_subgroups};
+    return tag;
+}
+
+tag_t VT_define_process_template(const char* name, const char* release_status) {
+    std::string n = name ? name : "";
+    tag_t tag = wkf::new_workflow_object(wkf::kProcessTemplateClass, n);
+    wkf::model().templates[tag] = wkf::ProcessTemplate{n, release_status ? release_status : ""};
+    return tag;
+}
+
+bool VT_condition_result(tag_t task, int* result) {
+    const Object* o = find_object(task);
+    if (!o) return false;
+    auto it = o->saved_props.find(wkf::kConditionResult);
+    if (it == o->saved_props.end() || it->second.ints.empty()) return false;
+    if (result) *result = it->second.ints[0];
+    return true;
+}
+
+}  // extern "C"

@@ -15,8 +15,13 @@ bool reset_registered = [] {
     return true;
 }();
 
+// A job is a workspace object, the other workflow objects are not.
+const char* parent_class_of(const char* class_name) {
+    return std::string(class_name) == kJobClass ? "WorkspaceObject" : "";
+}
+
 Object& new_saved(const char* class_name, const std::string& name) {
-    dsk::ensure_class(class_name, "");
+    dsk::ensure_class(class_name, parent_class_of(class_name));
     Object& o = create_object(class_name, class_name);
     o.props["object_name"] = Value::of_string(name);
     o.saved_props = o.props;
@@ -24,6 +29,8 @@ Object& new_saved(const char* class_name, const std::string& name) {
     return o;
 }
 }  // namespace
+
+tag_t new_workflow_object(const char* class_name, const std::string& name) { return new_saved(class_name, name).tag; }
 
 Model& model() {
     static Model* m = new Model();
@@ -41,7 +48,12 @@ Task* find_task(tag_t tag) {
 }
 
 Job& create_job(const std::string& name) {
-    tag_t job_tag = new_saved(kJobClass, name).tag;
+    Object& job_object = new_saved(kJobClass, name);
+    tag_t job_tag = job_object.tag;
+    if (const UserDef* creator = logged_in_user()) {
+        job_object.props["owning_user"] = Value::of_tag(creator->tag);
+        job_object.saved_props = job_object.props;
+    }
     tag_t root_tag = new_saved(kTaskClass, name).tag;
     Task& root = model().tasks[root_tag];
     root.tag = root_tag;
@@ -61,6 +73,29 @@ Task& create_task(Task& parent, const std::string& name) {
     task.parent = parent_tag;
     model().tasks[parent_tag].sub_tasks.push_back(tag);
     return task;
+}
+
+Signoff* find_signoff(tag_t tag) {
+    auto it = model().signoffs.find(tag);
+    return it == model().signoffs.end() || !find_object(tag) ? nullptr : &it->second;
+}
+
+ResourcePool* find_pool(tag_t tag) {
+    auto it = model().pools.find(tag);
+    return it == model().pools.end() || !find_object(tag) ? nullptr : &it->second;
+}
+
+Task* task_or_fail(tag_t tag, int* rc) {
+    Task* t = find_task(tag);
+    if (!t) *rc = fail(kTagInvalidCode);
+    return t;
+}
+
+std::vector<const Task*> tasks_of_job(tag_t job) {
+    std::vector<const Task*> out;
+    for (const auto& entry : model().tasks)
+        if (entry.second.job == job && find_object(entry.first)) out.push_back(&entry.second);
+    return out;
 }
 
 std::vector<tag_t> attachments_of(const Task& task, int type) {

@@ -24,6 +24,8 @@ struct Task {
     tag_t parent = 0;                 // 0 for the root task
     std::vector<tag_t> sub_tasks;     // in creation order
     std::vector<Attachment> attachments;
+    int task_type = 0;                // eWKFTask
+    int state = 1;                    // WKF_unassigned
 };
 
 struct Job {
@@ -31,9 +33,37 @@ struct Job {
     tag_t root_task = 0;
 };
 
+constexpr const char* kSignoffClass = "Signoff";
+constexpr const char* kResourcePoolClass = "ResourcePool";
+constexpr const char* kProcessTemplateClass = "ProcessTemplate";
+// The saved property of a condition task that holds its result.
+constexpr const char* kConditionResult = "condition_result";
+
+struct Signoff {
+    tag_t member = 0;          // group member or resource pool, 0 for nobody
+    int member_type = 0;       // SIGNOFF_GROUPMEMBER or SIGNOFF_RESOURCEPOOL
+    int decision = 0;          // STU_no_decision
+    std::string comments;
+    date_s decided{};          // the null date until a decision
+};
+
+struct ResourcePool {
+    tag_t group = 0;
+    tag_t role = 0;
+    bool allow_subgroups = false;
+};
+
+struct ProcessTemplate {
+    std::string name;
+    std::string release_status;  // added to the targets of a new process; empty for none
+};
+
 struct Model {
     std::map<tag_t, Job> jobs;
     std::map<tag_t, Task> tasks;
+    std::map<tag_t, Signoff> signoffs;
+    std::map<tag_t, ResourcePool> pools;
+    std::map<tag_t, ProcessTemplate> templates;  // in creation order of their tags
 };
 
 Model& model();
@@ -43,6 +73,15 @@ Task* find_task(tag_t tag);
 Job& create_job(const std::string& name);
 // A saved task under the parent, in the parent's job.
 Task& create_task(Task& parent, const std::string& name);
+// The signoff, resource pool or template behind a valid tag, else null.
+Signoff* find_signoff(tag_t tag);
+ResourcePool* find_pool(tag_t tag);
+// A saved object of a workflow class with its "object_name".
+tag_t new_workflow_object(const char* class_name, const std::string& name);
+// The task behind the tag, else null with *rc set to the failure (pushed).
+Task* task_or_fail(tag_t tag, int* rc);
+// Every task of the job in creation order, the root task first.
+std::vector<const Task*> tasks_of_job(tag_t job);
 // The objects attached under the type, in attach order, leaving out deleted ones.
 std::vector<tag_t> attachments_of(const Task& task, int type);
 

@@ -2,6 +2,8 @@
 #include <jolv/jolv_log.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "test_env.hpp"
 
@@ -102,6 +104,24 @@ TEST_F(IniTest, NoConfigurationVariableMeansNoIniFile) {
     EXPECT_EQ(lookup("S", "K"), "v") << "any of the three variables allows reading";
 }
 
+TEST_F(IniTest, DirectoryCannotBeOpenedAndIsNotCached) {
+    std::string sub = dir.file("sub.ini");
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    JOLV_SetLogLevel(2);
+    char out[64];
+    testing::internal::CaptureStdout();
+    int r = JOLV_GetPrivateProfileString("S", "K", "dflt", out, sizeof out, sub.c_str());
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, 0);
+    EXPECT_STREQ(out, "dflt");
+    EXPECT_NE(console.find(sub + " could not be opened\n"), std::string::npos) << console;
+    EXPECT_EQ(console.find("Cache "), std::string::npos) << console;
+    ASSERT_EQ(rmdir(sub.c_str()), 0);
+    write_file(sub, "[S]\nK=file now\n");
+    JOLV_GetPrivateProfileString("S", "K", "", out, sizeof out, sub.c_str());
+    EXPECT_STREQ(out, "file now") << "nothing was cached for the directory";
+}
+
 TEST_F(IniTest, ParsedFilesAreCachedForTheProcess) {
     write_file(ini, "[S]\nK=old\n");
     EXPECT_EQ(lookup("S", "K"), "old");
@@ -188,6 +208,16 @@ TEST_F(CfgPathTest, TemporaryDirectoryWithConsoleWarning) {
     testing::internal::CaptureStdout();
     EXPECT_STREQ(JOLV_GetCfgPath(), "/tmp/x");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:/tmp/x\n");
+}
+
+TEST_F(CfgPathTest, LongDirectoryIsCutAndTheWarningShowsTheCutValue) {
+    std::string tmp = "/" + std::string(300, 't');
+    setenv("TMP", tmp.c_str(), 1);
+    testing::internal::CaptureStdout();
+    std::string dir = JOLV_GetCfgPath();
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dir, tmp.substr(0, 259));
+    EXPECT_EQ(console, "Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:" + tmp.substr(0, 259) + "\n");
 }
 
 TEST_F(CfgPathTest, LastFallBackIsTmp) {

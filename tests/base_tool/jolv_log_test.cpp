@@ -175,6 +175,8 @@ TEST_F(LoggerTest, MissingDirectoryReportsOnTheConsoleAndRetries) {
     std::string first = testing::internal::GetCapturedStdout();
     EXPECT_NE(first.find("Can't open VL Brisel Kestrum-Session-LogFile /nonexistent/jolv/dir/vlserver_JOLV_"),
               std::string::npos) << first;
+    EXPECT_TRUE(std::regex_search(first, std::regex(R"(UTC - Can't open VL Brisel Kestrum-Session-LogFile )")))
+        << "a level-4 line always carries a time stamp: " << first;
     EXPECT_NE(first.find("one\n"), std::string::npos);
     EXPECT_EQ(JOLV_GetLogLevelStdOut(), 1);
 

@@ -157,9 +157,11 @@ TEST_F(MethodTest, FailingCannedRegistrationEndsTheListWithItsStatus) {
     EXPECT_EQ(DynRegRegisterCannedMethode(), 88);
     EXPECT_EQ(VT_canned_function_count(), 0);
     EXPECT_EQ(VT_live_hpa_blocks(), blocks) << "a refused name is freed";
+    EXPECT_TRUE(logged("##QDK_err_88: HKS_CM_register_function(...)   ")) << log();
     VT_fail_call("HKS_CM_add_method", 1, 89);
     EXPECT_EQ(DynRegRegisterCannedMethode(), 89);
     EXPECT_EQ(VT_canned_function_count(), 1) << "section 2 is never reached";
+    EXPECT_TRUE(logged("##QDK_err_89: HKS_CM_add_method(...)   ")) << log();
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ TEST_F(PropertyTest, FailingRegistrationEndsTheType) {
     register_properties(&status);
     EXPECT_EQ(status, 515174);
     EXPECT_EQ(method("two", "PPY_ask_value_int"), nullptr);
+    EXPECT_TRUE(logged("##QDK_err_515174: HKS_register_prop_method(...)   ")) << log();
 }
 
 TEST_F(PropertyTest, FailingTypeNameQueryEndsTheCallback) {

@@ -95,6 +95,18 @@ TEST_F(StartupTest, WithoutGlobalPreferenceStartUpGoesOn) {
     EXPECT_EQ(VT_exit_count(), 19);
 }
 
+TEST_F(StartupTest, FailingGlobalPreferenceReadEndsStartUp) {
+    user_exits("");
+    global({"LogLevel=2"});
+    VT_fail_call("CFG_ask_value_count", 1, 9);
+    EXPECT_EQ(start(), 9);
+    EXPECT_TRUE(logged("##QDK_err_9: JOLV_GetPreferenceArray(...)   register_callbacks.cpp:")) << log();
+    EXPECT_FALSE(logged("### Velmora"));
+    EXPECT_EQ(VT_call_count("QDK_ask_version_string"), 0);
+    EXPECT_EQ(start(), 0);  // no second try
+    EXPECT_EQ(VT_exit_count(), 0);
+}
+
 TEST_F(StartupTest, BypassKeepsTheSettingsAndRegistersNothing) {
     user_exits("");
     global({"LogLevel=2"});

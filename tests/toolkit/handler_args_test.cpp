@@ -248,6 +248,22 @@ TEST_F(HandlerArgs, TheLastAttachmentOfTheTypeIsUsed) {
     EXPECT_NE(log.find("We now have 1 args (after workflow input)\n"), std::string::npos);
 }
 
+TEST_F(HandlerArgs, InternalCallsGoThroughTheCallCheck) {
+    tag_t obj = source("ArgSource", kReference);
+    VT_set_prop_string(obj, "a", "mode");
+    VT_set_prop_string(obj, "b", "fast");
+    ArgList args{"-args_from_type=ArgSource", "-args_from_attrs=a;b", "-k"};
+    EXPECT_EQ(read(args).args, (Texts{"-k", "-mode=fast"}));
+    const std::string log = capture.log();
+    auto count = [&log](const std::string& text) {
+        int n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Funktion:CheckForInternalArgs("), 3) << log;  // one per handler argument
+    EXPECT_EQ(count("Funktion:GetAttrValueAsStrings("), 2) << log;  // name and value attribute
+}
+
 TEST_F(HandlerArgs, KeptGenericArgumentsStayInPlace) {
     VT_set_prop_string(source("ArgSource", kReference), "a", "mode");
     ArgList args{"-x=1", "-args_from_type=ArgSource", "-args_from_attrs=a", "-args_from_pref=", "-args_from_att=x", "-y"};
@@ -279,6 +295,11 @@ TEST_F(HandlerArgs, AFailureHandsOutWhatWasCollected) {
         Outcome out = read(args);
         EXPECT_EQ(out.status, 78);
         EXPECT_EQ(out.args, (Texts{"-p=1", "-q=2", "-args_from_type=ArgSource"})) << "the rest unexamined";
+        const std::string log = capture.log();
+        for (const char* line : {"Argument FROM PREF (1): [NULL]\tValue = [NULL]\n",
+                                 "Argument FROM PREF (3): [NULL]\tValue = [NULL]\n",
+                                 "We now have 3 (from 3 preference) args\n"})
+            EXPECT_NE(log.find(line), std::string::npos) << "every value is traced\n" << line << log;
     }
     {
         VT_fail_call("PRV_ask_value_type", 1, 79);
@@ -286,6 +307,27 @@ TEST_F(HandlerArgs, AFailureHandsOutWhatWasCollected) {
         Outcome out = read(args);
         EXPECT_EQ(out.status, 79);
         EXPECT_EQ(out.args, (Texts{"-k"}));
+    }
+}
+
+TEST_F(HandlerArgs, AFailingSetUpReadsNoArgument) {
+    struct Case {
+        const char* call;
+        int setup_calls;
+    } cases[] = {{"WKF_ask_root_task", 0}, {"WKF_setup_parser", 1}};
+    for (const Case& c : cases) {
+        VT_reset_call_counts();
+        VT_fail_call(c.call, 1, 81);
+        ArgList args{"-x=1"};
+        int count = -1;
+        char** list = nullptr;
+        tag_t root_out = NULLTAG;
+        int status = GetArgumentsFromPrefAndWorkflow(task, &root_out, args.get(), &count, &list);
+        Outcome out = take(status, count, list);
+        EXPECT_EQ(out.status, 81) << c.call;
+        EXPECT_TRUE(out.args.empty()) << c.call;
+        EXPECT_EQ(VT_call_count("WKF_setup_parser"), c.setup_calls) << c.call;
+        EXPECT_EQ(VT_call_count("QDK_ask_argument_named_value"), 0) << c.call;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clone_list_files.hpp"
+#include "log_capture.hpp"
 #include "test_env.hpp"
 
 using clonetest::dataset_line;
@@ -327,6 +328,23 @@ TEST_F(ItemRevListTest, MissingFileWritesNoOutput) {
     EXPECT_EQ(JOLV_read_itemrevlist(dir.file("none").c_str(), &count, &items, &levels, &counts), 1);
     EXPECT_EQ(count, -1);
     count = 0;
+}
+
+TEST(CloneListTraceTest, ReadersWriteEntryAndExitLinesUnderTheirNames) {
+    jolvtest::LogCapture capture{1, 5, 5};
+    const char* separator[] = {"/"};
+    VT_set_preference("FLColumnCatIVFSeparatorPref", 1, separator);
+    std::string path = capture.dir().file("rl.txt");
+    write_file(path, header_line() + item_line(1, "A/1") + dataset_line("ds", "NQMASTER"));
+    JOLV_assylist_entry* last = nullptr;
+    ASSERT_EQ(JOLV_read_assylist(path.c_str(), &last), 0);
+    free_tree(clonetest::top_of(last));
+    std::string log = capture.log();
+    for (const char* line : {" ->get_format_positions clone_list_text.cpp:", " <-get_format_positions clone_list_text.cpp:",
+                             " ->read_item_basic_data jolv_clone_lists.cpp:", " <-read_item_basic_data jolv_clone_lists.cpp:",
+                             " ->read_dataset_basic_data jolv_clone_lists.cpp:",
+                             " <-read_dataset_basic_data jolv_clone_lists.cpp:"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 }  // namespace

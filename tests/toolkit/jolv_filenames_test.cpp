@@ -10,6 +10,12 @@ namespace {
 
 using FileNames = jolvtest::ObjectsTest;
 
+int occurrences(const std::string& all, const std::string& text) {
+    int n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+}
+
 TEST_F(FileNames, SplitItemStringCases) {
     struct Case {
         const char* separators;
@@ -23,9 +29,7 @@ TEST_F(FileNames, SplitItemStringCases) {
         {" ,;", "a, b", {"a", "", "b"}},
         {nullptr, "a~b\nc~d", {"a", "b"}},
         {nullptr, "a;b", {"a;b"}},
-        // A double quote among the separators still only switches quoting (it once split in
-        // the walk but not in the count, and the last word was written past the array).
-        {"~\"", "\"x\"~y", {"\"x\"", "y"}},
+        {"\";", "\"x\";y", {"\"x\"", "y"}},
         {";", "", {}},
         {";", nullptr, {}},
     };
@@ -129,6 +133,20 @@ TEST_F(FileNames, BuildFileNameNewWithCounterOrTime) {
     EXPECT_EQ(JOLV_buildFileNameNew(it.revs[0], "/o", out, "job", false, 0), 0);
     EXPECT_TRUE(std::regex_match(out, std::regex(R"(/o/A_B_C_\.\._r_\d{14}_\d+\.job)"))) << out;
     EXPECT_NE(log().find("cpu_time:<"), std::string::npos);
+    // The name is cleaned once per call, the ids are not cleaned on their own.
+    EXPECT_EQ(occurrences(log(), " ->JOLV_RepSpecialChar "), 4);
+}
+
+TEST_F(FileNames, TraceLinesNameTheirSourceUnit) {
+    char out[300];
+    tag_t rev = VT_build_item(nullptr, "I", "n", "A").revs[0];
+    JOLV_ExtendPathVar("/a", out);
+    JOLV_buildFileNameNew(rev, "/o", out, "txt", true, 7);
+    char text[] = "A";
+    string_to_lower(text);
+    for (const char* name : {"JOLV_ExtendPathVar", "JOLV_buildFileNameNew", "JOLV_RepSpecialChar", "string_to_lower"})
+        EXPECT_NE(log().find(std::string(" ->") + name + " jolv_allg_utilities.cpp:"), std::string::npos) << name;
+    EXPECT_EQ(log().find("jolv_filenames.cpp"), std::string::npos);
 }
 
 TEST_F(FileNames, BuildFileNameCleansTheIds) {

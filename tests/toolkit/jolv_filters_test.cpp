@@ -14,6 +14,12 @@ protected:
         EXPECT_EQ(JOLV_ApplyRegExpFilterExt(obj, nullptr, nullptr, pattern, &match, false, latest_only), 0);
         return match;
     }
+    int count_in_log(const std::string& text) const {
+        const std::string all = log();
+        int n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
 };
 
 TEST_F(FilterTest, EmptyPatternsLetEveryLoadableObjectPass) {
@@ -135,6 +141,15 @@ TEST_F(FilterTest, FailingReadReturnsItsStatusAndSkipsTheRest) {
     EXPECT_FALSE(match) << "the status pattern was never evaluated";
     EXPECT_EQ(VT_call_count("PRV_ask_value_string"), 1);
     EXPECT_EQ(VT_call_count("PRV_ask_value_tags"), 0);
+}
+
+TEST_F(FilterTest, ToolkitCallsGoThroughTheCallCheck) {
+    tag_t obj = object_with_statuses({"Released"}, "part1");
+    bool match = false;
+    EXPECT_EQ(JOLV_ApplyRegExpFilterExt(obj, "part1", "Item", "Released", &match, false, false), 0);
+    EXPECT_TRUE(match);
+    EXPECT_EQ(count_in_log("Funktion:EnsureNotStub("), 1) << log();
+    EXPECT_EQ(count_in_log("Funktion:ApplyRegexToString("), 3) << log();  // type, name and one status
 }
 
 struct ExactCase {

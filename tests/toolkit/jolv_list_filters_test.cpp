@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clone_list_files.hpp"
+#include "log_capture.hpp"
 #include "test_env.hpp"
 
 using clonetest::dataset_line;
@@ -129,6 +130,23 @@ TEST_F(ListFilterTest, FilesThatCannotBeOpenedGiveOne) {
     EXPECT_EQ(JOLV_clean_list(in().c_str(), unwritable.c_str()), 1);
     EXPECT_EQ(JOLV_scan_usage(in().c_str(), unwritable.c_str(), 1, words), 1);
     EXPECT_EQ(JOLV_remove_doubles_from_list(in().c_str(), unwritable.c_str()), 1);
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+TEST(ListFilterTraceTest, RemoveDoublesComparesEachKeyWithTheWholeList) {
+    jolvtest::LogCapture capture{1, 5, 5};
+    std::string in = capture.dir().file("in.txt"), out = capture.dir().file("out.txt");
+    // B meets [A]; the second A meets [A, B]: both keys, also after the equal one.
+    write_file(in, header_line() + item_line(1, "A/1") + item_line(1, "B/1") + item_line(1, "A/1"));
+    ASSERT_EQ(JOLV_remove_doubles_from_list(in.c_str(), out.c_str()), 0);
+    std::string log = capture.log();
+    EXPECT_EQ(count_of(log, "IN test itemlist"), 3u) << log;
+    EXPECT_EQ(count_of(log, "itemlist[i] = item_id("), 1u);
 }
 
 }  // namespace

@@ -157,4 +157,34 @@ TEST_F(PreferenceAccess, RunModulWithANullValue) {
     EXPECT_EQ(count_in_log("Preference [JOLV_Modul] = []\n"), 1);
 }
 
+TEST_F(PreferenceAccess, TraceLinesNameTheSourceUnit) {
+    set("P", {"a"});
+    char** values = nullptr;
+    int count = 0;
+    char* value = nullptr;
+    bool flag = false;
+    ASSERT_EQ(JOLV_GetPreferenceArray("P", &count, &values), 0);
+    for (int i = 0; i < count; ++i) HPA_free(values[i]);
+    HPA_free(values);
+    ASSERT_EQ(JOLV_getSitePreference("P", &value), 0);
+    HPA_free(value);
+    ASSERT_EQ(JOLV_get_string_pref(VL_preference_site, "P", &value, "d"), 0);
+    HPA_free(value);
+    JOLV_get_logical_pref(VL_preference_site, "P", &flag, false);
+    JOLV_check_preference(VL_preference_site, "P", "a");
+    JOLV_run_modul("P");
+    const char* const lines[] = {
+        " ->JOLV_GetPreferenceArray jolv_allg_utilities.cpp:",
+        " <-JOLV_GetPreferenceArray jolv_allg_utilities.cpp:",
+        " ->JOLV_GetPreferenceValue(name, value, nullptr, VL_preference_site) jolv_allg_utilities.cpp:",
+        " ->JOLV_GetPreferenceValue jolv_allg_utilities.cpp:",
+        " ->JOLV_run_modul jolv_allg_utilities.cpp:",
+        " ->JOLV_get_string_pref jolv_itool.cpp:",
+        " <-JOLV_get_string_pref jolv_itool.cpp:",
+        " ->JOLV_get_logical_pref jolv_itool.cpp:",
+        " ->CFG_ask_value_count(name, &n) jolv_itool.cpp:",  // the value test's own wrapped call
+    };
+    for (const char* line : lines) EXPECT_EQ(count_in_log(line), 1) << line << "\n" << log();
+}
+
 }  // namespace

@@ -113,6 +113,8 @@ TEST_F(RelatedObjects, UniqueFolder) {
     }
     EXPECT_EQ(count_in_log("Found don't match: Found <2> of Folder <Twice>\n"), 1);
     EXPECT_EQ(count_in_log("Found don't match: Found <0> of Folder <None>\n"), 1);
+    EXPECT_EQ(count_in_log(" ->ELM_clear_search_criteria(&criteria) jolv_allg_utilities.cpp:"), 3) << log();
+    EXPECT_EQ(count_in_log(" ->ELM_search("), 0) << "the search itself is called directly";
 
     VT_fail_call("ELM_search", 1, 4711);
     tag_t folder = 99;

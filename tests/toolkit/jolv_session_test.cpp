@@ -76,6 +76,19 @@ TEST_F(BatchLogin, PasswordIsMaskedEverywhere) {
     EXPECT_EQ(log().find("Pw-7x"), std::string::npos) << log();
     EXPECT_EQ(console.find("Pw-7x"), std::string::npos) << console;
     EXPECT_EQ(syslog().find("Pw-7x"), std::string::npos);
+
+    // A refused log-in: the wrapper's failure lines reach log and console, the password no sink.
+    VT_logout();
+    command_line({"-u=alice", "-p=Wr0ng-Pw", "-g=qa"});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(JOLV_startup_qdk(false), 515140);
+    console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_in_log("Logging in -u=<alice> -p=<****> [-g=<qa>]\n"), 1) << log();
+    EXPECT_NE(log().find("returned 515140"), std::string::npos) << log();
+    EXPECT_EQ(log().find("Wr0ng"), std::string::npos) << log();
+    EXPECT_EQ(console.find("Wr0ng"), std::string::npos) << console;
+    EXPECT_EQ(syslog().find("Wr0ng"), std::string::npos) << syslog();
 }
 
 TEST_F(BatchLogin, LaterStepsRunOnlyAfterTheEarlierSucceeded) {

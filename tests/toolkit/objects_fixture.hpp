@@ -32,6 +32,13 @@ protected:
         const char* path = JOLV_GetLogFilePath();
         return path ? read_file(path) : std::string();
     }
+    // How often the text stands in the log.
+    int count_in_log(const std::string& text) const {
+        std::string all = log();
+        int n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
     static std::vector<tag_t> take(int n, tag_t* tags) {
         std::vector<tag_t> v(tags, tags + (tags ? n : 0));
         HPA_free(tags);

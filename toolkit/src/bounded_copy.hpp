@@ -3,15 +3,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include <jolv/jolv_text.h>
+
 namespace jolv {
 
 // Copies at most size - 1 characters of text (null counts as empty) and the terminator.
-inline void copy_into(char* out, size_t size, const char* text) {
-    if (!out || size == 0) return;
-    size_t n = text ? std::strlen(text) : 0;
-    if (n > size - 1) n = size - 1;
-    if (n) std::memcpy(out, text, n);
-    out[n] = '\0';
-}
+inline void copy_into(char* out, size_t size, const char* text) { copy_bounded(out, size, text); }
 
 }  // namespace jolv

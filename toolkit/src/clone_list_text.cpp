@@ -2,6 +2,7 @@
 #include "clone_list_text.hpp"
 
 #include <jolv/jolv_clone_lists.h>
+#include <jolv/jolv_traced_call.h>
 
 #include <cctype>
 #include <cstring>
@@ -23,6 +24,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 void get_format_positions() {
+    JOLV_FUNCTION_TRACE(__func__);
     char header[512];
     std::snprintf(header, sizeof header, JOLV_RELEASE_LIST_LINE_FORMAT, "Level", "Item Revision", "Datasets",
                   "Type", "New Item ID", "New Name", "BOM Mode", "Rel-Status", "Torvik Info", "PF Info");
@@ -37,6 +39,7 @@ void get_format_positions() {
     g_offsets.pf_info = title_offset(header, "PF Info");
     g_offsets.type = title_offset(header, "Type");
     g_offsets_set = true;
+    JOLV_FUNCTION_EXIT();
 }
 
 const ColumnOffsets& offsets() {

@@ -1,4 +1,5 @@
 // Alternate identifiers of items and revisions.
+#include "unit_extra_utilities.hpp"
 #include "create_input.hpp"
 
 #include <jolv/jolv_altid.h>

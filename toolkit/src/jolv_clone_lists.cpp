@@ -223,6 +223,7 @@ extern "C" {
 
 int read_item_basic_data(const char* line, const char* separator, char* item_id, char* item_rev, char* new_id,
                          char* new_rev) {
+    JOLV_FUNCTION_TRACE(__func__);
     if (!line || !item_id || !item_rev || !new_id || !new_rev) return 1;
     const jolv::clone::ColumnOffsets& at = jolv::clone::offsets();
     std::string sep = separator ? separator : "";
@@ -232,15 +233,18 @@ int read_item_basic_data(const char* line, const char* separator, char* item_id,
     JOLV_TRACE("Input  Assyrev:%s:\n", item_rev);
     JOLV_TRACE("Output  Assy:%s:\n", new_id);
     JOLV_TRACE("Output  Assyrev:%s:\n", new_rev);
+    JOLV_FUNCTION_EXIT();
     return 0;
 }
 
 int read_dataset_basic_data(const char* line, const char* dataset_type, void* reserved, JOLV_assylist_entry* previous) {
     (void)reserved;
+    JOLV_FUNCTION_TRACE(__func__);
     if (!line || !dataset_type || !previous) return 1;
     JOLV_assylist_entry* record = new_record();
     if (!record) {
         JOLV_ERROR("No memory for a dataset record of %s\n", dataset_type);
+        JOLV_FUNCTION_EXIT_AS("ERROR: read_dataset_basic_data");
         return 1;
     }
     JOLV_TRACE("nach malloc in %s\n", dataset_type);
@@ -266,6 +270,7 @@ int read_dataset_basic_data(const char* line, const char* dataset_type, void* re
     jolv::clone::copy_text(record->new_id, item->new_id);
     jolv::clone::copy_text(record->new_rev, item->new_rev);
     jolv::clone::copy_text(record->action, action_of(line));
+    JOLV_FUNCTION_EXIT();
     return 0;
 }
 

@@ -1,4 +1,5 @@
 // Creators over the platform's typed create input: workspace objects, folders, forms.
+#include "unit_extra_utilities.hpp"
 #include "create_input.hpp"
 
 #include <jolv/jolv_create_input.h>

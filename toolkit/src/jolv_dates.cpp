@@ -1,4 +1,5 @@
 // Conversions between the platform's date record, date texts and time values.
+#include "unit_extra_utilities.hpp"
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>

@@ -1,5 +1,6 @@
 // File names, paths and string splitting.
 #include "text_copy.hpp"
+#include "unit_allg_utilities.hpp"
 
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_item.h>
@@ -73,8 +74,9 @@ std::string time_text() {
 
 std::string cpu_ticks() { return std::to_string(static_cast<long long>(std::clock())); }
 
-// "<item id>_<revision id>_", each id cleaned of special characters; a failed query leaves it empty.
-std::string item_part(tag_t revision) {
+// "<item id>_<revision id>_"; a failed query leaves that id empty. With clean, each id loses its
+// special characters.
+std::string item_part(tag_t revision, bool clean) {
     int status = 0;
     tag_t item = NULLTAG;
     char itemId[ART_id_size + 1] = "";
@@ -82,8 +84,10 @@ std::string item_part(tag_t revision) {
     JOLV_TRACED_CALL(status, ART_ask_item_of_rev(revision, &item));
     JOLV_TRACED_CALL(status, ART_ask_id(item, itemId));
     JOLV_TRACED_CALL(status, ART_ask_rev_id(revision, revId));
-    JOLV_RepSpecialChar(itemId);
-    JOLV_RepSpecialChar(revId);
+    if (clean) {
+        JOLV_RepSpecialChar(itemId);
+        JOLV_RepSpecialChar(revId);
+    }
     return std::string(itemId) + "_" + revId + "_";
 }
 
@@ -159,7 +163,7 @@ int JOLV_buildFileName(tag_t revision, const char* directory, char* output, cons
     JOLV_FUNCTION_TRACE("JOLV_buildFileName");
     const char* dir = jolv::or_empty(directory);
     JOLV_TRACE("file_path: <%s>\n", dir);
-    std::string name = std::string(dir) + kPathSeparator + item_part(revision);
+    std::string name = std::string(dir) + kPathSeparator + item_part(revision, true);
     append_time_and_ticks(&name);
     name += std::string(".") + jolv::or_empty(extension);
     JOLV_TRACE("fileName:<%s>\n", name.c_str());
@@ -173,7 +177,7 @@ int JOLV_buildFileNameNew(tag_t revision, const char* directory, char* output, c
     JOLV_FUNCTION_TRACE("JOLV_buildFileNameNew");
     const char* dir = jolv::or_empty(directory);
     JOLV_TRACE("file_path: <%s>\n", dir);
-    std::string name = withoutItemPart ? std::string() : item_part(revision);
+    std::string name = withoutItemPart ? std::string() : item_part(revision, false);
     if (counter > 0) {
         char number[16];
         std::snprintf(number, sizeof number, "%03d", counter);
@@ -197,20 +201,15 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     char* copy = JOLV_CopyString(text);
     if (!copy) return -1;
     if (char* lf = std::strchr(copy, '\n')) *lf = '\0';
-    // A double quote switches quoting and is never a separator, also when listed as one:
-    // the count and the walk below must split at the same places.
-    bool quoted = false;
-    auto splits_here = [seps, &quoted](char c) {
-        if (c == '"') {
-            quoted = !quoted;
-            return false;
-        }
-        return !quoted && std::strchr(seps, c) != nullptr;
-    };
+    // A double quote only switches quoting, even when it is among the separators.
+    auto is_separator = [seps](char c) { return c != '\0' && c != '"' && std::strchr(seps, c) != nullptr; };
 
     int n = 1;
-    for (const char* p = copy; *p; ++p)
-        if (splits_here(*p)) ++n;
+    bool quoted = false;
+    for (const char* p = copy; *p; ++p) {
+        if (*p == '"') quoted = !quoted;
+        else if (!quoted && is_separator(*p)) ++n;
+    }
     auto* out = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(n)));
     if (!out) {
         HPA_free(copy);
@@ -236,7 +235,8 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     };
     quoted = false;
     for (const char* p = copy; *p && ok; ++p) {
-        if (splits_here(*p)) {
+        if (*p == '"') quoted = !quoted;
+        if (!quoted && is_separator(*p)) {
             end_word();
             continue;
         }

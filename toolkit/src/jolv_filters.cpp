@@ -1,5 +1,6 @@
 // Object filters by name, type and release-status patterns, the filter by exact
 // name and type, and the stub test.
+#include "unit_extra_utilities.hpp"
 #include <jolv/jolv_filters.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
@@ -30,7 +31,8 @@ void match_attribute(tag_t object, const char* attribute, const char* pattern, b
     if (is_empty(pattern) || *status != 0) return;
     char* value = nullptr;
     JOLV_TRACED_CALL(*status, PRV_ask_value_string(object, attribute, &value));
-    if (*status == 0 && !is_empty(value)) ApplyRegexToString(value, pattern, escape, answer);
+    if (*status == 0 && !is_empty(value))
+        JOLV_TRACED_CALL(*status, ApplyRegexToString(value, pattern, escape, answer));
     HPA_free(value);
 }
 
@@ -43,12 +45,12 @@ bool match_statuses(tag_t object, const char* pattern, bool escape, bool latest_
     int count = 0;
     tag_t* statuses = nullptr;
     if (*status == 0) JOLV_TRACED_CALL(*status, PRV_ask_value_tags(object, "release_status_list", &count, &statuses));
-    if (*status == 0 && count == 0) ApplyRegexToString("", pattern, escape, &answer);
+    if (*status == 0 && count == 0) JOLV_TRACED_CALL(*status, ApplyRegexToString("", pattern, escape, &answer));
     for (int i = count - 1; i >= 0 && *status == 0; --i) {
         char* name = nullptr;
         JOLV_TRACED_CALL(*status, PRV_ask_value_string(statuses[i], "name", &name));
         if (*status == 0 && name != nullptr) {
-            ApplyRegexToString(name, pattern, escape, &answer);
+            JOLV_TRACED_CALL(*status, ApplyRegexToString(name, pattern, escape, &answer));
             JOLV_TRACE("inx=%d, status=%s\n", i, name);
         }
         HPA_free(name);
@@ -62,7 +64,8 @@ bool match_statuses(tag_t object, const char* pattern, bool escape, bool latest_
 
 bool is_stub(tag_t object) {
     bool not_stub = false;
-    EnsureNotStub(object, &not_stub);
+    int status = 0;
+    JOLV_TRACED_CALL(status, EnsureNotStub(object, &not_stub));
     return !not_stub;
 }
 

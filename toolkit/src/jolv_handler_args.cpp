@@ -1,5 +1,6 @@
 // The handler-argument reader: the task's arguments, a preference's values and
 // arguments built from attributes of one workflow attachment.
+#include "unit_extra_utilities.hpp"
 #include <jolv/jolv_attachments.h>
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_error.h>
@@ -191,10 +192,10 @@ public:
     }
 
 private:
+    // After a failure the text is traced without name and value and appended unexamined.
     int take(const char* text, int number, const char* trace, bool pref_counts, int status) {
-        if (status != 0) return append_with(status, text);
         SplitArgument arg;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &arg.name, &arg.value));
+        if (status == 0) JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &arg.name, &arg.value));
         JOLV_TRACE(trace, number, or_null(arg.name), or_null(arg.value));
         if (status != 0) return append_with(status, text);
         bool internal = false;
@@ -202,7 +203,7 @@ private:
             internal = true;
             if (is_set(arg.value)) request_->from_pref = arg.value;
         } else {
-            status = CheckForInternalArgs(arg.name, arg.value, names_, request_, &internal);
+            JOLV_TRACED_CALL(status, CheckForInternalArgs(arg.name, arg.value, names_, request_, &internal));
         }
         if (internal && !keep_internal_) return status;
         return append_with(status, text);
@@ -279,9 +280,10 @@ std::string argument_text(const char* name, const char* value) {
 int apply_rule(tag_t object, const AttributeRule& rule, Result* result) {
     AttributeTexts names, values;
     int status = 0;
-    if (!rule.prefix_given) status = GetAttrValueAsStrings(object, rule.name_or_prefix.c_str(), &names);
+    if (!rule.prefix_given)
+        JOLV_TRACED_CALL(status, GetAttrValueAsStrings(object, rule.name_or_prefix.c_str(), &names));
     if (status == 0 && rule.has_value_attribute)
-        status = GetAttrValueAsStrings(object, rule.value_attribute.c_str(), &values);
+        JOLV_TRACED_CALL(status, GetAttrValueAsStrings(object, rule.value_attribute.c_str(), &values));
     if (status != 0) return status;
     int name_count = rule.prefix_given ? values.count : names.count;
     if ((status = result->reserve(result->count() + name_count)) != 0) return status;

@@ -1,4 +1,5 @@
 // Items and revisions through nested create inputs.
+#include "unit_extra_utilities.hpp"
 #include "create_input.hpp"
 #include "hpa_block.hpp"
 

@@ -54,18 +54,19 @@ std::string item_key(const char* line) {
     return jolv::clone::window_text(line, jolv::clone::offsets().item_revision);
 }
 
-// True when the key is in the list; otherwise it is appended.
+// True when the key is in the list; otherwise it is appended. The key is compared with every key.
 bool seen_before(std::vector<std::string>* keys, const std::string& key) {
+    bool seen = false;
     for (const std::string& known : *keys) {
         JOLV_TRACE("IN test itemlist");
         if (known == key) {
             JOLV_TRACE("itemlist[i] = item_id(");
             JOLV_TRACE("%s)\n", key.c_str());
-            return true;
+            seen = true;
         }
     }
-    keys->push_back(key);
-    return false;
+    if (!seen) keys->push_back(key);
+    return seen;
 }
 
 }  // namespace

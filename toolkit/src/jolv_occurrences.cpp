@@ -1,4 +1,5 @@
 // Occurrences, BOM views and view revisions.
+#include "unit_extra_utilities.hpp"
 #include <jolv/jolv_occurrences.h>
 
 #include <jolv/jolv_class_test.h>

@@ -1,5 +1,6 @@
 // Pattern matching: POSIX extended regular expressions, PCRE for patterns with
 // a negative look-ahead, literal escaping and sub-match copies.
+#include "unit_extra_utilities.hpp"
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>

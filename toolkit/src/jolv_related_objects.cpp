@@ -103,13 +103,14 @@ int JOLV_GetFirstAttachedObj(tag_t object, const char* relation_name, tag_t* fir
 
 int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) {
     JOLV_FUNCTION_TRACE("JOLV_findFolderUnique");
-    ELM_search_criteria_t criteria;
-    ELM_clear_search_criteria(&criteria);
+    ELM_search_criteria_t criteria{};
+    int status = 0;
+    JOLV_TRACED_CALL(status, ELM_clear_search_criteria(&criteria));
     jolv::copy_into(criteria.class_name, sizeof criteria.class_name, "Folder");
     jolv::copy_into(criteria.object_name, sizeof criteria.object_name, name);
     int hits = 0;
     tag_t* found = nullptr;
-    int status = ELM_search(&criteria, &hits, &found);
+    status = ELM_search(&criteria, &hits, &found);
     if (status != 0) {
         JOLV_ERROR("ELM_search returned %d for Folder <%s>\n", status, or_empty(name));
         HPA_free(found);

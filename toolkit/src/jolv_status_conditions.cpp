@@ -1,5 +1,6 @@
 // Status conditions: parsing one condition and deciding a list of them against
 // an object's release statuses by counting matches and failures per kind.
+#include "unit_extra_utilities.hpp"
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status_conditions.h>
 #include <jolv/jolv_traced_call.h>

@@ -1,4 +1,5 @@
 // Attachments of a task collected for a list of attachment types.
+#include "unit_extra_utilities.hpp"
 #include <jolv/jolv_attachments.h>
 #include <jolv/jolv_traced_call.h>
 

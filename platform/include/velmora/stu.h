@@ -9,4 +9,19 @@ VL_EXTERN_C_BEGIN
 VL_API int STU_find_status_type(const char* name, tag_t* status_type);
 VL_EXTERN_C_END
 
+/* ---- Signoff decisions ------------------------------------------------------ */
+#define STU_no_decision 0
+#define STU_approve_decision 89   /* 'Y' */
+#define STU_reject_decision 78    /* 'N' */
+#define STU_comment_size 240
+
+VL_EXTERN_C_BEGIN
+/* The decision, its comment and its date (the null date while undecided). */
+VL_API int STU_ask_signoff_decision(tag_t signoff, int* decision, char comments[STU_comment_size + 1], date_s* when);
+/* The signoff's group member, or resource pool; 0 when it names none of that kind. */
+VL_API int STU_ask_signoff_groupmember(tag_t signoff, tag_t* groupmember);
+VL_API int STU_ask_signoff_resource_pool(tag_t signoff, tag_t* pool);
+VL_EXTERN_C_END
+/* ---- End of signoff decisions ---------------------------------------------- */
+
 #endif

@@ -59,6 +59,10 @@ VL_API tag_t VT_add_release_status(tag_t object, const char* status_name, date_s
 
 /* A saved relation of the named type. */
 VL_API tag_t VT_relate(tag_t primary, tag_t secondary, const char* relation_type);
+/* The secondary objects related to primary by relations of the named type that
+ * exist, saved or not, in creation order (none for an unknown type); the array
+ * stays valid until the next call. */
+VL_API int VT_secondary_objects(tag_t primary, const char* relation_type, const tag_t** secondaries);
 
 /* Instance flags. */
 VL_API void VT_set_stub(tag_t object, bool stub);
@@ -69,6 +73,8 @@ VL_API void VT_lock_by_other_session(tag_t object, const char* user_id, const ch
 /* 0 none, 1 this session, 2 another session. */
 VL_API int VT_lock_holder(tag_t object);
 VL_API bool VT_is_saved(tag_t object);
+/* Whether the object is loaded (new objects are; PRV_unload unloads). */
+VL_API bool VT_is_loaded(tag_t object);
 /* The saved value of a string property (or null); the text belongs to the stand-in. */
 VL_API const char* VT_get_saved_prop_string(tag_t object, const char* prop);
 

@@ -16,6 +16,20 @@ VL_API void VT_attach(tag_t task, tag_t object, int type);
 VL_API int VT_attachments(tag_t task, int type, const tag_t** objects);
 /* ==== End of jobs, tasks and attachments ==== */
 
+/* ==== Task types and states, signoffs, resource pools, templates ==== */
+/* A new task has type eWKFTask and state WKF_unassigned. */
+VL_API void VT_set_task_type(tag_t task, int task_type);
+VL_API void VT_set_task_state(tag_t task, int state);
+/* A signoff attached to the task (type 4) that names the member (0: nobody). */
+VL_API tag_t VT_add_signoff(tag_t task, tag_t member, int member_type);
+VL_API void VT_set_signoff_decision(tag_t signoff, int decision, const char* comments, date_s when);
+VL_API tag_t VT_create_resource_pool(tag_t group, tag_t role, bool allow_subgroups);
+/* A process template; a non-empty release status is added to the targets of every process it starts. */
+VL_API tag_t VT_define_process_template(const char* name, const char* release_status);
+/* The saved result of a condition task; false when none was saved. */
+VL_API bool VT_condition_result(tag_t task, int* result);
+/* ==== End of task types and states, signoffs, resource pools, templates ==== */
+
 VL_EXTERN_C_END
 
 #endif

@@ -67,4 +67,75 @@ VL_API int WKF_setup_parser(tag_t task);
 VL_EXTERN_C_END
 /* ---- End of root task, job, keyword parser --------------------------------- */
 
+/* ---- Processes, tasks, signoffs, conditions --------------------------------
+ * A process (job) is created from a process template; its tasks form a tree
+ * under the root task. Each task has a task type and a state; signoffs are the
+ * task's attachments of type 4, each naming a group member or a resource pool. */
+
+/* Task types. */
+#define eWKFTask 0
+#define eWKFReviewTask 1
+#define eWKFConditionTask 5
+
+/* Task states. */
+#define WKF_unassigned 1
+#define WKF_pending 2
+#define WKF_started 4
+#define WKF_completed 8
+#define WKF_skipped 16
+#define WKF_suspended 32
+#define WKF_aborted 64
+
+/* Member types of a signoff. */
+#define SIGNOFF_GROUPMEMBER 0
+#define SIGNOFF_RESOURCEPOOL 1
+#define SIGNOFF_UNDEFINED 9999
+
+#define WKF_name_size 128
+#define WKF_state_name_size 128
+
+/* The object is no job, task, signoff or resource pool of the workflow. */
+#define WKF_ERR_NOT_WORKFLOW_OBJECT 515190
+/* A condition result needs a condition task that this session holds locked. */
+#define WKF_ERR_NOT_CONDITION_TASK 515191
+#define WKF_ERR_TASK_NOT_LOCKED 515192
+/* The state value is none of the task states. */
+#define WKF_ERR_UNKNOWN_STATE 515193
+/* Starting a process needs a process template. */
+#define WKF_ERR_NO_TEMPLATE 515194
+
+VL_EXTERN_C_BEGIN
+/* The direct subtask of that name, 0 when there is none. */
+VL_API int WKF_ask_sub_task(tag_t task, const char* name, tag_t* sub_task);
+/* The direct subtasks in creation order (HPA array; null with count 0). */
+VL_API int WKF_ask_sub_tasks(tag_t task, int* count, tag_t** sub_tasks);
+/* Every task of the job of that task type, in creation order (HPA array; null with count 0). */
+VL_API int WKF_get_type_tasks(tag_t job, int task_type, int* count, tag_t** tasks);
+VL_API int WKF_ask_name(tag_t task, char name[WKF_name_size + 1]);
+VL_API int WKF_ask_state(tag_t task, int* state);
+/* The name of a task state ("pending", "started", ...). */
+VL_API int WKF_ask_state_string(int state, char text[WKF_state_name_size + 1]);
+/* Takes the objects off the task's attachments, whatever their type. */
+VL_API int WKF_remove_attachments(tag_t task, int count, const tag_t* objects);
+
+/* The member a signoff names (0 when nobody) and its member type. */
+VL_API int WKF_ask_signoff_member(tag_t signoff, tag_t* member, int* member_type);
+/* The group and role of a resource pool (0 for none) and whether subgroups may sign. */
+VL_API int WKF_ask_resource_pool_group_role(tag_t pool, tag_t* group, tag_t* role, bool* allow_subgroups);
+
+/* Sets the result of a condition task that this session holds locked; PRV_save keeps it. */
+VL_API int WKF_set_condition_task_result(tag_t task, int result);
+/* Re-reads the job and its tasks from the database. */
+VL_API int WKF_refresh_entire_job(tag_t job);
+
+/* 0 and template 0 when no process template has that name. */
+VL_API int WKF_find_process_template(const char* name, tag_t* process_template);
+/* A saved job of that name and description whose root task carries the objects
+ * with the attachment type at the same index; the template's release status
+ * (when it has one) is added to every target. */
+VL_API int WKF_create_process(const char* name, const char* description, tag_t process_template, int count,
+                              const tag_t* objects, const int* attachment_types, tag_t* job);
+VL_EXTERN_C_END
+/* ---- End of processes, tasks, signoffs, conditions ------------------------ */
+
 #endif

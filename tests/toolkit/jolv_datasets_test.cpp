@@ -124,15 +124,19 @@ TEST_F(NamedReference, AttachAddsWithType2OrReplacesKeepingTheType) {
     EXPECT_FALSE(VT_is_loaded(ds));
 }
 
-TEST_F(NamedReference, ALockCheckFailurePrintsTheConsoleLine) {
+TEST_F(NamedReference, ADatasetLockedElsewhereFailsWithThePlatformsStatus) {
+    // The lock check only logs what it could not do; the change itself is refused.
     tag_t ds = dataset("PDF", "D");
     VT_lock_by_other_session(ds, "other", "node");
     testing::internal::CaptureStdout();
     int rc = JOLV_attachNamedReference(ds, file_object("a.pdf"), "PDF_Reference");
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(rc, 0);
-    EXPECT_NE(out.find("ERROR: File:jolv_dataset_utils.cpp"), std::string::npos) << out;
+    ASSERT_NE(rc, 0);
+    EXPECT_EQ(rc, VT_error_code(VT_error_count() - 1)) << "passed on unchanged";
+    EXPECT_EQ(out.find("ERROR: File:"), std::string::npos) << out;
     EXPECT_EQ(VT_dataset_ref_count(ds), 0);
+    EXPECT_EQ(VT_call_count("PRV_save"), 0);
+    EXPECT_EQ(log().find(" <-JOLV_attachNamedReference "), std::string::npos) << "exit line on success only";
 }
 
 TEST_F(NamedReference, FindByDatasetName) {

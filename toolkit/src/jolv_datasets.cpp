@@ -22,7 +22,6 @@ constexpr int kUnknownType = 919207;
 constexpr int kToolNotAsked = 919208;
 constexpr int kNoFormat = 919209;
 constexpr int kRefNameNotOfType = 919210;
-constexpr int kNamedRefNotFound = 9037;
 
 const char* shown(const char* text) { return text ? text : "(null)"; }
 
@@ -75,7 +74,7 @@ int put_reference(tag_t dataset, tag_t file_tag, const char* reference) {
     int ref_type = DSK_PART_OF;
     tag_t existing = NULLTAG;
     JOLV_TRACED_CALL(rc, DSK_ask_dataset_named_ref(dataset, reference, &ref_type, &existing));
-    if (rc == kNamedRefNotFound || existing == NULLTAG) {
+    if (rc == DSK_named_ref_not_found || existing == NULLTAG) {
         JOLV_TRACED_CALL_SHORT(rc, DSK_add_dataset_named_ref(dataset, reference, DSK_PART_OF, file_tag));
         return 0;
     }

@@ -115,11 +115,45 @@ TEST_F(AddToJob, ANewDatasetWhenNoneOfTypeAndNameIsAttached) {
     EXPECT_EQ(VT_attachments(root, WKF_reference_attachment, nullptr), 3) << "without the flag: always new";
 }
 
-TEST_F(AddToJob, AFailingAttachDeletesTheNewDataset) {
-    VT_fail_call("WKF_add_attachments", 1, 515146);
+TEST_F(AddToJob, AFailureAfterTheNewDatasetWasMadeDeletesIt) {
+    const char* refs[] = {"Text"};
+    VT_define_dataset_type("NoTool", nullptr, 0, 1, refs);
+    struct Case {
+        const char* what;
+        const char* type;
+        const char* failing_call;
+        int result;
+    } cases[] = {
+        {"attaching fails", "Text", "WKF_add_attachments", 515146},
+        {"the type has no default tool", "NoTool", nullptr, 9113},
+    };
+    for (const Case& c : cases) {
+        if (c.failing_call) VT_fail_call(c.failing_call, 1, c.result);
+        EXPECT_EQ(JOLV_AddDatasetToJob(root, report.c_str(), NULLTAG, "RH-check-bom-child", "desc", c.type, "Text",
+                                       WKF_reference_attachment, true),
+                  c.result)
+            << c.what;
+        EXPECT_EQ(VT_attachments(root, WKF_reference_attachment, nullptr), 0) << c.what;
+        EXPECT_EQ(VT_datasets_named("RH-check-bom-child", nullptr), 0) << c.what;
+        VT_clear_failures();
+    }
+}
+
+TEST_F(AddToJob, AFailingAttachmentQueryMakesNoDataset) {
+    VT_fail_call("WKF_ask_attachments", 1, 515146);
     EXPECT_EQ(add(true), 515146);
-    EXPECT_EQ(VT_attachments(root, WKF_reference_attachment, nullptr), 0);
-    EXPECT_EQ(VT_datasets_named("RH-check-bom-child", nullptr), 0);
+    EXPECT_EQ(VT_call_count("DSK_create_dataset_with_id"), 0);
+    EXPECT_EQ(VT_call_count("WKF_add_attachments"), 0);
+}
+
+TEST_F(AddToJob, AFoundDatasetIsNeitherAttachedAgainNorDeletedOnFailure) {
+    tag_t ds = dataset("Text", "RH-check-bom-child");
+    VT_attach(root, ds, WKF_reference_attachment);
+    EXPECT_NE(add(true), 0) << "it holds no reference \"Text\" to remove";
+    EXPECT_TRUE(VT_object_exists(ds));
+    EXPECT_EQ(VT_lock_holder(ds), 0);
+    EXPECT_EQ(VT_attachments(root, WKF_reference_attachment, nullptr), 1);
+    EXPECT_EQ(VT_call_count("PRV_delete"), 0);
 }
 
 class TextDataset : public DatasetTest {};
@@ -164,6 +198,16 @@ TEST_F(TextDataset, ImportTextDatasetWithoutRelation) {
     EXPECT_EQ(VT_lock_holder(file), 0);
     EXPECT_EQ(VT_lock_holder(ds), 0);
     EXPECT_NE(log().find(" <-JOLV_importTextDataset jolv_dataset_utils.cpp:"), std::string::npos);
+}
+
+TEST_F(TextDataset, AFailingFinalUnlockGivesOne) {
+    std::string path = source_file("mail.txt", "body\n");
+    // Creation, attaching and the file object unlock the dataset or file first; the fourth is the dataset's.
+    VT_fail_call("PRV_refresh", 4, 515146);
+    tag_t ds = 0;
+    EXPECT_EQ(JOLV_importTextDataset(NULLTAG, "Mail", path.c_str(), &ds), 1);
+    EXPECT_EQ(VT_dataset_ref_count(ds), 1);
+    EXPECT_NE(log().find(" <-JOLV_importTextDataset with ERROR jolv_dataset_utils.cpp:"), std::string::npos);
 }
 
 TEST_F(TextDataset, AnUnimportablePathStillCreatesTheDataset) {

@@ -1,0 +1,18 @@
+// Bounded text copies into buffers of callers, shared by every suite library
+// (header only: nothing here is exported).
+#pragma once
+#include <cstddef>
+#include <cstring>
+
+namespace jolv {
+// Copies at most size-1 characters (null counts as empty) and always terminates;
+// returns the copied length. Nothing is written when out is null or size is 0.
+inline size_t copy_bounded(char* out, size_t size, const char* in) {
+    if (!out || size == 0) return 0;
+    size_t n = in ? std::strlen(in) : 0;
+    if (n > size - 1) n = size - 1;
+    if (n) std::memcpy(out, in, n);
+    out[n] = '\0';
+    return n;
+}
+}  // namespace jolv

@@ -1,0 +1,17 @@
+/* FLD: folders. A folder lists its contents (workspace objects) in order. */
+#ifndef VELMORA_FLD_H
+#define VELMORA_FLD_H
+#include <velmora/base.h>
+
+/* Position of FLD_insert_instances after the last entry. */
+#define FLD_append_position 999
+
+VL_EXTERN_C_BEGIN
+/* A new, unsaved folder with that name and description. */
+VL_API int FLD_create(const char* name, const char* description, tag_t* folder);
+/* Inserts the objects at the position (0 first; past the end: appended). A saved
+ * folder needs this session's lock; the change is kept by PRV_save. */
+VL_API int FLD_insert_instances(tag_t folder, int count, const tag_t* objects, int position);
+VL_EXTERN_C_END
+
+#endif

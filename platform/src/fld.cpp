@@ -1,0 +1,58 @@
+// FLD: folders and their contents ("contents", a list of object references).
+#include "object_model.hpp"
+
+#include <velmora/fld.h>
+#include <velmora/knd.h>
+
+using namespace vstub;
+using namespace vstub::objects;
+
+namespace {
+constexpr const char* kFolder = "Folder";
+constexpr const char* kContents = "contents";
+
+void define_folder_properties() {
+    if (!find_property(kFolder, kContents)) define_property(kFolder, kContents, Value::Tag, true);
+}
+
+Object* folder_or_fail(tag_t tag, int* rc) {
+    Object* o = loadable_or_fail(tag, rc);
+    if (o && !class_is_a(o->class_name, kFolder)) {
+        *rc = fail(kInvalidArgument);
+        return nullptr;
+    }
+    return o;
+}
+}  // namespace
+
+extern "C" {
+
+int FLD_create(const char* name, const char* description, tag_t* folder) {
+    if (int rc = enter(__func__)) return rc;
+    if (!name || !folder) return fail(kInvalidArgument);
+    *folder = NULLTAG;
+    if (type_tag(kFolder) == NULLTAG) return fail(KND_type_not_found);
+    define_folder_properties();
+    Object& o = create_object(kFolder, kFolder);
+    o.props["object_name"] = Value::of_string(name);
+    o.props["object_desc"] = Value::of_string(description ? description : "");
+    *folder = o.tag;
+    return 0;
+}
+
+int FLD_insert_instances(tag_t folder, int count, const tag_t* objects, int position) {
+    if (int rc = enter(__func__)) return rc;
+    if (count < 0 || (count > 0 && !objects) || position < 0) return fail(kInvalidArgument);
+    int rc = 0;
+    Object* o = folder_or_fail(folder, &rc);
+    if (!o) return rc;
+    for (int i = 0; i < count; ++i)
+        if (!object_or_fail(objects[i], &rc)) return rc;
+    define_folder_properties();
+    std::vector<tag_t> contents = tag_list(*o, kContents);
+    size_t at = static_cast<size_t>(position) < contents.size() ? static_cast<size_t>(position) : contents.size();
+    contents.insert(contents.begin() + static_cast<long>(at), objects, objects + count);
+    return write_value(*o, kContents, Value::of_tags(contents));
+}
+
+}  // extern "C"

@@ -1,0 +1,65 @@
+// WKF: process templates and the creation of processes from them.
+#include "object_model.hpp"
+#include "wkf_jobs.hpp"
+
+#include <velmora/testing.h>
+#include <velmora/wkf.h>
+
+using namespace vstub;
+using namespace vstub::objects;
+
+namespace {
+constexpr int kTagInvalidCode = 515146;
+
+bool all_valid(int count, const tag_t* objects) {
+    for (int i = 0; i < count; ++i)
+        if (!find_object(objects[i])) return false;
+    return true;
+}
+
+// What the template itself does when a process starts: its release status on every target.
+void run_template_action(const wkf::ProcessTemplate& tmpl, const wkf::Task& root) {
+    if (tmpl.release_status.empty()) return;
+    for (tag_t target : wkf::attachments_of(root, WKF_target_attachment))
+        VT_add_release_status(target, tmpl.release_status.c_str(), now_date());
+}
+
+}  // namespace
+
+extern "C" {
+
+int WKF_find_process_template(const char* name, tag_t* process_template) {
+    if (int rc = enter(__func__)) return rc;
+    if (!name || !process_template) return fail(kInvalidArgument);
+    *process_template = NULLTAG;
+    for (const auto& entry : wkf::model().templates)
+        if (entry.second.name == name && find_object(entry.first)) {
+            *process_template = entry.first;
+            break;
+        }
+    return 0;
+}
+
+int WKF_create_process(const char* name, const char* description, tag_t process_template, int count,
+                       const tag_t* objects, const int* attachment_types, tag_t* job) {
+    if (int rc = enter(__func__)) return rc;
+    if (!name || !job || count < 0 || (count > 0 && (!objects || !attachment_types))) return fail(kInvalidArgument);
+    *job = NULLTAG;
+    auto tmpl = wkf::model().templates.find(process_template);
+    if (tmpl == wkf::model().templates.end() || !find_object(process_template)) return fail(WKF_ERR_NO_TEMPLATE);
+    if (!all_valid(count, objects)) return fail(kTagInvalidCode);
+    wkf::ProcessTemplate used = tmpl->second;
+    wkf::Job& created = wkf::create_job(name);
+    tag_t job_tag = created.tag;
+    Object& o = *find_object(job_tag);
+    o.props["object_desc"] = Value::of_string(description ? description : "");
+    o.saved_props = o.props;
+    wkf::Task& root = wkf::model().tasks[created.root_task];
+    for (int i = 0; i < count; ++i) root.attachments.push_back({objects[i], attachment_types[i]});
+    root.state = WKF_started;
+    run_template_action(used, root);
+    *job = job_tag;
+    return 0;
+}
+
+}  // extern "C"
