@@ -6,8 +6,11 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_clone_lists.h>
 #include <jolv/jolv_dataset_copy.h>
+#include <jolv/jolv_dates.h>
 #include <jolv/jolv_error.h>
+#include <jolv/jolv_attachments.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_forms.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_image_export.h>
 #include <jolv/jolv_item.h>
@@ -393,6 +396,49 @@ std::vector<SweepCase> cases() {
              tag_t* revisions = nullptr;
              int rc = JOLV_getPreviousItemRevisions(w.rev, &count, &revisions);
              return free_tags(rc, revisions);
+         },
+         Rule::Fails},
+        {"JOLV_get_string_pref",
+         [](World&) {
+             const char* values[] = {"a"};
+             VT_set_preference("P", 1, values);
+         },
+         [](World&) {
+             char* value = nullptr;
+             int rc = JOLV_get_string_pref(VL_preference_site, "P", &value, "d");
+             HPA_free(value);
+             return rc;
+         },
+         Rule::GoesOn,
+         "the result is the status of the module's initialization; a failed read hands out the default"},
+        {"JOLV_GetWorkflowAttachments",
+         [](World& w) {
+             tag_t root = NULLTAG;
+             VT_create_job("job", &root);
+             w.task = VT_create_sub_task(root, "t");
+             VT_attach(root, VT_create_workspace_object("Folder", "f"), 1);
+             VT_attach(root, VT_create_workspace_object("Folder", "g"), 3);
+         },
+         [](World& w) {
+             int types[] = {1, 3};
+             int count = 0;
+             tag_t* list = nullptr;
+             int rc = JOLV_GetWorkflowAttachments(w.task, 2, types, &count, &list);
+             return free_tags(rc, list);
+         },
+         Rule::Fails},
+        {"JOLV_GetMasterForm", with_item,
+         [](World& w) {
+             tag_t form = NULLTAG;
+             return JOLV_GetMasterForm(w.rev, &form);
+         },
+         Rule::Fails},
+        {"JOLV_DateAskCurrentDateAsString", [](World&) {},
+         [](World&) {
+             char* text = nullptr;
+             int rc = JOLV_DateAskCurrentDateAsString(&text);
+             HPA_free(text);
+             return rc;
          },
          Rule::Fails},
     };
