@@ -8,7 +8,10 @@
 #include <jolv/jolv_dataset_copy.h>
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_error.h>
+#include <jolv/jolv_altid.h>
 #include <jolv/jolv_attachments.h>
+#include <jolv/jolv_create_input.h>
+#include <jolv/jolv_items.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_handler_args.h>
@@ -22,6 +25,7 @@
 #include <velmora/dsk.h>
 #include <velmora/fxr.h>
 #include <velmora/hpa.h>
+#include <velmora/prv.h>
 #include <velmora/kdb.h>
 #include <velmora/testing.h>
 #include <velmora/vl.h>
@@ -60,7 +64,14 @@ struct SweepCase {
     Rule rule;
     const char* why = "";  // where the rule is the documented behaviour under failure
     int clean_status = 0;  // the status without failure
+    // Calls whose failure the function carries on under by design (any status), one name
+    // after another, each followed by a blank; `why` says so.
+    const char* carries_on = "";
 };
+
+bool carries_on_under(const SweepCase& c, const std::string& call) {
+    return std::string(c.carries_on).find(call + " ") != std::string::npos;
+}
 
 // Calls made only for a trace or log line (a tag's UID in the trace, the system log):
 // their failure changes no result.
@@ -136,6 +147,30 @@ void with_release_list(World& w) {
     jolvtest::write_file(w.dir + "/rl.txt", clonetest::header_line() + clonetest::item_line(0, "A/1") +
                                                 clonetest::dataset_line("ds", "UGMASTER") +
                                                 clonetest::item_line(1, "B/2", "C/1", "", "Released"));
+}
+
+void with_sheet(World& w) {
+    const char* fields[] = {"note", "qty"};
+    const int types[] = {PRV_string, PRV_int};
+    VT_define_form_type("Sheet", 2, fields, types);
+    w.folder = VT_create_workspace_object("Sheet", "s1");
+    VT_set_prop_string(w.folder, "note", "some note");
+}
+
+void with_release_info(World& w) {
+    const char* fields[] = {"UrRevision", "UGezPerson", "UGezDate",   "UGepPerson", "UGepDate",
+                            "UGesPerson", "UGesDate",   "UBauPerson", "UBauDate",   "UEndPerson",
+                            "UEndDate",   "UFreiPerson", "UFreiDate"};
+    VT_define_form_type("ReleaseInfo", 13, fields, nullptr);
+    w.folder = VT_create_workspace_object("ReleaseInfo", "r");
+    VT_set_prop_string(w.folder, "UGezPerson", "anna");
+}
+
+void with_signoff_data(World& w) {
+    VT_define_form_type("SignoffForm", 0, nullptr, nullptr);
+    const char* refs[] = {"SignoffForm"};
+    VT_define_dataset_type("SignData", nullptr, 0, 1, refs);
+    w.dataset = VT_create_workspace_object("SignData", "ds");
 }
 
 std::vector<SweepCase> cases() {
@@ -441,6 +476,113 @@ std::vector<SweepCase> cases() {
              return rc;
          },
          Rule::Fails},
+        {"JOLV_FRM_ask_value", with_sheet,
+         [](World& w) {
+             char buffer[8];
+             int copied = 0;
+             return JOLV_FRM_ask_value(w.folder, "note", 7, buffer, &copied);
+         },
+         Rule::Fails},
+        {"JOLV_FRM_set_value", with_sheet,
+         [](World& w) {
+             if (PRV_lock(w.folder)) return 1;  // the caller's lock, taken before the failure is armed
+             return JOLV_FRM_set_value(w.folder, "qty", "4");
+         },
+         Rule::Fails},
+        {"JOLV_GetNamedRefForm", with_signoff_data,
+         [](World& w) {
+             tag_t form = NULLTAG;
+             return JOLV_GetNamedRefForm(w.dataset, "SignoffForm", &form, true);
+         },
+         Rule::Fails, "clearing the absent reference's error and the closing refreshes are not checked", 0,
+         "DGN_clear_last_error PRV_refresh "},
+        {"JOLV_FRM_describe", with_release_info,
+         [](World& w) {
+             char* name = nullptr;
+             int count = 0, *lengths = nullptr;
+             char **names = nullptr, **names2 = nullptr, **values = nullptr;
+             int rc = JOLV_FRM_describe(w.folder, &name, &count, &names, &names2, &lengths, &values);
+             HPA_free(name);
+             HPA_free(lengths);
+             free_texts(0, count, names);
+             free_texts(0, count, names2);
+             return free_texts(rc, count, values);
+         },
+         Rule::Fails, "the status is that of the last field read; a failed read leaves an empty value", 0,
+         "PRV_UIF_ask_value "},
+        {"JOLV_createForm", with_sheet,
+         [](World&) {
+             tag_t form = NULLTAG;
+             return JOLV_createForm("f1", "Sheet", "desc", &form);
+         },
+         Rule::Fails},
+        {"JOLV_ELO_create_ext", [](World&) { VT_define_property("Item Master", "REV.object_desc", PRV_string, false); },
+         [](World&) {
+             const char* names[] = {"REV.object_desc"};
+             const char* values[] = {"whole"};
+             tag_t form = NULLTAG;
+             return JOLV_ELO_create_ext("f1", "d1", "Form", "Item Master", 1, names, values, &form, true);
+         },
+         Rule::Fails},
+        {"JOLV_FOLDER_create", [](World&) {},
+         [](World&) {
+             tag_t folder = NULLTAG;
+             return JOLV_FOLDER_create("docs", "all docs", "Folder", &folder, true);
+         },
+         Rule::Fails},
+        {"JOLV_FRM_create", [](World&) {},
+         [](World&) {
+             tag_t form = NULLTAG;
+             return JOLV_FRM_create("sheet", "", "Item Master", &form, true);
+         },
+         Rule::Fails},
+        {"JOLV_FRM_create_ext", [](World&) {},
+         [](World&) {
+             const char* names[] = {"object_desc"};
+             const char* values[] = {"by pair"};
+             tag_t form = NULLTAG;
+             return JOLV_FRM_create_ext("sheet2", "given", "Item Master", 1, names, values, &form, true);
+         },
+         Rule::Fails},
+        {"JOLV_ART_create_item_ext", [](World&) {},
+         [](World&) {
+             tag_t item = NULLTAG, rev = NULLTAG, itemForm = NULLTAG, revForm = NULLTAG;
+             return JOLV_ART_create_item_ext("4711", "shaft", "", "A", 0, nullptr, nullptr, &item, &rev, &itemForm,
+                                             &revForm, true);
+         },
+         Rule::Fails},
+        {"JOLV_ART_create_item", [](World&) {},
+         [](World&) {
+             tag_t item = NULLTAG, rev = NULLTAG;
+             return JOLV_ART_create_item("1", "n", "Part", "A", &item, &rev, true);
+         },
+         Rule::Fails},
+        {"JOLV_ART_create_rev_ext", with_item,
+         [](World& w) {
+             const char* names[] = {"object_desc"};
+             const char* values[] = {"next"};
+             tag_t rev = NULLTAG, form = NULLTAG;
+             return JOLV_ART_create_rev_ext(w.item, "C", "next", 1, names, values, &rev, &form, true);
+         },
+         Rule::Fails},
+        {"JOLV_ART_create_rev", with_item,
+         [](World& w) {
+             tag_t rev = NULLTAG;
+             return JOLV_ART_create_rev(w.item, "C", &rev, true);
+         },
+         Rule::Fails},
+        {"JOLV_AID_create",
+         [](World& w) {
+             with_item(w);
+             VT_define_identifier_type("IdentifierX");
+             w.folder = VT_create_identifier_context("ERP");
+         },
+         [](World& w) {
+             tag_t id = NULLTAG, rev = NULLTAG;
+             return JOLV_AID_create("E-1", "E-1/A", "erp", "erp id", "IdentifierX", w.item, w.rev, w.folder, &id, &rev,
+                                    true);
+         },
+         Rule::Fails},
     };
 }
 
@@ -523,7 +665,7 @@ TEST_F(FailureSweep, EveryPlatformCallFailingInTurn) {
             run_once(c, nth, &status, &failed);
             if (failed.empty()) continue;  // the run took another path and never got there
             ++injected;
-            if (c.rule == Rule::Fails && !only_for_the_log(failed)) {
+            if (c.rule == Rule::Fails && !only_for_the_log(failed) && !carries_on_under(c, failed)) {
                 EXPECT_NE(status, 0) << c.function << " answers 0 with call " << nth << " of " << calls << " ("
                                      << failed << ") failing";
             } else if (c.rule == Rule::SameAsClean) {

@@ -144,15 +144,16 @@ int JOLV_FRM_describe(tag_t form, char** formName, int* fieldCount, char*** fiel
     char** names2 = field_name_copies();
     int* lengths = zeroed_block<int>(kReleaseInfoFieldCount);
     char** texts = zeroed_block<char*>(kReleaseInfoFieldCount);
-    if (!name || !all_copied(names) || !all_copied(names2) || !lengths || !texts) {
+    auto release_all = [&] {
         HPA_free(name);
         free_texts(names, kReleaseInfoFieldCount);
         free_texts(names2, kReleaseInfoFieldCount);
         HPA_free(lengths);
-        HPA_free(texts);
+        free_texts(texts, kReleaseInfoFieldCount);
         JOLV_ERROR("JOLV_FRM_describe alloc Memory\n");
         return kNoMemory;
-    }
+    };
+    if (!name || !all_copied(names) || !all_copied(names2) || !lengths || !texts) return release_all();
     char buffer[kFieldValueMax + 1];
     for (int i = 0; i < kReleaseInfoFieldCount; ++i) {
         int length = 0;
@@ -161,6 +162,8 @@ int JOLV_FRM_describe(tag_t form, char** formName, int* fieldCount, char*** fiel
         JOLV_TRACE("iRetcode = (%d)", status);
         texts[i] = JOLV_CopyString(buffer);
         lengths[i] = length;
+        // A value that could not be copied would reach the caller as a null text.
+        if (!texts[i]) return release_all();
     }
     *formName = name;
     *fieldCount = kReleaseInfoFieldCount;
