@@ -21,6 +21,13 @@
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_status.h>
+#include <jolv/jolv_condition_tasks.h>
+#include <jolv/jolv_filters.h>
+#include <jolv/jolv_job_attachments.h>
+#include <jolv/jolv_release_levels.h>
+#include <jolv/jolv_session.h>
+#include <jolv/jolv_status_conditions.h>
+#include <jolv/jolv_users.h>
 
 #include <velmora/dsk.h>
 #include <velmora/fxr.h>
@@ -29,6 +36,7 @@
 #include <velmora/kdb.h>
 #include <velmora/testing.h>
 #include <velmora/vl.h>
+#include <velmora/wkf.h>
 
 #include <cstdio>
 #include <fstream>
@@ -171,6 +179,29 @@ void with_signoff_data(World& w) {
     const char* refs[] = {"SignoffForm"};
     VT_define_dataset_type("SignData", nullptr, 0, 1, refs);
     w.dataset = VT_create_workspace_object("SignData", "ds");
+}
+
+void with_login(World& w) {
+    VT_add_group("dba");
+    VT_add_role("designer");
+    VT_add_user("anna", "Anna", "pw", false, "dba");
+    VT_set_user_role("anna", "designer");
+    VT_login("anna", nullptr);
+    with_item(w);
+}
+
+// A job with a started review level "L1", a condition task "C" and a folder as target.
+void with_job(World& w) {
+    with_login(w);
+    tag_t root = NULLTAG;
+    w.task = VT_create_job("job", &root);
+    tag_t level = VT_create_sub_task(root, "L1");
+    VT_set_task_type(level, eWKFReviewTask);
+    VT_set_task_state(level, WKF_started);
+    tag_t condition = VT_create_sub_task(root, "C");
+    VT_set_task_type(condition, eWKFConditionTask);
+    w.folder = VT_create_workspace_object("Folder", "a");
+    VT_attach(root, w.folder, 1);
 }
 
 std::vector<SweepCase> cases() {
@@ -581,6 +612,136 @@ std::vector<SweepCase> cases() {
              tag_t id = NULLTAG, rev = NULLTAG;
              return JOLV_AID_create("E-1", "E-1/A", "erp", "erp id", "IdentifierX", w.item, w.rev, w.folder, &id, &rev,
                                     true);
+         },
+         Rule::Fails},
+        {"JOLV_identify_user_and_group", with_login,
+         [](World&) {
+             tag_t user = NULLTAG, group = NULLTAG;
+             return JOLV_identify_user_and_group("anna", "dba", &user, &group);
+         },
+         Rule::GoesOn, "the result is always 0; a missing user or group is a null tag"},
+        {"JOLV_ask_ownership", with_login,
+         [](World& w) {
+             tag_t owner = NULLTAG, group = NULLTAG;
+             return JOLV_ask_ownership(w.rev, &owner, &group);
+         },
+         Rule::Fails},
+        {"JOLV_verify_state_and_lock_of_object", with_login,
+         [](World& w) { return JOLV_verify_state_and_lock_of_object(w.rev); }, Rule::GoesOn,
+         "the result is always 0; the failures are logged"},
+        {"JOLV_Test_KDB_instance_isNew", with_login,
+         [](World& w) {
+             bool is_new = false;
+             return JOLV_Test_KDB_instance_isNew(w.rev, &is_new);
+         },
+         Rule::Fails},
+        {"JOLV_ask_login", with_login,
+         [](World&) {
+             char user[URG_user_id_size_c + 1], group[URG_group_name_size_c + 1], role[URG_role_name_size_c + 1];
+             return JOLV_ask_login(user, group, role);
+         },
+         Rule::Fails},
+        {"JOLV_GetFirstAttachedObj",
+         [](World& w) {
+             with_item(w);
+             w.folder = VT_create_workspace_object("Folder", "f");
+             VT_relate(w.rev, w.folder, "IMAN_reference");
+         },
+         [](World& w) {
+             tag_t first = NULLTAG;
+             return JOLV_GetFirstAttachedObj(w.rev, "IMAN_reference", &first, false);
+         },
+         Rule::Fails},
+        {"JOLV_findFolderUnique", [](World& w) { w.folder = VT_create_workspace_object("Folder", "docs"); },
+         [](World&) {
+             tag_t folder = NULLTAG;
+             int count = 0;
+             return JOLV_findFolderUnique("docs", &folder, &count);
+         },
+         Rule::Fails, "the search record is cleared and searched without looking at the statuses", 0,
+         "ELM_clear_search_criteria "},
+        {"JOLV_add_target_objects", with_job,
+         [](World& w) {
+             tag_t objects[] = {w.rev};
+             return JOLV_add_target_objects(w.task, 1, objects);
+         },
+         Rule::Fails},
+        {"JOLV_add_reference_objects", with_job,
+         [](World& w) {
+             tag_t objects[] = {w.rev};
+             return JOLV_add_reference_objects(w.task, 1, objects);
+         },
+         Rule::Fails},
+        {"JOLV_remove_attachments", with_job,
+         [](World& w) {
+             tag_t objects[] = {w.folder};
+             return JOLV_remove_attachments(w.task, 1, objects);
+         },
+         Rule::Fails},
+        {"JOLV_ask_target_objects", with_job,
+         [](World& w) {
+             int count = 0;
+             tag_t* objects = nullptr;
+             int rc = JOLV_ask_target_objects(w.task, &count, &objects);
+             return free_tags(rc, objects);
+         },
+         Rule::Fails},
+        {"JOLV_find_release_level", with_job,
+         [](World& w) {
+             tag_t level = NULLTAG;
+             return JOLV_find_release_level(w.task, "L1", &level);
+         },
+         Rule::Fails},
+        {"JOLV_ask_current_release_level", with_job,
+         [](World& w) {
+             tag_t level = NULLTAG;
+             char name[129];
+             return JOLV_ask_current_release_level(w.task, &level, name);
+         },
+         Rule::Fails},
+        {"JOLV_ask_reviewers", with_job,
+         [](World& w) {
+             int count = 0;
+             tag_t* members = nullptr;
+             int rc = JOLV_ask_reviewers(w.task, "L1", &count, &members);
+             return free_tags(rc, members);
+         },
+         Rule::Fails},
+        {"JOLV_get_condition_task_by_name", with_job,
+         [](World& w) {
+             tag_t task = NULLTAG;
+             return JOLV_get_condition_task_by_name(w.task, "C", &task);
+         },
+         Rule::Fails},
+        {"JOLV_set_named_condition_task_result", with_job,
+         [](World& w) { return JOLV_set_named_condition_task_result(w.task, "C", JOLV_QDKWKF_CONDITION_RESULT_TRUE); },
+         Rule::Fails},
+        {"JOLV_DateAskCurrentDateTimeAsString", [](World&) {},
+         [](World&) {
+             char* text = nullptr;
+             int rc = JOLV_DateAskCurrentDateTimeAsString(&text);
+             HPA_free(text);
+             return rc;
+         },
+         Rule::Fails},
+        {"JOLV_DateDateToString", [](World&) {},
+         [](World&) {
+             char* text = nullptr;
+             int rc = JOLV_DateDateToString(date_s{2016, 6, 3, 9, 5, 0}, &text, "%d.%m.%Y", "-");
+             HPA_free(text);
+             return rc;
+         },
+         Rule::Fails},
+        {"CheckObjStatus",
+         [](World& w) {
+             w.folder = VT_create_workspace_object("Item Revision", "part1");
+             VT_add_release_status(w.folder, "Released", date_s{2016, 6, 3, 9, 5, 0});
+         },
+         [](World& w) {
+             std::string released = "Released", approved = "!Approved";
+             char* conditions[] = {&released[0], &approved[0]};
+             bool answer = false;
+             return CheckObjStatus(w.folder, true, 2, conditions, &answer);
          },
          Rule::Fails},
     };
