@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "arg_list.hpp"
 #include "clone_list_files.hpp"
 #include "dataset_fixture.hpp"
 
@@ -128,22 +129,11 @@ void with_handler_sources(World& w) {
 }
 
 int read_handler_arguments(World& w) {
-    std::vector<std::string> texts = {"-flag", "-args_from_pref=P", "-args_from_attrs=a", "-args_from_att=target"};
-    std::vector<VL_argument_t> entries;
-    for (std::string& t : texts) {
-        VL_argument_t entry{};
-        entry.type = KDB_string;
-        entry.array_size = 1;
-        entry.val_union.str_value = &t[0];
-        entries.push_back(entry);
-    }
-    VL_argument_list_s list{};
-    list.count = static_cast<int>(entries.size());
-    list.entries = entries.data();
+    jolvtest::ArgList list{"-flag", "-args_from_pref=P", "-args_from_attrs=a", "-args_from_att=target"};
     int count = 0;
     char** args = nullptr;
     tag_t root = NULLTAG;
-    int rc = GetArgumentsFromPrefAndWorkflow(w.task, &root, &list, &count, &args);
+    int rc = GetArgumentsFromPrefAndWorkflow(w.task, &root, list.get(), &count, &args);
     if (args && args[0]) VL_free_strings(args);
     else HPA_free(args);
     return rc;

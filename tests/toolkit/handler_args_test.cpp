@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "arg_list.hpp"
 #include "log_capture.hpp"
 
 namespace {
@@ -22,28 +23,7 @@ constexpr int kTarget = 1;
 constexpr int kReference = 3;
 constexpr int kSignoff = 4;
 
-// A handler's argument list as the platform hands it over.
-class ArgList {
-public:
-    ArgList(std::initializer_list<const char*> texts) : texts_(texts.begin(), texts.end()) {
-        for (std::string& t : texts_) {
-            VL_argument_t entry{};
-            entry.type = KDB_string;
-            entry.array_size = 1;
-            entry.val_union.str_value = &t[0];
-            entries_.push_back(entry);
-        }
-        list_.position = 0;
-        list_.count = static_cast<int>(entries_.size());
-        list_.entries = entries_.data();
-    }
-    VL_argument_list_s* get() { return &list_; }
-
-private:
-    Texts texts_;
-    std::vector<VL_argument_t> entries_;
-    VL_argument_list_s list_{};
-};
+using jolvtest::ArgList;
 
 // What a handler gets, read and released the way every handler releases it.
 struct Outcome {
