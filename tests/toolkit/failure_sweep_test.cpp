@@ -1,7 +1,5 @@
-// Every toolkit function that calls the platform, run once clean to count its
-// platform calls and then once with each of those calls failing in turn. Every
-// run must answer with a non-zero status or the result documented for the
-// failure, leave no HPA block live and leave the trace depth where it was.
+// The failure sweep of the object, user, preference, form, creation, workflow
+// and date helpers (the harness is in failure_sweep.hpp).
 #include <jolv/jolv_arrays.h>
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_clone_lists.h>
@@ -47,74 +45,12 @@
 
 #include "arg_list.hpp"
 #include "clone_list_files.hpp"
-#include "dataset_fixture.hpp"
+#include "failure_sweep.hpp"
 
 namespace {
 
+using namespace sweeptest;
 using jolvtest::read_file;
-
-// What a run with a failing call may answer.
-enum class Rule {
-    Fails,   // a non-zero status
-    GoesOn,  // the failure is logged and the function goes on: any status (void functions too)
-    SameAsClean,  // the status of the run without failure
-};
-
-// The objects a case works on, built anew for every run.
-struct World {
-    tag_t rev = NULLTAG, item = NULLTAG, folder = NULLTAG, dataset = NULLTAG, task = NULLTAG;
-    std::string dir;
-};
-
-struct SweepCase {
-    const char* function;
-    std::function<void(World&)> setup;
-    std::function<int(World&)> run;  // frees what the call handed out
-    Rule rule;
-    const char* why = "";  // where the rule is the documented behaviour under failure
-    int clean_status = 0;  // the status without failure
-    // Calls whose failure the function carries on under by design (any status), one name
-    // after another, each followed by a blank; `why` says so.
-    const char* carries_on = "";
-};
-
-bool carries_on_under(const SweepCase& c, const std::string& call) {
-    return std::string(c.carries_on).find(call + " ") != std::string::npos;
-}
-
-// Calls made only for a trace or log line (a tag's UID in the trace, the system log):
-// their failure changes no result.
-bool only_for_the_log(const std::string& call) { return call == "KDB_tag_to_uid" || call == "VL_write_syslog"; }
-
-int free_tags(int status, tag_t* tags) {
-    HPA_free(tags);
-    return status;
-}
-
-int free_texts(int status, int count, char** texts) {
-    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-    HPA_free(texts);
-    return status;
-}
-
-void with_item(World& w) {
-    VT_item_t built = VT_build_item("Item", "A/1", "Part", "B");
-    w.item = built.item;
-    w.rev = built.revs[0];
-}
-
-void with_statuses(World& w) {
-    w.folder = VT_create_workspace_object("Folder", "f");
-    VT_add_release_status(w.folder, "Released", date_s{2016, 6, 3, 9, 5, 0});
-    VT_add_release_status(w.folder, "Approved", date_s{2016, 6, 4, 9, 5, 0});
-}
-
-void with_pdf(World& w) {
-    with_item(w);
-    w.dataset = VT_create_workspace_object("PDF", "Drawing");
-    VT_add_dataset_ref(w.dataset, "PDF_Reference", DSK_PART_OF,
-                       VT_create_file_object("my drawing.pdf", "pdf", FXR_binary_file));
-}
 
 void with_handler_sources(World& w) {
     VT_define_type("ArgSource", "WorkspaceObject", "WorkspaceObject");
@@ -145,53 +81,6 @@ void with_release_list(World& w) {
     jolvtest::write_file(w.dir + "/rl.txt", clonetest::header_line() + clonetest::item_line(0, "A/1") +
                                                 clonetest::dataset_line("ds", "UGMASTER") +
                                                 clonetest::item_line(1, "B/2", "C/1", "", "Released"));
-}
-
-void with_sheet(World& w) {
-    const char* fields[] = {"note", "qty"};
-    const int types[] = {PRV_string, PRV_int};
-    VT_define_form_type("Sheet", 2, fields, types);
-    w.folder = VT_create_workspace_object("Sheet", "s1");
-    VT_set_prop_string(w.folder, "note", "some note");
-}
-
-void with_release_info(World& w) {
-    const char* fields[] = {"UrRevision", "UGezPerson", "UGezDate",   "UGepPerson", "UGepDate",
-                            "UGesPerson", "UGesDate",   "UBauPerson", "UBauDate",   "UEndPerson",
-                            "UEndDate",   "UFreiPerson", "UFreiDate"};
-    VT_define_form_type("ReleaseInfo", 13, fields, nullptr);
-    w.folder = VT_create_workspace_object("ReleaseInfo", "r");
-    VT_set_prop_string(w.folder, "UGezPerson", "anna");
-}
-
-void with_signoff_data(World& w) {
-    VT_define_form_type("SignoffForm", 0, nullptr, nullptr);
-    const char* refs[] = {"SignoffForm"};
-    VT_define_dataset_type("SignData", nullptr, 0, 1, refs);
-    w.dataset = VT_create_workspace_object("SignData", "ds");
-}
-
-void with_login(World& w) {
-    VT_add_group("dba");
-    VT_add_role("designer");
-    VT_add_user("anna", "Anna", "pw", false, "dba");
-    VT_set_user_role("anna", "designer");
-    VT_login("anna", nullptr);
-    with_item(w);
-}
-
-// A job with a started review level "L1", a condition task "C" and a folder as target.
-void with_job(World& w) {
-    with_login(w);
-    tag_t root = NULLTAG;
-    w.task = VT_create_job("job", &root);
-    tag_t level = VT_create_sub_task(root, "L1");
-    VT_set_task_type(level, eWKFReviewTask);
-    VT_set_task_state(level, WKF_started);
-    tag_t condition = VT_create_sub_task(root, "C");
-    VT_set_task_type(condition, eWKFConditionTask);
-    w.folder = VT_create_workspace_object("Folder", "a");
-    VT_attach(root, w.folder, 1);
 }
 
 std::vector<SweepCase> cases() {
@@ -737,97 +626,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-class FailureSweep : public jolvtest::DatasetTest {
-protected:
-    // Builds the world anew and runs the case with the nth platform call failing (0: none).
-    // Returns the number of calls that can fail that the run made; *failed names the call
-    // that failed (empty when the run never got to the nth call).
-    long run_once(const SweepCase& c, long nth, int* status, std::string* failed = nullptr) {
-        VT_reset();
-        VT_define_standard_model();
-        reseed();
-        World w;
-        jolvtest::TempDir out;
-        w.dir = out.path();
-        c.setup(w);
-        VT_reset_call_counts();
-        long live = VT_live_hpa_blocks();
-        std::string before = marker_indent("before");
-        if (nth > 0) VT_fail_nth_call(nth, 919999);
-        *status = c.run(w);
-        if (failed) *failed = VT_nth_call_failed() ? VT_nth_call_failed() : "";
-        VT_clear_failures();
-        long calls = VT_failable_call_count();
-        std::string where = std::string(c.function) + " with call " + std::to_string(nth) + " failing";
-        EXPECT_EQ(VT_live_hpa_blocks(), live) << where << ": HPA blocks left behind";
-        EXPECT_EQ(marker_indent("after"), before) << where << ": trace depth changed";
-        return calls;
-    }
-    // Logs a marker line and gives the blanks in front of it in the log (the indentation).
-    // Only the blanks count: a documented message without line end ("JOLV_CopyString
-    // alloc Memory") leaves the marker on its line.
-    std::string marker_indent(const char* which) {
-        std::string mark = std::string("sweep marker ") + which;
-        JOLV_TRACE("%s\n", mark.c_str());
-        std::string text = log_from(&log_seen_);
-        size_t at = text.rfind(mark);
-        if (at == std::string::npos) return "<no marker>";
-        size_t from = at;
-        while (from > 0 && text[from - 1] == ' ') --from;
-        return text.substr(from, at - from);
-    }
-    // What the log holds behind *offset; moves *offset to its end.
-    std::string log_from(std::streamoff* offset) const {
-        const char* path = JOLV_GetLogFilePath();
-        std::ifstream in(path ? path : "", std::ios::binary);
-        in.seekg(*offset);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        *offset += static_cast<std::streamoff>(text.size());
-        return text;
-    }
-    std::streamoff log_seen_ = 0;
-
-    void reseed() {
-        // The dataset types of the fixture, lost with the instances of the reset.
-        VT_seed_text_dataset_type();
-        const char* formats[] = {"PDF"};
-        const char* refs[] = {"Thumbnail", "PDF_Reference"};
-        VT_define_dataset_type("PDF", nullptr, VT_define_tool("Viewer", 1, formats), 2, refs);
-        const char* binary[] = {"BINARY"};
-        const char* any[] = {"*"};
-        VT_set_dataset_type_file_refs("PDF", "PDF_Reference", 1, any, binary);
-        VT_set_file_store_dir(store.path().c_str());
-    }
-};
-
-TEST_F(FailureSweep, EveryPlatformCallFailingInTurn) {
-    setenv("VL_TMP_DIR", work.path().c_str(), 1);
-    setenv("JOLV_SWEEP_LONG", std::string(10, 'v').c_str(), 1);
-    long functions = 0, injected = 0;
-    for (const SweepCase& c : cases()) {
-        int status = 0;
-        run_once(c, 0, &status);  // once-per-process set-ups (the preference module's) are done after it
-        long calls = run_once(c, 0, &status);
-        EXPECT_EQ(status, c.clean_status) << c.function << " without any failure";
-        EXPECT_GT(calls, 0) << c.function << " makes no platform call: nothing to sweep";
-        ++functions;
-        for (long nth = 1; nth <= calls; ++nth) {
-            std::string failed;
-            run_once(c, nth, &status, &failed);
-            if (failed.empty()) continue;  // the run took another path and never got there
-            ++injected;
-            if (c.rule == Rule::Fails && !only_for_the_log(failed) && !carries_on_under(c, failed)) {
-                EXPECT_NE(status, 0) << c.function << " answers 0 with call " << nth << " of " << calls << " ("
-                                     << failed << ") failing";
-            } else if (c.rule == Rule::SameAsClean) {
-                EXPECT_EQ(status, c.clean_status) << c.function << " with call " << nth << " failing: " << c.why;
-            }
-        }
-    }
-    RecordProperty("functions", static_cast<int>(functions));
-    RecordProperty("injected_failures", static_cast<int>(injected));
-    std::printf("failure sweep: %ld functions, %ld injected failures\n", functions, injected);
-    unsetenv("VL_TMP_DIR");
-}
+TEST_F(FailureSweep, EveryPlatformCallFailingInTurn) { sweep(cases()); }
 
 }  // namespace
