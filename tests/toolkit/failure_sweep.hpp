@@ -7,6 +7,7 @@
 #include <jolv/jolv_log.h>
 
 #include <velmora/hpa.h>
+#include <velmora/prv.h>
 #include <velmora/testing.h>
 #include <velmora/wkf.h>
 
