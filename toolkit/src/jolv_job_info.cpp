@@ -89,6 +89,8 @@ int ask_signoffs(tag_t task, int* iSignoffCount, jolv::HpaBlock<tag_t>& SignoffL
 }
 
 // Walks the signoffs up to the first approval; the logged-in user is the reviewer.
+// Without an approver the logged-in user is asked once more, and a failure of that
+// query is the status: there is no user to give back then.
 int reviewer_of_signoffs(int iSignoffCount, const jolv::HpaBlock<tag_t>& SignoffList, date_s* p_dSignOffDate,
                          tag_t* reviewer) {
     int status = 0;
@@ -97,7 +99,7 @@ int reviewer_of_signoffs(int iSignoffCount, const jolv::HpaBlock<tag_t>& Signoff
         decision = STU_no_decision;
         status = read_signoff(i, SignoffList[i], &decision, p_dSignOffDate, reviewer);
     }
-    if (*reviewer == NULLTAG && status == 0) logged_in_user(reviewer);
+    if (*reviewer == NULLTAG && status == 0) status = logged_in_user(reviewer);
     return status;
 }
 
