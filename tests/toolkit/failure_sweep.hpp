@@ -6,6 +6,7 @@
 #pragma once
 #include <jolv/jolv_log.h>
 
+#include <velmora/dsk.h>
 #include <velmora/hpa.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
