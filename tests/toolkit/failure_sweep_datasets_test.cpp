@@ -110,7 +110,7 @@ int into_stream(World& w, Writer writer) {
     return rc;
 }
 
-// A filter's answer; the match is what the status says it is worth.
+// A filter run on the folder of with_statuses (Released, then Approved as the latest).
 using FilterCall = int (*)(tag_t object, bool* match);
 
 SweepCase filter_case(const char* function, FilterCall call) {
@@ -122,10 +122,6 @@ SweepCase filter_case(const char* function, FilterCall call) {
             Rule::Fails, kStubTestCarriesOn, 0, "KDB_load_instances_possible "};
 }
 
-// The lock check only logs the failures of its state query and of the lock holder's
-// line (the lock itself is then taken or refused on the next call); a failing
-// reference query brings back no existing object, so the reference is added; the
-// error text is read only for the wrapper's line.
 const char kAttachCarriesOn[] =
     "the lock check answers 0 and only logs its state and lock-holder queries; without an existing object from "
     "the reference query the reference is added; the error text is only logged";
