@@ -18,6 +18,7 @@ namespace {
 // "|" keep their pattern meaning.
 const char kEscapeSet[] = "*.+[]{}^$\\";
 constexpr int kPcreVectorSize = 30;
+constexpr int kOutOfMemory = 2002;
 
 bool needs_pcre(const char* pattern) { return std::strstr(pattern, "?!") != nullptr; }
 
@@ -47,14 +48,19 @@ bool match_with_posix(const char* pattern, const char* subject) {
     return found;
 }
 
-// The pattern as it is matched: escaped on request, else a copy; null when no
-// memory was to be had.
-char* working_pattern(const char* pattern, bool escape) {
-    if (!escape) return JOLV_CopyString(pattern);
+// The pattern as it is matched: escaped on request, else a copy. 2002 (and no
+// pattern) when no memory was to be had.
+int working_pattern(const char* pattern, bool escape, char** out) {
     char* working = nullptr;
     int status = 0;
-    JOLV_TRACED_CALL(status, EscapeInString(pattern, kEscapeSet, &working, '\\'));
-    return working;
+    if (!escape) {
+        working = JOLV_CopyString(pattern);
+        if (!working) status = kOutOfMemory;
+    } else {
+        JOLV_TRACED_CALL(status, EscapeInString(pattern, kEscapeSet, &working, '\\'));
+    }
+    *out = working;
+    return status;
 }
 
 }  // namespace
@@ -62,10 +68,13 @@ char* working_pattern(const char* pattern, bool escape) {
 int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bool* match) {
     *match = false;
     if (subject == nullptr || pattern == nullptr) return 0;
-    char* working = working_pattern(pattern, escape);
-    if (working != nullptr)
-        *match = needs_pcre(working) ? match_with_pcre(working, subject) : match_with_posix(working, subject);
-    JOLV_TRACE("%sMatch for filter <%s> on string <%s>.\n", *match ? "" : "NO ", working ? working : "", subject);
+    char* working = nullptr;
+    if (int status = working_pattern(pattern, escape, &working)) {
+        HPA_free(working);
+        return status;
+    }
+    *match = needs_pcre(working) ? match_with_pcre(working, subject) : match_with_posix(working, subject);
+    JOLV_TRACE("%sMatch for filter <%s> on string <%s>.\n", *match ? "" : "NO ", working, subject);
     HPA_free(working);
     return 0;
 }
@@ -75,7 +84,7 @@ int EscapeInString(const char* text, const char* characters, char** result, char
     size_t length = std::strlen(text);
     char* out = static_cast<char*>(HPA_alloc(2 * length + 1));
     *result = out;
-    if (out == nullptr) return 0;
+    if (out == nullptr) return kOutOfMemory;
     size_t n = 0;
     for (const char* c = text; *c != '\0'; ++c) {
         if (std::strchr(characters, *c) != nullptr) out[n++] = escape;

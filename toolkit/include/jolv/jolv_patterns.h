@@ -9,12 +9,14 @@
 
 // *match = whether subject contains a match of pattern. With escape set the
 // characters "*.+[]{}^$\" of the pattern are taken literally. A null text, a null
-// pattern or a pattern that does not compile gives no match. Always returns 0.
+// pattern or a pattern that does not compile gives no match and 0; 2002 (no
+// match) when there is no memory for the pattern as it is matched.
 JOLV_API int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bool* match);
 
 // *result = text with the escape character before every character that occurs
 // in characters; a new HPA string owned by the caller. A null text or character
-// set leaves *result untouched. Always returns 0.
+// set leaves *result untouched and gives 0. 2002 (*result null) when there is
+// no memory for the result, else 0.
 JOLV_API int EscapeInString(const char* text, const char* characters, char** result, char escape);
 
 // Whether regexec finds a match of the compiled pattern in subject.
