@@ -64,6 +64,12 @@ void with_command_line(World&) {
     VT_set_command_line(3, args);
 }
 
+// No command line; "batch" is logged in automatically.
+void with_automatic_login(World&) {
+    VT_add_user("batch", "Batch", "pw", false, "eng");
+    VT_set_auto_login_user("batch");
+}
+
 // "root", a system administrator, logged in without the bypass.
 void with_administrator(World&) {
     VT_add_user("root", "Root", "pw", true, "dba");
@@ -138,6 +144,9 @@ std::vector<SweepCase> session_cases() {
          },
          Rule::Fails, "the refusal of the mode right after the log-in is the clean run's status", 515144,
          "QDK_ask_cli_argument "},
+        {"JOLV_startup_qdk (automatic log-in)", with_automatic_login, [](World&) { return JOLV_startup_qdk(false); },
+         Rule::Fails, "an option the platform does not answer counts as absent, as it is here", 0,
+         "QDK_ask_cli_argument "},
         {"JOLV_exit_qdk", with_login, [](World&) { return JOLV_exit_qdk(); }, Rule::Fails},
         {"JOLV_set_qdk_bypass", with_administrator, [](World&) { return as_status(JOLV_set_qdk_bypass(true)); },
          Rule::Fails, "an unanswered bypass query counts as off, and the bypass is switched on for the administrator", 0,
@@ -162,6 +171,9 @@ std::vector<SweepCase> user_cases() {
          Rule::Fails},
         {"JOLV_check_access", with_owner,
          [](World& w) { return JOLV_check_access(found.user, found.group, w.rev, "READ"); }, Rule::Fails},
+        {"JOLV_check_access (refused)", with_owner,
+         [](World& w) { return JOLV_check_access(found.user, found.group, w.rev, "DELETE"); }, Rule::SameAsClean,
+         "a refusal, and a failed privilege query counts as one", 1},
         {"JOLV_TestModifiableAndNotCheckout", with_owner,
          [](World& w) { return as_status(JOLV_TestModifiableAndNotCheckout(w.rev)); }, Rule::Fails},
         {"JOLV_TestModifiableAndNotCheckout (checked out)", with_checked_out_revision,
