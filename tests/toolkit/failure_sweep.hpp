@@ -7,6 +7,7 @@
 #include <jolv/jolv_log.h>
 
 #include <velmora/dsk.h>
+#include <velmora/fxr.h>
 #include <velmora/hpa.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
