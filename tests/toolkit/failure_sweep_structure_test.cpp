@@ -387,8 +387,8 @@ std::vector<SweepCase> occurrence_cases() {
 
 std::vector<SweepCase> cases() {
     std::vector<SweepCase> table;
-    for (const auto& part : {line_cases(), walk_cases(), sequence_cases(), occurrence_cases()})
-        table.insert(table.end(), part.begin(), part.end());
+    for (const auto& group : {line_cases(), walk_cases(), sequence_cases(), occurrence_cases()})
+        table.insert(table.end(), group.begin(), group.end());
     return table;
 }
 
