@@ -106,6 +106,15 @@ TEST_F(Occurrences, ItemOfAnItemOrARevision) {
     HPA_free(type);
 }
 
+TEST_F(Occurrences, ItemWhoseTypeNameCannotBeCopiedFails) {
+    tag_t it = 0;
+    char* type = nullptr;
+    VT_fail_call("HPA_alloc", 1, 2002);
+    EXPECT_EQ(JOLV_GetItemFromOccObj(rev_a, &it, &type), 2002);
+    EXPECT_EQ(type, nullptr);
+    EXPECT_EQ(it, item);
+}
+
 TEST_F(Occurrences, ViewRevisionOfAType) {
     tag_t second = VT_create_bvr(view_bv, rev_b, false);  // a second one of the default type
     tag_t bv = 0, bvr = 0;
@@ -187,6 +196,32 @@ TEST_F(Occurrences, FailedCreateRemovesOnlyTheViewItMade) {
     EXPECT_EQ(bv, alt_bv);
     EXPECT_TRUE(VT_object_exists(alt_bv));
     EXPECT_EQ(tag_count(item, "bom_view_tags"), 2);
+}
+
+// A failure before the item is saved with the new view takes the view back and unlocks the item; after
+// that, the view is taken off the saved item again.
+TEST_F(Occurrences, FailedCreateLeavesNeitherAViewNorTheItemsLockBehind) {
+    VT_define_view_type("third");
+    ASSERT_EQ(PRV_lock(rev_a), 0);
+    struct Case { const char* call; long nth; } cases[] = {
+        {"OCC_create_bom_view", 1}, {"PRV_save", 1},  // the view's save
+        {"PRV_refresh", 2},                          // the view's unlock
+        {"PRV_save", 2},                             // the item's save
+        {"PRV_refresh", 3},                          // the item's unlock
+    };
+    for (const Case& c : cases) {
+        tag_t before = VT_create_object("Folder", "Folder");
+        tag_t bvr = 0, bv = 0;
+        VT_fail_call(c.call, c.nth, 43037);
+        EXPECT_EQ(createBVR(item, rev_a, "third", &bvr, &bv), 43037) << c.call << " " << c.nth;
+        VT_clear_failures();
+        tag_t after = VT_create_object("Folder", "Folder");
+        EXPECT_EQ(bv, 0u) << c.call << " " << c.nth;
+        EXPECT_EQ(VT_lock_holder(item), 0) << c.call << " " << c.nth;
+        EXPECT_EQ(tag_count(item, "bom_view_tags"), 2) << c.call << " " << c.nth;
+        for (tag_t made = before + 1; made < after; ++made)
+            EXPECT_FALSE(VT_object_exists(made)) << c.call << " " << c.nth << " left " << made;
+    }
 }
 
 TEST_F(Occurrences, DeleteOnlyWhatTheParentReferences) {

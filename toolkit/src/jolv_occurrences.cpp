@@ -23,6 +23,7 @@ namespace {
 constexpr int kNoRuleError = 2010;
 constexpr int kUnknownRuleError = 710041;
 constexpr int kNoSeqNoStatus = 43023;
+constexpr int kOutOfMemory = 2002;
 constexpr const char* kFallbackViewType = "view";
 
 const char* shown(const char* text) { return text ? text : "(null)"; }
@@ -44,23 +45,45 @@ int wanted_view_type(const char* name, tag_t* view_type) {
     return status;
 }
 
-// Saves the object and unlocks it whatever the save answered; the save's failure wins.
-int save_and_unlock(tag_t object) {
-    int status = 0, unlock = 0;
-    JOLV_TRACED_CALL(status, PRV_save(object));
+// Unlocks the object whatever its save answered (saved: the save's status); the save's failure wins.
+int unlock_after_save(tag_t object, int saved) {
+    int unlock = 0;
     JOLV_TRACED_CALL(unlock, PRV_refresh(object, false));
-    return status != 0 ? status : unlock;
+    return saved != 0 ? saved : unlock;
 }
 
-// A new view of the type under the item, saved with the item.
+int save_and_unlock(tag_t object) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, PRV_save(object));
+    return unlock_after_save(object, status);
+}
+
+// Takes back a view made for the item when the item could not be saved with it: the item's unsaved
+// change and its lock are dropped and the view deleted (*view 0 when it is gone). Only logged.
+void take_back_view(tag_t item, tag_t* view) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, PRV_refresh(item, false));
+    if (*view == 0) return;
+    JOLV_TRACED_CALL(status, PRV_refresh(*view, true));
+    JOLV_TRACED_CALL(status, PRV_delete(*view));
+    if (status == 0) *view = 0;
+}
+
+// A new view of the type under the item, saved with the item. A failure before the item is saved
+// with the view leaves neither the view nor the item's lock behind.
 int create_view(tag_t item, tag_t view_type, tag_t* view) {
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_load(item));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(item, true));
-    if (status == 0) JOLV_TRACED_CALL(status, OCC_create_bom_view(view_type, nullptr, nullptr, item, view));
+    if (status != 0) return status;
+    JOLV_TRACED_CALL(status, OCC_create_bom_view(view_type, nullptr, nullptr, item, view));
     if (status == 0) status = save_and_unlock(*view);
-    if (status == 0) status = save_and_unlock(item);
-    return status;
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_save(item));
+    if (status != 0) {
+        take_back_view(item, view);
+        return status;
+    }
+    return unlock_after_save(item, status);
 }
 
 // The item's view type of the name (without one the default) and its last view of that type (0 when none).
@@ -153,6 +176,7 @@ int JOLV_GetItemFromOccObj(tag_t child, tag_t* item, char** type) {
     *type = JOLV_CopyString(type_name);
     if (is_item) *item = child;
     else if (is_revision) JOLV_TRACED_CALL(status, ART_ask_item_of_rev(child, item));
+    if (status == 0 && !*type) status = kOutOfMemory;  // the type name could not be copied
     return status;
 }
 
