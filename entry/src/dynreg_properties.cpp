@@ -236,6 +236,15 @@ int DynRegInitProperties(HKS_message_t*, va_list args) {
     }
 }
 
+namespace {
+
+void release_property_types(KND_property_registration_t* entries, int count) {
+    for (int i = 0; i < count; ++i) HPA_free(entries[i].type_name);
+    HPA_free(entries);
+}
+
+}  // namespace
+
 int DynRegRegisterProperties() {
     const char* ini = DynRegUserExitsIniPath();
     std::vector<std::string> types;
@@ -250,11 +259,19 @@ int DynRegRegisterProperties() {
         JOLV_CRERROR("DynRegRegisterProperties: no memory for %d property types\n", static_cast<int>(count));
         return 0;
     }
-    for (size_t i = 0; i < count; ++i) {
-        entries[i] = {JOLV_CopyString(types[i].c_str()), DynRegInitProperties, nullptr};
-        JOLV_DEBUG("RegRP register PropertyType %s\n", types[i].c_str());
+    // An empty name closes the list, so a type whose name cannot be copied is left out.
+    int filled = 0;
+    for (const std::string& type : types) {
+        char* name = JOLV_CopyString(type.c_str());
+        if (!name) {
+            JOLV_CRERROR("DynRegRegisterProperties: no memory for property type %s\n", type.c_str());
+            continue;
+        }
+        entries[filled++] = {name, DynRegInitProperties, nullptr};
+        JOLV_DEBUG("RegRP register PropertyType %s\n", type.c_str());
     }
-    entries[count] = {nullptr, nullptr, nullptr};
-    KND_register_properties(entries, static_cast<int>(count));
+    entries[filled] = {nullptr, nullptr, nullptr};
+    // The platform keeps the array it accepted; a refused one is ours to free.
+    if (KND_register_properties(entries, filled) != 0) release_property_types(entries, filled);
     return 0;
 }

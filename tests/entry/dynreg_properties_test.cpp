@@ -184,6 +184,41 @@ TEST_F(PropertyTest, FailingTypeNameQueryEndsTheCallback) {
     EXPECT_EQ(status, 515146);
 }
 
+// The type list handed to the platform: what it refuses is freed, a name that cannot
+// be copied leaves out its type only (an empty name would end the list there).
+TEST_F(PropertyTest, TypeListSurvivesRefusalAndFailedCopies) {
+    VT_define_type("Other", nullptr, "Other");
+    struct Case {
+        const char* failing;
+        int status;
+        int types;       // registered with the platform
+        long kept;       // HPA blocks the platform keeps
+        const char* line;  // logged, or null
+    };
+    const Case cases[] = {
+        {nullptr, 0, 2, 3, nullptr},
+        {"KND_register_properties", 515001, 0, 0, nullptr},
+        {"HPA_alloc", 2002, 1, 2, "DynRegRegisterProperties: no memory for property type Item\n"},
+    };
+    for (const Case& c : cases) {
+        std::string got = jolvtest::in_child([&] {
+            user_exits("[UX_register_properties_Types]\n1=Item\n2=Other\n");
+            long blocks = VT_live_hpa_blocks();
+            // The second allocation is the copy of the first type name (the first is the array).
+            if (c.failing) VT_fail_call(c.failing, std::string(c.failing) == "HPA_alloc" ? 2 : 1, c.status);
+            int decision = 0;
+            int rc = VLH_call_exit("UX_register_properties", &decision);
+            bool line = !c.line || logged(c.line);
+            std::string first = VT_property_type_count() > 0 ? VT_property_type(0)->type_name : "";
+            return std::to_string(rc) + "|" + std::to_string(VT_property_type_count()) + "|" +
+                   std::to_string(VT_live_hpa_blocks() - blocks) + "|" + (line ? "" : "no line") + "|" + first;
+        });
+        std::string first = c.types == 2 ? "Item" : c.types == 1 ? "Other" : "";
+        EXPECT_EQ(got, "0|" + std::to_string(c.types) + "|" + std::to_string(c.kept) + "||" + first)
+            << (c.failing ? c.failing : "none");
+    }
+}
+
 TEST_F(PropertyTest, NoTypesRegistersAnEmptyList) {
     user_exits("");
     register_properties();
