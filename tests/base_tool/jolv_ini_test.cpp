@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "test_env.hpp"
 
 using jolvtest::TempDir;
@@ -183,6 +186,56 @@ TEST_F(IniTest, CheckFileReadLogsAndRestoresTheTraceDepth) {
     EXPECT_NE(console.find("ERROR: " + dir.path() + " is no file but a directory\n"), std::string::npos) << console;
     EXPECT_NE(console.find(" <-CheckFileRead jolvtool:"), std::string::npos);
     EXPECT_NE(console.find("\nafter\n"), std::string::npos) << "depth restored";
+}
+
+// The lines a lookup logs: a missing file, reading without configuration, and a parse.
+TEST_F(IniTest, LookupLogLines) {
+    write_file(ini, "[S]\nK=v\nab\n");
+    const std::string missing = dir.file("missing.ini");
+    struct Case { bool configured; std::string path; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {true, missing, {"UTC - " + missing + " does not exist\n"}},
+        {false, ini, {"No ini file used (config path is not defined).\n"}},
+        {true, ini, {"  Add line:[S]\n", "  Add line:K=v\n", "Cache " + ini + " 2 values\n"}},
+    };
+    JOLV_SetLogLevel(1);
+    for (const auto& c : cases) {
+        if (c.configured) setenv("JOLV_CONFIG", dir.path().c_str(), 1); else unsetenv("JOLV_CONFIG");
+        char out[64];
+        testing::internal::CaptureStdout();
+        JOLV_GetPrivateProfileString("S", "K", "", out, sizeof out, c.path.c_str());
+        std::string console = testing::internal::GetCapturedStdout();
+        size_t at = 0;
+        for (const auto& line : c.lines) {
+            at = console.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << " in\n" << console;
+        }
+    }
+}
+
+// Each refusal of JOLV_CheckFileRead has its own error line.
+TEST_F(IniTest, CheckFileReadErrorLines) {
+    write_file(ini, "x");
+    const std::string locked = dir.file("locked.ini");
+    write_file(locked, "x");
+    chmod(locked.c_str(), 0200);
+    struct Case { std::string path; std::string line; };
+    std::vector<Case> cases = {
+        {dir.file("missing"), "UTC - ERROR: File " + dir.file("missing") + " does not exists.\n"},
+        {dir.path(), "UTC - ERROR: " + dir.path() + " is no file but a directory\n"},
+        {"/dev/null", "UTC - ERROR: /dev/null is no regular file\n"},
+    };
+    if (geteuid() != 0)  // the super-user opens every file
+        cases.push_back({locked, "UTC - ERROR: File " + locked + " unable to open for read access\n"});
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(JOLV_CheckFileRead(c.path.c_str()), JOLV_ERR_FILE_NOT_READABLE) << c.path;
+        std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_NE(console.find(c.line), std::string::npos) << console;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(JOLV_CheckFileRead(ini.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("ERROR"), std::string::npos);
 }
 
 class CfgPathTest : public ::testing::Test {

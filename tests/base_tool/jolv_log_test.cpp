@@ -168,6 +168,25 @@ TEST_F(LoggerTest, ApplicationNameAndLongNamesAreCut) {
     EXPECT_EQ(std::string(JOLV_GetLogFilePath()), expected_log_path(std::string(110, 'a') + "_JOLV_"));
 }
 
+TEST_F(LoggerTest, NamesSetBeforeTheFileOpensAndHeaderOnTheConsoleBySwitch) {
+    setenv("JOLV_VERSION_STDOUT", "", 1);  // any value switches level 7 onto the console
+    JOLV_SetApplName("vol");               // without configuration: customer prefix and product empty
+    JOLV_SetCustName("ACME");
+    JOLV_SetProdName(std::string(200, 'p').c_str());
+    JOLV_IncTraceSpaces();
+    testing::internal::CaptureStdout();
+    JOLV_ERROR("x\n");
+    std::string console = testing::internal::GetCapturedStdout();
+    const std::string product(111, 'p');
+    EXPECT_EQ(std::string(JOLV_GetLogFilePath()), expected_log_path("vol_ACME_"));
+    EXPECT_EQ(console.rfind("    ### " + product + " Log-File ###\n\n"
+                            "    " + product + " Session-LogFile " + JOLV_GetLogFilePath() + "\n"
+                            "  \n"
+                            "    JOLV Base-Tool                     (V11.2.2.1)  ", 0), 0u)
+        << "the header carries the indentation of the moment: " << console;
+    EXPECT_EQ(read_file(JOLV_GetLogFilePath()).rfind("    ### " + product + " Log-File ###\n\n", 0), 0u);
+}
+
 TEST_F(LoggerTest, MissingDirectoryReportsOnTheConsoleAndRetries) {
     setenv("TEMP", "/nonexistent/jolv/dir", 1);
     testing::internal::CaptureStdout();
