@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{Statuses::None, true, {"Released"}, "5", false},
         ConditionCase{Statuses::None, true, {"-Released"}, "4b", false},
         ConditionCase{Statuses::None, true, {"none", "Released"}, "6", true},
+        ConditionCase{Statuses::None, true, {"none", "any", "Released"}, "6", true},  // "none" decides before "any"
+        ConditionCase{Statuses::None, true, {"any", "Released"}, "7", false},
+        ConditionCase{Statuses::None, false, {"any", "-Released"}, "7", false},
         ConditionCase{Statuses::None, true, {}, "1", false},
         ConditionCase{Statuses::None, false, {"None"}, "2", true},
         ConditionCase{Statuses::Released, true, {"none"}, "3", false},
