@@ -17,12 +17,14 @@ struct MethodRecord {
     HKS_function_t function;
     VL_argument_list_s* arguments;
     View view;
+    bool owns_arguments = true;  // false when an earlier method was handed the same list
     void fill_view() {
         view = {id, type_name.c_str(), prop_name.c_str(), message_name.c_str(), function, arguments};
     }
-    // The argument list, its array and its string values are HPA blocks handed over.
+    // The argument list, its array and its string values are HPA blocks handed over;
+    // a list handed over with several methods is released once.
     void release() {
-        if (!arguments) return;
+        if (!arguments || !owns_arguments) return;
         for (int i = 0; arguments->entries && i < arguments->count; ++i)
             if (arguments->entries[i].type == KDB_string) HPA_free(arguments->entries[i].val_union.str_value);
         HPA_free(arguments->entries);
@@ -97,7 +99,9 @@ int add_method(const char* type, const char* prop, const char* message, HKS_func
     if (vstub::type_tag(type) == 0) return vstub::fail(HKS_ERR_UNKNOWN_TYPE);
     if (lookup(type, vstub::text_of(prop), message)) return vstub::fail(HKS_ERR_METHOD_EXISTS);
     HKS_method_t id = static_cast<HKS_method_t>(methods().count() + 1);
-    methods().add({id, type, vstub::text_of(prop), message, function, arguments, {}});
+    MethodRecord& added = methods().add({id, type, vstub::text_of(prop), message, function, arguments, {}});
+    for (const auto& m : methods().rows())
+        if (&m != &added && arguments && m.arguments == arguments) added.owns_arguments = false;
     if (method) *method = id;
     return 0;
 }
