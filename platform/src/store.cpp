@@ -71,6 +71,7 @@ int enter(const char* function) {
     long n = ++s.call_counts[function];
     if (++s.failable_calls == s.any_call_failure.nth) {
         s.any_call_failed = function;
+        s.any_call_failed_occurrence = n;
         push_error(DGN_severity_error, s.any_call_failure.status);
         return s.any_call_failure.status;
     }

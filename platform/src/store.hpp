@@ -138,6 +138,7 @@ struct Store {
     long failable_calls = 0;
     Failure any_call_failure{0, 0, false};
     std::string any_call_failed;  // the function of that call once it failed
+    long any_call_failed_occurrence = 0;  // which call of that function it was
 
     long long clock_ms = 0;     // fake clock; 0 means the real clock
     bool clock_set = false;

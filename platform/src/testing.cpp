@@ -41,12 +41,15 @@ void VT_fail_nth_call(long nth, int status) {
     Store& s = store();
     s.any_call_failure = {nth > 0 ? s.failable_calls + nth : 0, status, false};
     s.any_call_failed.clear();
+    s.any_call_failed_occurrence = 0;
 }
 
 const char* VT_nth_call_failed(void) {
     const std::string& name = store().any_call_failed;
     return name.empty() ? nullptr : name.c_str();
 }
+
+long VT_nth_call_failed_occurrence(void) { return store().any_call_failed_occurrence; }
 
 long VT_failable_call_count(void) { return store().failable_calls; }
 

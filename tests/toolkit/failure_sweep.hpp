@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,24 @@ struct SweepCase {
     const char* why = "";  // where the rule is the documented behaviour under failure
     int clean_status = 0;  // the status without failure
     // Calls whose failure the function carries on under by design (any status), one name
-    // after another, each followed by a blank; `why` says so.
+    // after another, each followed by a blank; "NAME#K " names only the Kth call of that
+    // function in the run. `why` says why.
     const char* carries_on = "";
 };
 
-inline bool carries_on_under(const SweepCase& c, const std::string& call) {
-    return std::string(c.carries_on).find(call + " ") != std::string::npos;
+// The call that failed: its function and which call of that function in the run it was.
+struct FailedCall {
+    std::string function;
+    long occurrence = 0;
+};
+
+inline bool carries_on_under(const SweepCase& c, const FailedCall& call) {
+    std::istringstream names(c.carries_on);
+    std::string name;
+    while (names >> name) {
+        if (name == call.function || name == call.function + "#" + std::to_string(call.occurrence)) return true;
+    }
+    return false;
 }
 
 // Calls made only for a trace or log line (a tag's UID in the trace, the system log):
@@ -153,13 +166,13 @@ protected:
             EXPECT_GT(calls, 0) << c.function << " makes no platform call: nothing to sweep";
             ++functions;
             for (long nth = 1; nth <= calls; ++nth) {
-                std::string failed;
+                FailedCall failed;
                 run_once(c, nth, &status, &failed);
-                if (failed.empty()) continue;  // the run took another path and never got there
+                if (failed.function.empty()) continue;  // the run took another path and never got there
                 ++injected;
-                if (c.rule == Rule::Fails && !only_for_the_log(failed) && !carries_on_under(c, failed)) {
+                if (c.rule == Rule::Fails && !only_for_the_log(failed.function) && !carries_on_under(c, failed)) {
                     EXPECT_NE(status, 0) << c.function << " answers 0 with call " << nth << " of " << calls << " ("
-                                         << failed << ") failing";
+                                         << failed.function << "#" << failed.occurrence << ") failing";
                 } else if (c.rule == Rule::SameAsClean) {
                     EXPECT_EQ(status, c.clean_status) << c.function << " with call " << nth << " failing: " << c.why;
                 }
@@ -173,8 +186,8 @@ protected:
 
     // Builds the world anew and runs the case with the nth platform call failing (0: none).
     // Returns the number of calls that can fail that the run made; *failed names the call
-    // that failed (empty when the run never got to the nth call).
-    long run_once(const SweepCase& c, long nth, int* status, std::string* failed = nullptr) {
+    // that failed (no function when the run never got to the nth call).
+    long run_once(const SweepCase& c, long nth, int* status, FailedCall* failed = nullptr) {
         VT_reset();
         VT_define_standard_model();
         reseed();
@@ -187,7 +200,10 @@ protected:
         std::string before = marker_indent("before");
         if (nth > 0) VT_fail_nth_call(nth, 919999);
         *status = c.run(w);
-        if (failed) *failed = VT_nth_call_failed() ? VT_nth_call_failed() : "";
+        if (failed) {
+            failed->function = VT_nth_call_failed() ? VT_nth_call_failed() : "";
+            failed->occurrence = VT_nth_call_failed_occurrence();
+        }
         VT_clear_failures();
         long calls = VT_failable_call_count();
         std::string where = std::string(c.function) + " with call " + std::to_string(nth) + " failing";

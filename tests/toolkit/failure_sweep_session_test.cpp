@@ -134,7 +134,7 @@ std::vector<SweepCase> session_cases() {
     return {
         {"JOLV_startup_qdk", with_command_line, [](World&) { return JOLV_startup_qdk(false); }, Rule::Fails,
          "an option the platform does not answer counts as absent: without \"-g=\" the default group is taken", 0,
-         "QDK_ask_cli_argument "},
+         "QDK_ask_cli_argument#3 "},
         {"JOLV_startup_qdk (preserve modification)", with_command_line,
          [](World&) {
              testing::internal::CaptureStderr();  // the refusal's message
@@ -142,8 +142,7 @@ std::vector<SweepCase> session_cases() {
              testing::internal::GetCapturedStderr();
              return rc;
          },
-         Rule::Fails, "the refusal of the mode right after the log-in is the clean run's status", 515144,
-         "QDK_ask_cli_argument "},
+         Rule::Fails, "the refusal of the mode right after the log-in is the clean run's status", 515144},
         {"JOLV_startup_qdk (automatic log-in)", with_automatic_login, [](World&) { return JOLV_startup_qdk(false); },
          Rule::Fails, "an option the platform does not answer counts as absent, as it is here", 0,
          "QDK_ask_cli_argument "},

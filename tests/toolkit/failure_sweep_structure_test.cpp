@@ -141,8 +141,8 @@ int create_view_revision(const char* view_type) {
     return createBVR(s.item, s.rev_a, view_type, &bvr, &bv);
 }
 
-// The calls of a class test (JOLV_isObjectOfClass).
-constexpr const char* kClassTest = "KDB_class_id_of_class KDB_class_of_instance KDB_is_descendant ";
+// The calls of the first class test (JOLV_isObjectOfClass) of a run.
+constexpr const char* kClassTest = "KDB_class_id_of_class#1 KDB_class_of_instance#1 KDB_is_descendant#1 ";
 constexpr const char* kItemTestDecides =
     "a child whose revision test fails is tested as an item next, and that test decides for an item";
 constexpr const char* kErrorStackKeeping =
@@ -154,7 +154,7 @@ constexpr const char* kParentTaken =
     "the parent is taken for what its class test answered and the reference query decides; a failing lock "
     "does not stop the removal and the parent's unlock after its save is not checked";
 constexpr const char* kParentCalls =
-    "KDB_class_id_of_class KDB_class_of_instance KDB_is_descendant PRV_refresh ";
+    "KDB_class_id_of_class#1 KDB_class_of_instance#1 KDB_is_descendant#1 PRV_refresh#3 ";
 constexpr const char* kAlwaysZero = "the result is always 0; a failing call is logged and its output left as it was";
 
 std::vector<SweepCase> line_cases() {

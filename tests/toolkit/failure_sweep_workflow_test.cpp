@@ -155,8 +155,10 @@ int ask_reviewers(World& w, int (*ask)(tag_t, const char*, int*, tag_t**)) {
     return free_tags(rc, list);
 }
 
-constexpr const char* kClassTest = "KDB_class_id_of_class KDB_class_of_instance KDB_is_descendant ";
-const std::string kReportLineCalls = std::string("ELM_ask_object_id_string ELM_ask_name ELM_ask_object_type ") + kClassTest;
+// The report-line queries, and the class tests of the attached objects (the target's own is the first).
+const std::string kReportLineCalls =
+    "ELM_ask_object_id_string ELM_ask_name ELM_ask_object_type KDB_class_id_of_class#2 KDB_class_of_instance#2 "
+    "KDB_is_descendant#2 KDB_class_id_of_class#3 KDB_class_of_instance#3 KDB_is_descendant#3 ";
 
 std::vector<SweepCase> cases() {
     return {
@@ -270,10 +272,10 @@ std::vector<SweepCase> cases() {
          Rule::Fails},
         {"JOLV_AddDatasetToJob (a new dataset)", with_job_and_report, add_report_to_job, Rule::Fails,
          "the closing unlock of the dataset goes without the wrapper and its status is not looked at", 0,
-         "PRV_refresh "},
+         "PRV_refresh#3 "},
         {"JOLV_AddDatasetToJob (the attached dataset's file replaced)", with_attached_report, add_report_to_job,
          Rule::Fails, "the closing unlock of the dataset goes without the wrapper and its status is not looked at",
-         0, "PRV_refresh "},
+         0, "PRV_refresh#3 "},
         {"JOLV_fct_import_text_dataset_desc",
          [](World& w) {
              with_item(w);
@@ -299,7 +301,7 @@ std::vector<SweepCase> cases() {
          "the save, lock and unlock of the file object are only logged (the dataset's unlock gives 1); in "
          "JOLV_attachNamedReference the state and lock check only logs, and a reference that cannot be asked "
          "for is added, its error text asked for the log",
-         0, "PRV_save PRV_lock PRV_refresh KDB_ask_instance_state KDB_who_locked_instance DSK_ask_dataset_named_ref "
+         0, "PRV_save#1 PRV_lock#1 PRV_refresh#3 KDB_ask_instance_state KDB_who_locked_instance DSK_ask_dataset_named_ref "
             "DGN_ask_error_text "},
         {"ValidateSingleStatus", [](World&) { VT_define_status_type("Released"); },
          [](World&) {

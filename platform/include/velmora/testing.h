@@ -27,6 +27,8 @@ VL_API void VT_fail_nth_call(long nth, int status);
 /* The function whose call VT_fail_nth_call failed; null while no call failed (the
  * text stays valid until the next VT_fail_nth_call or reset). */
 VL_API const char* VT_nth_call_failed(void);
+/* Which call of its function (1-based, counted like VT_call_count) that call was; 0 while none failed. */
+VL_API long VT_nth_call_failed_occurrence(void);
 VL_API long VT_failable_call_count(void);
 
 /* Calls of the named platform function since the last reset or count reset. */
