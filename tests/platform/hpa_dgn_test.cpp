@@ -39,6 +39,29 @@ TEST_F(StandInCore, InjectedFailureFailsTheNthCallAndPushesItsStatus) {
     HPA_free(c);
 }
 
+// The nth call of any function fails; the stand-in names it and says which call of
+// its function it was, counted from the count reset.
+TEST_F(StandInCore, NthCallOfAnyFunctionFailsAndIsNamed) {
+    VT_reset_call_counts();
+    VT_fail_nth_call(4, 2002);
+    void* a = HPA_alloc(1);
+    void* b = HPA_crealloc(nullptr, 1, 4);
+    void* c = HPA_alloc(1);
+    EXPECT_EQ(VT_nth_call_failed(), nullptr) << "not reached yet";
+    EXPECT_EQ(VT_nth_call_failed_occurrence(), 0);
+    void* d = HPA_alloc(1);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_STREQ(VT_nth_call_failed(), "HPA_alloc");
+    EXPECT_EQ(VT_nth_call_failed_occurrence(), 3);
+    EXPECT_EQ(VT_failable_call_count(), 4);
+    VT_fail_nth_call(0, 0);
+    EXPECT_EQ(VT_nth_call_failed(), nullptr);
+    EXPECT_EQ(VT_nth_call_failed_occurrence(), 0);
+    HPA_free(a);
+    HPA_free(b);
+    HPA_free(c);
+}
+
 TEST_F(StandInCore, CreallocCountsAsItsOwnCall) {
     void* a = HPA_crealloc(nullptr, 1, 4);
     a = HPA_crealloc(a, 2, 4);
