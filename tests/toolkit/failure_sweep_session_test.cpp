@@ -277,7 +277,7 @@ std::vector<SweepCase> date_cases() {
          },
          Rule::Fails,
          "a text the environment format does not read is read with the standard format (here the same)", 0,
-         "DTX_string_to_date "},
+         "DTX_string_to_date#1 "},
         {"JOLV_DateStringROMBDateString (today)", no_world,
          [](World&) {
              char* text = nullptr;
@@ -301,7 +301,7 @@ std::vector<SweepCase> date_cases() {
          },
          Rule::Fails,
          "a text the environment format does not read is read with the standard format (here the same)", 0,
-         "DTX_string_to_date "},
+         "DTX_string_to_date#1 "},
     };
 }
 

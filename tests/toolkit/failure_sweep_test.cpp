@@ -282,9 +282,10 @@ std::vector<SweepCase> cases() {
              tag_t list[] = {w.dataset};
              return JOLV_exportImage(list, 1, path, "PDF_Reference", "no", w.rev);
          },
-         Rule::GoesOn,
-         "failures of the reference look-ups and of the file export are only logged; the id and name queries "
-         "return their status"},
+         Rule::Fails,
+         "failures of the reference look-ups and of the file export are only logged (a failing look-up skips the "
+         "dataset); the id and name queries return their status",
+         0, "DSK_ask_dataset_ref_count DSK_find_dataset_named_ref FXR_export_file "},
         {"GetArgumentsFromPrefAndWorkflow", with_handler_sources, read_handler_arguments, Rule::Fails},
         {"JOLV_read_assylist", with_release_list,
          [](World& w) {
@@ -354,8 +355,10 @@ std::vector<SweepCase> cases() {
              HPA_free(value);
              return rc;
          },
-         Rule::GoesOn,
-         "the result is the status of the module's initialization; a failed read hands out the default"},
+         Rule::Fails,
+         "the result is the status of the module's initialization; a value that cannot be read hands out the "
+         "default",
+         0, "CFG_ask_char_value "},
         {"JOLV_GetWorkflowAttachments",
          [](World& w) {
              tag_t root = NULLTAG;
@@ -393,11 +396,12 @@ std::vector<SweepCase> cases() {
              return JOLV_FRM_ask_value(w.folder, "note", 7, buffer, &copied);
          },
          Rule::Fails},
-        {"JOLV_FRM_set_value", with_sheet,
+        {"JOLV_FRM_set_value",
          [](World& w) {
-             if (PRV_lock(w.folder)) return 1;  // the caller's lock, taken before the failure is armed
-             return JOLV_FRM_set_value(w.folder, "qty", "4");
+             with_sheet(w);
+             PRV_lock(w.folder);  // the caller's lock, taken before the calls are counted
          },
+         [](World& w) { return JOLV_FRM_set_value(w.folder, "qty", "4"); },
          Rule::Fails},
         {"JOLV_GetNamedRefForm", with_signoff_data,
          [](World& w) {

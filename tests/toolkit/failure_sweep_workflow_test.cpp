@@ -202,7 +202,7 @@ std::vector<SweepCase> cases() {
          job_info, Rule::Fails,
          "the decision read and the query of the approving user are only logged; without an approver found "
          "the logged-in user is asked again",
-         0, "STU_ask_signoff_decision URG_ask_current_groupmember URG_ask_groupmember_user "},
+         0, "STU_ask_signoff_decision URG_ask_current_groupmember#1 URG_ask_groupmember_user#1 "},
         {"JOLV_getJobInfo (a group member rejected)",
          [](World& w) { with_signoff_of(w, logged_in_member, SIGNOFF_GROUPMEMBER, STU_reject_decision); }, job_info,
          Rule::Fails, "the decision read is only logged", 0, "STU_ask_signoff_decision "},
