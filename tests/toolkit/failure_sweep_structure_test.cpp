@@ -226,15 +226,15 @@ std::vector<SweepCase> walk_cases() {
              return JOLV_existObjectInBom(VT_child_line(s.a, 0), s.top, &exists);
          },
          Rule::SameAsClean, "the result is always 0; a failed query is logged and the search goes on"},
-        {"JOLV_exportObjectsFromBom", with_window, [](World&) { return export_objects("Item"); }, Rule::Fails,
+        {"JOLV_exportObjectsFromBom (items)", with_window, [](World&) { return export_objects("Item"); }, Rule::Fails,
          "only what the validity test reports valid is inserted, and that test answers yes or no", 0,
          "KDB_is_tag_valid "},
-        {"JOLV_exportObjectsFromBom", with_window, [](World&) { return export_objects("ItemRevision"); },
+        {"JOLV_exportObjectsFromBom (revisions)", with_window, [](World&) { return export_objects("ItemRevision"); },
          Rule::Fails,
          "the revision query always answers 0, so a line whose revision cannot be read is skipped; only what "
          "the validity test reports valid is inserted",
          0, "ASB_line_look_up_attribute ASB_line_ask_attribute_tag KDB_is_tag_valid "},
-        {"JOLV_exportObjectsFromBom", with_window, [](World&) { return export_objects("Dataset"); }, Rule::Fails,
+        {"JOLV_exportObjectsFromBom (datasets)", with_window, [](World&) { return export_objects("Dataset"); }, Rule::Fails,
          "the revision query always answers 0, so a line whose revision cannot be read has no datasets", 0,
          "ASB_line_look_up_attribute ASB_line_ask_attribute_tag "},
         {"JOLV_getSizeOfPS", with_window,
@@ -276,12 +276,12 @@ std::vector<SweepCase> sequence_cases() {
 
 std::vector<SweepCase> occurrence_cases() {
     return {
-        {"JOLV_GetAllOccObjs", with_occurrences,
+        {"JOLV_GetAllOccObjs (a revision child and its view)", with_occurrences,
          [](World&) { return all_occurrence_objects(s.rev_b, s.alt_bv, 0); }, Rule::Fails},
-        {"JOLV_GetAllOccObjs", with_occurrences,
+        {"JOLV_GetAllOccObjs (an item child and a rule)", with_occurrences,
          [](World&) { return all_occurrence_objects(s.item, 0, s.rule); }, Rule::Fails, kItemTestDecides, 0,
          kClassTest},
-        {"JOLV_GetItemAndRevFromOccObj", with_occurrences,
+        {"JOLV_GetItemAndRevFromOccObj (rule by tag)", with_occurrences,
          [](World&) {
              tag_t item = 0, rev = 0;
              char* type = nullptr;
@@ -289,7 +289,7 @@ std::vector<SweepCase> occurrence_cases() {
              return free_text(rc, type);
          },
          Rule::Fails, kItemTestDecides, 0, kClassTest},
-        {"JOLV_GetItemAndRevFromOccObj", with_occurrences,
+        {"JOLV_GetItemAndRevFromOccObj (rule by name)", with_occurrences,
          [](World&) {
              tag_t item = 0, rev = 0;
              char* type = nullptr;
@@ -318,21 +318,21 @@ std::vector<SweepCase> occurrence_cases() {
              return free_text(rc, text);
          },
          Rule::Fails},
-        {"GetSeqNo", with_numbered_occurrence,
+        {"GetSeqNo (with a number)", with_numbered_occurrence,
          [](World&) {
              char* number = nullptr;
              int rc = GetSeqNo(s.view_bvr, s.occurrence, &number);
              return free_text(rc, number);
          },
          Rule::Fails, kErrorStackKeeping, 0, kErrorStackCalls},
-        {"GetSeqNo", with_occurrences,
+        {"GetSeqNo (without a number)", with_occurrences,
          [](World&) {
              char* number = nullptr;
              int rc = GetSeqNo(s.view_bvr, s.occurrence, &number);
              return free_text(rc, number);
          },
          Rule::Fails, kErrorStackKeeping, 0, kErrorStackCalls},
-        {"JOLV_GetBVandBVR", with_occurrences,
+        {"JOLV_GetBVandBVR (with the list of view revisions)", with_occurrences,
          [](World&) {
              tag_t* list = nullptr;
              int count = 0;
@@ -341,14 +341,14 @@ std::vector<SweepCase> occurrence_cases() {
              return free_tags(rc, list);
          },
          Rule::Fails},
-        {"JOLV_GetBVandBVR", with_occurrences,
+        {"JOLV_GetBVandBVR (default view type)", with_occurrences,
          [](World&) {
              tag_t bv = 0, bvr = 0;
              return JOLV_GetBVandBVR(s.rev_b, &bv, &bvr, static_cast<const char*>(nullptr));
          },
          Rule::Fails, "without a name a failing default query falls back to the view type \"view\"", 0,
          "OCC_ask_default_view_type "},
-        {"JOLV_IsViewOfType", with_occurrences,
+        {"JOLV_IsViewOfType (view type by tag)", with_occurrences,
          [](World&) {
              bool verdict = false;
              return JOLV_IsViewOfType(s.alt_bvr, s.alt, &verdict);
@@ -357,26 +357,26 @@ std::vector<SweepCase> occurrence_cases() {
          "an object whose view test fails is taken as a view revision and its view asked for, which decides "
          "for a view revision",
          0, kClassTest},
-        {"JOLV_IsViewOfType", with_occurrences,
+        {"JOLV_IsViewOfType (view type by name)", with_occurrences,
          [](World&) {
              bool verdict = false;
              return JOLV_IsViewOfType(s.alt_bv, "alt", &verdict);
          },
          Rule::Fails},
-        {"createBVR", with_locked_revision, [](World&) { return create_view_revision("alt"); }, Rule::Fails},
-        {"createBVR",
+        {"createBVR (an existing view)", with_locked_revision, [](World&) { return create_view_revision("alt"); }, Rule::Fails},
+        {"createBVR (a new view type)",
          [](World& w) {
              with_locked_revision(w);
              VT_define_view_type("third");
          },
          [](World&) { return create_view_revision("third"); }, Rule::Fails},
-        {"deleteBVorBVR", with_occurrences,
+        {"deleteBVorBVR (a view revision of a revision)", with_occurrences,
          [](World&) {
              tag_t bvr = s.alt_bvr;
              return deleteBVorBVR(s.rev_b, &bvr);
          },
          Rule::Fails, kParentTaken, 0, kParentCalls},
-        {"deleteBVorBVR", with_occurrences,
+        {"deleteBVorBVR (a view of an item)", with_occurrences,
          [](World&) {
              tag_t view = s.alt_bv;
              return deleteBVorBVR(s.item, &view);
