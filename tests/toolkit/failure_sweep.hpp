@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,14 +158,16 @@ protected:
     void sweep(const std::vector<SweepCase>& table) {
         setenv("VL_TMP_DIR", work.path().c_str(), 1);
         setenv("JOLV_SWEEP_LONG", std::string(10, 'v').c_str(), 1);
-        long functions = 0, injected = 0;
+        long rows = 0, injected = 0;
+        std::set<std::string> functions;  // a row's name is the function's, with its path in brackets
         for (const SweepCase& c : table) {
             int status = 0;
             run_once(c, 0, &status);  // once-per-process set-ups (the preference module's) are done after it
             long calls = run_once(c, 0, &status);
             EXPECT_EQ(status, c.clean_status) << c.function << " without any failure";
             EXPECT_GT(calls, 0) << c.function << " makes no platform call: nothing to sweep";
-            ++functions;
+            ++rows;
+            functions.insert(std::string(c.function).substr(0, std::string(c.function).find(" (")));
             for (long nth = 1; nth <= calls; ++nth) {
                 FailedCall failed;
                 run_once(c, nth, &status, &failed);
@@ -178,9 +181,11 @@ protected:
                 }
             }
         }
-        RecordProperty("functions", static_cast<int>(functions));
+        RecordProperty("functions", static_cast<int>(functions.size()));
+        RecordProperty("cases", static_cast<int>(rows));
         RecordProperty("injected_failures", static_cast<int>(injected));
-        std::printf("failure sweep: %ld functions, %ld injected failures\n", functions, injected);
+        std::printf("failure sweep: %zu functions in %ld cases, %ld injected failures\n", functions.size(), rows,
+                    injected);
         unsetenv("VL_TMP_DIR");
     }
 
