@@ -6,6 +6,7 @@
 #include <velmora/testing.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,18 +15,29 @@
 
 namespace {
 
-void set_or_unset(const char* name, const std::string& value) {
-    if (value.empty()) unsetenv(name);
-    else setenv(name, value.c_str(), 1);
+// setenv keeps a copy of every value it was ever given, which millions of runs
+// turn into an out-of-memory stop; each variable has one "NAME=value" buffer that
+// putenv hands to the environment and that is rewritten in place (a value is cut
+// at the buffer's size, far beyond the 256 characters a path may grow by).
+template <size_t N> void set_or_unset(const char* name, const std::string& value, char (&slot)[N]) {
+    if (value.empty()) {
+        unsetenv(name);
+        return;
+    }
+    std::snprintf(slot, N, "%s=%s", name, value.c_str());
+    putenv(slot);
 }
+
+char fa_slot[8192];
+char fb_slot[8192];
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     jolvfuzz::work_dir();
     std::vector<std::string> all = jolvfuzz::lines(data, size);
-    set_or_unset("FA", jolvfuzz::line(all, 0).c_str());
-    set_or_unset("FB", jolvfuzz::line(all, 1).c_str());
+    set_or_unset("FA", jolvfuzz::line(all, 0).c_str(), fa_slot);
+    set_or_unset("FB", jolvfuzz::line(all, 1).c_str(), fb_slot);
     std::string path;
     for (size_t i = 2; i < all.size(); ++i) path += (i > 2 ? "\n" : "") + all[i];
     path = path.c_str();  // the text ends at its first NUL
