@@ -9,8 +9,8 @@
 
 namespace jolv {
 
-std::string trim_ini_piece(const char* piece) {
-    std::string line(piece ? piece : "");
+std::string trim_ini_chunk(const char* chunk) {
+    std::string line(chunk ? chunk : "");
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     return line;

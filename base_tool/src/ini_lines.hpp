@@ -4,12 +4,12 @@
 #include <vector>
 
 namespace jolv {
-constexpr size_t kIniPieceSize = 1023;  // a line is read in pieces of at most this many characters
+constexpr size_t kIniChunkSize = 1023;  // a line is read in chunks of at most this many characters
 constexpr size_t kIniKeyLength = 100;   // keys are compared on this many characters
 constexpr size_t kMaxCfgPath = 259;
 
 // Cuts line ends, then trailing blanks and carriage returns.
-std::string trim_ini_piece(const char* piece);
+std::string trim_ini_chunk(const char* chunk);
 // Lines shorter than three characters and comment lines are not kept.
 bool is_kept_ini_line(const std::string& line);
 // First value of the key in the section, by the section and key rules of ini files.

@@ -39,9 +39,9 @@ bool ini_files_allowed() {
 }
 
 void read_lines(FILE* f, ParsedFile& parsed) {
-    char piece[jolv::kIniPieceSize + 1];
-    while (std::fgets(piece, sizeof piece, f)) {
-        std::string line = jolv::trim_ini_piece(piece);
+    char chunk[jolv::kIniChunkSize + 1];
+    while (std::fgets(chunk, sizeof chunk, f)) {
+        std::string line = jolv::trim_ini_chunk(chunk);
         if (!jolv::is_kept_ini_line(line)) continue;
         JOLV_TRACE("  Add line:%s\n", line.c_str());
         parsed.lines.push_back(line);

@@ -142,7 +142,7 @@ TEST_F(IniTest, DisabledCacheReadsTheFileAnew) {
     EXPECT_EQ(lookup("S", "K"), "new");
 }
 
-TEST_F(IniTest, LongPhysicalLineIsSplitIntoPieces) {
+TEST_F(IniTest, LongPhysicalLineIsSplitIntoChunks) {
     std::string value(1100, 'v');
     write_file(ini, "[S]\nK=" + value + "\nTailKey=x\n");
     char out[2048];

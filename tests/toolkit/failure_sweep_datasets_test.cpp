@@ -209,14 +209,14 @@ std::vector<SweepCase> clone_cases() {
         {"JOLV_write_clonedataset", with_dataset_templates,
          [](World& w) {
              return into_stream(w, [](FILE** out) {
-                 return JOLV_write_clonedataset(out, "P-1", "A", "gear.prt", "IMAN_spec", "N-1", "B", "nm");
+                 return JOLV_write_clonedataset(out, "P-1", "A", "gear.prt", "ROMB_reference", "N-1", "B", "nm");
              });
          },
          Rule::Fails},
         {"JOLV_write_retaindataset", with_dataset_templates,
          [](World& w) {
              return into_stream(w, [](FILE** out) {
-                 return JOLV_write_retaindataset(out, "P-1", "A", "IMAN_rendering", "gear");
+                 return JOLV_write_retaindataset(out, "P-1", "A", "ROMB_rendering", "gear");
              });
          },
          Rule::Fails},

@@ -47,7 +47,7 @@ void with_window(World& w) {
                                       {3, "A1", nullptr, "30"}, {2, "B", nullptr, "20"}};
     open_window(nodes, 4);
     w.dataset = VT_create_workspace_object("Text", "notes");
-    VT_relate(s.revs[1], w.dataset, "IMAN_specification");
+    VT_relate(s.revs[1], w.dataset, "ROMB_reference");
 }
 
 // The window with a logged-in user who may write every view revision; A's is checked out.

@@ -150,7 +150,7 @@ std::vector<SweepCase> cases() {
          [](World& w) {
              with_item(w);
              w.folder = VT_create_workspace_object("Folder", "f");
-             VT_relate(w.rev, w.folder, "IMAN_reference");
+             VT_relate(w.rev, w.folder, "ROMB_reference");
          },
          [](World& w) {
              tag_t type = NULLTAG;
@@ -323,12 +323,12 @@ std::vector<SweepCase> cases() {
          [](World& w) {
              with_item(w);
              w.folder = VT_create_workspace_object("Folder", "f");
-             VT_relate(w.rev, w.folder, "IMAN_reference");
+             VT_relate(w.rev, w.folder, "ROMB_reference");
          },
          [](World& w) {
              int count = 0;
              tag_t* objects = nullptr;
-             int rc = JOLV_GetAttachedObjs(w.rev, "IMAN_reference", &count, &objects);
+             int rc = JOLV_GetAttachedObjs(w.rev, "ROMB_reference", &count, &objects);
              return free_tags(rc, objects);
          },
          Rule::Fails},
@@ -528,11 +528,11 @@ std::vector<SweepCase> cases() {
          [](World& w) {
              with_item(w);
              w.folder = VT_create_workspace_object("Folder", "f");
-             VT_relate(w.rev, w.folder, "IMAN_reference");
+             VT_relate(w.rev, w.folder, "ROMB_reference");
          },
          [](World& w) {
              tag_t first = NULLTAG;
-             return JOLV_GetFirstAttachedObj(w.rev, "IMAN_reference", &first, false);
+             return JOLV_GetFirstAttachedObj(w.rev, "ROMB_reference", &first, false);
          },
          Rule::Fails},
         {"JOLV_findFolderUnique", [](World& w) { w.folder = VT_create_workspace_object("Folder", "docs"); },

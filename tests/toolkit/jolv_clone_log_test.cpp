@@ -59,9 +59,9 @@ int write_clone_item(FILE** out) {
     return JOLV_write_replace_and_cloneitem(out, "P-1", "A", "N-1", "B", "New name", "SITE_item_template");
 }
 int write_clone_dataset(FILE** out) {
-    return JOLV_write_clonedataset(out, "P-1", "A", "part.prt", "IMAN_spec", "N-1", "B", "nm");
+    return JOLV_write_clonedataset(out, "P-1", "A", "part.prt", "ROMB_reference", "N-1", "B", "nm");
 }
-int write_retain_dataset(FILE** out) { return JOLV_write_retaindataset(out, "P-1", "A", "IMAN_rendering", "part"); }
+int write_retain_dataset(FILE** out) { return JOLV_write_retaindataset(out, "P-1", "A", "ROMB_rendering", "part"); }
 
 TEST_F(CloneLogTest, BlockWritersReplaceTheFirstOccurrenceOfTheirPlaceholders) {
     struct Case {
@@ -81,9 +81,9 @@ TEST_F(CloneLogTest, BlockWritersReplaceTheFirstOccurrenceOfTheirPlaceholders) {
         {"clone dataset", write_clone_dataset, "KRX_clone_datasettemplate",
          "%%NEW_NAME%% %%NEW_NAME%% %%NEW_NAME%% %%RELATION%% %%DATASET_NAME%% %%ITEM_ID%%/%%ITEM_REV%% "
          "%%NEW_ID%%/%%NEW_REV%%\n",
-         "nm nm %%NEW_NAME%% IMAN_spec part.prt P-1/A N-1/B\n"},
+         "nm nm %%NEW_NAME%% ROMB_reference part.prt P-1/A N-1/B\n"},
         {"retain dataset", write_retain_dataset, "KRX_retain_datasettemplate",
-         "%%ITEM_ID%% %%NQPARTNAME%% %%RELATIONNAME%% %%ITEM_REV%%\r\n", "P-1 part IMAN_rendering A\r\n"},
+         "%%ITEM_ID%% %%NQPARTNAME%% %%RELATIONNAME%% %%ITEM_REV%%\r\n", "P-1 part ROMB_rendering A\r\n"},
         {"empty template", write_item, "SITE_item_template", "", ""},
     };
     for (const Case& c : cases) {

@@ -36,7 +36,7 @@ constexpr size_t kColumnWidth = 32;
 void get_format_positions();
 const ColumnOffsets& offsets();
 
-// Reads the next piece of a line (at most 499 characters) into the buffer; false at the end or on error.
+// Reads the next chunk of a line (at most 499 characters) into the buffer; false at the end or on error.
 bool read_line(std::FILE* file, char (&line)[kLineReadSize]);
 
 // The number at the start of the level column, 0 when there is none.

@@ -99,8 +99,8 @@ std::FILE* open_action_file(const std::string& path, bool pre) {
 }
 
 void copy_lines(std::FILE* from, std::FILE* to) {
-    char piece[kLineReadSize];
-    while (jolv::clone::read_line(from, piece)) jolv::clone::write_text(to, piece);
+    char chunk[kLineReadSize];
+    while (jolv::clone::read_line(from, chunk)) jolv::clone::write_text(to, chunk);
 }
 
 }  // namespace
