@@ -16,7 +16,6 @@
 namespace {
 
 const unsigned kValueBuffer = 100;
-const int kOutOfMemory = 2002;  // the platform's status for a failed allocation
 
 struct TypeName {
     const char* name;
@@ -51,7 +50,7 @@ int register_service(const char* section, const std::string& name, DynRegFunctio
     int count = JOLV_GetPrivateProfileInt(section, "ArgCount", 0, ini);
     if (count < 0) count = 0;
     int* types = nullptr;
-    int rc = kOutOfMemory;
+    int rc = HPA_ERR_NO_MEMORY;
     if (argument_types(section, count, &types)) {
         int return_type = DynRegUserArgType(section, "Return");
         rc = RSV_register_method(name.c_str(), reinterpret_cast<RSV_service_function_t>(function), count, types,

@@ -38,12 +38,11 @@ const DateFormats& formats() {
     return kept;
 }
 
-constexpr int kOutOfMemory = 2002;
 
 // *text becomes a copy for the caller; a copy that cannot be made is a failure.
 int hand_out(const char* source, char** text) {
     *text = JOLV_CopyString(source);
-    return *text ? 0 : kOutOfMemory;
+    return *text ? 0 : HPA_ERR_NO_MEMORY;
 }
 
 bool is_empty(const char* text) { return !text || !*text; }

@@ -30,7 +30,6 @@ const char* const kReleaseInfoFields[kReleaseInfoFieldCount] = {
     "UBauPerson", "UBauDate", "UEndPerson", "UEndDate", "UFreiPerson", "UFreiDate"};
 constexpr int kFieldValueMax = 4000;
 constexpr int kNamedRefNotFound = 9037;
-constexpr int kNoMemory = 2002;
 
 const char* shown(const char* text) { return text ? text : "(null)"; }
 
@@ -151,7 +150,7 @@ int JOLV_FRM_describe(tag_t form, char** formName, int* fieldCount, char*** fiel
         HPA_free(lengths);
         free_texts(texts, kReleaseInfoFieldCount);
         JOLV_ERROR("JOLV_FRM_describe alloc Memory\n");
-        return kNoMemory;
+        return HPA_ERR_NO_MEMORY;
     };
     if (!name || !all_copied(names) || !all_copied(names2) || !lengths || !texts) return release_all();
     char buffer[kFieldValueMax + 1];

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kRefused = 1;
-constexpr int kOutOfMemory = 2002;
 constexpr int kReferenceKind = 3;
 constexpr int kSignoffKind = 4;
 constexpr const char* kPrefixMark = "PREFIX:";
@@ -69,7 +68,7 @@ public:
     int reserve(int n) {
         if (n <= capacity_) return 0;
         void* grown = entries_ ? HPA_realloc(entries_, sizeof(char*) * n) : HPA_alloc(sizeof(char*) * n);
-        if (!grown) return kOutOfMemory;
+        if (!grown) return HPA_ERR_NO_MEMORY;
         entries_ = static_cast<char**>(grown);
         for (int i = capacity_; i < n; ++i) entries_[i] = nullptr;
         capacity_ = n;
@@ -82,7 +81,7 @@ public:
             if (int status = reserve(capacity_ + 1)) return status;
         }
         char* copy = JOLV_CopyString(text);
-        if (!copy) return kOutOfMemory;
+        if (!copy) return HPA_ERR_NO_MEMORY;
         entries_[count_++] = copy;
         return 0;
     }
@@ -255,7 +254,7 @@ int GetAttrValueAsStrings(tag_t object, const char* attribute, AttributeTexts* t
         return status;
     }
     texts->values = static_cast<char**>(HPA_alloc(sizeof(char*)));
-    if (!texts->values) return kOutOfMemory;
+    if (!texts->values) return HPA_ERR_NO_MEMORY;
     texts->values[0] = nullptr;
     if (value_type == PRV_string) {
         JOLV_TRACED_CALL(status, PRV_ask_value_string(object, attribute, &texts->values[0]));

@@ -9,7 +9,6 @@
 #include <velmora/wkf.h>
 
 namespace {
-constexpr int kOutOfMemory = 2002;
 constexpr int kErrorSeverity = 3;
 
 int ask_attachments(tag_t job, int type, int* count, tag_t** objects) {
@@ -31,8 +30,8 @@ int JOLV_add_attachments(tag_t job, int attachmentType, int count, tag_t* object
     int* types = static_cast<int*>(HPA_alloc(sizeof(int) * n));
     if (!types) {
         JOLV_ERROR("ERROR: not enough memory available");
-        DGN_store_error(kErrorSeverity, kOutOfMemory);
-        return kOutOfMemory;
+        DGN_store_error(kErrorSeverity, HPA_ERR_NO_MEMORY);
+        return HPA_ERR_NO_MEMORY;
     }
     for (size_t i = 0; i < n; ++i) types[i] = attachmentType;
     JOLV_TRACED_CALL(status, WKF_add_attachments(tRootTask, count, objects, types));

@@ -23,7 +23,6 @@ namespace {
 constexpr int kNoRuleError = 2010;
 constexpr int kUnknownRuleError = 710041;
 constexpr int kNoSeqNoStatus = 43023;
-constexpr int kOutOfMemory = 2002;
 constexpr const char* kFallbackViewType = "view";
 
 const char* shown(const char* text) { return text ? text : "(null)"; }
@@ -176,7 +175,7 @@ int JOLV_GetItemFromOccObj(tag_t child, tag_t* item, char** type) {
     *type = JOLV_CopyString(type_name);
     if (is_item) *item = child;
     else if (is_revision) JOLV_TRACED_CALL(status, ART_ask_item_of_rev(child, item));
-    if (status == 0 && !*type) status = kOutOfMemory;  // the type name could not be copied
+    if (status == 0 && !*type) status = HPA_ERR_NO_MEMORY;  // the type name could not be copied
     return status;
 }
 

@@ -18,7 +18,6 @@ namespace {
 // "|" keep their pattern meaning.
 const char kEscapeSet[] = "*.+[]{}^$\\";
 constexpr int kPcreVectorSize = 30;
-constexpr int kOutOfMemory = 2002;
 
 bool needs_pcre(const char* pattern) { return std::strstr(pattern, "?!") != nullptr; }
 
@@ -55,7 +54,7 @@ int working_pattern(const char* pattern, bool escape, char** out) {
     int status = 0;
     if (!escape) {
         working = JOLV_CopyString(pattern);
-        if (!working) status = kOutOfMemory;
+        if (!working) status = HPA_ERR_NO_MEMORY;
     } else {
         JOLV_TRACED_CALL(status, EscapeInString(pattern, kEscapeSet, &working, '\\'));
     }
@@ -84,7 +83,7 @@ int EscapeInString(const char* text, const char* characters, char** result, char
     size_t length = std::strlen(text);
     char* out = static_cast<char*>(HPA_alloc(2 * length + 1));
     *result = out;
-    if (out == nullptr) return kOutOfMemory;
+    if (out == nullptr) return HPA_ERR_NO_MEMORY;
     size_t n = 0;
     for (const char* c = text; *c != '\0'; ++c) {
         if (std::strchr(characters, *c) != nullptr) out[n++] = escape;

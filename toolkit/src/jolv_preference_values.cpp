@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 2002;
 
 // Set after the first successful initialization of each operation; a failed one is tried again.
 bool g_array_initialized = false;
@@ -33,7 +32,7 @@ int copy_values(char** raw, int n, int* count, char*** values) {
     char** out = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(n)));
     if (!out) {
         JOLV_CRERROR("JOLV_GetPreferenceArray alloc Memory\n");
-        return kOutOfMemory;
+        return HPA_ERR_NO_MEMORY;
     }
     std::memset(out, 0, sizeof(char*) * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -41,7 +40,7 @@ int copy_values(char** raw, int n, int* count, char*** values) {
             for (int k = 0; k < *count; ++k) HPA_free(out[k]);
             HPA_free(out);
             *count = 0;
-            return kOutOfMemory;
+            return HPA_ERR_NO_MEMORY;
         }
     }
     *values = out;

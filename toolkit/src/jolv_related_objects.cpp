@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 2002;
 constexpr int kLater = 1;
 
 const char* or_empty(const char* text) { return text ? text : ""; }
@@ -34,7 +33,7 @@ int list_primaries(tag_t object, tag_t type, int* count, tag_t** objects) {
             for (int i = 0; i < *count; ++i) (*objects)[i] = relations[i].primary;
         } else {
             *count = 0;
-            status = kOutOfMemory;
+            status = HPA_ERR_NO_MEMORY;
         }
     }
     HPA_free(relations);
@@ -148,7 +147,7 @@ int JOLV_getPreviousItemRevisions(tag_t revision, int* count, tag_t** revisions)
     for (int i = 0; i < n; ++i) {
         bool before = false;
         status = created_before(list[i], revision, given, &before);
-        if (status == 0 && before && !append_heap(revisions, count, list[i])) status = kOutOfMemory;
+        if (status == 0 && before && !append_heap(revisions, count, list[i])) status = HPA_ERR_NO_MEMORY;
         if (status != 0) {
             HPA_free(list);  // the count already matches the entries handed out
             return status;

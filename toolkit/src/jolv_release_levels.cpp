@@ -56,7 +56,7 @@ int collect_reviewers(int n, const tag_t* signoffList, bool withSignoffs, int fi
     out->members = alloc_array<tag_t>(n);
     out->types = alloc_array<int>(n);
     if (withSignoffs) out->signoffs = alloc_array<tag_t>(n);
-    if (!out->members || !out->types || (withSignoffs && !out->signoffs)) return 2002;
+    if (!out->members || !out->types || (withSignoffs && !out->signoffs)) return HPA_ERR_NO_MEMORY;
     int status = 0;
     for (int i = 0; i < n && status == 0; ++i) {
         int type = SIGNOFF_UNDEFINED;
@@ -82,7 +82,7 @@ int collect_reviewers(int n, const tag_t* signoffList, bool withSignoffs, int fi
 int append_tag(tag_t tag, int* count, tag_t** list) {
     size_t size = sizeof(tag_t) * static_cast<size_t>(*count + 1);
     void* grown = *list ? HPA_realloc(*list, size) : HPA_alloc(size);
-    if (!grown) return 2002;
+    if (!grown) return HPA_ERR_NO_MEMORY;
     *list = static_cast<tag_t*>(grown);
     (*list)[(*count)++] = tag;
     return 0;

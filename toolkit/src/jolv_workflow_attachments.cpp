@@ -10,14 +10,13 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 2002;
 
 // Appends the part's tags to the list, growing it to the new total.
 int append_part(const tag_t* part, int part_count, int* count, tag_t** list) {
     if (part_count <= 0) return 0;
     size_t size = sizeof(tag_t) * static_cast<size_t>(*count + part_count);
     void* grown = *list ? HPA_realloc(*list, size) : HPA_alloc(size);
-    if (!grown) return kOutOfMemory;
+    if (!grown) return HPA_ERR_NO_MEMORY;
     *list = static_cast<tag_t*>(grown);
     std::memcpy(*list + *count, part, sizeof(tag_t) * static_cast<size_t>(part_count));
     *count += part_count;

@@ -4,6 +4,9 @@
 #include <velmora/base.h>
 #include <stddef.h>
 
+/* The status of a call that could not get the memory it needed. */
+#define HPA_ERR_NO_MEMORY 2002
+
 VL_EXTERN_C_BEGIN
 VL_API void* HPA_alloc(size_t size);
 VL_API void* HPA_realloc(void* block, size_t size);
