@@ -45,3 +45,13 @@ function(jolv_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
+
+# jolv_test_link(<library>)
+# <library>_testlink hands the library's object files, include folders and links to a test binary, so
+# tests can call the functions that the shared library keeps hidden.
+function(jolv_test_link name)
+  add_library(${name}_testlink INTERFACE)
+  target_sources(${name}_testlink INTERFACE $<TARGET_OBJECTS:${name}>)
+  target_include_directories(${name}_testlink INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+  target_link_libraries(${name}_testlink INTERFACE $<TARGET_PROPERTY:${name},LINK_LIBRARIES>)
+endfunction()
