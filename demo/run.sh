@@ -14,6 +14,15 @@ echo "== vlserver on the demo site (configuration in demo/)"
 if ! "$BUILD/bin/vlserver" --site "$DEMO/site.cfg" --fire UX_new_item_id --fire UX_new_revision_id; then
   echo "(the server did not start the suite: see its log below)"
 fi
+
+# Each area of the suite shows its own work in a step of its own (demo/steps/NN-topic.sh, in name
+# order); a step sees DEMO, BUILD and WORK and runs vlserver as above.
+for step in "$DEMO"/steps/*.sh; do
+  [ -e "$step" ] || break
+  echo
+  # shellcheck source=/dev/null
+  source "$step"
+done
 echo
 echo "== the suite's log file"
 for log in "$WORK"/*.log; do

@@ -1,8 +1,8 @@
-// The failure sweep: a toolkit function that calls the platform, run once clean to
+// The failure sweep: a suite function that calls the platform, run once clean to
 // count its platform calls and then once with each of those calls failing in turn.
 // Every run must answer with a non-zero status or the result documented for the
-// failure, leave no HPA block live and leave the trace depth where it was. The case
-// tables are in the failure_sweep*_test.cpp files, one per area.
+// failure, leave no HPA block live and leave the trace depth where it was. Every library's
+// tests share it; the case tables are in the failure_sweep*_test.cpp files of each test folder, one per area.
 #pragma once
 #include <jolv/jolv_log.h>
 
