@@ -55,4 +55,18 @@ int FLD_insert_instances(tag_t folder, int count, const tag_t* objects, int posi
     return write_value(*o, kContents, Value::of_tags(contents));
 }
 
+int FLD_insert(tag_t folder, tag_t object, int position) {
+    if (int rc = enter(__func__)) return rc;
+    if (position < 0) return fail(kInvalidArgument);
+    int rc = 0;
+    Object* o = folder_or_fail(folder, &rc);
+    if (!o) return rc;
+    if (!object_or_fail(object, &rc)) return rc;
+    define_folder_properties();
+    std::vector<tag_t> contents = tag_list(*o, kContents);
+    size_t at = static_cast<size_t>(position) < contents.size() ? static_cast<size_t>(position) : contents.size();
+    contents.insert(contents.begin() + static_cast<long>(at), object);
+    return write_value(*o, kContents, Value::of_tags(contents));
+}
+
 }  // extern "C"
