@@ -3,7 +3,7 @@
 // entry point and the registration exits, lists what was registered, fires
 // the naming exits asked for and calls the user services asked for.
 //
-//   vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG]...]... [library]
+//   vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]... [library]
 //
 // Site file lines: "preference NAME VALUE" (one value each, in order),
 // "type NAME [PARENT]", "property TYPE NAME", "user ID GROUP [sa] [FULL NAME]"
@@ -103,7 +103,8 @@ void fire_naming_exit(const char* exit) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse_options(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG]...]... [library]\n");
+        std::fprintf(stderr, "usage: vlserver [--site FILE] [--fire EXIT]... "
+                             "[--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]... [library]\n");
         return 1;
     }
     if (o.site && !seed_site(o.site)) {

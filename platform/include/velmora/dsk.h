@@ -65,4 +65,9 @@ VL_API int DSK_ask_dataset_ref_count(tag_t dataset, int* count);
 VL_API int DSK_find_dataset_named_ref(tag_t dataset, int index, char ref_name[DSK_REF_NAME_SIZE + 1], int* ref_type,
                                       tag_t* object);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The objects of every named reference of that name, in reference order (HPA, null when none). */
+VL_API int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects);
+VL_EXTERN_C_END
+
 #endif

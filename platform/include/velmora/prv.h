@@ -60,4 +60,9 @@ VL_API int PRV_save_with_extensions(tag_t object);
 VL_API int PRV_delete(tag_t object);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The same as PRV_ask_value_tag ("owning_site": the owning site's object, 0 for the local site). */
+VL_API int PRV_get_value_tag(tag_t object, const char* property, tag_t* value);
+VL_EXTERN_C_END
+
 #endif
