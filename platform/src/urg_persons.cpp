@@ -36,12 +36,6 @@ Persons& persons() {
     return *table;
 }
 
-bool is_member(const UserDef& user, const GroupDef& group) {
-    for (const auto& name : user.groups)
-        if (name == group.name) return true;
-    return false;
-}
-
 // The index of "PA1" to "PA10", or -1.
 int attribute_index(const char* name) {
     for (int i = 0; i < kPersonAttributes; ++i)
@@ -79,7 +73,7 @@ int URG_ask_user_default_role_in_group(tag_t user, tag_t group, tag_t* role) {
     if (!u) return fail(URG_invalid_user);
     GroupDef* g = find_group(group);
     if (!g) return fail(URG_invalid_group);
-    RoleDef* r = is_member(*u, *g) && !u->role.empty() ? find_role_by_name(u->role) : nullptr;
+    RoleDef* r = is_group_member(*u, *g) && !u->role.empty() ? find_role_by_name(u->role) : nullptr;
     *role = r ? r->tag : NULLTAG;
     return 0;
 }
