@@ -3,12 +3,15 @@
 // entry point and the registration exits, lists what was registered, fires
 // the naming exits asked for and calls the user services asked for.
 //
-//   vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG]...]... [library]
+//   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG]...]... [library]
 //
 // Site file lines: "preference NAME VALUE" (one value each, in order),
 // "type NAME [PARENT]", "property TYPE NAME", "user ID GROUP [sa] [FULL NAME]"
-// (no password: nobody logs in through the server's site file); "#" starts a comment.
+// (no password), "model standard" (the standard classes and types, named counters included),
+// "login ID [GROUP]" (a session for that user, as inside the server); "#" starts a comment.
+// --fire EXIT[:TYPE] hands the named type's tag to the naming exit (no type: 0).
 #include <velmora/testing.h>
+#include <velmora/knd.h>
 #include <velmora/prv.h>
 #include <velmora/vlhost.h>
 
@@ -68,6 +71,11 @@ bool seed_site(const char* path) {
         } else if (kind == "property") {
             words >> b;
             VT_define_property(a.c_str(), b.c_str(), PRV_int, false);
+        } else if (kind == "model" && a == "standard") {
+            VT_define_standard_model();
+        } else if (kind == "login") {
+            words >> b;
+            if (!VT_login(a.c_str(), b.empty() ? nullptr : b.c_str())) std::fprintf(stderr, "vlserver: %s cannot log in\n", a.c_str());
         } else if (kind == "user") {
             std::string sa, name;
             words >> b >> sa;
@@ -85,17 +93,27 @@ bool seed_site(const char* path) {
 }
 
 // A naming exit with the arguments of a new id: old object, type, modifiable out, id out.
-void fire_naming_exit(const char* exit) {
+// "EXIT:TYPE" hands over the type's tag.
+void fire_naming_exit(const char* fire) {
+    std::string exit_name = fire, type_name;
+    size_t colon = exit_name.find(':');
+    if (colon != std::string::npos) {
+        type_name = exit_name.substr(colon + 1);
+        exit_name.erase(colon);
+    }
+    tag_t type = NULLTAG;
+    if (!type_name.empty()) KND_find_type(type_name.c_str(), nullptr, &type);
+    const char* exit = exit_name.c_str();
     int decision = -1;
     bool modifiable = true;
-    const char* id = nullptr;
-    int rc = VLH_call_exit(exit, &decision, 0, 0, &modifiable, &id);
+    const char* id = nullptr;  // the exit's own text (a demo function answers a constant)
+    int rc = VLH_call_exit(exit, &decision, 0, type, &modifiable, &id);
     if (rc == VLH_NOT_REGISTERED) {
         std::printf("fire     %s: not bound\n", exit);
         return;
     }
-    std::printf("fire     %s: result %d, decision %d (%s), id %s\n", exit, rc, decision,
-                decision == 0 ? "the platform's own" : "customized", id ? id : "(none)");
+    std::printf("fire     %s%s%s: result %d, decision %d (%s), id %s\n", exit, type_name.empty() ? "" : " for ",
+                type_name.c_str(), rc, decision, decision == 0 ? "the platform's own" : "customized", id ? id : "(none)");
 }
 
 }  // namespace
@@ -103,7 +121,7 @@ void fire_naming_exit(const char* exit) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse_options(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG]...]... [library]\n");
+        std::fprintf(stderr, "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG]...]... [library]\n");
         return 1;
     }
     if (o.site && !seed_site(o.site)) {
