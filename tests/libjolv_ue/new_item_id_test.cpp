@@ -16,8 +16,13 @@
 
 #include "ng_internal.hpp"
 #include "ue_fixture.hpp"
+#include "named_counters.hpp"
 
 namespace {
+
+using jolvtest::counters_named;
+using jolvtest::make_counter;
+using jolvtest::next_id_of;
 
 struct Answer {
     int result = -1;
@@ -33,35 +38,6 @@ Answer new_item_id(tag_t old_item, tag_t type) {
     a.id = id ? id : "(none)";
     HPA_free(id);
     return a;
-}
-
-tag_t make_counter(const char* name, int next_id) {
-    tag_t c = VT_create_object("RombNextId", "RombNextId");
-    VT_set_prop_string(c, "name", name);
-    VT_set_prop_int(c, "next_id", next_id);
-    return c;
-}
-
-int next_id_of(tag_t counter) {
-    int value = -100;
-    EXPECT_EQ(PRV_ask_value_int(counter, "next_id", &value), 0);
-    return value;
-}
-
-// The saved counters of the name (exactly), in listing order.
-std::vector<tag_t> counters_named(const std::string& name) {
-    tag_t cls = NULLTAG;
-    KDB_class_id_of_class("RombNextId", &cls);
-    int n = 0;
-    tag_t* all = nullptr;
-    KDB_instances_of_class(cls, false, &n, &all);
-    std::vector<tag_t> out;
-    for (int i = 0; i < n; ++i) {
-        const char* v = VT_get_prop_string(all[i], "name");
-        if (v && name == v) out.push_back(all[i]);
-    }
-    HPA_free(all);
-    return out;
 }
 
 class NewItemId : public jolvtest::UserExitTest {};
