@@ -5,8 +5,8 @@
 #include <velmora/dgn.h>
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
-#include <velmora/kdb.h>
 #include <velmora/testing.h>
+#include <velmora/testing_arg_list.hpp>
 #include <velmora/vlhost.h>
 #include <velmora/wkf.h>
 
@@ -66,28 +66,6 @@ const char* decision_name(WKF_decision_t decision) {
     return decision == WKF_go ? "go" : decision == WKF_nogo ? "no-go" : "undecided";
 }
 
-// The handler's argument list as the platform hands it over: string entries into texts it keeps.
-class Arguments {
-public:
-    explicit Arguments(const std::vector<std::string>& texts) : texts_(texts) {
-        for (std::string& t : texts_) {
-            VL_argument_t entry{};
-            entry.type = KDB_string;
-            entry.array_size = 1;
-            entry.val_union.str_value = &t[0];
-            entries_.push_back(entry);
-        }
-        list_.count = static_cast<int>(entries_.size());
-        list_.entries = entries_.data();
-    }
-    VL_argument_list_s* get() { return &list_; }
-
-private:
-    std::vector<std::string> texts_;
-    std::vector<VL_argument_t> entries_;
-    VL_argument_list_s list_{};
-};
-
 }  // namespace
 
 bool run_handler(const Site& site, const HandlerRun& run) {
@@ -104,7 +82,7 @@ bool run_handler(const Site& site, const HandlerRun& run) {
                 site.users.front().c_str());
     for (const std::string& a : run.arguments) std::printf("  argument %s\n", a.c_str());
     print_attachments("before", root_task);
-    Arguments arguments(run.arguments);
+    vtest::ArgList arguments(run.arguments);
     DGN_clear_errors();
     if (run.rule) {
         int status = 0;
