@@ -1,7 +1,6 @@
 # Naming rules of libjolv_ue: new item ids from the named counters of the database.
 echo "== naming rules: UX_new_item_id bound to libjolv_ue (Item and Part from counters, Part with the id prefix, Design left to the platform)"
 cat > "$WORK/naming-site.cfg" <<'SITE'
-model standard
 type Design Item
 user jdoe engineering Jane Doe
 login jdoe
