@@ -29,14 +29,19 @@ std::vector<tag_t> ancestors_of(const ClassDef& c) {
     return out;
 }
 
-// The name of an attribute id that the object's class has, else null.
+}  // namespace
+
+namespace vstub {
+namespace objects {
+
 const AttrDef* attribute_of(const Object& o, tag_t attr_id) {
     for (const AttrDef& a : attributes())
         if (a.id == attr_id && class_is_a(o.class_name, a.class_name)) return &a;
     return nullptr;
 }
 
-}  // namespace
+}  // namespace objects
+}  // namespace vstub
 
 extern "C" {
 
@@ -189,6 +194,15 @@ int KDB_who_locked_instance(tag_t object, char** user_id, date_s* when, char** n
 
 int KDB_refresh_instances(int count, const tag_t* objects, tag_t /*class_id*/, int lock_mode) {
     if (int rc = enter(__func__)) return rc;
+    return refresh_instances(count, objects, lock_mode);
+}
+
+}  // extern "C"
+
+namespace vstub {
+namespace objects {
+
+int refresh_instances(int count, const tag_t* objects, int lock_mode) {
     if (count < 0 || (count > 0 && !objects)) return fail(kInvalidArgument);
     for (int i = 0; i < count; ++i) {
         int rc = 0;
@@ -204,6 +218,11 @@ int KDB_refresh_instances(int count, const tag_t* objects, tag_t /*class_id*/, i
     }
     return 0;
 }
+
+}  // namespace objects
+}  // namespace vstub
+
+extern "C" {
 
 int KDB_load_instances_possible(int count, const tag_t* objects, int* loadable_count, tag_t** loadable) {
     if (int rc = enter(__func__)) return rc;

@@ -99,6 +99,8 @@ struct AttrDef {
     tag_t id = 0;
 };
 std::vector<AttrDef>& attributes();
+// The definition of an attribute id that the object's class has (or inherits), else null.
+const AttrDef* attribute_of(const Object& o, tag_t attr_id);
 
 // A relation object, listed at once.
 tag_t create_relation(tag_t primary, tag_t secondary, tag_t relation_type, tag_t user_data, bool saved);
@@ -106,6 +108,14 @@ std::vector<const Object*> relations_where(tag_t primary, tag_t secondary, tag_t
 
 // Links a new item or revision: the revision to its item, master forms by relation.
 void link_new_object(Object& o);
+
+// Saves the object as it is now (PRV_save; without a new dataset version: DSK_save_myself); a saved
+// object needs this session's lock. 0 or the failing status (pushed).
+int save_instance(Object& o, bool new_version);
+
+// Re-reads the saved state of each object (all must be loadable); KDB_modify_lock also takes this
+// session's lock (refused while another session holds one), any other mode gives it up.
+int refresh_instances(int count, const tag_t* objects, int lock_mode);
 
 // Objects of a class (or a descendant) in creation order.
 std::vector<Object*> objects_of_class(const std::string& class_name);

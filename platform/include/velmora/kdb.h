@@ -99,4 +99,17 @@ VL_EXTERN_C_END
 
 /* ==== End of the session part ==== */
 
+/* ---- Persistent layer: instance refresh, attribute writes and saves -------- */
+VL_EXTERN_C_BEGIN
+/* KDB_refresh_instances without the class: KDB_modify_lock takes the lock (refused with 33030 while
+ * another session holds it), KDB_no_lock gives this session's lock up. */
+VL_API int KDB_refresh_instances_any_class(int count, const tag_t* objects, int lock_mode);
+/* Writes the attribute of each instance directly (no property definition needed); a saved instance must
+ * be locked by this session. Every instance is checked before any is written. */
+VL_API int KDB_set_attr_string(int count, const tag_t* objects, tag_t attr_id, const char* value);
+/* Saves each instance as it is now; a saved one must be locked by this session, a new one keeps this
+ * session's lock after its first save. The third argument is accepted and not used. */
+VL_API int KDB_save_instances(int count, const tag_t* objects, bool reserved);
+VL_EXTERN_C_END
+
 #endif
