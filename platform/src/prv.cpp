@@ -11,6 +11,26 @@
 using namespace vstub;
 using namespace vstub::objects;
 
+namespace vstub {
+namespace objects {
+
+// A new object stays locked by the session that created it once it is saved,
+// until a refresh or an unload gives the lock up. A saved dataset saved with a
+// new version keeps its tag as the newest version; its previous state goes behind it.
+int save_instance(Object& o, bool new_version) {
+    if (o.class_name == kCreateInput) return fail(kInvalidArgument);
+    if (int denied = check_change_allowed(o)) return denied;
+    bool was_new = !o.saved;
+    if (new_version && !was_new && class_is_a(o.class_name, dsk::kDatasetClass)) dsk::keep_previous_version(o);
+    o.saved_props = o.props;
+    o.saved = true;
+    if (was_new) lock_for_this_session(o);
+    return 0;
+}
+
+}  // namespace objects
+}  // namespace vstub
+
 namespace {
 
 // The value of a property of a loadable object, of the wanted kind (None: any).
@@ -50,14 +70,6 @@ const std::vector<double>& doubles_of(const Value& v) { return v.doubles; }
 const std::vector<date_s>& dates_of(const Value& v) { return v.dates; }
 const std::vector<tag_t>& tags_of(const Value& v) { return v.tags; }
 
-// A saved object may only be changed or deleted by the session that locked it.
-int check_change_allowed(const Object& o) {
-    if (o.lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
-    if (o.saved && o.lock != LockHolder::ThisSession) return fail(KDB_not_locked_for_change);
-    return 0;
-}
-
-
 int save_with_extensions(Object& o) {
     if (int rc = save_instance(o, true)) return rc;
     for (tag_t t : std::vector<tag_t>(extensions_of(o.tag))) {
@@ -69,26 +81,6 @@ int save_with_extensions(Object& o) {
 }
 
 }  // namespace
-
-namespace vstub {
-namespace objects {
-
-// A new object stays locked by the session that created it once it is saved,
-// until a refresh or an unload gives the lock up. A saved dataset saved with a
-// new version keeps its tag as the newest version; its previous state goes behind it.
-int save_instance(Object& o, bool new_version) {
-    if (o.class_name == kCreateInput) return fail(kInvalidArgument);
-    if (int denied = check_change_allowed(o)) return denied;
-    bool was_new = !o.saved;
-    if (new_version && !was_new && class_is_a(o.class_name, dsk::kDatasetClass)) dsk::keep_previous_version(o);
-    o.saved_props = o.props;
-    o.saved = true;
-    if (was_new) lock_for_this_session(o);
-    return 0;
-}
-
-}  // namespace objects
-}  // namespace vstub
 
 extern "C" {
 

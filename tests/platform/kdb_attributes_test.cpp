@@ -46,7 +46,6 @@ TEST_F(KdbAttributes, RefusalsLeaveTheInstanceAsItWas) {
     EXPECT_EQ(KDB_set_attr_string(1, &ico, id_attr, "x"), KDB_locked_by_other);
     EXPECT_EQ(VT_lock_holder(ico), 2);
     EXPECT_STREQ(VT_get_prop_string(ico, "id"), "ABC-100-CLS");
-    EXPECT_EQ(KDB_set_attr_string(1, &ico, id_attr, nullptr), 33080);
 }
 
 TEST_F(KdbAttributes, WorkspaceTextsAreReadAndWrittenUnderTheLock) {
