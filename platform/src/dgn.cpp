@@ -24,6 +24,7 @@ std::string error_text(int code) {
         {7013, "The object is a stub of an object held at another site and cannot be loaded."},
         {7017, "The object is not a workspace object."},
         {9037, "The named reference was not found."},
+        {9112, "The dataset has no previous version."},
         {9113, "The file could not be imported."},
         {33030, "The object is locked by another session."},
         {33080, "The argument is invalid."},
@@ -58,6 +59,8 @@ std::string error_text(int code) {
         {515181, "The file exists already."},
         {515182, "The file could not be read."},
         {515183, "The file could not be written."},
+        {71001, "The object is not a classification object."},
+        {71002, "The classification object has no id."},
         {710041, "The BOM view type was not found."},
         {32001, "The object to check out is not valid."},
         {32011, "The object cannot be modified."},
@@ -67,6 +70,8 @@ std::string error_text(int code) {
         {515004, "The group member is not valid."},
         {515005, "The session has no group member."},
         {515006, "The session has no role."},
+        {515007, "The person is not valid."},
+        {515008, "The person has no attribute of that name."},
         {525001, "The object for the access check is not valid."},
     };
     auto it = catalogue.find(code);

@@ -24,7 +24,7 @@ void define_classes() {
     for (const char* c : {kItem, kItemRevision, "Dataset", "Folder", kForm, "Identifier", "PSBOMView",
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
-    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext})
+    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0"})
         VT_define_class(c, nullptr);
 }
 
@@ -80,7 +80,17 @@ void define_attributes() {
                           "release_status_list", "creation_date"})
         VT_define_attribute(kWorkspaceObject, a);
     for (const char* a : {"item_id", "bom_view_tags"}) VT_define_attribute(kItem, a);
+    VT_define_attribute("icm0", "id");
     for (const char* a : {"item_revision_id", "items_tag", "structure_revisions"}) VT_define_attribute(kItemRevision, a);
+}
+
+// The named counters of the database: a root class of its own, attributes "name" and "next_id".
+void define_counter_class() {
+    VT_define_class("RombNextId", nullptr);
+    VT_define_type("RombNextId", nullptr, "RombNextId");
+    define_property("RombNextId", "name", Value::String, false);
+    define_property("RombNextId", "next_id", Value::Int, false);
+    for (const char* a : {"name", "next_id"}) VT_define_attribute("RombNextId", a);
 }
 
 Object& new_saved(const std::string& type_name, const std::string& name) {
@@ -119,6 +129,7 @@ void VT_define_standard_model(void) {
     define_types();
     define_properties();
     define_attributes();
+    define_counter_class();
     for (const char* s : {"Released", "Approved", "Obsolete", "Frozen"}) VT_define_status_type(s);
 }
 

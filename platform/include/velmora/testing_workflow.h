@@ -22,13 +22,23 @@ VL_API void VT_set_task_type(tag_t task, int task_type);
 VL_API void VT_set_task_state(tag_t task, int state);
 /* A signoff attached to the task (type 4) that names the member (0: nobody). */
 VL_API tag_t VT_add_signoff(tag_t task, tag_t member, int member_type);
+/* The decision is also the signoff's properties "decision", "decision_date" and "comments". */
 VL_API void VT_set_signoff_decision(tag_t signoff, int decision, const char* comments, date_s when);
+/* The pool's group and role are also its properties "group" and "role". */
 VL_API tag_t VT_create_resource_pool(tag_t group, tag_t role, bool allow_subgroups);
 /* A process template; a non-empty release status is added to the targets of every process it starts. */
 VL_API tag_t VT_define_process_template(const char* name, const char* release_status);
 /* The saved result of a condition task; false when none was saved. */
 VL_API bool VT_condition_result(tag_t task, int* result);
 /* ==== End of task types and states, signoffs, resource pools, templates ==== */
+
+/* ==== Keywords and all attachments ==== */
+/* A keyword of the job and the value WKF_substitute_keyword puts in its place (a null value removes it). */
+VL_API void VT_set_keyword(tag_t job, const char* keyword, const char* value);
+/* Every attachment of the task in attach order, with its type at the same index; both arrays stay
+ * valid until the next call. */
+VL_API int VT_all_attachments(tag_t task, const tag_t** objects, const int** types);
+/* ==== End of keywords and all attachments ==== */
 
 VL_EXTERN_C_END
 
