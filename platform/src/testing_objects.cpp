@@ -71,6 +71,8 @@ void define_properties() {
         {kIdentifier, "idfr_id", Value::String, false},
         {kReleaseStatus, "name", Value::String, false},
         {kReleaseStatus, "date_released", Value::Date, false},
+        {kWorkspaceObject, "date_released", Value::Date, false},
+        {kWorkspaceObject, "process_stage_list", Value::Tag, true},
     };
     for (const PropSpec& p : specs) define_property(p.type, p.prop, p.kind, p.list);
 }
@@ -79,6 +81,8 @@ void define_attributes() {
     for (const char* a : {"object_name", "object_desc", "object_type", "owning_user", "owning_group",
                           "release_status_list", "creation_date"})
         VT_define_attribute(kWorkspaceObject, a);
+    for (const char* a : {"date_released", "process_stage_list"}) VT_define_attribute(kWorkspaceObject, a);
+    for (const char* a : {"name", "date_released"}) VT_define_attribute(kReleaseStatus, a);
     for (const char* a : {"item_id", "bom_view_tags"}) VT_define_attribute(kItem, a);
     VT_define_attribute("icm0", "id");
     for (const char* a : {"item_revision_id", "items_tag", "structure_revisions"}) VT_define_attribute(kItemRevision, a);

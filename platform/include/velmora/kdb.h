@@ -128,4 +128,29 @@ VL_API int KDB_refresh_instances_any_class(int count, const tag_t* instances, in
 VL_EXTERN_C_END
 /* ---- End of instances of a class ------------------------------------------ */
 
+/* ---- Attribute lists and dates, referencers ------------------------------------ */
+/* Where KDB_referencers_of_instance looks. */
+#define KDB_in_ds_and_db 3
+VL_EXTERN_C_BEGIN
+/* An attribute id names the attribute of that name on the instance's class too (an id of
+ * WorkspaceObject's "date_released" serves a ReleaseStatus, which has one of its own). */
+/* The number of entries of a list attribute (1 or 0 for a single value). */
+VL_API int KDB_length_of_attr(tag_t instance, tag_t attr_id, int* count);
+/* count entries from position on (HPA arrays; the flags say, per entry, null and empty). */
+VL_API int KDB_ask_attr_tags(tag_t instance, tag_t attr_id, int position, int count, tag_t** values,
+                             logical** is_null, logical** is_empty);
+/* Writes of each instance; a saved instance must be locked by this session (7005). */
+VL_API int KDB_append_attr_tags(int n_instances, const tag_t* instances, tag_t attr_id, int count,
+                                const tag_t* values);
+VL_API int KDB_set_attr_date(int n_instances, const tag_t* instances, tag_t attr_id, date_s value);
+/* The attribute holds no value afterwards. */
+VL_API int KDB_set_attr_null(int n_instances, const tag_t* instances, tag_t attr_id);
+/* The instances whose tag attributes hold the tag (levels are 1, where codes KDB_in_ds_and_db), and their
+ * classes, once each; every array HPA (null when none). */
+VL_API int KDB_referencers_of_instance(tag_t instance, int levels, int where, int* n_instances, tag_t** instances,
+                                       int** instance_levels, int** instance_where, int* n_classes, tag_t** classes,
+                                       int** class_levels, int** class_where);
+VL_EXTERN_C_END
+/* ---- End of attribute lists and dates, referencers ----------------------------- */
+
 #endif

@@ -75,4 +75,9 @@ VL_EXTERN_C_BEGIN
 VL_API int PRV_get_value_tag(tag_t object, const char* property, tag_t* value);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Whether this user may change the object: the state CKO_assert_object_modifiable answers from. */
+VL_API int PRV_ask_if_modifiable(tag_t object, logical* modifiable);
+VL_EXTERN_C_END
+
 #endif
