@@ -24,11 +24,15 @@ protected:
         clear_jolv_environment();
         setenv("TEMP", dir.path().c_str(), 1);
         setenv("JOLV_CONFIG", dir.path().c_str(), 1);
-        write_file(dir.file("libuxhooks.ini"), "[Global]\nJOLVModulCheck=0\n" + exit_section("UX_new_item_id", "JOLV_new_item_id"));
+        write_file(dir.file("libuxhooks.ini"), "[Global]\nJOLVModulCheck=0\n" + exit_section("UX_new_item_id", "JOLV_new_item_id") +
+                                                     exit_section("UX_new_revision_id", "JOLV_new_revision_id"));
         JOLV_SetLogLevel(1);
         JOLV_SetLogLevelStdOut(9);
         VT_reset();
         VT_define_standard_model();
+        // The revision types under ItemRevision, as the platform's model has them.
+        VT_define_type("ItemRevision", "WorkspaceObject", "ItemRevision");
+        VT_define_type("Item Revision", "ItemRevision", "ItemRevision");
         VT_add_group("eng");
         VT_add_user("anna", "Anna", nullptr, false, "eng");
         ASSERT_TRUE(VT_login("anna", nullptr));
