@@ -123,21 +123,9 @@ TEST_F(RevisionIds, BlockMode) {
     EXPECT_TRUE(logged("JOLV_GetNextRevId_BlockMode:No ZaehlPos Found\n"));
 }
 
-struct Answer {
-    int result = -1;
-    int decision = -1;
-    bool modifiable = false;
-    std::string id;
-};
+using Answer = jolvtest::NamingAnswer;
 
-Answer new_revision_id(tag_t item, tag_t type) {
-    Answer a;
-    char* id = nullptr;
-    a.result = VLH_call_exit("UX_new_revision_id", &a.decision, item, type, &a.modifiable, &id);
-    a.id = id ? id : "(none)";
-    HPA_free(id);
-    return a;
-}
+Answer new_revision_id(tag_t object, tag_t type) { return jolvtest::call_naming_exit("UX_new_revision_id", object, type); }
 
 TEST_F(RevisionIds, TheFirstRevisionOfANewItemGetsTheFirstId) {
     preference("JOLV_NumberGenerator", {"DesignRevision=1"});

@@ -18,6 +18,24 @@
 
 namespace jolvtest {
 
+// What a naming exit of a new id answered: result, decision, the flag and the id ("(none)" without id).
+struct NamingAnswer {
+    int result = -1;
+    int decision = -1;
+    bool modifiable = false;
+    std::string id;
+};
+
+// Calls the id exit (UX_new_item_id, UX_new_revision_id) through the host; the id is freed.
+inline NamingAnswer call_naming_exit(const char* exit, tag_t object, tag_t type) {
+    NamingAnswer a;
+    char* id = nullptr;
+    a.result = VLH_call_exit(exit, &a.decision, object, type, &a.modifiable, &id);
+    a.id = id ? id : "(none)";
+    HPA_free(id);
+    return a;
+}
+
 class UserExitTest : public ::testing::Test {
 protected:
     void SetUp() override {
