@@ -33,4 +33,9 @@ VL_API int URG_ask_groupmember_user(tag_t groupmember, tag_t* user);
 VL_API int URG_ask_groupmember_group(tag_t groupmember, tag_t* group);
 VL_API int URG_ask_groupmember_role(tag_t groupmember, tag_t* role);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The operating-system account name of the user (HPA text): the user id unless another was set. */
+VL_API int URG_ask_os_user_name(tag_t user, char** os_user_name);
+VL_EXTERN_C_END
 #endif
