@@ -287,9 +287,9 @@ int choose_revisions(const Anchor& a, jolv_dyn_attr_source_e source, int maxCoun
     tag_t* list = nullptr;
     status = listed_revisions(a, source, statusCount, statuses, &count, &list);
     if (status == 0 && (m == DYN_ATTR_MOD_ALL || m == DYN_ATTR_MOD_LAST)) {
-        if (m == DYN_ATTR_MOD_LAST && count > 1) ReverseTagArray(count, &list);
+        if (m == DYN_ATTR_MOD_LAST && count > 1) status = ReverseTagArray(count, &list);
         cut_to(maxCount, &count);
-        if (count > 0) status = masters_of_list(count, list, masters);
+        if (status == 0 && count > 0) status = masters_of_list(count, list, masters);
         if (status == 0 && count > 0) {
             *revisions = list;
             *revCount = count;
@@ -419,17 +419,18 @@ int project_objects(tag_t tTopMostObj, tag_t input, const char* objectType, jolv
             break;
         }
         case DYN_ATTR_MOD_LAST:
-            if (*count > 1) ReverseTagArray(*count, objects);
+            if (*count > 1) status = ReverseTagArray(*count, objects);
             cut_to(maxCount, count);
             break;
         case DYN_ATTR_MOD_ALL: cut_to(maxCount, count); break;
         default: break;  // DEFAULT: every object, whatever the maximum
     }
-    if (*count == 0) {
+    if (*count == 0 || status != 0) {
         HPA_free(*objects);
         *objects = nullptr;
+        *count = 0;
     }
-    return 0;
+    return status;
 }
 
 int named_reference(tag_t input, const char* name, int* count, tag_t** objects) {
@@ -635,13 +636,14 @@ tag_t ApplyIndexModifier(int index, int count, const tag_t* list) {
     return list[position];
 }
 
-void ReverseTagArray(int count, tag_t** list) {
-    if (count < 1 || !*list) return;
+int ReverseTagArray(int count, tag_t** list) {
+    if (count < 1 || !*list) return 0;
     auto* turned = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(count)));
-    if (!turned) return;  // the list stays as it was
+    if (!turned) return HPA_ERR_NO_MEMORY;  // the list stays as it was
     for (int i = 0; i < count; ++i) turned[i] = (*list)[count - 1 - i];
     HPA_free(*list);
     *list = turned;
+    return 0;
 }
 
 // ---- Keyword sources -------------------------------------------------------------------

@@ -77,7 +77,7 @@ int GetReferencingObjects(tag_t object, const char* typeName, const char* attrNa
 // List helpers: the list is replaced by the filtered or turned one (the old array freed).
 int FilterTagArrayByStatus(int* count, tag_t** list, int statusCount, char** statuses, bool checkAll);
 tag_t ApplyIndexModifier(int index, int count, const tag_t* list);
-void ReverseTagArray(int count, tag_t** list);
+int ReverseTagArray(int count, tag_t** list);  // 2002 when the new array cannot be had
 
 }  // namespace objpath
 }  // namespace jolv
