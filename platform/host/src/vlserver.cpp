@@ -1,9 +1,9 @@
 // vlserver: the stand-in server. Seeds its site from a file, loads the site
 // customization library (libjolv unless another is named), runs its registration
-// entry point and the registration exits, lists what was registered and fires
-// the naming exits asked for.
+// entry point and the registration exits, lists what was registered, fires
+// the naming exits asked for and calls the user services asked for.
 //
-//   vlserver [--site FILE] [--fire EXIT]... [library]
+//   vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG]...]... [library]
 //
 // Site file lines: "preference NAME VALUE" (one value each, in order),
 // "type NAME [PARENT]", "property TYPE NAME", "user ID GROUP [sa] [FULL NAME]"
@@ -11,6 +11,8 @@
 #include <velmora/testing.h>
 #include <velmora/prv.h>
 #include <velmora/vlhost.h>
+
+#include "vlserver_calls.hpp"
 
 #include <dlfcn.h>
 
@@ -28,6 +30,7 @@ struct Options {
     const char* site = nullptr;
     const char* library = "libjolv";
     std::vector<const char*> fire;
+    std::vector<ServiceCall> calls;
 };
 
 bool parse_options(int argc, char** argv, Options* o) {
@@ -35,6 +38,10 @@ bool parse_options(int argc, char** argv, Options* o) {
         bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--site") == 0 && has_value) o->site = argv[++i];
         else if (std::strcmp(argv[i], "--fire") == 0 && has_value) o->fire.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--call") == 0 && has_value) {
+            o->calls.push_back({argv[++i], {}});
+            while (i + 1 < argc && is_call_argument(argv[i + 1])) o->calls.back().arguments.push_back(argv[++i]);
+        }
         else if (argv[i][0] == '-') return false;
         else o->library = argv[i];
     }
@@ -96,7 +103,7 @@ void fire_naming_exit(const char* exit) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse_options(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: vlserver [--site FILE] [--fire EXIT]... [library]\n");
+        std::fprintf(stderr, "usage: vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG]...]... [library]\n");
         return 1;
     }
     if (o.site && !seed_site(o.site)) {
@@ -117,5 +124,6 @@ int main(int argc, char** argv) {
     std::printf("vlserver: %s registered (status %d)\n", o.library, rc);
     VLH_list_registrations(stdout);
     for (const char* exit : o.fire) fire_naming_exit(exit);
+    for (const ServiceCall& call : o.calls) run_service_call(call);
     return rc == 0 ? 0 : 2;
 }
