@@ -27,6 +27,15 @@ void loadable_entries(tag_t object, tag_t attribute, int* count, tag_t** list) {
     KDB_load_instances_possible(n, tags.get(), count, list);
 }
 
+// The lock of the lock-and-save flag: taken when the flag is set.
+int lock_for_change(tag_t object, int bLockAndSave, jolv_se::PrvLock* lock) {
+    if (!bLockAndSave) return 0;
+    int rc = 0;
+    JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(object, true));
+    lock->taken();
+    return 0;
+}
+
 // Saves and gives the lock back: the end of every operation with the lock-and-save flag.
 int save_and_unlock(tag_t object, jolv_se::PrvLock* lock) {
     int rc = 0;
@@ -64,10 +73,7 @@ int CJOLV_Status::CreateReleaseStatus(tag_t tagObj, tag_t* ptagReleaseStatus, in
     JOLV_TRACE("CJOLV_Ws::CreateReleaseStatus tag=%d \n", static_cast<int>(tagObj));
     int rc = 0;
     jolv_se::PrvLock lock(tagObj);
-    if (bLockAndSave) {
-        JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(tagObj, true));
-        lock.taken();
-    }
+    if ((rc = lock_for_change(tagObj, bLockAndSave, &lock)) != 0) return rc;
     tag_t attribute = 0;
     JOLV_TRACED_CALL_SHORT(rc, KDB_attr_id_of_attr("WorkspaceObject", "release_status_list", &attribute));
     JOLV_TRACED_CALL_SHORT(rc, STU_create_release_status("Release Status", ptagReleaseStatus));
@@ -96,10 +102,7 @@ int CJOLV_Status::DelRelDate(tag_t tagObj, int bLockAndSave) {
     tag_t attribute = 0;
     JOLV_TRACED_CALL_SHORT(rc, KDB_attr_id_of_attr("WorkspaceObject", "date_released", &attribute));
     jolv_se::PrvLock lock(tagObj);
-    if (bLockAndSave) {
-        JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(tagObj, true));
-        lock.taken();
-    }
+    if ((rc = lock_for_change(tagObj, bLockAndSave, &lock)) != 0) return rc;
     JOLV_TRACED_CALL_SHORT(rc, KDB_set_attr_null(1, &tagObj, attribute));
     if (!bLockAndSave) return 0;
     return save_and_unlock(tagObj, &lock);
@@ -108,10 +111,7 @@ int CJOLV_Status::DelRelDate(tag_t tagObj, int bLockAndSave) {
 int CJOLV_Status::SetRelDate(tag_t tagObj, int bLockAndSave) {
     int rc = 0;
     jolv_se::PrvLock lock(tagObj);
-    if (bLockAndSave) {
-        JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(tagObj, true));
-        lock.taken();
-    }
+    if ((rc = lock_for_change(tagObj, bLockAndSave, &lock)) != 0) return rc;
     tag_t attribute = 0;
     JOLV_TRACED_CALL_SHORT(rc, KDB_attr_id_of_attr("WorkspaceObject", "date_released", &attribute));
     date_s now{};
@@ -130,10 +130,7 @@ int CJOLV_Status::DelReleaseStatusObj(tag_t tagObj, int bLockAndSave) {
     jolv_se::HpaBlock<tag_t> list;
     JOLV_TRACED_CALL_SHORT(rc, GetReleaseStatusTagList(tagObj, &count, list.out(), bLockAndSave));
     jolv_se::PrvLock lock(tagObj);
-    if (bLockAndSave) {
-        JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(tagObj, true));
-        lock.taken();
-    }
+    if ((rc = lock_for_change(tagObj, bLockAndSave, &lock)) != 0) return rc;
     if (count > 0) {
         JOLV_TRACED_CALL_SHORT(rc, KDB_refresh_instances_any_class(1, &tagObj, KDB_modify_lock));
         tag_t attribute = 0;
