@@ -35,4 +35,8 @@ VL_API int ART_rev_list_bom_view_revs(tag_t revision, int* count, tag_t** bvrs);
 VL_API int ART_list_all_rev_attachments(tag_t revision, int* count, ART_attachment_t** attachments);
 VL_EXTERN_C_END
 
+
+/* The class of item revisions. */
+#define ART_rev_class_name_c "ItemRevision"
+
 #endif

@@ -86,6 +86,9 @@ VL_API void VT_set_owning_site(tag_t object, int site_id);
 /* Check-out state and modifiability of an object (a new object is modifiable and not checked out). */
 VL_API void VT_set_checked_out(tag_t object, bool checked_out);
 VL_API void VT_set_modifiable(tag_t object, bool modifiable);
+/* A list property of a type holding at most max elements (PRV_ask_max_num_elements answers max);
+ * value types 10, 13 and 14 are references and relations that PRV_ask_value_type names as such. */
+VL_API tag_t VT_define_bounded_list(const char* type_name, const char* property, int value_type, int max);
 VL_EXTERN_C_END
 
 #endif

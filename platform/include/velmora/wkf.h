@@ -148,4 +148,14 @@ VL_API int WKF_ask_signoff_resource_pool(tag_t signoff, tag_t* pool);
 VL_EXTERN_C_END
 /* ---- End of signoff resource pool ----------------------------------------- */
 
+
+/* ---- Task search, task actions ----------------------------------------------- */
+/* The action of a task at which its handlers run on completion. */
+#define WKF_complete_action 4
+VL_EXTERN_C_BEGIN
+/* The first task of the task's job (creation order, the root task first) with that name; 0 when none. */
+VL_API int WKF_search_task_in_job(tag_t task, const char* name, tag_t* found);
+VL_EXTERN_C_END
+/* ---- End of task search, task actions ---------------------------------------- */
+
 #endif
