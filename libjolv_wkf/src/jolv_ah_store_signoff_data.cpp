@@ -155,7 +155,7 @@ int add_entry(Call& c, const char* name, const char* value) {
     int i = e.count;
     int result = AddConfigEntry(name, value, &e.count, &e.kinds[i], &e.inputs[i], &e.referenceFlags[i],
                                 &e.outputCounts[i], &e.outputLists[i]);
-    return result == 0 ? 0 : invalid_argument(name);
+    return result == 1 ? invalid_argument(name) : result;
 }
 
 int read_mode(Call& c, const char* name, const char* value) {

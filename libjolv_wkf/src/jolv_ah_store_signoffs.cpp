@@ -278,12 +278,16 @@ int ask_handler_pref(const char* itemType, const char* field, char** resultField
     char prefName[kPrefNameSize];
     int n = std::snprintf(prefName, sizeof prefName, "%s_%s", field ? field : "", itemType ? itemType : "");
     if (n < 0 || n >= kPrefNameSize) {
-        JOLV_ERROR("ERROR: preference name for field %s and item type %s exceeds %d characters\n", field ? field : "",
-                   itemType ? itemType : "", kPrefNameSize - 1);
+        JOLV_ERROR("ERROR: the preference name exceeds %d characters for item type %s and field %s\n",
+                   kPrefNameSize - 1, itemType ? itemType : "", field ? field : "");
         JOLV_FUNCTION_EXIT();
         return 1;
     }
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(prefName, resultField, field, 0));
+    if (status == 0 && !*resultField) {
+        JOLV_ERROR("ERROR: not enough memory available");
+        status = HPA_ERR_NO_MEMORY;
+    }
     JOLV_TRACE("sPrefName=%s; sPrefValue=%s\n", prefName, *resultField ? *resultField : "");
     JOLV_FUNCTION_EXIT();
     return status;
