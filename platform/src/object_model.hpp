@@ -45,7 +45,8 @@ const PropDef* find_property(const std::string& type_name, const std::string& pr
 Value::Kind kind_of_value_type(int value_type);  // PRV_ value type; None when unknown
 int value_type_of_kind(Value::Kind kind);
 
-// The current value of a property: stored, derived ("object_type") or, for a
+// The current value of a property: stored, derived ("object_type", "is_modifiable" as
+// VT_set_modifiable sets it, "owning_site" as VT_set_owning_site sets it) or, for a
 // defined property without a value, an empty value of its kind.
 std::optional<Value> read_value(const Object& o, const std::string& prop);
 // Replaces a property's value after the lock and type checks; 0 or the failing status (pushed).
@@ -82,6 +83,9 @@ const ClassDef* class_of_tag(tag_t cls);
 
 // A saved object may only be changed or deleted by the session that locked it: 0, or the refusal (pushed).
 int check_change_allowed(const Object& o);
+// Saves the object as it is now (PRV_save; without a new dataset version: DSK_save_myself); a saved
+// object needs this session's lock. 0 or the failing status (pushed).
+int save_instance(Object& o, bool new_version);
 // Re-reads the saved state of each object; KDB_modify_lock also takes the lock, any other mode gives
 // this session's lock up. 0 or the failing status (pushed); nothing changes when one object fails.
 int refresh_objects(int count, const tag_t* objects, int lock_mode);

@@ -55,4 +55,9 @@ VL_API bool VT_application_bypass(void);
 VL_API void VT_set_application_bypass(bool on);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The group's parent group (both made when unknown); a null or empty parent puts it at the top. */
+VL_API void VT_set_group_parent(const char* group, const char* parent);
+VL_EXTERN_C_END
+
 #endif
