@@ -43,7 +43,10 @@ protected:
         setenv("TEMP", dir.path().c_str(), 1);
         setenv("JOLV_CONFIG", dir.path().c_str(), 1);
         write_file(dir.file("libuxhooks.ini"), "[Global]\nJOLVModulCheck=0\n" + exit_section("UX_new_item_id", "JOLV_new_item_id") +
-                                                     exit_section("UX_new_revision_id", "JOLV_new_revision_id"));
+                                                     exit_section("UX_new_revision_id", "JOLV_new_revision_id") +
+                                                     exit_section("UX_create_item", "JOLV_create_item") +
+                                                     exit_section("UX_create_revision", "JOLV_create_revision") +
+                                                     exit_section("UX_validate_item_rev_id", "JOLV_validate_item_rev_id"));
         JOLV_SetLogLevel(1);
         JOLV_SetLogLevelStdOut(9);
         VT_reset();
