@@ -3,6 +3,7 @@
 // libjolv_ue, the standard model, a logged-in user, the log at every level.
 #pragma once
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_profile.h>
 
 #include <velmora/hpa.h>
 #include <velmora/knd.h>
@@ -85,6 +86,16 @@ protected:
         return n;
     }
     TempDir dir;
+};
+
+// With the item type Design (revision type DesignRevision), and rows read anew at every call.
+class DesignExitTest : public UserExitTest {
+protected:
+    void SetUp() override {
+        UserExitTest::SetUp();
+        VT_define_item_type("Design", "Item", "DesignRevision", "Design Master", "Design Revision Master");
+        JOLV_SetDisableLocPrefCache(true);
+    }
 };
 
 }  // namespace jolvtest

@@ -18,13 +18,8 @@
 
 namespace {
 
-class ValidateIds : public jolvtest::UserExitTest {
+class ValidateIds : public jolvtest::DesignExitTest {
 protected:
-    void SetUp() override {
-        UserExitTest::SetUp();
-        VT_define_item_type("Design", "Item", "DesignRevision", "Design Master", "Design Revision Master");
-        JOLV_SetDisableLocPrefCache(true);  // every call reads its rows anew
-    }
     static int create_item(const char* id, const char* name, const char* rev, int* decision) {
         return VLH_call_exit("UX_create_item", decision, id, name, "Design", rev);
     }
