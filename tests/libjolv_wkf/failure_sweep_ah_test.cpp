@@ -1,6 +1,7 @@
 // The failure sweep of the action-handler argument helpers (the harness is
 // tests/support/failure_sweep.hpp).
 #include <jolv/jolv_ah_arguments.h>
+#include <jolv/jolv_ah_job_item.h>
 
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "failure_sweep.hpp"
+#include "jolv_job_item.h"
 
 namespace {
 
@@ -30,6 +32,19 @@ int argument(World& w, bool second) {
                   : JOLV_getAHHandlerArgument(&msg, "type", value, true);
 }
 
+// The job-item type with its master form's twelve fields, and the target job of with_target.
+void with_job_item_type(World& w) {
+    with_target(w);
+    VT_define_type("ROMB_specification", "Relation", "Relation");
+    VT_define_item_type("QUAVJob", nullptr, "QUAVJob Revision", "QUAVJob Master", "QUAVJob Revision Master");
+    const char* fields[] = {"quav_m_job_s_01", "quav_m_job_s_02", "quav_m_job_s_03", "quav_m_job_s_04",
+                            "quav_m_job_s_05", "quav_m_job_s_06", "quav_m_job_s_07", "quav_m_job_s_08",
+                            "quav_m_job_s_09", "quav_m_job_l_01", "quav_m_job_l_02", "quav_m_job_i_01"};
+    int types[12];
+    for (int i = 0; i < 12; ++i) types[i] = i < 9 ? PRV_string : i < 11 ? PRV_logical : PRV_int;
+    VT_define_form_type("QUAVJob Master", 12, fields, types);
+}
+
 class AhArgumentsSweep : public FailureSweep {};
 
 TEST_F(AhArgumentsSweep, ArgumentsAndTargets) {
@@ -47,6 +62,23 @@ TEST_F(AhArgumentsSweep, ArgumentsAndTargets) {
              return free_tags(status, targets);
          },
          Rule::Fails},
+        {"JOLV_createJobItem", with_job_item_type,
+         [](World& w) {
+             return JOLV_createJobItem(1, &w.item, NULLTAG, "Q", "T", true, false, "R", "J", "O", "U", "S", "OW", "G");
+         },
+         Rule::Fails, "the revision's closing refresh only gives its lock up", 0, "PRV_refresh#6 "},
+        {"JOLV_AH_createJobItem", with_job_item_type,
+         [](World& w) {
+             vtest::ArgList list({"-type=A", "-queue_name=Q"});
+             return JOLV_AH_createJobItem({w.task, 4, list.get()});
+         },
+         Rule::Fails,
+         "a failing parser set-up, split or substitution ends the reading and the job item is made with what was "
+         "read (as the handler is specified), also after a failed preference read for -queue_name (whose value then "
+         "is the argument's); the revision's closing refresh only gives its lock up",
+         0,
+         "WKF_setup_parser VL_ask_next_argument QDK_ask_argument_named_value WKF_substitute_keyword CFG_initialize "
+         "CFG_ask_char_value HPA_alloc#7 PRV_refresh#7 "},
     };
     sweep(table);
 }
