@@ -58,7 +58,21 @@ function(jolv_test_link name)
   add_library(${name}_testlink INTERFACE)
   target_sources(${name}_testlink INTERFACE $<TARGET_OBJECTS:${name}>)
   target_include_directories(${name}_testlink INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name}_testlink INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
   target_link_libraries(${name}_testlink INTERFACE $<TARGET_PROPERTY:${name},LINK_LIBRARIES>)
+endfunction()
+
+# jolv_with_object_paths(<library> [REDUCED])
+# Builds the object-path engine (one source under libjolv_rtp/objpath, which no library's
+# pattern picks up) into the library; REDUCED chooses the reduced form (JOLV_OBJPATH_REDUCED).
+function(jolv_with_object_paths name)
+  cmake_parse_arguments(ARG "REDUCED" "" "" ${ARGN})
+  set(_dir ${PROJECT_SOURCE_DIR}/libjolv_rtp/objpath)
+  target_sources(${name} PRIVATE ${_dir}/jolv_fct_dyn_prop.cpp)
+  target_include_directories(${name} PUBLIC ${_dir}/include PRIVATE ${_dir})
+  if(ARG_REDUCED)
+    target_compile_definitions(${name} PRIVATE JOLV_OBJPATH_REDUCED)
+  endif()
 endfunction()
 
 # jolv_batch_program(<target>)
