@@ -24,7 +24,8 @@ void define_classes() {
     for (const char* c : {kItem, kItemRevision, "Dataset", "Folder", kForm, "Identifier", "PSBOMView",
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
-    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext})
+    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "User",
+                          "Group", "DistributionList"})
         VT_define_class(c, nullptr);
 }
 

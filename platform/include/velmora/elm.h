@@ -47,4 +47,11 @@ VL_API int ELM_find(const char* name, int* count, tag_t** objects);
 VL_API int ELM_set_revision_limit(tag_t object, int limit);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The objects that refer to the object through a reference property (a folder's
+ * "contents" among them), at the given depth (1: direct referrers only; 0 or less:
+ * every depth), each once, with its depth (both arrays HPA, null when none). */
+VL_API int ELM_where_referenced(tag_t object, int level, int* count, int** levels, tag_t** referencers);
+VL_EXTERN_C_END
+
 #endif

@@ -44,4 +44,11 @@ VL_API void VT_set_text(const char* key, const char* value);
 
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* A person attribute of the user's person ("PA9": the mail address; "PA0" the person name). */
+VL_API void VT_set_person_attr(const char* user_id, const char* attr, const char* value);
+/* The user's operating-system user name (null: none). */
+VL_API void VT_set_os_user_name(const char* user_id, const char* name);
+VL_EXTERN_C_END
+
 #endif
