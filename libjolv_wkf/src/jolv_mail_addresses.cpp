@@ -24,13 +24,14 @@ constexpr const char* kTemplateFolderPref = "JOLV_AH_SEND_MAIL_FOLDER";
 
 bool is_empty(const char* text) { return !text || !*text; }
 
-// The address of the user's person, else the operating-system user name (HPA, may be null).
+// The address of the user's person (a user without person has none), else the operating-system
+// user name (HPA, may be null).
 int read_user_address(tag_t user, char** address) {
     *address = nullptr;
     int status = 0;
     tag_t person = NULLTAG;
     JOLV_TRACED_CALL(status, URG_ask_user_person(user, &person));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_person_email_address(person, address));
+    if (status == 0 && person) JOLV_TRACED_CALL(status, URG_ask_person_email_address(person, address));
     if (is_empty(*address) && status == 0) {
         HPA_free(*address);
         *address = nullptr;

@@ -1,6 +1,7 @@
-// URG: persons of users (one each, with attributes by name), operating-system
-// user names and the allocating name forms.
+// URG: a user's role in a group and its login group, names handed out as HPA
+// texts, and the persons behind users (name and the attributes PA1 to PA10).
 #include "store.hpp"
+#include "urg_members.hpp"
 
 #include <velmora/testing_session.h>
 #include <velmora/urg.h>
@@ -12,169 +13,214 @@ using namespace vstub;
 
 namespace {
 
+constexpr int kInvalidArgument = 33080;
+constexpr int kNoMemory = 2002;
+constexpr int kPersonAttributes = 10;
+
 struct Person {
-    tag_t tag = 0;
-    tag_t user = 0;
-    std::map<std::string, std::string> attrs;
-    std::string os_name;
+    std::string name;
+    std::string attributes[kPersonAttributes];  // PA1 to PA10
 };
 
-std::map<tag_t, Person>& persons() {  // by user
-    static std::map<tag_t, Person>* table = [] {
-        auto* t = new std::map<tag_t, Person>();
+struct Persons {
+    std::map<tag_t, Person> by_tag;
+    std::map<tag_t, tag_t> of_user;
+};
+
+Persons& persons() {
+    static Persons* table = [] {
+        auto* t = new Persons();
+        on_reset([t] { *t = Persons(); });
+        return t;
+    }();
+    return *table;
+}
+
+// The index of "PA1" to "PA10", or -1.
+int attribute_index(const char* name) {
+    for (int i = 0; i < kPersonAttributes; ++i)
+        if (std::string(name) == "PA" + std::to_string(i + 1)) return i;
+    return -1;
+}
+
+int hand_out(const std::string& text, char** out) {
+    *out = hpa_strdup(text);
+    return *out ? 0 : fail(kNoMemory);
+}
+
+// Hands out a copy of the name, or fails with the code when there is no name (no such object).
+int hand_out_name(const std::string* name, int invalid_code, char** out) {
+    if (!out) return fail(kInvalidArgument);
+    *out = nullptr;
+    if (!name) return fail(invalid_code);
+    return hand_out(*name, out);
+}
+
+const Person* find_person(tag_t tag) {
+    auto it = persons().by_tag.find(tag);
+    return it == persons().by_tag.end() ? nullptr : &it->second;
+}
+
+// The person's attribute "PA1" to "PA10" (failing as URG_ask_person_attr2 fails).
+int person_attribute(tag_t person, const char* attribute, std::string* value) {
+    if (!attribute) return fail(kInvalidArgument);
+    const Person* p = find_person(person);
+    if (!p) return fail(URG_invalid_person);
+    int index = attribute_index(attribute);
+    if (index < 0) return fail(URG_invalid_person_attr);
+    *value = p->attributes[index];
+    return 0;
+}
+
+std::map<tag_t, std::string>& os_user_names() {
+    static std::map<tag_t, std::string>* table = [] {
+        auto* t = new std::map<tag_t, std::string>();
         on_reset([t] { t->clear(); });
         return t;
     }();
     return *table;
 }
 
-// The user's person, made the first time it is needed.
-Person& person_of(UserDef& user) {
-    Person& p = persons()[user.tag];
-    if (!p.tag) {
-        p.tag = new_tag();
-        p.user = user.tag;
-    }
-    return p;
-}
-
-Person* find_person(tag_t tag) {
-    for (auto& entry : persons())
-        if (entry.second.tag == tag && find_user(entry.second.user)) return &entry.second;
-    return nullptr;
-}
-
-Person* person_or_fail(tag_t tag, int* rc) {
-    Person* p = find_person(tag);
-    if (!p) *rc = fail(URG_invalid_user);
-    return p;
-}
-
-std::string person_name(const Person& p) {
-    auto it = p.attrs.find("PA0");
-    if (it != p.attrs.end()) return it->second;
-    UserDef* u = find_user(p.user);
-    return u ? u->name : std::string();
-}
-
-std::string attribute(const Person& p, const char* attr) {
-    std::string name = attr ? attr : "";
-    if (name == "PA0") return person_name(p);
-    auto it = p.attrs.find(name);
-    return it == p.attrs.end() ? std::string() : it->second;
-}
-
-int hand_out(const std::string& text, char** out) {
-    if (!out) return fail(33080);
-    *out = hpa_strdup(text);
-    return *out ? 0 : fail(2002);
-}
-
-int ask_person_text(tag_t person, const char* attr, char** value) {
-    if (!value) return fail(33080);
-    *value = nullptr;
-    int rc = 0;
-    Person* p = person_or_fail(person, &rc);
-    return p ? hand_out(attribute(*p, attr), value) : rc;
-}
-
-UserDef* user_or_fail(tag_t user, int* rc) {
-    UserDef* u = find_user(user);
-    if (!u) *rc = fail(URG_invalid_user);
-    return u;
-}
-
 }  // namespace
 
 extern "C" {
 
-int URG_ask_user_person(tag_t user, tag_t* person) {
+int URG_ask_user_default_role_in_group(tag_t user, tag_t group, tag_t* role) {
     if (int rc = enter(__func__)) return rc;
-    if (!person) return fail(33080);
-    *person = NULLTAG;
-    int rc = 0;
-    UserDef* u = user_or_fail(user, &rc);
-    if (!u) return rc;
-    *person = person_of(*u).tag;
+    if (!role) return fail(kInvalidArgument);
+    *role = NULLTAG;
+    UserDef* u = find_user(user);
+    if (!u) return fail(URG_invalid_user);
+    GroupDef* g = find_group(group);
+    if (!g) return fail(URG_invalid_group);
+    RoleDef* r = is_group_member(*u, *g) && !u->role.empty() ? find_role_by_name(u->role) : nullptr;
+    *role = r ? r->tag : NULLTAG;
     return 0;
 }
 
-int URG_ask_person_email_address(tag_t person, char** address) {
+int URG_ask_user_login_group(tag_t user, tag_t* group) {
     if (int rc = enter(__func__)) return rc;
-    return ask_person_text(person, "PA9", address);
-}
-
-int URG_ask_person_attr(tag_t person, const char* attr, char value[URG_person_attr_size_c + 1]) {
-    if (int rc = enter(__func__)) return rc;
-    if (!value || !attr) return fail(33080);
-    value[0] = '\0';
-    int rc = 0;
-    Person* p = person_or_fail(person, &rc);
-    if (!p) return rc;
-    std::string text = attribute(*p, attr).substr(0, URG_person_attr_size_c);
-    text.copy(value, text.size());
-    value[text.size()] = '\0';
+    if (!group) return fail(kInvalidArgument);
+    *group = NULLTAG;
+    UserDef* u = find_user(user);
+    if (!u) return fail(URG_invalid_user);
+    GroupDef* g = u->groups.empty() ? nullptr : find_group_by_name(u->groups.front());
+    *group = g ? g->tag : NULLTAG;
     return 0;
-}
-
-int URG_ask_person_attr2(tag_t person, const char* attr, char** value) {
-    if (int rc = enter(__func__)) return rc;
-    return ask_person_text(person, attr, value);
-}
-
-int URG_ask_person_attribute2(tag_t person, const char* attr, char** value) {
-    if (int rc = enter(__func__)) return rc;
-    return ask_person_text(person, attr, value);
-}
-
-int URG_ask_person_name2(tag_t person, char** name) {
-    if (int rc = enter(__func__)) return rc;
-    return ask_person_text(person, "PA0", name);
-}
-
-int URG_ask_user_person_name2(tag_t user, char** name) {
-    if (int rc = enter(__func__)) return rc;
-    if (!name) return fail(33080);
-    *name = nullptr;
-    int rc = 0;
-    UserDef* u = user_or_fail(user, &rc);
-    return u ? hand_out(person_name(person_of(*u)), name) : rc;
-}
-
-int URG_ask_os_user_name2(tag_t user, char** name) {
-    if (int rc = enter(__func__)) return rc;
-    if (!name) return fail(33080);
-    *name = nullptr;
-    int rc = 0;
-    UserDef* u = user_or_fail(user, &rc);
-    return u ? hand_out(person_of(*u).os_name, name) : rc;
 }
 
 int URG_ask_user_identifier2(tag_t user, char** id) {
     if (int rc = enter(__func__)) return rc;
-    if (!id) return fail(33080);
-    *id = nullptr;
-    int rc = 0;
-    UserDef* u = user_or_fail(user, &rc);
-    return u ? hand_out(u->id, id) : rc;
+    UserDef* u = find_user(user);
+    return hand_out_name(u ? &u->id : nullptr, URG_invalid_user, id);
 }
 
 int URG_ask_group_name2(tag_t group, char** name) {
     if (int rc = enter(__func__)) return rc;
-    if (!name) return fail(33080);
-    *name = nullptr;
     GroupDef* g = find_group(group);
-    return g ? hand_out(g->name, name) : fail(URG_invalid_group);
+    return hand_out_name(g ? &g->name : nullptr, URG_invalid_group, name);
 }
 
-void VT_set_person_attr(const char* user_id, const char* attr, const char* value) {
-    UserDef* u = find_user_by_id(user_id ? user_id : "");
-    if (u && attr) person_of(*u).attrs[attr] = value ? value : "";
+int URG_ask_role_name2(tag_t role, char** name) {
+    if (int rc = enter(__func__)) return rc;
+    RoleDef* r = find_role(role);
+    return hand_out_name(r ? &r->name : nullptr, URG_invalid_role, name);
+}
+
+int URG_ask_user_person(tag_t user, tag_t* person) {
+    if (int rc = enter(__func__)) return rc;
+    if (!person) return fail(kInvalidArgument);
+    *person = NULLTAG;
+    if (!find_user(user)) return fail(URG_invalid_user);
+    auto it = persons().of_user.find(user);
+    if (it != persons().of_user.end()) *person = it->second;
+    return 0;
+}
+
+int URG_ask_person_attr2(tag_t person, const char* attribute, char** value) {
+    if (int rc = enter(__func__)) return rc;
+    if (!attribute || !value) return fail(kInvalidArgument);
+    *value = nullptr;
+    const Person* p = find_person(person);
+    if (!p) return fail(URG_invalid_person);
+    int index = attribute_index(attribute);
+    if (index < 0) return fail(URG_invalid_person_attr);
+    return hand_out(p->attributes[index], value);
+}
+
+int URG_ask_person_name2(tag_t person, char** name) {
+    if (int rc = enter(__func__)) return rc;
+    const Person* p = find_person(person);
+    return hand_out_name(p ? &p->name : nullptr, URG_invalid_person, name);
+}
+
+tag_t VT_set_person(const char* user_id, const char* name, int count, const char* const* attributes) {
+    UserDef* u = user_id ? find_user_by_id(user_id) : nullptr;
+    if (!u) return NULLTAG;
+    tag_t& tag = persons().of_user[u->tag];
+    if (!tag) tag = new_tag();
+    Person p;
+    p.name = name ? name : "";
+    for (int i = 0; attributes && i < count && i < kPersonAttributes; ++i)
+        p.attributes[i] = attributes[i] ? attributes[i] : "";
+    persons().by_tag[tag] = p;
+    return tag;
+}
+
+tag_t VT_group_member(const char* user_id, const char* group) {
+    UserDef* u = user_id ? find_user_by_id(user_id) : nullptr;
+    GroupDef* g = group ? find_group_by_name(group) : nullptr;
+    return u && g ? group_member_of(u->tag, g->tag) : NULLTAG;
+}
+
+int URG_ask_person_email_address(tag_t person, char** address) {
+    if (int rc = enter(__func__)) return rc;
+    if (!address) return fail(kInvalidArgument);
+    *address = nullptr;
+    std::string value;
+    if (int rc = person_attribute(person, "PA9", &value)) return rc;
+    return hand_out(value, address);
+}
+
+int URG_ask_person_attr(tag_t person, const char* attribute, char value[URG_person_attr_size_c + 1]) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value) return fail(kInvalidArgument);
+    value[0] = '\0';
+    std::string text;
+    if (int rc = person_attribute(person, attribute, &text)) return rc;
+    size_t n = text.copy(value, URG_person_attr_size_c);
+    value[n] = '\0';
+    return 0;
+}
+
+int URG_ask_person_attribute2(tag_t person, const char* attribute, char** value) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value) return fail(kInvalidArgument);
+    *value = nullptr;
+    std::string text;
+    if (int rc = person_attribute(person, attribute, &text)) return rc;
+    return hand_out(text, value);
+}
+
+int URG_ask_user_person_name2(tag_t user, char** name) {
+    if (int rc = enter(__func__)) return rc;
+    UserDef* u = find_user(user);
+    if (!u) return hand_out_name(nullptr, URG_invalid_user, name);
+    auto it = persons().of_user.find(user);
+    const Person* p = it == persons().of_user.end() ? nullptr : find_person(it->second);
+    return hand_out_name(p ? &p->name : &u->name, URG_invalid_person, name);
+}
+
+int URG_ask_os_user_name2(tag_t user, char** name) {
+    if (int rc = enter(__func__)) return rc;
+    if (!find_user(user)) return hand_out_name(nullptr, URG_invalid_user, name);
+    std::string os_name = os_user_names()[user];
+    return hand_out_name(&os_name, URG_invalid_user, name);
 }
 
 void VT_set_os_user_name(const char* user_id, const char* name) {
-    UserDef* u = find_user_by_id(user_id ? user_id : "");
-    if (u) person_of(*u).os_name = name ? name : "";
+    UserDef* u = user_id ? find_user_by_id(user_id) : nullptr;
+    if (u) os_user_names()[u->tag] = name ? name : "";
 }
 
 }  // extern "C"

@@ -60,7 +60,7 @@ TEST_F(AddressTest, TheSenderIsCachedPerUser) {
         HPA_free(address);
     }
     EXPECT_EQ(VT_call_count("URG_ask_person_email_address"), 1) << "the second run takes the cache";
-    VT_set_person_attr("anna", "PA9", "changed@x");
+    set_mail("anna", "changed@x");
     ASSERT_TRUE(VT_login("bob", nullptr));
     tag_t who = NULLTAG;
     char* address = nullptr;

@@ -182,7 +182,7 @@ TEST_F(OrgTest, ListsThatContainThemselvesAreExpandedOnce) {
     }
     {  // an alias list whose member's address names it again
         set_pref("ROMB_use_romb_alias_in_pa8", "ON");
-        VT_set_person_attr("u3", "PA9", "C");
+        set_mail("u3", "C");
         tag_t c = alias_list("C", {"u3", "c@x"});
         Recipients r;
         EXPECT_EQ(JOLV_process_alias_recipient(c, &r.addresses, &r.tags), 0);

@@ -27,8 +27,13 @@ protected:
     // A user with its person's mail address (none when null).
     static tag_t user(const char* id, const char* mail, const char* group = "Eng") {
         tag_t u = VT_add_user(id, nullptr, nullptr, false, group);
-        if (mail) VT_set_person_attr(id, "PA9", mail);
+        if (mail) set_mail(id, mail);
         return u;
+    }
+    // The user's person, named after the user, with the mail address as its PA9.
+    static void set_mail(const char* id, const char* mail) {
+        const char* attrs[9] = {"", "", "", "", "", "", "", "", mail};
+        VT_set_person(id, id, 9, attrs);
     }
     static tag_t alias_list(const char* name, const std::vector<const char*>& members) {
         tag_t list = VT_create_object("RombAliasList", "RombAliasList");

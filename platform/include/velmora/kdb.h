@@ -6,19 +6,23 @@
 
 /* ---- Objects: classes, attributes, instances, locks, sites ---------------- */
 
-/* Instance states of KDB_ask_instance_state. */
-#define KDB_instance_not_loaded 7001
-#define KDB_instance_loaded 7002
-#define KDB_instance_new 7003
+/* Instance states of KDB_ask_instance_state. The stand-in answers the first four: a saved object not
+ * loaded, loaded, loaded with this session's modify lock, and a new (never saved) object; it keeps no
+ * selection and no separate modified state. */
+#define KDB_inst_is_not_loaded 7001
+#define KDB_inst_is_loaded 7002
+#define KDB_inst_is_loaded_for_modify 7003
+#define KDB_inst_is_new 7004
+#define KDB_inst_is_modified 7005
+#define KDB_inst_is_selected 7006
+#define KDB_inst_is_selected_modified 7007
 
-/* Lock answers of KDB_ask_instance_lock. */
-#define KDB_not_locked 0
-#define KDB_locked 1               /* locked by this session */
-#define KDB_locked_elsewhere 2     /* locked by another session */
-
-/* Lock modes of KDB_refresh_instances. */
+/* Lock kinds: the answers of KDB_ask_instance_lock (the lock this session holds on the object; a lock
+ * held by another session answers KDB_no_lock, KDB_who_locked_instance names its holder) and the lock
+ * modes of KDB_refresh_instances. */
 #define KDB_no_lock 0
 #define KDB_modify_lock 1
+#define KDB_read_lock 2
 
 /* Statuses of the object calls. */
 #define KDB_invalid_tag 7007       /* the tag denotes no existing object */
@@ -98,6 +102,31 @@ VL_API int KDB_tag_to_uid(tag_t tag, char** uid);
 VL_EXTERN_C_END
 
 /* ==== End of the session part ==== */
+
+/* ---- Instances of a class: enquiry, creation, attribute values, save, delete ---- */
+VL_EXTERN_C_BEGIN
+/* The saved instances of the class and its descendants in creation order (HPA, null when none);
+ * with loaded_only set only those loaded in this session. */
+VL_API int KDB_instances_of_class(tag_t class_id, logical loaded_only, int* count, tag_t** instances);
+/* A new, unsaved instance of the class (its type is the type of the class's name when there is one). */
+VL_API int KDB_create_instance(tag_t class_id, tag_t* instance);
+/* An attribute's value: is_null when it holds none (the text is then null), is_empty for an empty
+ * text. The text is HPA. */
+VL_API int KDB_ask_attr_string(tag_t instance, tag_t attr_id, char** value, logical* is_null, logical* is_empty);
+VL_API int KDB_ask_attr_int(tag_t instance, tag_t attr_id, int* value, logical* is_null, logical* is_empty);
+/* Sets the attribute of each instance; a saved instance must be locked by this session (7005). */
+VL_API int KDB_set_attr_string(int count, const tag_t* instances, tag_t attr_id, const char* value);
+VL_API int KDB_set_attr_int(int count, const tag_t* instances, tag_t attr_id, int value);
+/* Saves each instance (a saved one needs this session's lock); keep_lock keeps (or, for a new
+ * instance, takes) this session's lock, else the lock is given up. */
+VL_API int KDB_save_instances(int count, const tag_t* instances, logical keep_lock);
+/* Deletes each instance; a saved one needs this session's lock. */
+VL_API int KDB_delete_instances(int count, const tag_t* instances);
+/* KDB_refresh_instances without a class: re-reads the saved state; KDB_modify_lock takes the lock
+ * (33030 when another session holds it), KDB_no_lock gives this session's lock up. */
+VL_API int KDB_refresh_instances_any_class(int count, const tag_t* instances, int lock_mode);
+VL_EXTERN_C_END
+/* ---- End of instances of a class ------------------------------------------ */
 
 /* Enquiries: the instances of a class (and its subclasses) whose string attribute
  * compares with a value. A value is compared as a value, never read as a query. */

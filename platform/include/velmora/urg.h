@@ -33,23 +33,41 @@ VL_API int URG_ask_groupmember_user(tag_t groupmember, tag_t* user);
 VL_API int URG_ask_groupmember_group(tag_t groupmember, tag_t* group);
 VL_API int URG_ask_groupmember_role(tag_t groupmember, tag_t* role);
 VL_EXTERN_C_END
-/* Persons, allocating name forms and group-member lookups. Every user has one person
- * (its name defaults to the user's name); a person's attributes are texts by name,
- * "PA9" its mail address. Texts come from HPA; an unset attribute is the empty text. */
+
+/* ---- Default role, login group, names as HPA texts, persons ----------------
+ * A user's role is the same in each of its groups; its login group is its
+ * default group. A person carries a name and the attributes PA1 to PA10. */
+#define URG_invalid_person 515007
+#define URG_invalid_person_attr 515008
+VL_EXTERN_C_BEGIN
+/* The user's role in the group; 0 when the user has none or is no member of the group. */
+VL_API int URG_ask_user_default_role_in_group(tag_t user, tag_t group, tag_t* role);
+/* The user's default group; 0 when it has none. */
+VL_API int URG_ask_user_login_group(tag_t user, tag_t* group);
+VL_API int URG_ask_user_identifier2(tag_t user, char** id);
+VL_API int URG_ask_group_name2(tag_t group, char** name);
+VL_API int URG_ask_role_name2(tag_t role, char** name);
+/* The user's person; 0 when none was set. */
+VL_API int URG_ask_user_person(tag_t user, tag_t* person);
+/* The attribute "PA1" to "PA10" (an empty text when unset); another name fails with 515008. */
+VL_API int URG_ask_person_attr2(tag_t person, const char* attribute, char** value);
+VL_API int URG_ask_person_name2(tag_t person, char** name);
+VL_EXTERN_C_END
+/* ---- End of default role, login group, names as HPA texts, persons -------- */
+
+/* ---- Mail addresses of persons, operating-system names, group-member lookups ----
+ * "PA9" is a person's mail address. */
 #define URG_person_attr_size_c 128
 VL_EXTERN_C_BEGIN
-VL_API int URG_ask_user_person(tag_t user, tag_t* person);
 VL_API int URG_ask_person_email_address(tag_t person, char** address);
-/* An attribute into the caller's buffer (cut to URG_person_attr_size_c), or allocated. */
-VL_API int URG_ask_person_attr(tag_t person, const char* attr, char value[URG_person_attr_size_c + 1]);
-VL_API int URG_ask_person_attr2(tag_t person, const char* attr, char** value);
-VL_API int URG_ask_person_attribute2(tag_t person, const char* attr, char** value);
-VL_API int URG_ask_person_name2(tag_t person, char** name);
+/* An attribute as URG_ask_person_attr2 gives it, into the caller's buffer (cut to
+ * URG_person_attr_size_c), or allocated. */
+VL_API int URG_ask_person_attr(tag_t person, const char* attribute, char value[URG_person_attr_size_c + 1]);
+VL_API int URG_ask_person_attribute2(tag_t person, const char* attribute, char** value);
+/* The name of the user's person; the user's name when it has no person. */
 VL_API int URG_ask_user_person_name2(tag_t user, char** name);
 /* The operating-system user name (empty when none was set). */
 VL_API int URG_ask_os_user_name2(tag_t user, char** name);
-VL_API int URG_ask_user_identifier2(tag_t user, char** id);
-VL_API int URG_ask_group_name2(tag_t group, char** name);
 /* The group members of a group, in member order (HPA, null when none). */
 VL_API int URG_find_groupmembers_by_group(tag_t group, int* count, tag_t** members);
 /* The group members holding the role (null: any role) in the group (null: every group); the
@@ -57,4 +75,6 @@ VL_API int URG_find_groupmembers_by_group(tag_t group, int* count, tag_t** membe
 VL_API int URG_find_groupmember_by_rolename(const char* role_name, const char* group_name, const char* user_id,
                                             int* count, tag_t** members);
 VL_EXTERN_C_END
+/* ---- End of mail addresses of persons ---- */
+
 #endif
