@@ -1,7 +1,9 @@
 // Mail addresses of platform users (person, operating-system name, alias lists,
 // the site's suffix), the sender cache, and the mail template lookup.
+#include "jolv_load_named_module.hpp"
 #include "jolv_mail.hpp"
 
+#include <jolv/jolv_filenames.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -225,4 +227,22 @@ int JOLV_find_dataset(const char* name, tag_t* dataset) {
     HPA_free(folder_name);
     if (status) return status;
     return *dataset ? 0 : 1;
+}
+
+JOLV_custom_keywords_t GetCustomKeywordFunction(const char* value) {
+    if (!value) return nullptr;
+    int count = 0;
+    char** words = nullptr;
+    JOLV_splitItemString(value, ";", &count, &words);
+    JOLV_custom_keywords_t function = nullptr;
+    if (count >= 2) {
+        const char* location = count >= 3 ? words[0] : nullptr;
+        const char* module_name = count >= 3 ? words[1] : words[0];
+        const char* function_name = count >= 3 ? words[2] : words[1];
+        void* module = LoadNamedModule(module_name, location);
+        function = reinterpret_cast<JOLV_custom_keywords_t>(JOLV_named_module_function(module, function_name));
+    }
+    for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
+    HPA_free(words);
+    return function;
 }

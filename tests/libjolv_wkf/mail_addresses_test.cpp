@@ -142,3 +142,44 @@ TEST_F(TemplateTest, NoFolderPreferenceIsLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test module jolv_test_keywords (build/lib) exports jolv_test_keyword_function.
+class CustomKeywordTest : public jolvtest::RecipientTest {
+protected:
+    static std::string run(JOLV_custom_keywords_t function) {
+        char* out = nullptr;
+        RecipientList addresses{};
+        RecipientTagList tags{};
+        EXPECT_EQ(function("line", &out, 0, 0, addresses, tags, 0), 0);
+        std::string text = out ? out : "<null>";
+        HPA_free(out);
+        return text;
+    }
+};
+
+TEST_F(CustomKeywordTest, ModuleAndFunctionWithOrWithoutLocationBindTheFunction) {
+    for (const char* value : {"jolv_test_keywords;jolv_test_keyword_function",
+                              "anywhere;jolv_test_keywords;jolv_test_keyword_function",
+                              "anywhere;jolv_test_keywords.dll;jolv_test_keyword_function;ignored"}) {
+        SCOPED_TRACE(value);
+        JOLV_custom_keywords_t function = GetCustomKeywordFunction(value);
+        ASSERT_NE(function, nullptr);
+        EXPECT_EQ(run(function), "custom: line");
+    }
+}
+
+TEST_F(CustomKeywordTest, WhatCannotBeBoundGivesNoFunction) {
+    for (const char* value : {"jolv_test_keywords", "jolv_test_keywords;no_such_function", "no_such_module;f", ""}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(GetCustomKeywordFunction(value), nullptr);
+    }
+    EXPECT_EQ(GetCustomKeywordFunction(nullptr), nullptr);
+    EXPECT_EQ(GetCustomKeywordFunction("../jolv_test_keywords;jolv_test_keyword_function"), nullptr);
+    EXPECT_EQ(count_in_log("Module name ../jolv_test_keywords refused: only a bare module name is loaded\n"), 1)
+        << log();
+    EXPECT_EQ(VT_error_count(), 0) << "nothing is reported to the user";
+}
+
+}  // namespace
