@@ -65,6 +65,14 @@ struct NamedRefs {
 NamedRefs read_refs(const Object& dataset);
 void write_refs(Object& dataset, const NamedRefs& refs);
 
+// Versions: the dataset's revision anchor (made when first asked for), its versions oldest first
+// (the dataset alone while it has no anchor), the copy of the previous saved state that a
+// versioning save puts behind the dataset, and whether a dataset is an older version.
+tag_t anchor_of(const Object& dataset);
+std::vector<tag_t> versions_of(const Object& dataset);
+void keep_previous_version(Object& dataset);
+bool is_older_version(tag_t dataset);
+
 }  // namespace dsk
 
 // Saved objects change only under this session's lock; new ones need none.

@@ -54,4 +54,9 @@ VL_API tag_t VT_group_member(const char* user_id, const char* group);
 VL_API void VT_set_os_user_name(const char* user_id, const char* name);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The group's parent group (both made when unknown); a null or empty parent puts it at the top. */
+VL_API void VT_set_group_parent(const char* group, const char* parent);
+VL_EXTERN_C_END
+
 #endif

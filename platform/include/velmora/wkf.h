@@ -138,7 +138,6 @@ VL_API int WKF_create_process(const char* name, const char* description, tag_t p
 VL_EXTERN_C_END
 /* ---- End of processes, tasks, signoffs, conditions ------------------------ */
 
-
 /* ---- Signoff resource pool --------------------------------------------------
  * A signoff's "decision", "decision_date" and "comments" and a pool's "group" and
  * "role" are also properties (PRV). */
@@ -147,5 +146,13 @@ VL_EXTERN_C_BEGIN
 VL_API int WKF_ask_signoff_resource_pool(tag_t signoff, tag_t* pool);
 VL_EXTERN_C_END
 /* ---- End of signoff resource pool ----------------------------------------- */
+
+/* ---- Keyword substitution ---------------------------------------------------- */
+VL_EXTERN_C_BEGIN
+/* The text with the keywords of the job that WKF_setup_parser was last set up for replaced by their
+ * values (HPA text); a text without keywords, or before any set-up, comes back as a copy. */
+VL_API int WKF_substitute_keyword(const char* text, char** substituted_text);
+VL_EXTERN_C_END
+/* ---- End of keyword substitution --------------------------------------------- */
 
 #endif
