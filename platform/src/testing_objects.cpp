@@ -24,12 +24,8 @@ void define_classes() {
     for (const char* c : {kItem, kItemRevision, "Dataset", "Folder", kForm, "Identifier", "PSBOMView",
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
-<<<<<<< HEAD
-    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "User",
-                          "Group", "DistributionList"})
-=======
-    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0"})
->>>>>>> main
+    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0",
+                          "User", "Group", "DistributionList"})
         VT_define_class(c, nullptr);
 }
 

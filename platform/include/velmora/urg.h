@@ -55,7 +55,6 @@ VL_API int URG_ask_person_name2(tag_t person, char** name);
 VL_EXTERN_C_END
 /* ---- End of default role, login group, names as HPA texts, persons -------- */
 
-<<<<<<< HEAD
 /* ---- Mail addresses of persons, operating-system names, group-member lookups ----
  * "PA9" is a person's mail address. */
 #define URG_person_attr_size_c 128
@@ -77,12 +76,10 @@ VL_API int URG_find_groupmember_by_rolename(const char* role_name, const char* g
                                             int* count, tag_t** members);
 VL_EXTERN_C_END
 /* ---- End of mail addresses of persons ---- */
-=======
 /* ---- Group hierarchy ------------------------------------------------------ */
 VL_EXTERN_C_BEGIN
 /* The group's parent group; 0 for a group at the top. */
 VL_API int URG_ask_group_parent(tag_t group, tag_t* parent);
 VL_EXTERN_C_END
->>>>>>> main
 
 #endif
