@@ -60,16 +60,20 @@ logical* flag_array(const std::vector<bool>& flags) {
     return out;
 }
 
-// The two flag arrays of count entries (HPA); false when they cannot be had.
-bool hand_out_flags(const std::vector<bool>& nulls, const std::vector<bool>& empties, logical** is_null,
-                    logical** is_empty) {
-    *is_null = flag_array(nulls);
-    *is_empty = flag_array(empties);
-    if (*is_null && *is_empty) return true;
+// Frees the flag arrays handed out and fails for want of memory.
+int drop_flags_and_fail(logical** is_null, logical** is_empty) {
     HPA_free(*is_null);
     HPA_free(*is_empty);
     *is_null = *is_empty = nullptr;
-    return false;
+    return fail(kNoMemory);
+}
+
+// The two flag arrays of count entries (HPA); 0, or the failure with neither handed out.
+int hand_out_flags(const std::vector<bool>& nulls, const std::vector<bool>& empties, logical** is_null,
+                   logical** is_empty) {
+    *is_null = flag_array(nulls);
+    *is_empty = flag_array(empties);
+    return *is_null && *is_empty ? 0 : drop_flags_and_fail(is_null, is_empty);
 }
 
 }  // namespace
@@ -133,13 +137,9 @@ int KDB_ask_attr_strings(tag_t object, tag_t attr_id, int index, int count, char
     std::vector<std::string> texts(v->strings.begin() + index, v->strings.begin() + index + count);
     std::vector<bool> nulls(texts.size(), false), empties;
     for (const auto& t : texts) empties.push_back(t.empty());
-    if (!hand_out_flags(nulls, empties, is_null, is_empty)) return fail(kNoMemory);
+    if (int rc = hand_out_flags(nulls, empties, is_null, is_empty)) return rc;
     *values = hpa_packed_strings(texts);
-    if (*values) return 0;
-    HPA_free(*is_null);
-    HPA_free(*is_empty);
-    *is_null = *is_empty = nullptr;
-    return fail(kNoMemory);
+    return *values ? 0 : drop_flags_and_fail(is_null, is_empty);
 }
 
 int KDB_ask_attr_tags(tag_t object, tag_t attr_id, int index, int count, tag_t** values, logical** is_null,
@@ -156,13 +156,9 @@ int KDB_ask_attr_tags(tag_t object, tag_t attr_id, int index, int count, tag_t**
     std::vector<tag_t> tags(v->tags.begin() + index, v->tags.begin() + index + count);
     std::vector<bool> nulls, empties(tags.size(), false);
     for (tag_t t : tags) nulls.push_back(t == NULLTAG);
-    if (!hand_out_flags(nulls, empties, is_null, is_empty)) return fail(kNoMemory);
+    if (int rc = hand_out_flags(nulls, empties, is_null, is_empty)) return rc;
     *values = hpa_array(tags);
-    if (*values) return 0;
-    HPA_free(*is_null);
-    HPA_free(*is_empty);
-    *is_null = *is_empty = nullptr;
-    return fail(kNoMemory);
+    return *values ? 0 : drop_flags_and_fail(is_null, is_empty);
 }
 
 }  // extern "C"
