@@ -84,4 +84,9 @@ VL_API int DSK_count_anchor_revisions(tag_t anchor, int* count);
 VL_API int DSK_ask_anchor_revision(tag_t anchor, int index, tag_t* version);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The objects of every named reference of that name, in reference order (HPA, null when none). */
+VL_API int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects);
+VL_EXTERN_C_END
+
 #endif
