@@ -160,11 +160,9 @@ VL_EXTERN_C_END
 /* Enquiries: the instances of a class (and its subclasses) whose string attribute
  * compares with a value. A value is compared as a value, never read as a query. */
 #define KDB_is_equal_to 1
-#define KDB_enquiry_exists 7021
-#define KDB_enquiry_not_found 7023
 #define KDB_unknown_operator 7025
 VL_EXTERN_C_BEGIN
-/* A new enquiry under its id (an id in use gives KDB_enquiry_exists). */
+/* A new enquiry under its id (an id in use gives KDB_enquiry_exists; an id of its own, apart from KDB_enquiry_create). */
 VL_API int KDB_create_enquiry_on_string(const char* enquiry_id, tag_t class_id, tag_t attr_id, int op,
                                         const char* value);
 /* The hits in creation order (HPA, null when none). */
