@@ -72,14 +72,6 @@ int person_attribute(tag_t person, const char* attribute, std::string* value) {
     return 0;
 }
 
-std::map<tag_t, std::string>& os_user_names() {
-    static std::map<tag_t, std::string>* table = [] {
-        auto* t = new std::map<tag_t, std::string>();
-        on_reset([t] { t->clear(); });
-        return t;
-    }();
-    return *table;
-}
 
 }  // namespace
 
@@ -209,18 +201,6 @@ int URG_ask_user_person_name2(tag_t user, char** name) {
     auto it = persons().of_user.find(user);
     const Person* p = it == persons().of_user.end() ? nullptr : find_person(it->second);
     return hand_out_name(p ? &p->name : &u->name, URG_invalid_person, name);
-}
-
-int URG_ask_os_user_name2(tag_t user, char** name) {
-    if (int rc = enter(__func__)) return rc;
-    if (!find_user(user)) return hand_out_name(nullptr, URG_invalid_user, name);
-    std::string os_name = os_user_names()[user];
-    return hand_out_name(&os_name, URG_invalid_user, name);
-}
-
-void VT_set_os_user_name(const char* user_id, const char* name) {
-    UserDef* u = user_id ? find_user_by_id(user_id) : nullptr;
-    if (u) os_user_names()[u->tag] = name ? name : "";
 }
 
 }  // extern "C"

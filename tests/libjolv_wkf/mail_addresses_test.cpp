@@ -24,6 +24,7 @@ TEST_F(AddressTest, PersonAddressElseOperatingSystemNameBothWithTheSuffix) {
     tag_t bob = user("bob", nullptr);
     VT_set_os_user_name("bob", "bsmith");
     tag_t nobody = user("nobody", nullptr);
+    VT_set_os_user_name("nobody", "");
     Recipients r;
     EXPECT_EQ(JOLV_get_user_email_addr(anna, &r.addresses, &r.tags), 0);
     EXPECT_EQ(JOLV_get_user_email_addr(bob, &r.addresses, &r.tags), 0);

@@ -53,8 +53,6 @@ VL_EXTERN_C_BEGIN
 VL_API tag_t VT_set_person(const char* user_id, const char* name, int count, const char* const* attributes);
 /* The user's group member in the group (issued as URG issues it); 0 when the user is no member. */
 VL_API tag_t VT_group_member(const char* user_id, const char* group);
-/* The user's operating-system user name (null: none). */
-VL_API void VT_set_os_user_name(const char* user_id, const char* name);
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN

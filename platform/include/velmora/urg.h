@@ -70,7 +70,7 @@ VL_API int URG_ask_person_attr(tag_t person, const char* attribute, char value[U
 VL_API int URG_ask_person_attribute2(tag_t person, const char* attribute, char** value);
 /* The name of the user's person; the user's name when it has no person. */
 VL_API int URG_ask_user_person_name2(tag_t user, char** name);
-/* The operating-system user name (empty when none was set). */
+/* The operating-system user name as URG_ask_os_user_name gives it. */
 VL_API int URG_ask_os_user_name2(tag_t user, char** name);
 /* The group members of a group, in member order (HPA, null when none). */
 VL_API int URG_find_groupmembers_by_group(tag_t group, int* count, tag_t** members);
