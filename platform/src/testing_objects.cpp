@@ -145,13 +145,26 @@ void VT_define_standard_model(void) {
 tag_t VT_define_attribute(const char* class_name, const char* attr_name) {
     for (const AttrDef& a : attributes())
         if (a.class_name == str(class_name) && a.name == str(attr_name)) return a.id;
-    attributes().push_back({str(class_name), str(attr_name), new_tag()});
-    return attributes().back().id;
+    // An attribute keeps its id across resets, as its class keeps its tag.
+    static std::map<std::pair<std::string, std::string>, tag_t> ids;
+    tag_t& id = ids[{str(class_name), str(attr_name)}];
+    if (!id) id = new_tag();
+    attributes().push_back({str(class_name), str(attr_name), id});
+    return id;
 }
 
 tag_t VT_define_property(const char* type_name, const char* property, int value_type, bool is_list) {
     Value::Kind kind = kind_of_value_type(value_type);
-    return define_property(str(type_name), str(property), kind == Value::None ? Value::String : kind, is_list).handle;
+    PropDef& d = define_property(str(type_name), str(property), kind == Value::None ? Value::String : kind, is_list);
+    d.value_type = kind == Value::None ? 0 : value_type;
+    return d.handle;
+}
+
+tag_t VT_define_bounded_list(const char* type_name, const char* property, int value_type, int max) {
+    tag_t handle = VT_define_property(type_name, property, value_type, true);
+    const PropDef* d = find_property(str(type_name), str(property));
+    define_property(str(type_name), str(property), d->kind, true).max_elements = max;
+    return handle;
 }
 
 void VT_define_item_type(const char* item_type, const char* parent_item_type, const char* rev_type,
