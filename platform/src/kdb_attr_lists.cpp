@@ -1,4 +1,4 @@
-// KDB: list attributes by id, dates and null values, and the referencers of an instance.
+// KDB: list appends, dates and null values by attribute id, and the referencers of an instance.
 #include "object_model.hpp"
 
 #include <velmora/hpa.h>
@@ -44,16 +44,6 @@ Value::Kind kind_of(const Object& o, const std::string& attr, Value::Kind fallba
     return d ? d->kind : fallback;
 }
 
-int readable_with(tag_t instance, tag_t attr_id, Object** object, std::string* attr) {
-    int rc = 0;
-    *object = loadable_or_fail(instance, &rc);
-    if (!*object) return rc;
-    const std::string* name = attr_name_on(**object, attr_id);
-    if (!name) return fail(KDB_attr_not_found);
-    *attr = *name;
-    return 0;
-}
-
 template <class T> bool hand_out(const std::vector<T>& v, T** out) {
     *out = nullptr;
     if (v.empty()) return true;
@@ -61,55 +51,9 @@ template <class T> bool hand_out(const std::vector<T>& v, T** out) {
     return *out != nullptr;
 }
 
-// Flags one per entry (vector<bool> keeps no array of its own).
-bool hand_out_flags(const std::vector<tag_t>& entries, bool null_ones, logical** out) {
-    *out = nullptr;
-    if (entries.empty()) return true;
-    *out = static_cast<logical*>(result_alloc(sizeof(logical) * entries.size()));
-    if (!*out) return false;
-    for (size_t i = 0; i < entries.size(); ++i) (*out)[i] = null_ones && entries[i] == NULLTAG;
-    return true;
-}
-
 }  // namespace
 
 extern "C" {
-
-int KDB_length_of_attr(tag_t instance, tag_t attr_id, int* count) {
-    if (int rc = enter(__func__)) return rc;
-    if (!count) return fail(kInvalidArgument);
-    *count = 0;
-    Object* o = nullptr;
-    std::string attr;
-    if (int rc = readable_with(instance, attr_id, &o, &attr)) return rc;
-    std::optional<Value> v = read_value(*o, attr);
-    if (v) *count = static_cast<int>(v->size());
-    return 0;
-}
-
-int KDB_ask_attr_tags(tag_t instance, tag_t attr_id, int position, int count, tag_t** values, logical** is_null,
-                      logical** is_empty) {
-    if (int rc = enter(__func__)) return rc;
-    if (!values || !is_null || !is_empty || position < 0 || count < 0) return fail(kInvalidArgument);
-    *values = nullptr;
-    *is_null = nullptr;
-    *is_empty = nullptr;
-    Object* o = nullptr;
-    std::string attr;
-    if (int rc = readable_with(instance, attr_id, &o, &attr)) return rc;
-    std::vector<tag_t> all = tag_list(*o, attr);
-    if (static_cast<size_t>(position) + static_cast<size_t>(count) > all.size()) return fail(kInvalidArgument);
-    std::vector<tag_t> picked(all.begin() + position, all.begin() + position + count);
-    if (!hand_out(picked, values) || !hand_out_flags(picked, true, is_null) ||
-        !hand_out_flags(picked, false, is_empty)) {
-        HPA_free(*values);
-        HPA_free(*is_null);
-        *values = nullptr;
-        *is_null = nullptr;
-        return fail(kNoMemory);
-    }
-    return 0;
-}
 
 int KDB_append_attr_tags(int n_instances, const tag_t* instances, tag_t attr_id, int count, const tag_t* values) {
     if (int rc = enter(__func__)) return rc;

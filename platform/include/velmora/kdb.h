@@ -183,13 +183,8 @@ VL_EXTERN_C_END
 /* Where KDB_referencers_of_instance looks. */
 #define KDB_in_ds_and_db 3
 VL_EXTERN_C_BEGIN
-/* An attribute id names the attribute of that name on the instance's class too (an id of
- * WorkspaceObject's "date_released" serves a ReleaseStatus, which has one of its own). */
-/* The number of entries of a list attribute (1 or 0 for a single value). */
-VL_API int KDB_length_of_attr(tag_t instance, tag_t attr_id, int* count);
-/* count entries from position on (HPA arrays; the flags say, per entry, null and empty). */
-VL_API int KDB_ask_attr_tags(tag_t instance, tag_t attr_id, int position, int count, tag_t** values,
-                             logical** is_null, logical** is_empty);
+/* For these writes an attribute id names the attribute of that name on the instance's class too (an id
+ * of WorkspaceObject's "date_released" serves a ReleaseStatus, which has one of its own). */
 /* Writes of each instance; a saved instance must be locked by this session (7005). */
 VL_API int KDB_append_attr_tags(int n_instances, const tag_t* instances, tag_t attr_id, int count,
                                 const tag_t* values);
