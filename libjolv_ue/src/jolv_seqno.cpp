@@ -111,6 +111,7 @@ std::vector<tag_t> take_tags(int count, tag_t* tags) {
 int read_default(const std::string& name, char** value, const char* fallback) {
     int status = 0;
     char* read = nullptr;
+    // settings: caller
     JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, name.c_str(), &read, fallback));
     if (read) {
         HPA_free(*value);
