@@ -171,7 +171,9 @@ TEST_F(EntryTest, ModuleWithoutVersionStillBindsItsFunction) {
 // The banners of the four libraries, with their own spacing, once per process.
 TEST_F(EntryTest, VersionBlocksOfTheSuiteLibraries) {
     const std::pair<const char*, std::string> cases[] = {
-        {"libjolv_wkf", R"(JOLV Workflow Handlers             \(V11\.2\.2\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n\n\n\n)"},
+        {"libjolv_wkf", R"(JOLV Workflow Handlers             \(V11\.2\.2\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n)"
+                        R"((   JOLV-AH-[\w-]+ +\(V[0-9.]+\)\n)*\n(   JOLV-RH-\w+ +\(V[0-9.]+\)\n)*\n)"
+                        R"((   JOLV-AH-PackAndResequenceBom +\(V[0-9.]+\)\n)?\n)"},
         {"libjolv_ue.dll", R"(JOLV Custom Actions                \(V11\.2\.2\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n)"
                            R"((   JOLV_\w+ +\(V[0-9.]+\)\n){25})"},
         {"libjolv_rtp", R"(JOLV Runtime Property                 \(V10\.1\.5\.1\) \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n\n)"},
