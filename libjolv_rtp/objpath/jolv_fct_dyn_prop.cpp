@@ -1031,6 +1031,7 @@ int rows_from_preferences(const Rows& r, bool primaries, bool* lastStatus) {
     char** values = nullptr;
     char* latest = nullptr;
     int status = 0;
+    // settings: JOLV_RTP_PRIMARIES JOLV_RTP_DYN_PROP_SOURCES
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(primaries ? kPrimariesPreference : kSourcesPreference, &count,
                                                      &values));
     OBJPATH_CALL(status, JOLV_GetPreferenceValue(kLatestStatusPreference, &latest, "0"));
