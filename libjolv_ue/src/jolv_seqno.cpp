@@ -52,8 +52,10 @@ int increment_of(const char* text) {
 }
 
 char* number_text(long long number) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld", number);
     char* text = static_cast<char*>(HPA_alloc(15));
-    if (text) std::snprintf(text, 15, "%lld", number);
+    if (text) std::snprintf(text, 15, "%.14s", digits);  // the find number's field: 14 characters at most
     return text;
 }
 
