@@ -74,3 +74,14 @@ int prop_int(const Object& object, const std::string& prop);
 tag_t prop_tag(const Object& object, const std::string& prop);
 
 }  // namespace vstub
+
+namespace vstub {
+namespace dsk {
+// The dataset's anchor, made when first needed (dsk_versions.cpp).
+tag_t anchor_of(Object& dataset);
+// The live versions under the anchor, oldest first.
+std::vector<tag_t> versions_of(tag_t anchor);
+// Before a saved dataset is saved again: its previous saved state becomes the next older version.
+void keep_previous_version(Object& dataset);
+}  // namespace dsk
+}  // namespace vstub

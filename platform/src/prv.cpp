@@ -1,5 +1,6 @@
 // PRV: typed property values, display values, and the life cycle of objects
 // (load, lock, refresh, save, delete).
+#include "dsk_model.hpp"
 #include "object_model.hpp"
 
 #include <velmora/hpa.h>
@@ -62,6 +63,7 @@ int save(Object& o) {
     if (o.class_name == kCreateInput) return fail(kInvalidArgument);
     if (int denied = check_change_allowed(o)) return denied;
     bool was_new = !o.saved;
+    dsk::keep_previous_version(o);  // a saved dataset: its previous state becomes the next older version
     o.saved_props = o.props;
     o.saved = true;
     if (was_new) lock_for_this_session(o);

@@ -65,4 +65,26 @@ VL_API int DSK_ask_dataset_ref_count(tag_t dataset, int* count);
 VL_API int DSK_find_dataset_named_ref(tag_t dataset, int index, char ref_name[DSK_REF_NAME_SIZE + 1], int* ref_type,
                                       tag_t* object);
 VL_EXTERN_C_END
+
+/* ---- datasets by name, types, references of one name, module exit ---- */
+VL_EXTERN_C_BEGIN
+/* Every saved dataset of that name, older versions included, in creation order (HPA array; none: 0, null). */
+VL_API int DSK_find_all_datasets(const char* name, int* count, tag_t** datasets);
+VL_API int DSK_ask_dataset_datasettype(tag_t dataset, tag_t* type);
+VL_API int DSK_ask_datasettype_name(tag_t type, char** name);                 /* HPA text */
+/* The objects of every reference of that name, in order (HPA array; none: 0, null). */
+VL_API int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects);
+/* Ends this caller's use of the module; the module keeps working for later callers. */
+VL_API int DSK_exit_module(void);
+
+/* ---- versions: one RevisionAnchor per dataset, its versions oldest first ----
+ * PRV_save of a saved dataset keeps its tag as the newest version and puts a copy of the previous saved
+ * state behind it as the next older version. */
+VL_API int DSK_ask_dataset_anchor(tag_t dataset, tag_t* anchor);
+VL_API int DSK_count_anchor_revisions(tag_t anchor, int* count);
+/* index 0 the oldest, count - 1 the newest. */
+VL_API int DSK_ask_anchor_revision(tag_t anchor, int index, tag_t* dataset);
+/* The newest version of the dataset's anchor. */
+VL_API int DSK_ask_dataset(tag_t dataset, tag_t* newest);
+VL_EXTERN_C_END
 #endif
