@@ -6,7 +6,7 @@ namespace {
 // One line per handler with its version, each list closed by null.
 const char* const kActionHandlerLines[] = {nullptr};  // registration names JOLV-AH-...
 const char* const kRuleHandlerLines[] = {nullptr};    // registration names JOLV-RH-...
-const char* const kPackHandlerLine = nullptr;         // the pack-and-resequence handler
+const char* const kPackHandlerLine = "   JOLV-AH-PackAndResequenceBom    (V11.2.1.2)\n";  // the BOM handler
 
 void print_lines(const char* const* lines) {
     for (; *lines; ++lines) JOLV_PRINT_VERINFO("%s", *lines);

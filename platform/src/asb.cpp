@@ -4,6 +4,7 @@
 
 #include <velmora/asb.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace vstub;
@@ -32,7 +33,7 @@ struct Attribute {
 const Attribute kAttributes[] = {{"bl_item", true},          {"bl_revision", true},
                                  {"bl_quantity", false},     {"bl_sequence_no", false},
                                  {"bl_item_item_id", false}, {"bl_rev_item_revision_id", false},
-                                 {"bl_bomview_rev", true}};
+                                 {"bl_bomview_rev", true},   {"bl_pack_count", false}};
 constexpr int kAttributeCount = sizeof(kAttributes) / sizeof(kAttributes[0]);
 
 LineState* line_state(tag_t line) {
@@ -59,6 +60,7 @@ tag_t make_line(tag_t window, tag_t parent, tag_t item, tag_t revision, tag_t vi
     line.props["bl_sequence_no"] = Value::of_string(seq_no);
     // The line's own structure: the view revision its children come from (0 for a part without one).
     line.props["bl_bomview_rev"] = Value::of_tag(bvr_of_revision(revision, view_type));
+    line.props["bl_pack_count"] = Value::of_int(1);
     LineState& state = g_lines[line.tag];
     state.window = window;
     state.parent = parent;
@@ -126,6 +128,29 @@ bool equal_lines(const Object& a, const Object& b) {
            string_prop(a, "bl_sequence_no") == string_prop(b, "bl_sequence_no");
 }
 
+// The lines a pack merged into the line, in the order they were made.
+std::vector<tag_t> packed_into(tag_t line) {
+    std::vector<tag_t> merged;
+    for (const auto& entry : g_lines)
+        if (entry.second.packed_into == line) merged.push_back(entry.first);
+    return merged;
+}
+
+void set_pack_count(tag_t line) {
+    if (Object* o = find_object(line))
+        o->props["bl_pack_count"] = Value::of_int(1 + static_cast<int>(packed_into(line).size()));
+}
+
+// Writes a line's find number and quantity to its occurrence, which is saved.
+void save_line(tag_t line, const LineState& state) {
+    Object* l = find_object(line);
+    Object* occ = object_of_class(state.occurrence, kOccurrenceClass);
+    if (!l || !occ) return;
+    occ->props["seq_no"] = Value::of_string(string_prop(*l, "bl_sequence_no"));
+    occ->props["quantity"] = Value::of_string(string_prop(*l, "bl_quantity"));
+    occ->saved_props = occ->props;
+}
+
 }  // namespace
 
 namespace vstub {
@@ -156,7 +181,9 @@ extern "C" {
 int ASB_create_window(tag_t* window) {
     if (int rc = enter(__func__)) return rc;
     if (!window) return fail(33080);
-    *window = create_object(kWindowClass, kWindowClass).tag;
+    Object& w = create_object(kWindowClass, kWindowClass);
+    w.props["rule"] = Value::of_tag(default_rule());
+    *window = w.tag;
     return 0;
 }
 
@@ -261,6 +288,41 @@ int ASB_line_pack(tag_t line) {
             ++it;
         }
     }
+    set_pack_count(line);
+    return 0;
+}
+
+int ASB_line_unpack(tag_t line) {
+    if (int rc = enter(__func__)) return rc;
+    LineState* state = line_state(line);
+    if (!state) return fail(ASB_not_a_line);
+    LineState* parent = line_state(state->parent);
+    std::vector<tag_t> merged = packed_into(line);
+    if (!parent || merged.empty()) return 0;
+    auto& siblings = parent->children;
+    auto at = std::find(siblings.begin(), siblings.end(), line);
+    if (at != siblings.end()) ++at;
+    for (tag_t t : merged) g_lines[t].packed_into = 0;
+    siblings.insert(at, merged.begin(), merged.end());
+    set_pack_count(line);
+    return 0;
+}
+
+int ASB_ask_window_config_rule(tag_t window, tag_t* rule) {
+    if (int rc = enter(__func__)) return rc;
+    if (!rule) return fail(33080);
+    *rule = 0;
+    Object* w = window_object(window);
+    if (!w) return fail(ASB_not_a_window);
+    *rule = tag_prop(*w, "rule");
+    return 0;
+}
+
+int ASB_save_window(tag_t window) {
+    if (int rc = enter(__func__)) return rc;
+    if (!window_object(window)) return fail(ASB_not_a_window);
+    for (const auto& entry : g_lines)
+        if (entry.second.window == window) save_line(entry.first, entry.second);
     return 0;
 }
 

@@ -99,4 +99,9 @@ VL_EXTERN_C_END
 
 /* ==== End of the session part ==== */
 
+/* The user id of a user (HPA text); 515146 for a tag that is no user. */
+VL_EXTERN_C_BEGIN
+VL_API int KDB_ask_user_id(tag_t user, char** id);
+VL_EXTERN_C_END
+
 #endif

@@ -40,4 +40,9 @@ VL_API int OCC_ask_occurrence_note_text(tag_t bvr, tag_t occurrence, tag_t note_
 /* The sequence number as text; OCC_no_seq_no when the occurrence has none. */
 VL_API int OCC_ask_seq_no(tag_t bvr, tag_t occurrence, char** seq_no);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The revisions whose structure holds the view revision (HPA array; none: 0, null). */
+VL_API int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions);
+VL_EXTERN_C_END
 #endif
