@@ -23,6 +23,20 @@ Object* folder_or_fail(tag_t tag, int* rc) {
     }
     return o;
 }
+
+// Puts the objects into the folder's contents at the position (past the end: appended).
+int insert_at(tag_t folder, const std::vector<tag_t>& objects, int position) {
+    int rc = 0;
+    Object* o = folder_or_fail(folder, &rc);
+    if (!o) return rc;
+    for (tag_t object : objects)
+        if (!object_or_fail(object, &rc)) return rc;
+    define_folder_properties();
+    std::vector<tag_t> contents = tag_list(*o, kContents);
+    size_t at = static_cast<size_t>(position) < contents.size() ? static_cast<size_t>(position) : contents.size();
+    contents.insert(contents.begin() + static_cast<long>(at), objects.begin(), objects.end());
+    return write_value(*o, kContents, Value::of_tags(contents));
+}
 }  // namespace
 
 extern "C" {
@@ -43,16 +57,13 @@ int FLD_create(const char* name, const char* description, tag_t* folder) {
 int FLD_insert_instances(tag_t folder, int count, const tag_t* objects, int position) {
     if (int rc = enter(__func__)) return rc;
     if (count < 0 || (count > 0 && !objects) || position < 0) return fail(kInvalidArgument);
-    int rc = 0;
-    Object* o = folder_or_fail(folder, &rc);
-    if (!o) return rc;
-    for (int i = 0; i < count; ++i)
-        if (!object_or_fail(objects[i], &rc)) return rc;
-    define_folder_properties();
-    std::vector<tag_t> contents = tag_list(*o, kContents);
-    size_t at = static_cast<size_t>(position) < contents.size() ? static_cast<size_t>(position) : contents.size();
-    contents.insert(contents.begin() + static_cast<long>(at), objects, objects + count);
-    return write_value(*o, kContents, Value::of_tags(contents));
+    return insert_at(folder, std::vector<tag_t>(objects, objects + count), position);
+}
+
+int FLD_insert(tag_t folder, tag_t object, int position) {
+    if (int rc = enter(__func__)) return rc;
+    if (position < 0) return fail(kInvalidArgument);
+    return insert_at(folder, {object}, position);
 }
 
 }  // extern "C"

@@ -148,7 +148,10 @@ int KDB_ask_instance_state(tag_t object, int* state) {
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
-    *state = !o->saved ? KDB_instance_new : o->loaded ? KDB_instance_loaded : KDB_instance_not_loaded;
+    *state = !o->saved                            ? KDB_inst_is_new
+             : !o->loaded                         ? KDB_inst_is_not_loaded
+             : o->lock == LockHolder::ThisSession ? KDB_inst_is_loaded_for_modify
+                                                  : KDB_inst_is_loaded;
     return 0;
 }
 
@@ -158,9 +161,7 @@ int KDB_ask_instance_lock(tag_t object, int* lock) {
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
-    *lock = o->lock == LockHolder::ThisSession    ? KDB_locked
-            : o->lock == LockHolder::OtherSession ? KDB_locked_elsewhere
-                                                  : KDB_not_locked;
+    *lock = o->lock == LockHolder::ThisSession ? KDB_modify_lock : KDB_no_lock;
     return 0;
 }
 

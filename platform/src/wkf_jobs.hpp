@@ -85,5 +85,8 @@ std::vector<const Task*> tasks_of_job(tag_t job);
 // The objects attached under the type, in attach order, leaving out deleted ones.
 std::vector<tag_t> attachments_of(const Task& task, int type);
 
+// The job whose keywords WKF_substitute_keyword replaces (set by WKF_setup_parser).
+void set_parser_job(tag_t job);
+
 }  // namespace wkf
 }  // namespace vstub

@@ -43,7 +43,10 @@ int WKF_ask_job(tag_t task, tag_t* job) {
 
 int WKF_setup_parser(tag_t task) {
     if (int rc = enter(__func__)) return rc;
-    return wkf::find_task(task) ? 0 : fail(wkf::kTagInvalidCode);
+    wkf::Task* t = wkf::find_task(task);
+    if (!t) return fail(wkf::kTagInvalidCode);
+    wkf::set_parser_job(t->job);
+    return 0;
 }
 
 }  // extern "C"

@@ -174,7 +174,8 @@ TEST_F(EntryTest, VersionBlocksOfTheSuiteLibraries) {
         {"libjolv_wkf", R"(JOLV Workflow Handlers             \(V11\.2\.2\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n\n\n\n)"},
         {"libjolv_ue.dll", R"(JOLV Custom Actions                \(V11\.2\.2\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n)"},
         {"libjolv_rtp", R"(JOLV Runtime Property                 \(V10\.1\.5\.1\) \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n\n)"},
-        {"libjolv_se.so", R"(JOLV Server Exits                   \(V10\.1\.5\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n\n)"},
+        {"libjolv_se.so", R"(JOLV Server Exits                   \(V10\.1\.5\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n)"
+                          R"((   JOLV_\w+ +\(V[0-9.]+\)\n){13}\n)"},
     };
     JOLV_TRACE("start\n");
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,9 +168,6 @@ TEST_F(ObjectModel, RefreshDropsUnsavedChangesAndHandlesLocks) {
     VT_lock_by_other_session(obj, "bob", "node7");
     EXPECT_EQ(PRV_refresh(obj, true), KDB_locked_by_other);
     EXPECT_EQ(VT_error_code(VT_error_count() - 1), KDB_locked_by_other);
-    int lock = 0;
-    ASSERT_EQ(KDB_ask_instance_lock(obj, &lock), 0);
-    EXPECT_EQ(lock, KDB_locked_elsewhere);
     char *user = nullptr, *node = nullptr;
     date_s when{};
     ASSERT_EQ(KDB_who_locked_instance(obj, &user, &when, &node), 0);
@@ -195,21 +193,76 @@ TEST_F(ObjectModel, ThisSessionsLockNamesTheLoggedInUser) {
     EXPECT_EQ(take(node), "");
 }
 
-TEST_F(ObjectModel, InstanceStatesStubsAndDeletedTags) {
+// One table of what KDB answers for the state and the lock of an object, as this session sees it.
+TEST_F(ObjectModel, InstanceStateAndLockAnswers) {
+    auto new_folder = [] {
+        tag_t type = 0, ci = 0, fresh = 0;
+        KND_find_type("Folder", nullptr, &type);
+        KND_construct_create_input(type, &ci);
+        KND_create_object(ci, &fresh);
+        return fresh;
+    };
+    struct Case {
+        const char* what;
+        std::function<tag_t()> make;
+        int state;
+        int lock;
+    };
+    const Case cases[] = {
+        {"new", new_folder, KDB_inst_is_new, KDB_no_lock},
+        {"saved and loaded", [] { return VT_create_workspace_object("Folder", "f"); }, KDB_inst_is_loaded, KDB_no_lock},
+        {"loaded with this session's modify lock",
+         [] {
+             tag_t o = VT_create_workspace_object("Folder", "f");
+             EXPECT_EQ(PRV_lock(o), 0);
+             return o;
+         },
+         KDB_inst_is_loaded_for_modify, KDB_modify_lock},
+        {"locked by another session",
+         [] {
+             tag_t o = VT_create_workspace_object("Folder", "f");
+             VT_lock_by_other_session(o, "bob", "node7");
+             return o;
+         },
+         KDB_inst_is_loaded, KDB_no_lock},
+        {"not loaded",
+         [] {
+             tag_t o = VT_create_workspace_object("Folder", "f");
+             VT_set_loaded(o, false);
+             return o;
+         },
+         KDB_inst_is_not_loaded, KDB_no_lock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tag_t obj = c.make();
+        int state = -1, lock = -1;
+        ASSERT_EQ(KDB_ask_instance_state(obj, &state), 0);
+        ASSERT_EQ(KDB_ask_instance_lock(obj, &lock), 0);
+        EXPECT_EQ(state, c.state);
+        EXPECT_EQ(lock, c.lock);
+    }
+    EXPECT_EQ(KDB_inst_is_selected_modified, 7007);
+    EXPECT_EQ(KDB_read_lock, 2);
+}
+
+TEST_F(ObjectModel, AnotherSessionsLockIsRefusedAndNamed) {
     tag_t obj = VT_create_workspace_object("Folder", "f");
-    int state = 0;
+    VT_lock_by_other_session(obj, "bob", "node7");
+    EXPECT_EQ(PRV_lock(obj), KDB_locked_by_other);
+    EXPECT_EQ(KDB_refresh_instances(1, &obj, NULLTAG, KDB_modify_lock), KDB_locked_by_other);
+    char *user = nullptr, *node = nullptr;
+    date_s when{};
+    ASSERT_EQ(KDB_who_locked_instance(obj, &user, &when, &node), 0);
+    EXPECT_EQ(take(user), "bob");
+    EXPECT_EQ(take(node), "node7");
+}
+
+TEST_F(ObjectModel, LoadingStubsAndDeletedTags) {
+    tag_t obj = VT_create_workspace_object("Folder", "f");
     VT_set_loaded(obj, false);
-    KDB_ask_instance_state(obj, &state);
-    EXPECT_EQ(state, KDB_instance_not_loaded);
     ASSERT_EQ(PRV_load(obj), 0);
-    KDB_ask_instance_state(obj, &state);
-    EXPECT_EQ(state, KDB_instance_loaded);
-    tag_t type = 0, ci = 0, fresh = 0;
-    KND_find_type("Folder", nullptr, &type);
-    KND_construct_create_input(type, &ci);
-    KND_create_object(ci, &fresh);
-    KDB_ask_instance_state(fresh, &state);
-    EXPECT_EQ(state, KDB_instance_new);
+    EXPECT_TRUE(VT_is_loaded(obj));
 
     tag_t stub = VT_create_workspace_object("Folder", "remote");
     VT_set_stub(stub, true);

@@ -140,7 +140,12 @@ TEST_F(ObjectChecks, VerifyStateAndLock) {
     EXPECT_EQ(VT_lock_holder(other), 1);
 
     VT_lock_by_other_session(shaft.item_master, "bob", "node7");
+    VT_reset_call_counts();
     EXPECT_EQ(JOLV_verify_state_and_lock_of_object(shaft.item_master), 0) << "failures reach only the log";
+    EXPECT_EQ(VT_call_count("PRV_lock"), 1) << "another session's lock is no lock of this session";
+    ASSERT_GT(VT_error_count(), 0);
+    EXPECT_EQ(VT_error_code(VT_error_count() - 1), 33030) << "the lock is refused";
+    EXPECT_EQ(VT_lock_holder(shaft.item_master), 2);
     EXPECT_EQ(count_in_log("object:" + std::to_string(shaft.item_master) + ": locked by :bob:\n"), 1);
 
     VT_reset_call_counts();
@@ -208,7 +213,7 @@ TEST_F(ObjectChecks, NewItemSaveAsAndRevise) {
     bool is_new = false;
     EXPECT_EQ(JOLV_Test_KDB_instance_isNew(new_rev, &is_new), 0);
     EXPECT_TRUE(is_new) << "a new item";
-    EXPECT_EQ(count_in_log("KDB_ask_instance_state returned 7003 \n"), 1);
+    EXPECT_EQ(count_in_log("KDB_ask_instance_state returned 7004 \n"), 1);
     EXPECT_EQ(JOLV_Test_KDB_instance_isNew(new_rev, nullptr), 0) << "the is-new pointer may be null";
 
     VT_relate(item, shaft.item, "ROMB_based_on");

@@ -20,7 +20,6 @@ constexpr int kCheckedOut = 919315;
 constexpr int kNoWriteAccess = 919316;
 constexpr int kNotModifiable = 919317;
 
-constexpr int kNewInstance = 7003;
 const char* const kBasedOnRelation = "ROMB_based_on";
 
 int CheckModifiableAndNotCheckedOut(tag_t object) {
@@ -60,7 +59,7 @@ int JOLV_Test_KDB_instance_isNew(tag_t revision, bool* is_new) {
     JOLV_TRACED_CALL(status, ART_ask_item_of_rev(revision, &item));
     JOLV_TRACED_CALL(status, KDB_ask_instance_state(item, &state));
     JOLV_TRACE("KDB_ask_instance_state returned %d \n", state);
-    if (state == kNewInstance) {
+    if (state == KDB_inst_is_new) {
         tag_t type = NULLTAG;
         JOLV_TRACED_CALL(status, LNK_find_relation_type(kBasedOnRelation, &type));
         int lookup_status = status;

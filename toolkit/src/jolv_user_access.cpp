@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kNotLoaded = 7001;
-constexpr int kLocked = 1;
-
 const char* or_empty(const char* text) { return text ? text : ""; }
 
 // Loads the object unless it is loaded; a failed state query changes nothing.
@@ -24,7 +21,7 @@ void load_unless_loaded(tag_t object) {
     int state = 0;
     JOLV_TRACED_CALL(status, KDB_ask_instance_state(object, &state));
     if (status != 0) return;
-    if (state == kNotLoaded)
+    if (state == KDB_inst_is_not_loaded)
         JOLV_TRACED_CALL(status, PRV_load(object));
     else
         JOLV_TRACE("Object: %d is loaded!\n", static_cast<int>(object));
@@ -36,7 +33,7 @@ void lock_unless_locked(tag_t object) {
     int lock = 0;
     JOLV_TRACED_CALL(status, KDB_ask_instance_lock(object, &lock));
     if (status != 0) return;
-    if (lock != kLocked)
+    if (lock != KDB_modify_lock)
         JOLV_TRACED_CALL(status, PRV_lock(object));
     else
         JOLV_TRACE("Object: %d is locked!\n", static_cast<int>(object));

@@ -1,5 +1,6 @@
 // The stand-in server process: loading the site library and calling back
 // what it registered through variadic trampolines.
+#include <velmora/testing_services.h>
 #include <velmora/vlhost.h>
 
 #include <dlfcn.h>
@@ -120,7 +121,9 @@ int VLH_call_property_callbacks(void) {
 
 int VLH_call_service(const char* name, void* return_value) {
     const VT_service_record* service = VT_find_service(name);
-    return service ? service->function(return_value) : VLH_NOT_REGISTERED;
+    int rc = service ? service->function(return_value) : VLH_NOT_REGISTERED;
+    VT_clear_service_arguments();  // the arguments belonged to this call
+    return rc;
 }
 
 void VLH_list_registrations(FILE* out) {

@@ -1,24 +1,25 @@
 // vlserver: the stand-in server. Seeds its site from a file, loads the site
 // customization library (libjolv unless another is named), runs its registration
-// entry point and the registration exits, lists what was registered and fires
-// the naming exits asked for.
+// entry point and the registration exits, lists what was registered, fires
+// the naming exits asked for, calls the user services asked for and runs the
+// workflow handlers asked for on the site's job.
 //
-//   vlserver [--site FILE] [--fire EXIT]... [library]
+//   vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG]...]...
+//            [[--job NAME] --handler NAME [-name=value]... | --rule NAME [-name=value]...]... [library]
 //
-// Site file lines: "preference NAME VALUE" (one value each, in order),
-// "type NAME [PARENT]", "property TYPE NAME", "user ID GROUP [sa] [FULL NAME]"
-// (no password: nobody logs in through the server's site file); "#" starts a comment.
+// Handlers run on the root task of the site's first job, or of the job the last --job before them names.
+// The site file's lines are described in vlserver_site.cpp.
 #include <velmora/testing.h>
-#include <velmora/prv.h>
 #include <velmora/vlhost.h>
+
+#include "vlserver_calls.hpp"
+#include "vlserver_handlers.hpp"
+#include "vlserver_site.hpp"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,51 +29,34 @@ struct Options {
     const char* site = nullptr;
     const char* library = "libjolv";
     std::vector<const char*> fire;
+    std::vector<ServiceCall> calls;
+    std::vector<vlserver::HandlerRun> handlers;
+    std::string job;  // the job of the handler runs that follow
 };
+
+// A handler's own arguments: the words after its name that start with one "-".
+bool is_handler_argument(const char* word) { return word[0] == '-' && word[1] != '-'; }
 
 bool parse_options(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
         bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--site") == 0 && has_value) o->site = argv[++i];
         else if (std::strcmp(argv[i], "--fire") == 0 && has_value) o->fire.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--call") == 0 && has_value) {
+            o->calls.push_back({argv[++i], {}});
+            while (i + 1 < argc && is_call_argument(argv[i + 1])) o->calls.back().arguments.push_back(argv[++i]);
+        }
+        else if (std::strcmp(argv[i], "--job") == 0 && has_value) o->job = argv[++i];
+        else if ((std::strcmp(argv[i], "--handler") == 0 || std::strcmp(argv[i], "--rule") == 0) && has_value) {
+            vlserver::HandlerRun run;
+            run.rule = std::strcmp(argv[i], "--rule") == 0;
+            run.name = argv[++i];
+            run.job = o->job;
+            while (i + 1 < argc && is_handler_argument(argv[i + 1])) run.arguments.push_back(argv[++i]);
+            o->handlers.push_back(run);
+        }
         else if (argv[i][0] == '-') return false;
         else o->library = argv[i];
-    }
-    return true;
-}
-
-bool seed_site(const char* path) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::map<std::string, std::vector<std::string>> preferences;
-    std::vector<std::string> order;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string kind, a, b;
-        words >> kind >> a;
-        if (kind.empty() || kind[0] == '#') continue;
-        if (kind == "preference") {
-            std::getline(words >> std::ws, b);
-            if (!preferences.count(a)) order.push_back(a);
-            preferences[a].push_back(b);
-        } else if (kind == "type") {
-            words >> b;
-            VT_define_type(a.c_str(), b.c_str(), a.c_str());
-        } else if (kind == "property") {
-            words >> b;
-            VT_define_property(a.c_str(), b.c_str(), PRV_int, false);
-        } else if (kind == "user") {
-            std::string sa, name;
-            words >> b >> sa;
-            std::getline(words >> std::ws, name);
-            if (sa != "sa") name = sa + (name.empty() ? "" : " " + name);
-            VT_add_user(a.c_str(), name.empty() ? nullptr : name.c_str(), nullptr, sa == "sa", b.c_str());
-        }
-    }
-    for (const std::string& name : order) {
-        std::vector<const char*> values;
-        for (const std::string& v : preferences[name]) values.push_back(v.c_str());
-        VT_set_preference(name.c_str(), static_cast<int>(values.size()), values.data());
     }
     return true;
 }
@@ -96,10 +80,14 @@ void fire_naming_exit(const char* exit) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse_options(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: vlserver [--site FILE] [--fire EXIT]... [library]\n");
+        std::fprintf(stderr,
+                     "usage: vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG]...]...\n"
+                     "                [[--job NAME] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...\n"
+                     "                [library]\n");
         return 1;
     }
-    if (o.site && !seed_site(o.site)) {
+    vlserver::Site site;
+    if (o.site && !vlserver::seed_site(o.site, &site)) {
         std::fprintf(stderr, "vlserver: can't read the site file %s\n", o.site);
         return 1;
     }
@@ -117,5 +105,8 @@ int main(int argc, char** argv) {
     std::printf("vlserver: %s registered (status %d)\n", o.library, rc);
     VLH_list_registrations(stdout);
     for (const char* exit : o.fire) fire_naming_exit(exit);
+    for (const ServiceCall& call : o.calls) run_service_call(call);
+    for (const vlserver::HandlerRun& run : o.handlers)
+        if (!vlserver::run_handler(site, run)) return 1;
     return rc == 0 ? 0 : 2;
 }

@@ -14,4 +14,10 @@ VL_API int FLD_create(const char* name, const char* description, tag_t* folder);
 VL_API int FLD_insert_instances(tag_t folder, int count, const tag_t* objects, int position);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* One object into a folder or an envelope at the position (0 first; past the end:
+ * appended), with the rules of FLD_insert_instances. */
+VL_API int FLD_insert(tag_t folder, tag_t object, int position);
+VL_EXTERN_C_END
+
 #endif

@@ -6,19 +6,23 @@
 
 /* ---- Objects: classes, attributes, instances, locks, sites ---------------- */
 
-/* Instance states of KDB_ask_instance_state. */
-#define KDB_instance_not_loaded 7001
-#define KDB_instance_loaded 7002
-#define KDB_instance_new 7003
+/* Instance states of KDB_ask_instance_state. The stand-in answers the first four: a saved object not
+ * loaded, loaded, loaded with this session's modify lock, and a new (never saved) object; it keeps no
+ * selection and no separate modified state. */
+#define KDB_inst_is_not_loaded 7001
+#define KDB_inst_is_loaded 7002
+#define KDB_inst_is_loaded_for_modify 7003
+#define KDB_inst_is_new 7004
+#define KDB_inst_is_modified 7005
+#define KDB_inst_is_selected 7006
+#define KDB_inst_is_selected_modified 7007
 
-/* Lock answers of KDB_ask_instance_lock. */
-#define KDB_not_locked 0
-#define KDB_locked 1               /* locked by this session */
-#define KDB_locked_elsewhere 2     /* locked by another session */
-
-/* Lock modes of KDB_refresh_instances. */
+/* Lock kinds: the answers of KDB_ask_instance_lock (the lock this session holds on the object; a lock
+ * held by another session answers KDB_no_lock, KDB_who_locked_instance names its holder) and the lock
+ * modes of KDB_refresh_instances. */
 #define KDB_no_lock 0
 #define KDB_modify_lock 1
+#define KDB_read_lock 2
 
 /* Statuses of the object calls. */
 #define KDB_invalid_tag 7007       /* the tag denotes no existing object */

@@ -30,6 +30,14 @@ VL_API tag_t VT_define_process_template(const char* name, const char* release_st
 VL_API bool VT_condition_result(tag_t task, int* result);
 /* ==== End of task types and states, signoffs, resource pools, templates ==== */
 
+/* ==== Keywords and all attachments ==== */
+/* A keyword of the job and the value WKF_substitute_keyword puts in its place (a null value removes it). */
+VL_API void VT_set_keyword(tag_t job, const char* keyword, const char* value);
+/* Every attachment of the task in attach order, with its type at the same index; both arrays stay
+ * valid until the next call. */
+VL_API int VT_all_attachments(tag_t task, const tag_t** objects, const int** types);
+/* ==== End of keywords and all attachments ==== */
+
 VL_EXTERN_C_END
 
 #endif

@@ -24,4 +24,19 @@
 #define UAX_STRING_ARRAY_TYPE 108
 #define UAX_TAG_ARRAY_TYPE 109
 
+/* The arguments of the service call now running, read one after another in the
+ * order the client sent them. A read past the last argument or of an argument of
+ * another kind fails, writes nothing and leaves the position where it was. */
+#define UAX_ERR_NO_MORE_ARGUMENTS 515170
+#define UAX_ERR_WRONG_ARGUMENT_TYPE 515171
+
+VL_EXTERN_C_BEGIN
+VL_API int UAX_get_int_argument(int* value);
+/* The text is a new HPA block that the service frees. */
+VL_API int UAX_get_string_argument(char** value);
+VL_API int UAX_get_tag_argument(tag_t* value);
+/* The tags are a new HPA block that the service frees (null for none). */
+VL_API int UAX_get_tag_array_argument(int* count, tag_t** values);
+VL_EXTERN_C_END
+
 #endif

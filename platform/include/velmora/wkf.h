@@ -138,4 +138,12 @@ VL_API int WKF_create_process(const char* name, const char* description, tag_t p
 VL_EXTERN_C_END
 /* ---- End of processes, tasks, signoffs, conditions ------------------------ */
 
+/* ---- Keyword substitution ---------------------------------------------------- */
+VL_EXTERN_C_BEGIN
+/* The text with the keywords of the job that WKF_setup_parser was last set up for replaced by their
+ * values (HPA text); a text without keywords, or before any set-up, comes back as a copy. */
+VL_API int WKF_substitute_keyword(const char* text, char** substituted_text);
+VL_EXTERN_C_END
+/* ---- End of keyword substitution --------------------------------------------- */
+
 #endif

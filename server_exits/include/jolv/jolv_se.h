@@ -1,7 +1,17 @@
 // The server-exits library: user services, rename engine, status manager.
+//
+// A user service takes the result slot of the call and returns a status; it reads
+// the client's arguments with the platform's UAX calls in the order its
+// RSV_register_methods_<n> section of libsvhooks.ini lists them, and stores a text
+// result as a new HPA block (the platform's to free) or a 32-bit value in the slot.
 #pragma once
 #include <jolv/jolv_export.h>
 
 // Logs the library's version block at level 7 on the first call of the process;
 // later calls do nothing. Found by name by the custom entry library.
 JOLV_C_API void JOLV_Version(void);
+
+// Log control and environment query: type (int), value (int), text (string); a text result.
+JOLV_C_API int JOLV_SrvCall(void* return_value);
+// Environment query: the variable's name (string); a text result.
+JOLV_C_API int JOLV_SrvCallGetEnv(void* return_value);

@@ -36,6 +36,9 @@ VL_API WKF_decision_t VLH_call_rule_handler(const char* name, WKF_rule_message_t
 VL_API int VLH_call_method(const char* type_name, const char* prop_name, const char* message_name, tag_t object, ...);
 /* Calls every registered property-registration callback with the type's tag; the first failure ends it. */
 VL_API int VLH_call_property_callbacks(void);
+/* Calls the service with the result slot and the arguments queued for it
+ * (velmora/testing_services.h), which its UAX reads take in order; the queue is
+ * emptied when the call is over, whether the service read everything or not. */
 VL_API int VLH_call_service(const char* name, void* return_value);
 
 /* Writes every registration, in call order, one line each. */

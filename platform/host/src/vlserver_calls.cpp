@@ -1,0 +1,79 @@
+// vlserver's service calls with typed arguments.
+#include "vlserver_calls.hpp"
+
+#include <velmora/hpa.h>
+#include <velmora/testing_registry.h>
+#include <velmora/testing_services.h>
+#include <velmora/uax.h>
+#include <velmora/vlhost.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parse_number(const char* text, long min, long max, long* value) {
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < min || v > max) return false;
+    *value = v;
+    return true;
+}
+
+// Queues one "i:", "s:" or "t:" word; false when its value is no number of the kind.
+bool queue_argument(const char* word) {
+    const char* value = word + 2;
+    long number = 0;
+    switch (word[0]) {
+    case 's': VT_queue_string_argument(value); return true;
+    case 'i':
+        if (!parse_number(value, INT_MIN, INT_MAX, &number)) return false;
+        VT_queue_int_argument(static_cast<int>(number));
+        return true;
+    case 't':
+        if (!parse_number(value, 0, static_cast<long>(UINT_MAX), &number)) return false;
+        VT_queue_tag_argument(static_cast<tag_t>(number));
+        return true;
+    default: return false;
+    }
+}
+
+// The result slot: a text pointer for a text result, else a 32-bit value.
+union ResultSlot {
+    char* text;
+    int value;
+};
+
+}  // namespace
+
+bool is_call_argument(const char* word) {
+    return word && (word[0] == 'i' || word[0] == 's' || word[0] == 't') && word[1] == ':';
+}
+
+void run_service_call(const ServiceCall& call) {
+    const VT_service_record* service = VT_find_service(call.name);
+    if (!service) {
+        std::printf("call     %s: not registered\n", call.name);
+        return;
+    }
+    for (const char* word : call.arguments) {
+        if (queue_argument(word)) continue;
+        std::printf("call     %s: bad argument %s\n", call.name, word);
+        VT_clear_service_arguments();
+        return;
+    }
+    ResultSlot slot;
+    std::memset(&slot, 0, sizeof slot);
+    int rc = VLH_call_service(call.name, &slot);
+    if (service->return_type == UAX_STRING_TYPE) {
+        std::printf("call     %s: status %d, result %s\n", call.name, rc, slot.text ? slot.text : "(none)");
+        HPA_free(slot.text);
+    } else {
+        std::printf("call     %s: status %d, result %d\n", call.name, rc, slot.value);
+    }
+    std::fflush(stdout);
+}

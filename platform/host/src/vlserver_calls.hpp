@@ -1,0 +1,16 @@
+// vlserver's service calls: "--call NAME [i:N|s:TEXT|t:TAG]..." queues the
+// client's typed arguments, calls the registered service and prints its status and result.
+#pragma once
+#include <string>
+#include <vector>
+
+struct ServiceCall {
+    const char* name;
+    std::vector<const char*> arguments;  // "i:N", "s:TEXT" or "t:TAG", in the client's order
+};
+
+// Whether the word is one typed argument of a call.
+bool is_call_argument(const char* word);
+
+// Prints "call     NAME: status %d, result %s" (the text, or the number), or why it was not called.
+void run_service_call(const ServiceCall& call);

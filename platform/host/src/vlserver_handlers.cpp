@@ -1,0 +1,108 @@
+// vlserver --handler / --rule: one handler call on the site's job, with what a user would look at
+// afterwards: the root task's attachments, the status or decision and the error stack.
+#include "vlserver_handlers.hpp"
+
+#include <velmora/dgn.h>
+#include <velmora/elm.h>
+#include <velmora/hpa.h>
+#include <velmora/testing.h>
+#include <velmora/testing_arg_list.hpp>
+#include <velmora/vlhost.h>
+#include <velmora/wkf.h>
+
+#include <cstdio>
+
+namespace vlserver {
+namespace {
+
+constexpr int kCompleteAction = 4;  // the task action the handlers run under
+
+const char* attachment_kind(int type) {
+    switch (type) {
+        case WKF_target_attachment: return "target";
+        case WKF_reference_attachment: return "reference";
+        case WKF_signoff_attachment: return "signoff";
+        case WKF_release_status_attachment: return "release status";
+        default: return nullptr;
+    }
+}
+
+// The object as a user finds it: its id (item id, item id/revision, name) and its type.
+std::string shown(tag_t object) {
+    char* id = nullptr;
+    char type[ELM_type_size + 1] = "";
+    std::string text;
+    if (ELM_ask_object_id_string(object, &id) == 0 && ELM_ask_object_type(object, type) == 0)
+        text = std::string(id ? id : "") + " (" + type + ")";
+    else
+        text = "object " + std::to_string(object);
+    HPA_free(id);
+    return text;
+}
+
+void print_attachments(const char* when, tag_t root_task) {
+    const tag_t* objects = nullptr;
+    const int* types = nullptr;
+    int n = VT_all_attachments(root_task, &objects, &types);
+    std::printf("  %s: %d attachment%s\n", when, n, n == 1 ? "" : "s");
+    // The arrays are the stand-in's until its next call: take copies first.
+    std::vector<tag_t> tags(objects, objects + n);
+    std::vector<int> kinds(types, types + n);
+    for (int i = 0; i < n; ++i) {
+        const char* kind = attachment_kind(kinds[i]);
+        std::string label = kind ? kind : "type " + std::to_string(kinds[i]);
+        std::printf("    %-15s %s\n", label.c_str(), shown(tags[i]).c_str());
+    }
+}
+
+void print_error_stack() {
+    int n = VT_error_count();
+    std::printf("  error stack: %d entr%s\n", n, n == 1 ? "y" : "ies");
+    for (int i = 0; i < n; ++i)
+        std::printf("    %d (severity %d) %s\n", VT_error_code(i), VT_error_severity(i), VT_error_text(i));
+}
+
+const char* decision_name(WKF_decision_t decision) {
+    return decision == WKF_go ? "go" : decision == WKF_nogo ? "no-go" : "undecided";
+}
+
+}  // namespace
+
+bool run_handler(const Site& site, const HandlerRun& run) {
+    const std::string& job = run.job.empty() ? site.first_job : run.job;
+    auto found = site.root_tasks.find(job);
+    if (found == site.root_tasks.end() || site.users.empty()) {
+        std::fprintf(stderr, "vlserver: %s needs a job%s%s and a user in the site file\n", run.name.c_str(),
+                     job.empty() ? "" : " ", job.c_str());
+        return false;
+    }
+    const tag_t root_task = found->second;
+    VT_login(site.users.front().c_str(), nullptr);
+    std::printf("%s %s on job %s as %s\n", run.rule ? "rule    " : "handler ", run.name.c_str(), job.c_str(),
+                site.users.front().c_str());
+    for (const std::string& a : run.arguments) std::printf("  argument %s\n", a.c_str());
+    print_attachments("before", root_task);
+    vtest::ArgList arguments(run.arguments);
+    DGN_clear_errors();
+    if (run.rule) {
+        int status = 0;
+        WKF_decision_t decision = VLH_call_rule_handler(run.name.c_str(), {root_task, arguments.get()}, &status);
+        if (status == VLH_NOT_REGISTERED)
+            std::printf("  not registered\n");
+        else
+            std::printf("  decision %s\n", decision_name(decision));
+    } else {
+        int status = VLH_call_action_handler(run.name.c_str(), {root_task, kCompleteAction, arguments.get()});
+        if (status == VLH_NOT_REGISTERED)
+            std::printf("  not registered\n");
+        else
+            std::printf("  status %d\n", status);
+        print_attachments("after", root_task);
+    }
+    print_error_stack();
+    std::fflush(stdout);
+    VT_logout();
+    return true;
+}
+
+}  // namespace vlserver

@@ -1,0 +1,22 @@
+// vlserver's handler runs: an action or rule handler called on the site's job as the server calls it.
+#pragma once
+#include "vlserver_site.hpp"
+
+#include <string>
+#include <vector>
+
+namespace vlserver {
+
+struct HandlerRun {
+    bool rule = false;              // a rule handler, else an action handler
+    std::string name;
+    std::string job;                // the site's job to run on, "" for the first one
+    std::vector<std::string> arguments;  // "-name=value" texts, in order
+};
+
+// Runs the handler on the root task of the site's job (the named one, else the first) in a session of
+// the site's first user and prints what it did: the attachments before and after, the status or
+// decision, the error stack. False when the site has no such job or no user.
+bool run_handler(const Site& site, const HandlerRun& run);
+
+}  // namespace vlserver

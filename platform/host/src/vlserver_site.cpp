@@ -1,0 +1,210 @@
+// vlserver's site file, one line each:
+//   preference NAME VALUE            one value each, in order
+//   type NAME [PARENT]               a type (a known type named without parent stays as it is)
+//   property TYPE NAME
+//   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in through the site file
+//   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
+//   dataset NAME [TYPE]              a dataset (type "Text" unless named)
+//   relate PRIMARY RELATION SECONDARY
+//   status OBJECT STATUS             a release status, released on 1 January 2026
+//   job NAME [TARGET]...             a job whose root task holds the targets
+//   attach TYPE OBJECT...            more attachments of the job's root task, any type
+//   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
+// Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
+#include "vlserver_site.hpp"
+
+#include <velmora/knd.h>
+#include <velmora/prv.h>
+#include <velmora/testing.h>
+#include <velmora/urg.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace vlserver {
+namespace {
+
+const date_s kStatusDate = {2026, 0, 1, 12, 0, 0};
+
+bool type_known(const std::string& name) {
+    tag_t type = 0;
+    return KND_find_type(name.c_str(), nullptr, &type) == 0 && type != 0;
+}
+
+class Seeder {
+public:
+    explicit Seeder(Site* site) : site_(site) { VT_define_standard_model(); }
+
+    void line(const std::string& text) {
+        std::istringstream words(text);
+        std::string kind;
+        words >> kind;
+        if (kind.empty() || kind[0] == '#') return;
+        if (kind == "preference") preference(words);
+        else if (kind == "type") type(words);
+        else if (kind == "property") property(words);
+        else if (kind == "user") user(words);
+        else if (kind == "item") item(words);
+        else if (kind == "dataset") dataset(words);
+        else if (kind == "relate") relate(words);
+        else if (kind == "status") status(words);
+        else if (kind == "job") job(words);
+        else if (kind == "attach") attach(words);
+        else if (kind == "keyword") keyword(words);
+        else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
+    }
+
+    void finish() {
+        for (const std::string& name : preference_order_) {
+            std::vector<const char*> values;
+            for (const std::string& v : preferences_[name]) values.push_back(v.c_str());
+            VT_set_preference(name.c_str(), static_cast<int>(values.size()), values.data());
+        }
+        for (const std::string& id : site_->users) {
+            tag_t user = 0;
+            URG_find_user(id.c_str(), &user);
+            for (tag_t object : site_->built) {
+                VT_grant_privilege(object, user, "READ");
+                VT_grant_privilege(object, user, "WRITE");
+            }
+        }
+    }
+
+private:
+    static std::string rest(std::istringstream& words) {
+        std::string text;
+        std::getline(words >> std::ws, text);
+        return text;
+    }
+
+    // The object of a name the file gave, else 0 with a message.
+    tag_t named(const std::string& name) const {
+        auto it = site_->objects.find(name);
+        if (it != site_->objects.end()) return it->second;
+        std::fprintf(stderr, "vlserver: site file names no object %s\n", name.c_str());
+        return 0;
+    }
+
+    void keep(const std::string& name, tag_t object) {
+        site_->objects[name] = object;
+        site_->built.push_back(object);
+    }
+
+    void preference(std::istringstream& words) {
+        std::string name;
+        words >> name;
+        if (!preferences_.count(name)) preference_order_.push_back(name);
+        preferences_[name].push_back(rest(words));
+    }
+
+    void type(std::istringstream& words) {
+        std::string name, parent;
+        words >> name >> parent;
+        if (parent.empty() && type_known(name)) return;
+        VT_define_type(name.c_str(), parent.c_str(), name.c_str());
+    }
+
+    void property(std::istringstream& words) {
+        std::string type, name;
+        words >> type >> name;
+        VT_define_property(type.c_str(), name.c_str(), PRV_int, false);
+    }
+
+    void user(std::istringstream& words) {
+        std::string id, group, sa;
+        words >> id >> group >> sa;
+        std::string name = rest(words);
+        if (sa != "sa") name = sa + (name.empty() || sa.empty() ? "" : " ") + name;
+        VT_add_user(id.c_str(), name.empty() ? nullptr : name.c_str(), nullptr, sa == "sa", group.c_str());
+        site_->users.push_back(id);
+    }
+
+    void item(std::istringstream& words) {
+        std::string id, revs;
+        words >> id >> revs;
+        std::string name = rest(words);
+        VT_item_t item = VT_build_item(nullptr, id.c_str(), name.empty() ? id.c_str() : name.c_str(), revs.c_str());
+        keep(id, item.item);
+        site_->built.push_back(item.item_master);
+        std::istringstream rev_ids(revs);
+        std::string rev_id;
+        for (int i = 0; i < item.rev_count && std::getline(rev_ids, rev_id, ','); ++i) {
+            keep(id + "/" + rev_id, item.revs[i]);
+            site_->built.push_back(item.rev_masters[i]);
+        }
+    }
+
+    void dataset(std::istringstream& words) {
+        std::string name, type;
+        words >> name >> type;
+        if (type.empty() || type == "Text") {
+            VT_seed_text_dataset_type();
+            type = "Text";
+        }
+        keep(name, VT_create_workspace_object(type.c_str(), name.c_str()));
+    }
+
+    void relate(std::istringstream& words) {
+        std::string primary, relation, secondary;
+        words >> primary >> relation >> secondary;
+        tag_t p = named(primary), s = named(secondary);
+        if (!p || !s) return;
+        if (!type_known(relation)) VT_define_type(relation.c_str(), "Relation", "Relation");
+        site_->built.push_back(VT_relate(p, s, relation.c_str()));
+    }
+
+    void status(std::istringstream& words) {
+        std::string object, status;
+        words >> object >> status;
+        if (tag_t o = named(object)) VT_add_release_status(o, status.c_str(), kStatusDate);
+    }
+
+    void job(std::istringstream& words) {
+        std::string name, target;
+        words >> name;
+        tag_t root = 0;
+        tag_t job = VT_create_job(name.c_str(), &root);
+        keep(name, job);
+        site_->built.push_back(root);
+        if (site_->first_job.empty()) site_->first_job = name;
+        site_->root_tasks[name] = root;
+        last_job_ = job;
+        last_root_ = root;
+        while (words >> target)
+            if (tag_t o = named(target)) VT_attach(root, o, 1);
+    }
+
+    void attach(std::istringstream& words) {
+        int type = 0;
+        std::string object;
+        words >> type;
+        while (words >> object)
+            if (tag_t o = named(object)) VT_attach(last_root_, o, type);
+    }
+
+    void keyword(std::istringstream& words) {
+        std::string keyword;
+        words >> keyword;
+        VT_set_keyword(last_job_, keyword.c_str(), rest(words).c_str());
+    }
+
+    Site* site_;
+    tag_t last_job_ = 0;
+    tag_t last_root_ = 0;
+    std::map<std::string, std::vector<std::string>> preferences_;
+    std::vector<std::string> preference_order_;
+};
+
+}  // namespace
+
+bool seed_site(const char* path, Site* site) {
+    std::ifstream in(path);
+    if (!in) return false;
+    Seeder seeder(site);
+    for (std::string line; std::getline(in, line);) seeder.line(line);
+    seeder.finish();
+    return true;
+}
+
+}  // namespace vlserver

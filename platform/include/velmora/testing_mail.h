@@ -1,0 +1,20 @@
+/* Test control of the stand-in: the platform mail envelopes made since the last reset. */
+#ifndef VELMORA_TESTING_MAIL_H
+#define VELMORA_TESTING_MAIL_H
+#include <velmora/base.h>
+
+VL_EXTERN_C_BEGIN
+/* Envelopes in creation order (index 0 the first made). */
+VL_API int VT_envelope_count(void);
+VL_API tag_t VT_envelope(int index);
+/* Subject and text of an envelope (null for an unknown one); the texts belong to the stand-in. */
+VL_API const char* VT_envelope_subject(tag_t envelope);
+VL_API const char* VT_envelope_text(tag_t envelope);
+VL_API int VT_envelope_receiver_count(tag_t envelope);
+VL_API tag_t VT_envelope_receiver(tag_t envelope, int index);
+/* The objects put into the envelope, in their positions ("contents"). */
+VL_API int VT_envelope_contents(tag_t envelope, const tag_t** objects);
+VL_API bool VT_envelope_sent(tag_t envelope);
+VL_EXTERN_C_END
+
+#endif

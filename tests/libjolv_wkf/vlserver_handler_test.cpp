@@ -1,0 +1,116 @@
+// vlserver --handler and --rule on a site file that seeds items, datasets, relations and a job: the
+// handlers of the small test module, bound in the site's libuxhooks.ini, run on the job's root task.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "test_env.hpp"
+
+namespace {
+
+using jolvtest::TempDir;
+using jolvtest::write_file;
+
+class VlserverHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_file(config.file("libuxhooks.ini"),
+                   "[WKF_register_action_handler_1]\nHandler=JT-AH-attach-related\nModule=jolvtest_wkf\n"
+                   "Function=jt_attach_related\n\n"
+                   "[WKF_register_rule_handler_1]\nHandler=JT-RH-targets-of-type\nModule=jolvtest_wkf\n"
+                   "Function=jt_targets_of_type\n");
+        write_file(config.file("site.cfg"),
+                   "# a small site\n"
+                   "user jdoe engineering Jane Doe\n"
+                   "user rroe engineering\n"
+                   "item 000100 A,B Shaft\n"
+                   "dataset shaft-spec\n"
+                   "relate 000100/B ROMB_specification shaft-spec\n"
+                   "status 000100/A Released\n"
+                   "job release-shaft 000100/B\n"
+                   "attach 9 000100/A\n"
+                   "keyword $REL ROMB_specification\n"
+                   "job file-spec shaft-spec\n");
+    }
+    // Standard output of vlserver with the arguments, the site and configuration of the test.
+    std::string run(const std::string& arguments) const {
+        std::string command = "env -u JOLV_LIBUXHOOKS_INI JOLV_CONFIG='" + config.path() + "' TEMP='" +
+                              config.path() + "' LD_LIBRARY_PATH='" JOLV_LIB_DIR "' ASAN_OPTIONS=detect_leaks=0 '" +
+                              JOLV_VLSERVER + "' --site '" + config.file("site.cfg") + "' " + arguments + " 2>&1";
+        std::string out;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return "popen failed";
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        exit_status = pclose(pipe);
+        return out;
+    }
+    TempDir config;
+    mutable int exit_status = -1;
+};
+
+TEST_F(VlserverHandlerTest, ActionHandlerShowsTheAttachmentsBeforeAndAfter) {
+    std::string out = run("--handler JT-AH-attach-related '-relation=$REL'");
+    EXPECT_EQ(exit_status, 0) << out;
+    EXPECT_NE(out.find("action    JT-AH-attach-related"), std::string::npos) << out;
+    const std::string expected =
+        "handler  JT-AH-attach-related on job release-shaft as jdoe\n"
+        "  argument -relation=$REL\n"
+        "  before: 2 attachments\n"
+        "    target          000100/B (Item Revision)\n"
+        "    type 9          000100/A (Item Revision)\n"
+        "  status 0\n"
+        "  after: 3 attachments\n"
+        "    target          000100/B (Item Revision)\n"
+        "    type 9          000100/A (Item Revision)\n"
+        "    reference       shaft-spec (Text)\n"
+        "  error stack: 0 entries\n";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+}
+
+TEST_F(VlserverHandlerTest, FailingHandlerAndRuleHandlerShowStatusDecisionAndErrorStack) {
+    std::string out = run("--handler JT-AH-attach-related --rule JT-RH-targets-of-type -type=Dataset "
+                          "--handler JT-AH-none");
+    EXPECT_EQ(exit_status, 0) << out;
+    EXPECT_NE(out.find("  status 33032\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("    33032 (severity 3) jt_attach_related: missing required argument (-relation)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("rule     JT-RH-targets-of-type on job release-shaft as jdoe\n"
+                       "  argument -type=Dataset\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("jt_targets_of_type: target 000100/B is no Dataset\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  decision no-go\n  error stack: 1 entry\n    22115 (severity 3)"), std::string::npos) << out;
+    EXPECT_NE(out.find("handler  JT-AH-none on job release-shaft as jdoe\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  not registered\n"), std::string::npos) << out;
+}
+
+TEST_F(VlserverHandlerTest, JobOptionChoosesTheJobOfTheHandlersThatFollow) {
+    std::string out = run("--rule JT-RH-targets-of-type -type=Dataset --job file-spec --rule JT-RH-targets-of-type "
+                          "-type=Text --job no-such-job --rule JT-RH-targets-of-type");
+    EXPECT_NE(out.find("rule     JT-RH-targets-of-type on job release-shaft as jdoe\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("rule     JT-RH-targets-of-type on job file-spec as jdoe\n"
+                       "  argument -type=Text\n"
+                       "  before: 1 attachment\n"
+                       "    target          shaft-spec (Text)\n"
+                       "  decision go\n"
+                       "  error stack: 0 entries\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("vlserver: JT-RH-targets-of-type needs a job no-such-job and a user in the site file"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(exit_status, 0);
+}
+
+TEST_F(VlserverHandlerTest, HandlerWithoutAJobIsRefused) {
+    write_file(config.file("site.cfg"), "user jdoe engineering\n");
+    std::string out = run("--handler JT-AH-attach-related");
+    EXPECT_NE(exit_status, 0);
+    EXPECT_NE(out.find("vlserver: JT-AH-attach-related needs a job and a user in the site file"), std::string::npos)
+        << out;
+}
+
+}  // namespace
