@@ -70,6 +70,7 @@ TEST_F(PackHandlerTest, DepthAllWalksEveryLevelAndKeepsTheLog) {
         two_levels();
         attach(top.bvr);
         EXPECT_EQ(run_action(JOLV_AH_PackAndResequenceBom, {depth}), 0) << depth;
+        EXPECT_EQ(VT_open_window_count(), 0);
         EXPECT_EQ(saved(top), (std::vector<std::string>{"SUB:10", "P1:20"})) << depth;
         EXPECT_EQ(saved(sub), (std::vector<std::string>{"P2:5", "P3:15"})) << depth;
         int count = 0;
@@ -77,7 +78,6 @@ TEST_F(PackHandlerTest, DepthAllWalksEveryLevelAndKeepsTheLog) {
         EXPECT_EQ(count, 1);
         EXPECT_EQ(text.find(kHeader), 0u);
         EXPECT_NE(text.find("SUB/A\n"), std::string::npos) << text;
-        EXPECT_EQ(VT_open_window_count(), 0);
     }
 }
 
@@ -160,9 +160,9 @@ TEST_F(PackHandlerTest, RefusedTopLineReturns515001AndKeepsTheHeaderLog) {
     add(top, part("P2"), "10");
     attach(top.bvr);
     EXPECT_EQ(run_action(JOLV_AH_PackAndResequenceBom, {}), 515001);
+    EXPECT_EQ(VT_open_window_count(), 0);
     EXPECT_EQ(log_dataset_text(), kHeader);
     EXPECT_EQ(saved(top), (std::vector<std::string>{"P1:10", "P2:10"}));
-    EXPECT_EQ(VT_open_window_count(), 0);
 }
 
 TEST_F(PackHandlerTest, FailingSaveReturnsItsStatusClosesTheWindowAndStoresNoLog) {
@@ -171,7 +171,7 @@ TEST_F(PackHandlerTest, FailingSaveReturnsItsStatusClosesTheWindowAndStoresNoLog
     attach(top.bvr);
     VT_fail_call("ASB_save_window", 1, 46001);
     EXPECT_EQ(run_action(JOLV_AH_PackAndResequenceBom, {}), 46001);
-    EXPECT_EQ(VT_open_window_count(), 0);
+    EXPECT_EQ(VT_open_window_count(), 0);  // closed, unsaved
     EXPECT_TRUE(attachments(WKF_reference_attachment).empty());
     EXPECT_EQ(saved(top), (std::vector<std::string>{"P1:10", "P2:10"}));
 }

@@ -12,7 +12,7 @@ protected:
     // Runs the operation from the top line; the status, the log in log_text.
     int walk(int level, bool sort = false) {
         tag_t line = open();
-        std::string path = files_.file("walk.log");
+        std::string path = files_.file("walk" + std::to_string(++runs_) + ".log");
         int status = 0;
         testing::internal::CaptureStdout();
         {
@@ -33,6 +33,7 @@ protected:
     jolvtest::TempDir files_;
     std::string log_text;
     tag_t top_line = 0;
+    int runs_ = 0;
 };
 
 TEST_F(WalkTest, LevelOneResequencesOnlyTheTopsChildren) {
@@ -128,6 +129,15 @@ TEST_F(WalkTest, PackedLinesAreUnpackedBeforeResequencing) {
     HXPackAndResequenceBOMOperation operation(line, &line, 1, 1, false, 10);
     EXPECT_EQ(operation.execute(), 0);
     EXPECT_EQ(shown(line), (std::vector<std::string>{"P1:10", "P2:20"}));
+}
+
+TEST_F(WalkTest, DefaultQuantityFromThePreferenceFillsOnlyEmptyQuantities) {
+    preference("PackAndResequenceBOM.SetDefaultQuantity", "1");
+    add(top, part("P1"), "10", "");
+    add(top, part("P2"), "20", "4");
+    EXPECT_EQ(walk(1), 0);
+    EXPECT_STREQ(VT_get_prop_string(VT_child_line(top_line, 0), "bl_quantity"), "1");
+    EXPECT_STREQ(VT_get_prop_string(VT_child_line(top_line, 1), "bl_quantity"), "4");
 }
 
 TEST_F(WalkTest, IncrementComesFromThePreference) {

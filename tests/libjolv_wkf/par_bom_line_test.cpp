@@ -3,6 +3,7 @@
 #include "HXBOMLineChildrenTags.h"
 #include "HXBOMLineObject.h"
 
+#include <velmora/asb.h>
 #include <velmora/testing_structure.h>
 
 #include "handler_fixture.hpp"
@@ -15,7 +16,8 @@ protected:
         jolvtest::HandlerTest::SetUp();
         view = VT_define_view_type("view");
         top = item("TOP", "A");
-        top_bvr = grant(VT_create_bvr(VT_create_bom_view(top.item, view), top.revs[0], true));
+        top_view = VT_create_bom_view(top.item, view);
+        top_bvr = grant(VT_create_bvr(top_view, top.revs[0], true));
     }
     // A child occurrence of a new item P/A under the top, and its line in a fresh window.
     tag_t child(const char* id, const char* seq, VT_item_t* made = nullptr) {
@@ -29,7 +31,7 @@ protected:
         std::vector<const char*> v(names);
         VT_set_preference("PackAndResequenceBOM.NoteTypesToCompare", static_cast<int>(v.size()), v.data());
     }
-    tag_t view = 0, top_bvr = 0, last_occ = 0;
+    tag_t view = 0, top_view = 0, top_bvr = 0, last_occ = 0;
     VT_item_t top{};
 };
 
@@ -117,8 +119,10 @@ TEST_F(BomLineTest, WithoutOwnViewRevisionTheRevisionsFirstViewOfExactlyThoseCla
     tag_t sub = VT_create_object("SubBVR", "SubBVR");
     tag_t list[] = {sub, bvr};
     VT_set_prop_tags(rev, "structure_revisions", 2, list);
-    VT_set_default_view_type(view);
-    tag_t line_tag = first_child_line();
+    tag_t window = 0, top_line = 0;
+    ASSERT_EQ(ASB_create_window(&window), 0);
+    ASSERT_EQ(ASB_set_window_top_line(window, 0, top.revs[0], top_view, &top_line), 0);  // the "view" structure
+    tag_t line_tag = VT_child_line(top_line, 0);
     HXBOMLineAttribute attribute(line_tag);
     tag_t own = 1;
     ASSERT_EQ(attribute.getBOMLineAttributeTag("bl_bomview_rev", &own), 0);
