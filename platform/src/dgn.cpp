@@ -67,6 +67,8 @@ std::string error_text(int code) {
         {515004, "The group member is not valid."},
         {515005, "The session has no group member."},
         {515006, "The session has no role."},
+        {515007, "The person is not valid."},
+        {515008, "The person has no attribute of that name."},
         {525001, "The object for the access check is not valid."},
     };
     auto it = catalogue.find(code);

@@ -10,13 +10,6 @@ using namespace vstub::objects;
 
 namespace {
 
-const ClassDef* class_of_tag(tag_t cls) {
-    auto it = store().class_of_tag.find(cls);
-    if (it == store().class_of_tag.end()) return nullptr;
-    auto c = store().classes.find(it->second);
-    return c == store().classes.end() ? nullptr : &c->second;
-}
-
 std::vector<tag_t> ancestors_of(const ClassDef& c) {
     std::vector<tag_t> out;
     std::string parent = c.parent;
@@ -27,13 +20,6 @@ std::vector<tag_t> ancestors_of(const ClassDef& c) {
         parent = it->second.parent;
     }
     return out;
-}
-
-// The name of an attribute id that the object's class has, else null.
-const AttrDef* attribute_of(const Object& o, tag_t attr_id) {
-    for (const AttrDef& a : attributes())
-        if (a.id == attr_id && class_is_a(o.class_name, a.class_name)) return &a;
-    return nullptr;
 }
 
 }  // namespace
@@ -190,20 +176,7 @@ int KDB_who_locked_instance(tag_t object, char** user_id, date_s* when, char** n
 
 int KDB_refresh_instances(int count, const tag_t* objects, tag_t /*class_id*/, int lock_mode) {
     if (int rc = enter(__func__)) return rc;
-    if (count < 0 || (count > 0 && !objects)) return fail(kInvalidArgument);
-    for (int i = 0; i < count; ++i) {
-        int rc = 0;
-        Object* o = loadable_or_fail(objects[i], &rc);
-        if (!o) return rc;
-        if (lock_mode == KDB_modify_lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
-    }
-    for (int i = 0; i < count; ++i) {
-        Object* o = find_object(objects[i]);
-        if (o->saved) o->props = o->saved_props;
-        if (lock_mode == KDB_modify_lock) lock_for_this_session(*o);
-        else release_this_sessions_lock(*o);
-    }
-    return 0;
+    return refresh_objects(count, objects, lock_mode);
 }
 
 int KDB_load_instances_possible(int count, const tag_t* objects, int* loadable_count, tag_t** loadable) {

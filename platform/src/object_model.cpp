@@ -310,6 +310,42 @@ std::vector<tag_t>& extensions_of(tag_t object) { return tables().extensions[obj
 tag_t& created_from(tag_t create_input) { return tables().created[create_input]; }
 std::map<tag_t, LockRecord>& lock_records() { return tables().locks; }
 
+const ClassDef* class_of_tag(tag_t cls) {
+    auto it = store().class_of_tag.find(cls);
+    if (it == store().class_of_tag.end()) return nullptr;
+    auto c = store().classes.find(it->second);
+    return c == store().classes.end() ? nullptr : &c->second;
+}
+
+int check_change_allowed(const Object& o) {
+    if (o.lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+    if (o.saved && o.lock != LockHolder::ThisSession) return fail(KDB_not_locked_for_change);
+    return 0;
+}
+
+int refresh_objects(int count, const tag_t* objects, int lock_mode) {
+    if (count < 0 || (count > 0 && !objects)) return fail(kInvalidArgument);
+    for (int i = 0; i < count; ++i) {
+        int rc = 0;
+        Object* o = loadable_or_fail(objects[i], &rc);
+        if (!o) return rc;
+        if (lock_mode == KDB_modify_lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+    }
+    for (int i = 0; i < count; ++i) {
+        Object* o = find_object(objects[i]);
+        if (o->saved) o->props = o->saved_props;
+        if (lock_mode == KDB_modify_lock) lock_for_this_session(*o);
+        else release_this_sessions_lock(*o);
+    }
+    return 0;
+}
+
+const AttrDef* attribute_of(const Object& o, tag_t attr_id) {
+    for (const AttrDef& a : attributes())
+        if (a.id == attr_id && class_is_a(o.class_name, a.class_name)) return &a;
+    return nullptr;
+}
+
 void lock_for_this_session(Object& o) {
     if (o.lock == LockHolder::ThisSession) return;
     const UserDef* user = logged_in_user();

@@ -75,6 +75,15 @@ std::vector<tag_t>& extensions_of(tag_t object);
 // The object created from a create input, 0 when none yet.
 tag_t& created_from(tag_t create_input);
 
+// The class of a class handle, else null.
+const ClassDef* class_of_tag(tag_t cls);
+
+// A saved object may only be changed or deleted by the session that locked it: 0, or the refusal (pushed).
+int check_change_allowed(const Object& o);
+// Re-reads the saved state of each object; KDB_modify_lock also takes the lock, any other mode gives
+// this session's lock up. 0 or the failing status (pushed); nothing changes when one object fails.
+int refresh_objects(int count, const tag_t* objects, int lock_mode);
+
 // Who holds an object's lock, since when and on which node.
 struct LockRecord {
     std::string user_id;
@@ -99,6 +108,8 @@ struct AttrDef {
     tag_t id = 0;
 };
 std::vector<AttrDef>& attributes();
+// The attribute of the id that the object's class has, else null.
+const AttrDef* attribute_of(const Object& o, tag_t attr_id);
 
 // A relation object, listed at once.
 tag_t create_relation(tag_t primary, tag_t secondary, tag_t relation_type, tag_t user_data, bool saved);

@@ -50,13 +50,6 @@ const std::vector<double>& doubles_of(const Value& v) { return v.doubles; }
 const std::vector<date_s>& dates_of(const Value& v) { return v.dates; }
 const std::vector<tag_t>& tags_of(const Value& v) { return v.tags; }
 
-// A saved object may only be changed or deleted by the session that locked it.
-int check_change_allowed(const Object& o) {
-    if (o.lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
-    if (o.saved && o.lock != LockHolder::ThisSession) return fail(KDB_not_locked_for_change);
-    return 0;
-}
-
 // A new object stays locked by the session that created it once it is saved,
 // until a refresh or an unload gives the lock up.
 int save(Object& o) {

@@ -66,9 +66,23 @@ int fail(int code) {
     return code;
 }
 
+// Runs (once) the hooks set for this call of the function; a hook may itself call the platform.
+static void run_call_hooks(const char* function, long n) {
+    for (size_t i = 0; i < store().call_hooks.size();) {
+        Store::CallHook h = store().call_hooks[i];
+        if (h.function != function || h.nth != n) {
+            ++i;
+            continue;
+        }
+        store().call_hooks.erase(store().call_hooks.begin() + static_cast<long>(i));
+        h.hook(h.data);
+    }
+}
+
 int enter(const char* function) {
     Store& s = store();
     long n = ++s.call_counts[function];
+    run_call_hooks(function, n);
     if (++s.failable_calls == s.any_call_failure.nth) {
         s.any_call_failed = function;
         s.any_call_failed_occurrence = n;

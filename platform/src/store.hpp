@@ -140,6 +140,10 @@ struct Store {
     std::string any_call_failed;  // the function of that call once it failed
     long any_call_failed_occurrence = 0;  // which call of that function it was
 
+    // Test functions run before a call: function name, its nth call (absolute count), hook, data.
+    struct CallHook { std::string function; long nth; void (*hook)(void*); void* data; };
+    std::vector<CallHook> call_hooks;
+
     long long clock_ms = 0;     // fake clock; 0 means the real clock
     bool clock_set = false;
 };

@@ -59,7 +59,14 @@ long VT_call_count(const char* function) {
     return it == c.end() ? 0 : it->second;
 }
 
+void VT_before_call(const char* function, long nth, VT_call_hook_t hook, void* data) {
+    if (!hook || nth < 1) return;
+    Store& s = store();
+    s.call_hooks.push_back({str(function), s.call_counts[str(function)] + nth, hook, data});
+}
+
 void VT_reset_call_counts(void) {
+    store().call_hooks.clear();
     store().call_counts.clear();
     store().failures.clear();
     store().failable_calls = 0;

@@ -83,6 +83,15 @@ void define_attributes() {
     for (const char* a : {"item_revision_id", "items_tag", "structure_revisions"}) VT_define_attribute(kItemRevision, a);
 }
 
+// The named counters of the database: a root class of its own, attributes "name" and "next_id".
+void define_counter_class() {
+    VT_define_class("RombNextId", nullptr);
+    VT_define_type("RombNextId", nullptr, "RombNextId");
+    define_property("RombNextId", "name", Value::String, false);
+    define_property("RombNextId", "next_id", Value::Int, false);
+    for (const char* a : {"name", "next_id"}) VT_define_attribute("RombNextId", a);
+}
+
 Object& new_saved(const std::string& type_name, const std::string& name) {
     auto type = store().types.find(type_name);
     std::string class_name = type == store().types.end() ? kWorkspaceObject : type->second.class_name;
@@ -119,6 +128,7 @@ void VT_define_standard_model(void) {
     define_types();
     define_properties();
     define_attributes();
+    define_counter_class();
     for (const char* s : {"Released", "Approved", "Obsolete", "Frozen"}) VT_define_status_type(s);
 }
 

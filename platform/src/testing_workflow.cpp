@@ -1,6 +1,7 @@
 // Test control of the workflow area (velmora/testing_workflow.h).
 #include "wkf_jobs.hpp"
 
+#include <velmora/stu.h>
 #include <velmora/testing.h>
 
 using namespace vstub;
@@ -33,6 +34,24 @@ int VT_attachments(tag_t task, int type, const tag_t** objects) {
 }  // extern "C"
 
 namespace {
+// A value of a workflow object as saved in the database.
+void set_saved(tag_t tag, const char* prop, const Value& v) {
+    if (Object* o = find_object(tag)) {
+        o->props[prop] = v;
+        o->saved_props[prop] = v;
+    }
+}
+
+// The signoff's decision also as its properties "decision", "decision_date" and "comments".
+void set_decision(tag_t tag, wkf::Signoff& s, int decision, const std::string& comments, date_s when) {
+    s.decision = decision;
+    s.comments = comments;
+    s.decided = when;
+    set_saved(tag, "decision", Value::of_int(decision));
+    set_saved(tag, "decision_date", Value::of_date(when));
+    set_saved(tag, "comments", Value::of_string(comments));
+}
+
 tag_t attach_new(tag_t task, const char* class_name, int type) {
     tag_t tag = wkf::new_workflow_object(class_name, "");
     VT_attach(task, tag, type);
@@ -56,20 +75,19 @@ tag_t VT_add_signoff(tag_t task, tag_t member, int member_type) {
     wkf::Signoff& s = wkf::model().signoffs[tag];
     s.member = member;
     s.member_type = member_type;
+    set_decision(tag, s, STU_no_decision, "", date_s{});
     return tag;
 }
 
 void VT_set_signoff_decision(tag_t signoff, int decision, const char* comments, date_s when) {
-    if (wkf::Signoff* s = wkf::find_signoff(signoff)) {
-        s->decision = decision;
-        s->comments = comments ? comments : "";
-        s->decided = when;
-    }
+    if (wkf::Signoff* s = wkf::find_signoff(signoff)) set_decision(signoff, *s, decision, comments ? comments : "", when);
 }
 
 tag_t VT_create_resource_pool(tag_t group, tag_t role, bool allow_subgroups) {
     tag_t tag = wkf::new_workflow_object(wkf::kResourcePoolClass, "");
     wkf::model().pools[tag] = wkf::ResourcePool{group, role, allow_subgroups};
+    set_saved(tag, "group", Value::of_tag(group));
+    set_saved(tag, "role", Value::of_tag(role));
     return tag;
 }
 

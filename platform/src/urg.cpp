@@ -1,6 +1,7 @@
 // URG: users, groups and roles of the site, their group members, and the
 // current group member and role of the session.
 #include "store.hpp"
+#include "urg_members.hpp"
 
 #include <velmora/urg.h>
 
@@ -82,6 +83,9 @@ int ask_member_part(tag_t groupmember, Part part, tag_t* out) {
 int need_session() { return logged_in_user() ? 0 : fail(URG_not_logged_in); }
 
 }  // namespace
+
+tag_t vstub::group_member_of(tag_t user, tag_t group) { return member_of(user, group); }
+bool vstub::is_group_member(const UserDef& user, const GroupDef& group) { return is_member(user, group); }
 
 extern "C" {
 

@@ -1,6 +1,7 @@
 // WKF: jobs, tasks and the attachments of tasks.
 #include "wkf_jobs.hpp"
 #include "dsk_model.hpp"
+#include "object_model.hpp"
 
 #include <velmora/wkf.h>
 
@@ -20,10 +21,25 @@ const char* parent_class_of(const char* class_name) {
     return std::string(class_name) == kJobClass ? "WorkspaceObject" : "";
 }
 
+// What every task, signoff and job carries from its creation: a task its parent processes
+// (none); a task and a signoff their last modifier (the creating user) with the time; a job
+// its process template (none).
+void set_workflow_defaults(Object& o) {
+    if (o.class_name == kTaskClass) o.props["parent_processes"] = Value::of_tags({});
+    if (o.class_name == kTaskClass || o.class_name == kSignoffClass) {
+        const UserDef* creator = logged_in_user();
+        o.props["last_mod_user"] = Value::of_tag(creator ? creator->tag : NULLTAG);
+        o.props["last_mod_date"] = Value::of_date(objects::now_date());
+    } else if (o.class_name == kJobClass) {
+        o.props["process_template"] = Value::of_tag(NULLTAG);
+    }
+}
+
 Object& new_saved(const char* class_name, const std::string& name) {
     dsk::ensure_class(class_name, parent_class_of(class_name));
     Object& o = create_object(class_name, class_name);
     o.props["object_name"] = Value::of_string(name);
+    set_workflow_defaults(o);
     o.saved_props = o.props;
     o.saved = true;
     return o;
@@ -52,8 +68,10 @@ Job& create_job(const std::string& name) {
     tag_t job_tag = job_object.tag;
     if (const UserDef* creator = logged_in_user()) {
         job_object.props["owning_user"] = Value::of_tag(creator->tag);
-        job_object.saved_props = job_object.props;
+        if (GroupDef* group = find_group(store().session.group)) job_object.props["owning_group"] = Value::of_tag(group->tag);
     }
+    job_object.props["creation_date"] = Value::of_date(objects::now_date());
+    job_object.saved_props = job_object.props;
     tag_t root_tag = new_saved(kTaskClass, name).tag;
     Task& root = model().tasks[root_tag];
     root.tag = root_tag;

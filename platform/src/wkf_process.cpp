@@ -53,6 +53,7 @@ int WKF_create_process(const char* name, const char* description, tag_t process_
     tag_t job_tag = created.tag;
     Object& o = *find_object(job_tag);
     o.props["object_desc"] = Value::of_string(description ? description : "");
+    o.props["process_template"] = Value::of_tag(process_template);
     o.saved_props = o.props;
     wkf::Task& root = wkf::model().tasks[created.root_task];
     for (int i = 0; i < count; ++i) root.attachments.push_back({objects[i], attachment_types[i]});

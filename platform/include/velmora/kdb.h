@@ -103,6 +103,31 @@ VL_EXTERN_C_END
 
 /* ==== End of the session part ==== */
 
+/* ---- Instances of a class: enquiry, creation, attribute values, save, delete ---- */
+VL_EXTERN_C_BEGIN
+/* The saved instances of the class and its descendants in creation order (HPA, null when none);
+ * with loaded_only set only those loaded in this session. */
+VL_API int KDB_instances_of_class(tag_t class_id, logical loaded_only, int* count, tag_t** instances);
+/* A new, unsaved instance of the class (its type is the type of the class's name when there is one). */
+VL_API int KDB_create_instance(tag_t class_id, tag_t* instance);
+/* An attribute's value: is_null when it holds none (the text is then null), is_empty for an empty
+ * text. The text is HPA. */
+VL_API int KDB_ask_attr_string(tag_t instance, tag_t attr_id, char** value, logical* is_null, logical* is_empty);
+VL_API int KDB_ask_attr_int(tag_t instance, tag_t attr_id, int* value, logical* is_null, logical* is_empty);
+/* Sets the attribute of each instance; a saved instance must be locked by this session (7005). */
+VL_API int KDB_set_attr_string(int count, const tag_t* instances, tag_t attr_id, const char* value);
+VL_API int KDB_set_attr_int(int count, const tag_t* instances, tag_t attr_id, int value);
+/* Saves each instance (a saved one needs this session's lock); keep_lock keeps (or, for a new
+ * instance, takes) this session's lock, else the lock is given up. */
+VL_API int KDB_save_instances(int count, const tag_t* instances, logical keep_lock);
+/* Deletes each instance; a saved one needs this session's lock. */
+VL_API int KDB_delete_instances(int count, const tag_t* instances);
+/* KDB_refresh_instances without a class: re-reads the saved state; KDB_modify_lock takes the lock
+ * (33030 when another session holds it), KDB_no_lock gives this session's lock up. */
+VL_API int KDB_refresh_instances_any_class(int count, const tag_t* instances, int lock_mode);
+VL_EXTERN_C_END
+/* ---- End of instances of a class ------------------------------------------ */
+
 /* The user id of a user (HPA text); 515146 for a tag that is no user. */
 VL_EXTERN_C_BEGIN
 VL_API int KDB_ask_user_id(tag_t user, char** id);

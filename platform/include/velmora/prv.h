@@ -60,4 +60,15 @@ VL_API int PRV_save_with_extensions(tag_t object);
 VL_API int PRV_delete(tag_t object);
 VL_EXTERN_C_END
 
+
+/* ---- Creation, modification and last modifier ------------------------------
+ * From "creation_date", "last_mod_date" and "last_mod_user": an object without
+ * such a value answers the null date or the null tag. */
+VL_EXTERN_C_BEGIN
+VL_API int PRV_ask_creation_date(tag_t object, date_s* date);
+VL_API int PRV_ask_modified_date(tag_t object, date_s* date);
+VL_API int PRV_ask_last_modifier(tag_t object, tag_t* user);
+VL_EXTERN_C_END
+/* ---- End of creation, modification and last modifier ---------------------- */
+
 #endif

@@ -28,4 +28,11 @@ VL_API int QDK_ask_argument_named_value(const char* text, char** name, char** va
 /* Parses the platform's date text "YYYY-MM-DD hh:mm:ss". */
 VL_API int QDK_string_to_date(const char* text, date_s* date);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The platform's date text "YYYY-MM-DD hh:mm:ss" of a date as an HPA text; the
+ * null date gives the empty text, a date that does not exist fails with 33092. */
+VL_API int QDK_date_to_string(date_s date, char** text);
+VL_EXTERN_C_END
+
 #endif

@@ -82,4 +82,12 @@ VL_EXTERN_C_END
 #include <velmora/testing_workflow.h>
 #include <velmora/testing_structure.h>
 
+/* Runs hook(data) once, just before the nth call (1-based, counted from now on) of the named
+ * platform function does its work: a test's stand-in for another session acting at that moment.
+ * A reset or a count reset drops the hooks not yet run. */
+VL_EXTERN_C_BEGIN
+typedef void (*VT_call_hook_t)(void* data);
+VL_API void VT_before_call(const char* function, long nth, VT_call_hook_t hook, void* data);
+VL_EXTERN_C_END
+
 #endif

@@ -14,7 +14,9 @@ VL_EXTERN_C_BEGIN
  *            Identifier ("idcontext", "altid_of", "suppl_context", "idfr_id"); IdentifierContext;
  *            Relation <- ROMB_master_form, ROMB_based_on, ROMB_reference; ReleaseStatus
  *   statuses Released, Approved, Obsolete, Frozen
- * The item types know their master form types (Item: "Item Master", "Item Revision Master"). */
+ * The item types know their master form types (Item: "Item Master", "Item Revision Master").
+ * Named counters: the root class and type RombNextId with the attributes "name" (string) and
+ * "next_id" (int). */
 VL_API void VT_define_standard_model(void);
 
 /* Attribute ids of a class, in definition order. */

@@ -44,4 +44,12 @@ VL_API void VT_set_text(const char* key, const char* value);
 
 VL_EXTERN_C_END
 
+
+VL_EXTERN_C_BEGIN
+/* A person for the user: its name and the attributes PA1 to PA<count> (count at most 10). */
+VL_API tag_t VT_set_person(const char* user_id, const char* name, int count, const char* const* attributes);
+/* The user's group member in the group (issued as URG issues it); 0 when the user is no member. */
+VL_API tag_t VT_group_member(const char* user_id, const char* group);
+VL_EXTERN_C_END
+
 #endif

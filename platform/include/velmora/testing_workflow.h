@@ -22,7 +22,9 @@ VL_API void VT_set_task_type(tag_t task, int task_type);
 VL_API void VT_set_task_state(tag_t task, int state);
 /* A signoff attached to the task (type 4) that names the member (0: nobody). */
 VL_API tag_t VT_add_signoff(tag_t task, tag_t member, int member_type);
+/* The decision is also the signoff's properties "decision", "decision_date" and "comments". */
 VL_API void VT_set_signoff_decision(tag_t signoff, int decision, const char* comments, date_s when);
+/* The pool's group and role are also its properties "group" and "role". */
 VL_API tag_t VT_create_resource_pool(tag_t group, tag_t role, bool allow_subgroups);
 /* A process template; a non-empty release status is added to the targets of every process it starts. */
 VL_API tag_t VT_define_process_template(const char* name, const char* release_status);

@@ -33,4 +33,26 @@ VL_API int URG_ask_groupmember_user(tag_t groupmember, tag_t* user);
 VL_API int URG_ask_groupmember_group(tag_t groupmember, tag_t* group);
 VL_API int URG_ask_groupmember_role(tag_t groupmember, tag_t* role);
 VL_EXTERN_C_END
+
+/* ---- Default role, login group, names as HPA texts, persons ----------------
+ * A user's role is the same in each of its groups; its login group is its
+ * default group. A person carries a name and the attributes PA1 to PA10. */
+#define URG_invalid_person 515007
+#define URG_invalid_person_attr 515008
+VL_EXTERN_C_BEGIN
+/* The user's role in the group; 0 when the user has none or is no member of the group. */
+VL_API int URG_ask_user_default_role_in_group(tag_t user, tag_t group, tag_t* role);
+/* The user's default group; 0 when it has none. */
+VL_API int URG_ask_user_login_group(tag_t user, tag_t* group);
+VL_API int URG_ask_user_identifier2(tag_t user, char** id);
+VL_API int URG_ask_group_name2(tag_t group, char** name);
+VL_API int URG_ask_role_name2(tag_t role, char** name);
+/* The user's person; 0 when none was set. */
+VL_API int URG_ask_user_person(tag_t user, tag_t* person);
+/* The attribute "PA1" to "PA10" (an empty text when unset); another name fails with 515008. */
+VL_API int URG_ask_person_attr2(tag_t person, const char* attribute, char** value);
+VL_API int URG_ask_person_name2(tag_t person, char** name);
+VL_EXTERN_C_END
+/* ---- End of default role, login group, names as HPA texts, persons -------- */
+
 #endif

@@ -138,6 +138,15 @@ VL_API int WKF_create_process(const char* name, const char* description, tag_t p
 VL_EXTERN_C_END
 /* ---- End of processes, tasks, signoffs, conditions ------------------------ */
 
+/* ---- Signoff resource pool --------------------------------------------------
+ * A signoff's "decision", "decision_date" and "comments" and a pool's "group" and
+ * "role" are also properties (PRV). */
+VL_EXTERN_C_BEGIN
+/* The signoff's resource pool; 0 when it names none. */
+VL_API int WKF_ask_signoff_resource_pool(tag_t signoff, tag_t* pool);
+VL_EXTERN_C_END
+/* ---- End of signoff resource pool ----------------------------------------- */
+
 /* ---- Keyword substitution ---------------------------------------------------- */
 VL_EXTERN_C_BEGIN
 /* The text with the keywords of the job that WKF_setup_parser was last set up for replaced by their

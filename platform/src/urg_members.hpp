@@ -1,0 +1,10 @@
+// The group members URG issues, shared with the test control.
+#pragma once
+#include "store.hpp"
+
+namespace vstub {
+// The user's group member in the group, issued on first use; 0 when the user is no member.
+tag_t group_member_of(tag_t user, tag_t group);
+// Whether the group is one of the user's groups.
+bool is_group_member(const UserDef& user, const GroupDef& group);
+}  // namespace vstub

@@ -1,0 +1,169 @@
+// The failure sweep of the signoff data code: sources and entry values (the harness
+// is tests/support/failure_sweep.hpp).
+#include <velmora/hpa.h>
+#include <velmora/testing.h>
+#include <velmora/urg.h>
+#include <velmora/vl.h>
+#include <velmora/wkf.h>
+
+#include <string>
+#include <vector>
+
+#include "failure_sweep.hpp"
+#include "jolv_signoff_entries.hpp"
+#include "jolv_signoff_sources.hpp"
+
+namespace {
+
+using namespace sweeptest;
+
+constexpr date_s kDecided{2024, 2, 11, 8, 0, 0};
+
+// A job of "anna" (w.task: its task "do") with a decided signoff of anna's group member
+// and a decided pool signoff; a parent job of template "T"; the revision w.rev with owner,
+// modifier and a dataset w.dataset held by ROMB_specification.
+void with_signoffs(World& w) {
+    with_login(w);
+    tag_t root = NULLTAG;
+    tag_t job = VT_create_job("job", &root);
+    w.task = VT_create_sub_task(root, "do");
+    tag_t member = VT_group_member("anna", "dba");
+    VT_set_signoff_decision(VT_add_signoff(w.task, member, SIGNOFF_GROUPMEMBER), 89, "ok", kDecided);
+    tag_t pool = VT_create_resource_pool(VT_add_group("dba"), VT_add_role("designer"), false);
+    tag_t pooled = VT_add_signoff(w.task, pool, SIGNOFF_RESOURCEPOOL);
+    VT_set_signoff_decision(pooled, 78, "no", kDecided);
+    tag_t parent = VT_create_job("parent", nullptr);
+    VT_set_prop_tag(parent, "process_template", VT_define_process_template("T", ""));
+    VT_set_prop_tags(root, "parent_processes", 1, &parent);
+    w.folder = job;
+    tag_t anna = NULLTAG;
+    URG_find_user("anna", &anna);
+    VT_set_prop_tag(w.rev, "last_mod_user", anna);
+    VT_set_prop_date(w.rev, "last_mod_date", kDecided);
+    VT_define_type("ROMB_specification", "Relation", "Relation");
+    const char* refs[] = {"Text"};
+    VT_define_dataset_type("Spec", nullptr, 0, 1, refs);
+    w.dataset = VT_create_workspace_object("Spec", "spec");
+    VT_relate(w.rev, w.dataset, "ROMB_specification");
+    const char* attrs[] = {"a1", "a2", "a3"};
+    VT_set_person("anna", "Anna", 3, attrs);
+}
+
+int free_sources(int status, int count, tag_t* users, tag_t* groups, tag_t* roles, tag_t* signoffs, date_s* dates) {
+    FreeSignoffSources(&count, &users, &groups, &roles, &signoffs, &dates);
+    return status;
+}
+
+int job_sources(World& w, const char* mode, const char* parent_template = "") {
+    int count = 0;
+    tag_t *users = nullptr, *groups = nullptr, *roles = nullptr, *signoffs = nullptr;
+    date_s* dates = nullptr;
+    int status = GetSourceObjectsAndDate(mode, w.task, w.folder, parent_template, &count, &users, &groups, &roles,
+                                         &signoffs, &dates);
+    return free_sources(status, count, users, groups, roles, signoffs, dates);
+}
+
+int target_sources(const char* mode, tag_t target, bool is_revision) {
+    int count = 0;
+    tag_t *users = nullptr, *groups = nullptr, *roles = nullptr;
+    date_s* dates = nullptr;
+    int status = GetSourceObjectsAndDate(mode, target, is_revision, !is_revision, &count, &users, &groups, &roles,
+                                         &dates);
+    return free_sources(status, count, users, groups, roles, nullptr, dates);
+}
+
+// The job's signoff sources, copied by the set-up of the value cases.
+struct CopiedSources {
+    std::vector<tag_t> users, groups, roles, signoffs;
+    std::vector<date_s> dates;
+};
+CopiedSources& copied() {
+    static CopiedSources c;
+    return c;
+}
+
+void with_copied_sources(World& w) {
+    with_signoffs(w);
+    int count = 0;
+    tag_t *users = nullptr, *groups = nullptr, *roles = nullptr, *signoffs = nullptr;
+    date_s* dates = nullptr;
+    GetSourceObjectsAndDate("signoff", w.task, w.folder, "", &count, &users, &groups, &roles, &signoffs, &dates);
+    CopiedSources& c = copied();
+    c.users.assign(users, users + count);
+    c.groups.assign(groups, groups + count);
+    c.roles.assign(roles, roles + count);
+    c.signoffs.assign(signoffs, signoffs + count);
+    c.dates.assign(dates, dates + count);
+    free_sources(0, count, users, groups, roles, signoffs, dates);
+}
+
+// The values of one entry for the copied sources.
+int entry_values(int kind, const char* input) {
+    CopiedSources& c = copied();
+    int count = static_cast<int>(c.users.size());
+    std::vector<char*> texts(c.users.size());
+    std::vector<tag_t> refs(c.users.size());
+    int status = ComputeEntryValues(kind, input, false, count, c.users.data(), c.groups.data(), c.roles.data(),
+                                    c.signoffs.data(), c.dates.data(), texts.data(), refs.data());
+    for (char* t : texts) HPA_free(t);
+    return status;
+}
+
+int add_entry(const char* name, const char* value) {
+    int count = 0, kind = 0, fields = 0;
+    char* input = nullptr;
+    bool reference = false;
+    char** list = nullptr;
+    int result = AddConfigEntry(name, value, &count, &kind, &input, &reference, &fields, &list);
+    HPA_free(input);
+    VL_free_strings(list);
+    return result;
+}
+
+class SignoffSweep : public FailureSweep {};
+
+TEST_F(SignoffSweep, SourcesAndEntryValues) {
+    std::vector<SweepCase> table = {
+        {"GetSourceObjectsAndDate (signoff)", with_signoffs, [](World& w) { return job_sources(w, "signoff"); },
+         Rule::Fails},
+        {"GetSourceObjectsAndDate (jobowner)", with_signoffs, [](World& w) { return job_sources(w, "jobowner"); },
+         Rule::Fails},
+        {"GetSourceObjectsAndDate (parentjobowner)", with_signoffs,
+         [](World& w) { return job_sources(w, "parentjobowner", "t"); }, Rule::Fails},
+        {"GetSourceObjectsAndDate (performer)", with_signoffs, [](World& w) { return job_sources(w, "performer"); },
+         Rule::Fails},
+        {"GetSourceObjectsAndDate (owner)", with_signoffs, [](World& w) { return target_sources("owner", w.rev, true); },
+         Rule::Fails},
+        {"GetSourceObjectsAndDate (ownerfirstrev of a dataset)", with_signoffs,
+         [](World& w) { return target_sources("ownerfirstrev", w.dataset, false); }, Rule::Fails},
+        {"GetSourceObjectsAndDate (modifier)", with_signoffs,
+         [](World& w) { return target_sources("modifier", w.rev, true); }, Rule::Fails},
+        {"getParentJob", with_signoffs,
+         [](World& w) {
+             tag_t parent = NULLTAG;
+             return getParentJob(w.folder, "T", &parent);
+         },
+         Rule::Fails},
+        {"ComputeEntryValues (user)", with_copied_sources, [](World&) { return entry_values(kSignoffEntryUser, ""); },
+         Rule::Fails},
+        {"ComputeEntryValues (date format)", with_copied_sources,
+         [](World&) { return entry_values(kSignoffEntryDate, "%Y"); }, Rule::Fails},
+        {"ComputeEntryValues (platform date)", with_copied_sources,
+         [](World&) { return entry_values(kSignoffEntryDate, ""); }, Rule::Fails},
+        {"ComputeEntryValues (group)", with_copied_sources, [](World&) { return entry_values(kSignoffEntryGroup, ""); },
+         Rule::Fails},
+        {"ComputeEntryValues (role)", with_copied_sources, [](World&) { return entry_values(kSignoffEntryRole, ""); },
+         Rule::Fails},
+        {"ComputeEntryValues (signoff)", with_copied_sources,
+         [](World&) { return entry_values(kSignoffEntrySignoff, ""); }, Rule::Fails},
+        {"ComputeEntryValues (person attribute)", with_copied_sources,
+         [](World&) { return entry_values(kSignoffEntryPerson, "PA3"); }, Rule::Fails},
+        {"ComputeEntryValues (person name)", with_copied_sources,
+         [](World&) { return entry_values(kSignoffEntryPerson, "user_name"); }, Rule::Fails},
+        {"AddConfigEntry", with_login, [](World&) { return add_entry("name", "tag|a;b"); }, Rule::SameAsClean,
+         "a copy or split that cannot be had leaves the entry without input or fields; its validity stays"},
+    };
+    sweep(table);
+}
+
+}  // namespace
