@@ -65,6 +65,14 @@ struct NamedRefs {
 NamedRefs read_refs(const Object& dataset);
 void write_refs(Object& dataset, const NamedRefs& refs);
 
+// Versions: the dataset's revision anchor (made when first asked for), its versions oldest first
+// (the dataset alone while it has no anchor), the copy of the previous saved state that a
+// versioning save puts behind the dataset, and whether a dataset is an older version.
+tag_t anchor_of(const Object& dataset);
+std::vector<tag_t> versions_of(const Object& dataset);
+void keep_previous_version(Object& dataset);
+bool is_older_version(tag_t dataset);
+
 }  // namespace dsk
 
 // Saved objects change only under this session's lock; new ones need none.
@@ -75,13 +83,3 @@ tag_t prop_tag(const Object& object, const std::string& prop);
 
 }  // namespace vstub
 
-namespace vstub {
-namespace dsk {
-// The dataset's anchor, made when first needed (dsk_versions.cpp).
-tag_t anchor_of(Object& dataset);
-// The live versions under the anchor, oldest first.
-std::vector<tag_t> versions_of(tag_t anchor);
-// Before a saved dataset is saved again: its previous saved state becomes the next older version.
-void keep_previous_version(Object& dataset);
-}  // namespace dsk
-}  // namespace vstub

@@ -1,7 +1,9 @@
-// DSK: dataset versions. Every dataset has one RevisionAnchor that lists its versions, oldest first. Saving
-// a saved dataset (PRV_save) keeps the dataset's tag as the newest version and puts a copy of its
-// previous saved state behind it as the next older version.
+// DSK, versions: every dataset has one revision anchor (made when first needed)
+// that references its versions, oldest first. The dataset's own tag stays the
+// newest version: a save through PRV_save puts a copy of its previous saved
+// state behind it as the next older version; DSK_save_myself saves in place.
 #include "dsk_model.hpp"
+#include "object_model.hpp"
 
 #include <velmora/dsk.h>
 
@@ -9,51 +11,71 @@
 
 namespace vstub {
 namespace dsk {
-
 namespace {
-constexpr const char* kAnchorClass = "RevisionAnchor";
-constexpr const char* kAnchorProp = "rev_anchor";
-constexpr const char* kRevisionsProp = "revisions";
-}  // namespace
 
-tag_t anchor_of(Object& dataset) {
-    tag_t anchor = prop_tag(dataset, kAnchorProp);
-    if (find_object(anchor)) return anchor;
-    ensure_class(kAnchorClass, "");
-    Object& a = create_object(kAnchorClass, kAnchorClass);
-    a.props[kRevisionsProp] = Value::of_tags({dataset.tag});
-    a.saved = true;
-    a.saved_props = a.props;
-    dataset.props[kAnchorProp] = Value::of_tag(a.tag);
-    dataset.saved_props[kAnchorProp] = Value::of_tag(a.tag);
-    return a.tag;
+constexpr const char* kAnchorClass = "RevisionAnchor";
+constexpr const char* kRevisionsProp = "revisions";
+
+// The anchor of each version.
+std::map<tag_t, tag_t>& anchors() {
+    static std::map<tag_t, tag_t>* a = [] {
+        auto* fresh = new std::map<tag_t, tag_t>();
+        on_reset([] { anchors().clear(); });
+        return fresh;
+    }();
+    return *a;
 }
 
-std::vector<tag_t> versions_of(tag_t anchor) {
-    std::vector<tag_t> live;
+}  // namespace
+
+tag_t anchor_of(const Object& dataset) {
+    auto it = anchors().find(dataset.tag);
+    if (it != anchors().end()) return it->second;
+    ensure_class(kAnchorClass, "");
+    Object& anchor = create_object(kAnchorClass, kAnchorClass);
+    anchor.saved = true;
+    anchor.props[kRevisionsProp] = Value::of_tags({dataset.tag});
+    anchor.saved_props = anchor.props;
+    anchors()[dataset.tag] = anchor.tag;
+    return anchor.tag;
+}
+
+namespace {
+
+std::vector<tag_t> versions_of_anchor(tag_t anchor) {
+    const Object* a = find_object(anchor);
+    return a ? objects::tag_list(*a, kRevisionsProp) : std::vector<tag_t>();
+}
+
+void set_versions(tag_t anchor, const std::vector<tag_t>& versions) {
     Object* a = find_object(anchor);
-    if (!a) return live;
-    auto it = a->props.find(kRevisionsProp);
-    if (it == a->props.end()) return live;
-    for (tag_t t : it->second.tags)
-        if (find_dataset(t)) live.push_back(t);
-    return live;
+    a->props[kRevisionsProp] = Value::of_tags(versions);
+    a->saved_props = a->props;
+}
+
+}  // namespace
+
+std::vector<tag_t> versions_of(const Object& dataset) {
+    auto it = anchors().find(dataset.tag);
+    return it == anchors().end() ? std::vector<tag_t>{dataset.tag} : versions_of_anchor(it->second);
 }
 
 void keep_previous_version(Object& dataset) {
-    if (!dataset.saved || !class_is_a(dataset.class_name, kDatasetClass)) return;
     tag_t anchor = anchor_of(dataset);
-    std::map<std::string, Value> previous = dataset.saved_props;
-    Object& older = create_object(dataset.class_name, dataset.type_name);
-    older.props = previous;
-    older.props[kAnchorProp] = Value::of_tag(anchor);
-    older.saved_props = older.props;
-    older.saved = true;
-    Object& a = *find_object(anchor);
-    std::vector<tag_t>& list = a.props[kRevisionsProp].tags;
-    auto at = std::find(list.begin(), list.end(), dataset.tag);
-    list.insert(at, older.tag);
-    a.saved_props = a.props;
+    Object& copy = create_object(dataset.class_name, dataset.type_name);
+    copy.props = copy.saved_props = dataset.saved_props;
+    copy.saved = true;
+    std::vector<tag_t> versions = versions_of_anchor(anchor);
+    versions.insert(std::find(versions.begin(), versions.end(), dataset.tag), copy.tag);
+    set_versions(anchor, versions);
+    anchors()[copy.tag] = anchor;
+}
+
+bool is_older_version(tag_t dataset) {
+    auto it = anchors().find(dataset);
+    if (it == anchors().end()) return false;
+    std::vector<tag_t> versions = versions_of_anchor(it->second);
+    return !versions.empty() && versions.back() != dataset;
 }
 
 }  // namespace dsk
@@ -61,46 +83,83 @@ void keep_previous_version(Object& dataset) {
 
 using namespace vstub;
 
+namespace {
+constexpr int kArgumentCode = 33080;
+constexpr int kTagInvalidCode = 515146;
+
+Object* dataset_or_fail(tag_t tag, int* rc) {
+    Object* ds = dsk::find_dataset(tag);
+    *rc = ds ? 0 : fail(kTagInvalidCode);
+    return ds;
+}
+}  // namespace
+
 extern "C" {
+
+int DSK_save_myself(tag_t dataset) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    Object* ds = dataset_or_fail(dataset, &rc);
+    if (!ds) return rc;
+    return objects::save_instance(*ds, false);
+}
 
 int DSK_ask_dataset_anchor(tag_t dataset, tag_t* anchor) {
     if (int rc = enter(__func__)) return rc;
-    if (!anchor) return fail(33080);
+    if (!anchor) return fail(kArgumentCode);
     *anchor = 0;
-    Object* ds = dsk::find_dataset(dataset);
-    if (!ds) return fail(515146);
+    int rc = 0;
+    Object* ds = dataset_or_fail(dataset, &rc);
+    if (!ds) return rc;
     *anchor = dsk::anchor_of(*ds);
     return 0;
 }
 
 int DSK_count_anchor_revisions(tag_t anchor, int* count) {
     if (int rc = enter(__func__)) return rc;
-    if (!count) return fail(33080);
+    if (!count) return fail(kArgumentCode);
     *count = 0;
-    if (!find_object(anchor)) return fail(515146);
-    *count = static_cast<int>(dsk::versions_of(anchor).size());
+    const Object* a = find_object(anchor);
+    if (!a || a->class_name != "RevisionAnchor") return fail(kTagInvalidCode);
+    *count = static_cast<int>(objects::tag_list(*a, "revisions").size());
     return 0;
 }
 
-int DSK_ask_anchor_revision(tag_t anchor, int index, tag_t* dataset) {
+int DSK_ask_anchor_revision(tag_t anchor, int index, tag_t* version) {
     if (int rc = enter(__func__)) return rc;
-    if (!dataset) return fail(33080);
-    *dataset = 0;
-    if (!find_object(anchor)) return fail(515146);
-    std::vector<tag_t> versions = dsk::versions_of(anchor);
-    if (index < 0 || index >= static_cast<int>(versions.size())) return fail(33080);
-    *dataset = versions[static_cast<size_t>(index)];
+    if (!version) return fail(kArgumentCode);
+    *version = 0;
+    const Object* a = find_object(anchor);
+    if (!a || a->class_name != "RevisionAnchor") return fail(kTagInvalidCode);
+    std::vector<tag_t> versions = objects::tag_list(*a, "revisions");
+    if (index < 0 || static_cast<size_t>(index) >= versions.size()) return fail(kArgumentCode);
+    *version = versions[static_cast<size_t>(index)];
     return 0;
 }
 
 int DSK_ask_dataset(tag_t dataset, tag_t* newest) {
     if (int rc = enter(__func__)) return rc;
-    if (!newest) return fail(33080);
+    if (!newest) return fail(kArgumentCode);
     *newest = 0;
-    Object* ds = dsk::find_dataset(dataset);
-    if (!ds) return fail(515146);
-    std::vector<tag_t> versions = dsk::versions_of(dsk::anchor_of(*ds));
-    *newest = versions.empty() ? dataset : versions.back();
+    int rc = 0;
+    Object* ds = dataset_or_fail(dataset, &rc);
+    if (!ds) return rc;
+    *newest = dsk::versions_of(*ds).back();
+    return 0;
+}
+
+int DSK_ask_dataset_prev_rev(tag_t dataset, tag_t* previous) {
+    if (int rc = enter(__func__)) return rc;
+    if (!previous) return fail(kArgumentCode);
+    *previous = 0;
+    int rc = 0;
+    Object* ds = dataset_or_fail(dataset, &rc);
+    if (!ds) return rc;
+    std::vector<tag_t> versions = dsk::versions_of(*ds);
+    auto at = std::find(versions.begin(), versions.end(), dataset);
+    *previous = dataset;
+    if (at == versions.begin()) return fail(DSK_no_previous_version);
+    *previous = *(at - 1);
     return 0;
 }
 

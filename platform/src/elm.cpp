@@ -11,6 +11,8 @@ using namespace vstub::objects;
 
 namespace {
 
+constexpr int kTooLong = 2010;
+
 Object* workspace_object_or_fail(tag_t tag, int* rc) {
     Object* o = loadable_or_fail(tag, rc);
     if (o && !class_is_a(o->class_name, kWorkspaceObject)) {
@@ -40,6 +42,26 @@ bool class_or_type_matches(const char* wanted, const Object& o) {
 
 int hand_out(const std::vector<tag_t>& found, int* count, tag_t** objects) {
     return hand_out_tags(found, count, objects) ? 0 : fail(kNoMemory);
+}
+
+int hand_out_id_string(tag_t object, char** id) {
+    if (!id) return fail(kInvalidArgument);
+    *id = nullptr;
+    int rc = 0;
+    Object* o = workspace_object_or_fail(object, &rc);
+    if (!o) return rc;
+    *id = hpa_strdup(id_string(*o));
+    return *id ? 0 : fail(kNoMemory);
+}
+
+// A text of a workspace object, at most size characters (a longer one is refused with 2010).
+int set_text(tag_t object, const char* prop, const char* text, size_t size) {
+    if (!text) return fail(kInvalidArgument);
+    int rc = 0;
+    Object* o = workspace_object_or_fail(object, &rc);
+    if (!o) return rc;
+    if (std::strlen(text) > size) return fail(kTooLong);
+    return write_value(*o, prop, Value::of_string(text));
 }
 
 }  // namespace
@@ -79,13 +101,7 @@ int ELM_ask_object_type2(tag_t object, char** type) {
 
 int ELM_ask_object_id_string(tag_t object, char** id) {
     if (int rc = enter(__func__)) return rc;
-    if (!id) return fail(kInvalidArgument);
-    *id = nullptr;
-    int rc = 0;
-    Object* o = workspace_object_or_fail(object, &rc);
-    if (!o) return rc;
-    *id = hpa_strdup(id_string(*o));
-    return *id ? 0 : fail(kNoMemory);
+    return hand_out_id_string(object, id);
 }
 
 int ELM_ask_release_status_list(tag_t object, int* count, tag_t** statuses) {
@@ -152,6 +168,32 @@ int ELM_set_revision_limit(tag_t object, int limit) {
     Object* o = workspace_object_or_fail(object, &rc);
     if (!o) return rc;
     return write_value(*o, "revision_limit", Value::of_int(limit));
+}
+
+// The name, description and id text of a workspace object, and their writes.
+int ELM_ask_description(tag_t object, char* description) {
+    if (int rc = enter(__func__)) return rc;
+    if (!description) return fail(kInvalidArgument);
+    int rc = 0;
+    Object* o = workspace_object_or_fail(object, &rc);
+    if (!o) return rc;
+    copy_bounded(description, first_string(*o, "object_desc"), ELM_desc_size);
+    return 0;
+}
+
+int ELM_ask_id_string(tag_t object, char** id) {
+    if (int rc = enter(__func__)) return rc;
+    return hand_out_id_string(object, id);
+}
+
+int ELM_set_name(tag_t object, const char* name) {
+    if (int rc = enter(__func__)) return rc;
+    return set_text(object, "object_name", name, ELM_name_size);
+}
+
+int ELM_set_description(tag_t object, const char* description) {
+    if (int rc = enter(__func__)) return rc;
+    return set_text(object, "object_desc", description, ELM_desc_size);
 }
 
 }  // extern "C"

@@ -275,6 +275,20 @@ int open_text_file_count() { return static_cast<int>(file_store().open_files.siz
 
 using namespace vstub;
 
+namespace {
+
+// The original name of a file object: needs its lock when saved, a name of at most FXR_NAME_SIZE characters.
+int set_original_name(tag_t file, const char* name) {
+    Object* f = files::find_file(file);
+    if (!f) return fail(files::kTagInvalidCode);
+    if (int rc = check_changeable(*f)) return rc;
+    if (!name || !*name) return fail(files::kArgumentCode);
+    if (std::strlen(name) > FXR_NAME_SIZE) return fail(files::kTooLongCode);
+    f->props[files::kOriginalNameProp] = Value::of_string(name);
+    return 0;
+}
+}  // namespace
+
 extern "C" {
 
 int FXR_import_file(const char* os_path, const char* new_name, int file_type, tag_t* file,
@@ -303,14 +317,14 @@ int FXR_ask_original_file_name(tag_t file, char name[FXR_NAME_SIZE + 1]) {
 
 int FXR_set_original_file_name2(tag_t file, const char* name) {
     if (int rc = enter(__func__)) return rc;
-    Object* f = files::find_file(file);
-    if (!f) return fail(files::kTagInvalidCode);
-    if (int rc = check_changeable(*f)) return rc;
-    if (!name || !*name) return fail(files::kArgumentCode);
-    if (std::strlen(name) > FXR_NAME_SIZE) return fail(files::kTooLongCode);
-    f->props[files::kOriginalNameProp] = Value::of_string(name);
-    return 0;
+    return set_original_name(file, name);
 }
+
+int FXR_set_original_file_name(tag_t file, const char* name) {
+    if (int rc = enter(__func__)) return rc;
+    return set_original_name(file, name);
+}
+
 
 int FXR_open_text_file(const char* os_path, FXR_text_file_t* file) {
     if (int rc = enter(__func__)) return rc;

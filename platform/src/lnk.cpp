@@ -107,4 +107,12 @@ int LNK_list_relations(tag_t primary, tag_t secondary, tag_t relation_type, tag_
     return hand_out_tags(found, count, relations) ? 0 : fail(kNoMemory);
 }
 
+int LNK_list_secondary_objects(tag_t primary, tag_t relation_type, int* count, LNK_relation_t** relations) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !relations) return fail(kInvalidArgument);
+    std::vector<const Object*> found;
+    if (primary) found = relations_where(primary, NULLTAG, relation_type, NULLTAG);
+    return hand_out_records(found, count, relations);
+}
+
 }  // extern "C"

@@ -80,6 +80,9 @@ const ClassDef* class_of_tag(tag_t cls);
 
 // A saved object may only be changed or deleted by the session that locked it: 0, or the refusal (pushed).
 int check_change_allowed(const Object& o);
+// Saves the object as it is now (PRV_save; without a new dataset version: DSK_save_myself); a saved
+// object needs this session's lock. 0 or the failing status (pushed).
+int save_instance(Object& o, bool new_version);
 // Re-reads the saved state of each object; KDB_modify_lock also takes the lock, any other mode gives
 // this session's lock up. 0 or the failing status (pushed); nothing changes when one object fails.
 int refresh_objects(int count, const tag_t* objects, int lock_mode);

@@ -11,6 +11,26 @@
 using namespace vstub;
 using namespace vstub::objects;
 
+namespace vstub {
+namespace objects {
+
+// A new object stays locked by the session that created it once it is saved,
+// until a refresh or an unload gives the lock up. A saved dataset saved with a
+// new version keeps its tag as the newest version; its previous state goes behind it.
+int save_instance(Object& o, bool new_version) {
+    if (o.class_name == kCreateInput) return fail(kInvalidArgument);
+    if (int denied = check_change_allowed(o)) return denied;
+    bool was_new = !o.saved;
+    if (new_version && !was_new && class_is_a(o.class_name, dsk::kDatasetClass)) dsk::keep_previous_version(o);
+    o.saved_props = o.props;
+    o.saved = true;
+    if (was_new) lock_for_this_session(o);
+    return 0;
+}
+
+}  // namespace objects
+}  // namespace vstub
+
 namespace {
 
 // The value of a property of a loadable object, of the wanted kind (None: any).
@@ -50,21 +70,8 @@ const std::vector<double>& doubles_of(const Value& v) { return v.doubles; }
 const std::vector<date_s>& dates_of(const Value& v) { return v.dates; }
 const std::vector<tag_t>& tags_of(const Value& v) { return v.tags; }
 
-// A new object stays locked by the session that created it once it is saved,
-// until a refresh or an unload gives the lock up.
-int save(Object& o) {
-    if (o.class_name == kCreateInput) return fail(kInvalidArgument);
-    if (int denied = check_change_allowed(o)) return denied;
-    bool was_new = !o.saved;
-    dsk::keep_previous_version(o);  // a saved dataset: its previous state becomes the next older version
-    o.saved_props = o.props;
-    o.saved = true;
-    if (was_new) lock_for_this_session(o);
-    return 0;
-}
-
 int save_with_extensions(Object& o) {
-    if (int rc = save(o)) return rc;
+    if (int rc = save_instance(o, true)) return rc;
     for (tag_t t : std::vector<tag_t>(extensions_of(o.tag))) {
         Object* e = find_object(t);
         if (!e || e->saved) continue;
@@ -281,7 +288,7 @@ int PRV_save(tag_t object) {
     int rc = 0;
     Object* o = loadable_or_fail(object, &rc);
     if (!o) return rc;
-    return save(*o);
+    return save_instance(*o, true);
 }
 
 int PRV_save_with_extensions(tag_t object) {

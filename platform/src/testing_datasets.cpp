@@ -86,7 +86,8 @@ int VT_datasets_named(const char* name, const tag_t** datasets) {
     static std::vector<tag_t> slot;
     slot.clear();
     for (auto& entry : store().objects)
-        if (dsk::find_dataset(entry.first) && prop_string(entry.second, "object_name") == str(name))
+        if (dsk::find_dataset(entry.first) && !dsk::is_older_version(entry.first) &&
+            prop_string(entry.second, "object_name") == str(name))
             slot.push_back(entry.first);
     if (datasets) *datasets = slot.data();
     return static_cast<int>(slot.size());

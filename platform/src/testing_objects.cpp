@@ -24,7 +24,7 @@ void define_classes() {
     for (const char* c : {kItem, kItemRevision, "Dataset", "Folder", kForm, "Identifier", "PSBOMView",
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
-    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext})
+    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0"})
         VT_define_class(c, nullptr);
 }
 
@@ -80,6 +80,7 @@ void define_attributes() {
                           "release_status_list", "creation_date"})
         VT_define_attribute(kWorkspaceObject, a);
     for (const char* a : {"item_id", "bom_view_tags"}) VT_define_attribute(kItem, a);
+    VT_define_attribute("icm0", "id");
     for (const char* a : {"item_revision_id", "items_tag", "structure_revisions"}) VT_define_attribute(kItemRevision, a);
 }
 

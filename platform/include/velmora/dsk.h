@@ -66,6 +66,24 @@ VL_API int DSK_find_dataset_named_ref(tag_t dataset, int index, char ref_name[DS
                                       tag_t* object);
 VL_EXTERN_C_END
 
+/* ---- dataset versions ----
+ * Each dataset has one revision anchor (made when first asked for) referencing its versions, oldest
+ * first; the dataset's tag stays its newest version. PRV_save of a saved dataset puts a copy of its
+ * previous saved state (name, references) behind it as the next older version. */
+#define DSK_no_previous_version 9112
+VL_EXTERN_C_BEGIN
+/* Saves the dataset in place, without a new version (a saved one must be locked by this session). */
+VL_API int DSK_save_myself(tag_t dataset);
+/* The version before this one; at the oldest the version itself and 9112. */
+VL_API int DSK_ask_dataset_prev_rev(tag_t dataset, tag_t* previous);
+/* The newest version of the dataset a version belongs to. */
+VL_API int DSK_ask_dataset(tag_t dataset, tag_t* newest);
+VL_API int DSK_ask_dataset_anchor(tag_t dataset, tag_t* anchor);
+VL_API int DSK_count_anchor_revisions(tag_t anchor, int* count);
+/* Index 0 is the oldest version, count - 1 the newest; another index fails with 33080. */
+VL_API int DSK_ask_anchor_revision(tag_t anchor, int index, tag_t* version);
+VL_EXTERN_C_END
+
 /* ---- datasets by name, types, references of one name, module exit ---- */
 VL_EXTERN_C_BEGIN
 /* Every saved dataset of that name, older versions included, in creation order (HPA array; none: 0, null). */
@@ -77,14 +95,5 @@ VL_API int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, i
 /* Ends this caller's use of the module; the module keeps working for later callers. */
 VL_API int DSK_exit_module(void);
 
-/* ---- versions: one RevisionAnchor per dataset, its versions oldest first ----
- * PRV_save of a saved dataset keeps its tag as the newest version and puts a copy of the previous saved
- * state behind it as the next older version. */
-VL_API int DSK_ask_dataset_anchor(tag_t dataset, tag_t* anchor);
-VL_API int DSK_count_anchor_revisions(tag_t anchor, int* count);
-/* index 0 the oldest, count - 1 the newest. */
-VL_API int DSK_ask_anchor_revision(tag_t anchor, int index, tag_t* dataset);
-/* The newest version of the dataset's anchor. */
-VL_API int DSK_ask_dataset(tag_t dataset, tag_t* newest);
 VL_EXTERN_C_END
 #endif

@@ -47,4 +47,15 @@ VL_API int ELM_find(const char* name, int* count, tag_t** objects);
 VL_API int ELM_set_revision_limit(tag_t object, int limit);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The description into a buffer of ELM_desc_size + 1. */
+VL_API int ELM_ask_description(tag_t object, char* description);
+/* The object's id text as ELM_ask_object_id_string gives it (a dataset's name; HPA). */
+VL_API int ELM_ask_id_string(tag_t object, char** id_string);
+/* Name and description (a saved object locked by this session); longer than ELM_name_size or
+ * ELM_desc_size is refused with 2010. */
+VL_API int ELM_set_name(tag_t object, const char* name);
+VL_API int ELM_set_description(tag_t object, const char* description);
+VL_EXTERN_C_END
+
 #endif

@@ -39,4 +39,10 @@ VL_API int FXR_open_text_file(const char* os_path, FXR_text_file_t* file);
 VL_API int FXR_write_file_line(FXR_text_file_t file, const char* line);
 VL_API int FXR_close_text_file(FXR_text_file_t file);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The same as FXR_set_original_file_name2. */
+VL_API int FXR_set_original_file_name(tag_t file, const char* name);
+VL_EXTERN_C_END
+
 #endif

@@ -27,4 +27,10 @@ VL_API int LNK_list_relations(tag_t primary, tag_t secondary, tag_t relation_typ
                               tag_t** relations);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The relations in which the object is the primary, of the type (0: every type), as records in creation
+ * order (HPA, null when none). */
+VL_API int LNK_list_secondary_objects(tag_t primary, tag_t relation_type, int* count, LNK_relation_t** relations);
+VL_EXTERN_C_END
+
 #endif

@@ -23,7 +23,7 @@ VL_API tag_t VT_seed_text_dataset_type(void);
 
 /* Appends a named reference to a dataset, saved at once (no lock or name check). */
 VL_API void VT_add_dataset_ref(tag_t dataset, const char* ref_name, int ref_type, tag_t object);
-/* The datasets of that name that exist, saved or not, in creation order; the
+/* The datasets (their newest versions) of that name that exist, saved or not, in creation order; the
  * array stays valid until the next call. */
 VL_API int VT_datasets_named(const char* name, const tag_t** datasets);
 

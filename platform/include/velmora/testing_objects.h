@@ -8,7 +8,7 @@ VL_EXTERN_C_BEGIN
 /* The standard classes, types, properties, relation types and release-status types:
  *   classes  WorkspaceObject <- Item, ItemRevision, Dataset, Folder, Form, Identifier,
  *            PSBOMView, PSBOMViewRevision; roots RombFile, ReleaseStatus, Relation, Site, CreateInput,
- *            IdentifierContext
+ *            IdentifierContext, icm0 (classification objects, with the attribute "id")
  *   types    WorkspaceObject <- Item <- Part, Item Revision <- Part Revision, Form <- Item Master,
  *            Item Revision Master, Part Master, Part Revision Master; Dataset <- Text; Folder;
  *            Identifier ("idcontext", "altid_of", "suppl_context", "idfr_id"); IdentifierContext;
