@@ -2,6 +2,7 @@
 #include <jolv/jolv_bom_handlers.h>
 #include <jolv/jolv_log.h>
 
+#include <velmora/dsk.h>
 #include <velmora/testing_datasets.h>
 
 #include <dirent.h>
@@ -217,9 +218,12 @@ TEST_F(StructureEditorEntryTest, KeepsTheLogInTheUsersDatasetAndLeavesTheWindowO
     EXPECT_EQ(VT_call_count("ASB_close_window"), 0);
     tag_t second = 0;
     ASSERT_EQ(JOLV_ZTR_PackAndResequenceBom2(line, 1, &line, 1, 1, &second), 0);
-    const tag_t* all = nullptr;
     EXPECT_EQ(second, first);  // the newest version of the same dataset
-    EXPECT_EQ(VT_datasets_named("ZTR_RPBOM_anna", &all), 2);  // the dataset and its older version
+    tag_t anchor = 0;
+    int versions = 0;
+    ASSERT_EQ(DSK_ask_dataset_anchor(second, &anchor), 0);
+    ASSERT_EQ(DSK_count_anchor_revisions(anchor, &versions), 0);
+    EXPECT_EQ(versions, 2);  // the first run's log is the older version
     tag_t file = VT_dataset_ref(second, 0, nullptr, nullptr);
     std::string text = jolvtest::read_file(VT_file_stored_path(file));
     EXPECT_NE(text.find("\t\tP2/A\t\t20\t\t20\t\tmodified\n"), std::string::npos) << text;  // sorted run
