@@ -11,21 +11,19 @@
 #include <vector>
 
 #include "failure_sweep.hpp"
+#include "named_counters.hpp"
 
 namespace {
+
+using jolvtest::counters_named;
+using jolvtest::make_counter;
+using jolvtest::next_id_of;
 
 using namespace sweeptest;
 using jolv::counter::Counter;
 using jolv::counter::Rules;
 
 Counter g_counter;  // the counter a draw case works on, found by its setup
-
-tag_t make_counter(const char* name, int next_id) {
-    tag_t c = VT_create_object("RombNextId", "RombNextId");
-    VT_set_prop_string(c, "name", name);
-    VT_set_prop_int(c, "next_id", next_id);
-    return c;
-}
 
 void with_other_counter(World&) { make_counter("Other", 1); }
 

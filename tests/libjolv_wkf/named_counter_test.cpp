@@ -14,40 +14,16 @@
 #include <vector>
 
 #include "objects_fixture.hpp"
+#include "named_counters.hpp"
 
 namespace {
 
+using jolvtest::counters_named;
+using jolvtest::make_counter;
+using jolvtest::next_id_of;
+
 using jolv::counter::Counter;
 using jolv::counter::Rules;
-
-tag_t make_counter(const char* name, int next_id) {
-    tag_t c = VT_create_object("RombNextId", "RombNextId");
-    if (name) VT_set_prop_string(c, "name", name);
-    VT_set_prop_int(c, "next_id", next_id);
-    return c;
-}
-
-int next_id_of(tag_t counter) {
-    int value = -100;
-    EXPECT_EQ(PRV_ask_value_int(counter, "next_id", &value), 0);
-    return value;
-}
-
-// The saved counters whose name is exactly the text, in listing order.
-std::vector<tag_t> counters_named(const std::string& name) {
-    tag_t cls = NULLTAG;
-    EXPECT_EQ(KDB_class_id_of_class("RombNextId", &cls), 0);
-    int n = 0;
-    tag_t* all = nullptr;
-    EXPECT_EQ(KDB_instances_of_class(cls, false, &n, &all), 0);
-    std::vector<tag_t> out;
-    for (int i = 0; i < n; ++i) {
-        const char* v = VT_get_prop_string(all[i], "name");
-        if (v && name == v) out.push_back(all[i]);
-    }
-    HPA_free(all);
-    return out;
-}
 
 struct RuleSet {
     const char* label;

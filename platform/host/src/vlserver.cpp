@@ -4,11 +4,13 @@
 // the naming exits asked for, calls the user services asked for and runs the
 // workflow handlers asked for on the site's job.
 //
-//   vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG]...]...
+//   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG]...]...
 //            [[--job NAME] --handler NAME [-name=value]... | --rule NAME [-name=value]...]... [library]
 //
 // Handlers run on the root task of the site's first job, or of the job the last --job before them names.
+// --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0).
 // The site file's lines are described in vlserver_site.cpp.
+#include <velmora/knd.h>
 #include <velmora/testing.h>
 #include <velmora/vlhost.h>
 
@@ -62,17 +64,27 @@ bool parse_options(int argc, char** argv, Options* o) {
 }
 
 // A naming exit with the arguments of a new id: old object, type, modifiable out, id out.
-void fire_naming_exit(const char* exit) {
+// "EXIT:TYPE" hands over the type's tag.
+void fire_naming_exit(const char* fire) {
+    std::string exit_name = fire, type_name;
+    size_t colon = exit_name.find(':');
+    if (colon != std::string::npos) {
+        type_name = exit_name.substr(colon + 1);
+        exit_name.erase(colon);
+    }
+    tag_t type = NULLTAG;
+    if (!type_name.empty()) KND_find_type(type_name.c_str(), nullptr, &type);
+    const char* exit = exit_name.c_str();
     int decision = -1;
     bool modifiable = true;
-    const char* id = nullptr;
-    int rc = VLH_call_exit(exit, &decision, 0, 0, &modifiable, &id);
+    const char* id = nullptr;  // the exit's own text (a demo function answers a constant)
+    int rc = VLH_call_exit(exit, &decision, 0, type, &modifiable, &id);
     if (rc == VLH_NOT_REGISTERED) {
         std::printf("fire     %s: not bound\n", exit);
         return;
     }
-    std::printf("fire     %s: result %d, decision %d (%s), id %s\n", exit, rc, decision,
-                decision == 0 ? "the platform's own" : "customized", id ? id : "(none)");
+    std::printf("fire     %s%s%s: result %d, decision %d (%s), id %s\n", exit, type_name.empty() ? "" : " for ",
+                type_name.c_str(), rc, decision, decision == 0 ? "the platform's own" : "customized", id ? id : "(none)");
 }
 
 }  // namespace
@@ -81,7 +93,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse_options(argc, argv, &o)) {
         std::fprintf(stderr,
-                     "usage: vlserver [--site FILE] [--fire EXIT]... [--call NAME [i:N|s:TEXT|t:TAG]...]...\n"
+                     "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG]...]...\n"
                      "                [[--job NAME] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...\n"
                      "                [library]\n");
         return 1;

@@ -2,7 +2,8 @@
 //   preference NAME VALUE            one value each, in order
 //   type NAME [PARENT]               a type (a known type named without parent stays as it is)
 //   property TYPE NAME
-//   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in through the site file
+//   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
+//   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
 //   dataset NAME [TYPE]              a dataset (type "Text" unless named)
 //   relate PRIMARY RELATION SECONDARY
@@ -49,6 +50,7 @@ public:
         else if (kind == "type") type(words);
         else if (kind == "property") property(words);
         else if (kind == "user") user(words);
+        else if (kind == "login") login(words);
         else if (kind == "item") item(words);
         else if (kind == "dataset") dataset(words);
         else if (kind == "relate") relate(words);
@@ -123,6 +125,13 @@ private:
         if (sa != "sa") name = sa + (name.empty() || sa.empty() ? "" : " ") + name;
         VT_add_user(id.c_str(), name.empty() ? nullptr : name.c_str(), nullptr, sa == "sa", group.c_str());
         site_->users.push_back(id);
+    }
+
+    void login(std::istringstream& words) {
+        std::string id, group;
+        words >> id >> group;
+        if (!VT_login(id.c_str(), group.empty() ? nullptr : group.c_str()))
+            std::fprintf(stderr, "vlserver: %s cannot log in\n", id.c_str());
     }
 
     void item(std::istringstream& words) {

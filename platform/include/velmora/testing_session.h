@@ -52,4 +52,9 @@ VL_API tag_t VT_set_person(const char* user_id, const char* name, int count, con
 VL_API tag_t VT_group_member(const char* user_id, const char* group);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The group's parent group (both made when unknown); a null or empty parent puts it at the top. */
+VL_API void VT_set_group_parent(const char* group, const char* parent);
+VL_EXTERN_C_END
+
 #endif

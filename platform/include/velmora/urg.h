@@ -55,4 +55,10 @@ VL_API int URG_ask_person_name2(tag_t person, char** name);
 VL_EXTERN_C_END
 /* ---- End of default role, login group, names as HPA texts, persons -------- */
 
+/* ---- Group hierarchy ------------------------------------------------------ */
+VL_EXTERN_C_BEGIN
+/* The group's parent group; 0 for a group at the top. */
+VL_API int URG_ask_group_parent(tag_t group, tag_t* parent);
+VL_EXTERN_C_END
+
 #endif

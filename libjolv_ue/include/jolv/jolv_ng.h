@@ -1,0 +1,46 @@
+// The naming-rule class of the user-exits library: generator rules per item type
+// and group from the section JOLV_NumberGenerator of the preference profile, named
+// counters of the database, and the two id makers (counter mode, append mode).
+// Exported with its C++ names.
+#pragma once
+#include <jolv/jolv_export.h>
+
+#include <velmora/base.h>
+
+class JOLV_API CJOLV_Ng {
+public:
+    // Empty texts and no counter; Init and SelCounter fill the fields.
+    CJOLV_Ng();
+    CJOLV_Ng(const CJOLV_Ng& other);
+    CJOLV_Ng& operator=(const CJOLV_Ng& other);
+    virtual ~CJOLV_Ng();
+
+    // The generator rule of the item type for the logged-in user's group (the group's key, else its
+    // parent's, else "<type>.*", else "%06d;UX_item_id"): format (with the id prefix the rule asks for)
+    // and counter name. The second argument is not read. 1 for a format that is not one number
+    // conversion in literal text, or a prefixed format over 99 characters.
+    int Init(const char* itemType, const char* unused);
+    // Finds the rule's counter (names compared without regard to case), creating it with next_id 1.
+    int SelCounter();
+    // Draws the next number of the counter under its modify lock.
+    int SelAndIncCounter(int* number);
+
+    // A new id in counter mode: the first formatted number that no item has (HPA, the caller's).
+    static int NewItemId(const char* itemType, char** newId);
+    // A new id derived from the old item's id by the type's append patterns; counter mode without
+    // an old item or without a matching pattern.
+    static int NewItemId_AppendMode(const char* itemType, char** newId, tag_t oldItem);
+    // Whether the POSIX extended pattern matches anywhere in the value (case counts).
+    static bool MatchPatter(const char* pattern, const char* value);
+
+    enum { kTextSize = 1024 };
+    char m_csFormat[kTextSize + 1];
+    char m_csSeedCounter[kTextSize + 1];
+    tag_t m_tagSeedCounter;
+    tag_t m_tagAttrId;
+};
+
+// The function of the exit UX_new_item_id: old item (or 0), type of the new item (or 0), out whether
+// the user may change the id, out the new id (HPA, the caller's). 0 with an id, 42 when the platform
+// makes the id, else the failing status.
+JOLV_C_API int JOLV_new_item_id(tag_t oldItem, tag_t itemType, bool* modifiable, char** newId);

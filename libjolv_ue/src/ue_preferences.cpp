@@ -1,0 +1,28 @@
+// The naming exits' preference conversion.
+#include "ue_preferences.hpp"
+
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_profile.h>
+
+#include <velmora/hpa.h>
+
+namespace jolv {
+namespace ue {
+
+void convert_sections(bool* converted, const char* const* sections, int count) {
+    if (*converted && !JOLV_IsLocPrefCacheDisabled()) return;
+    *converted = true;
+    for (int i = 0; i < count; ++i) {
+        int n = 0;
+        char** values = nullptr;
+        JOLV_GetPreferenceArray(sections[i], &n, &values);
+        if (n > 0)
+            JOLV_CreateProfileFromPref(sections[i], n, const_cast<const char**>(values), JOLV_PREF_PROFILE_NAME,
+                                       i > 0);
+        for (int v = 0; values && v < n; ++v) HPA_free(values[v]);
+        HPA_free(values);
+    }
+}
+
+}  // namespace ue
+}  // namespace jolv

@@ -1,0 +1,65 @@
+// The user-exits library as the server calls it: libjolv loaded and registered
+// through the host with a libuxhooks.ini that binds the naming exits to
+// libjolv_ue, the standard model, a logged-in user, the log at every level.
+#pragma once
+#include <jolv/jolv_log.h>
+
+#include <velmora/hpa.h>
+#include <velmora/knd.h>
+#include <velmora/testing.h>
+#include <velmora/vlhost.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_env.hpp"
+
+namespace jolvtest {
+
+class UserExitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clear_jolv_environment();
+        setenv("TEMP", dir.path().c_str(), 1);
+        setenv("JOLV_CONFIG", dir.path().c_str(), 1);
+        write_file(dir.file("libuxhooks.ini"), "[Global]\nJOLVModulCheck=0\n" + exit_section("UX_new_item_id", "JOLV_new_item_id"));
+        JOLV_SetLogLevel(1);
+        JOLV_SetLogLevelStdOut(9);
+        VT_reset();
+        VT_define_standard_model();
+        VT_add_group("eng");
+        VT_add_user("anna", "Anna", nullptr, false, "eng");
+        ASSERT_TRUE(VT_login("anna", nullptr));
+        void* library = VLH_load_library("libjolv");
+        ASSERT_NE(library, nullptr);
+        ASSERT_EQ(VLH_register_callbacks(library), 0);
+    }
+    static std::string exit_section(const char* exit, const char* function) {
+        return std::string("[") + exit + "]\nModule=libjolv_ue\nFunction=" + function + "\n";
+    }
+    // The rows of a multi-valued preference.
+    static void preference(const char* name, std::vector<const char*> rows) {
+        VT_set_preference(name, static_cast<int>(rows.size()), rows.data());
+    }
+    static tag_t type_tag(const char* name) {
+        tag_t t = NULLTAG;
+        KND_find_type(name, nullptr, &t);
+        return t;
+    }
+    std::string log() const {
+        const char* path = JOLV_GetLogFilePath();
+        return path ? read_file(path) : std::string();
+    }
+    bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
+    int count_in_log(const std::string& text) const {
+        std::string all = log();
+        int n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
+    TempDir dir;
+};
+
+}  // namespace jolvtest
