@@ -1,4 +1,4 @@
-// DSK: datasets by name, a dataset's type and its references of one name, and the module's exit.
+// DSK: datasets by name, a dataset's type, and the module's exit.
 #include "dsk_model.hpp"
 
 #include <velmora/dsk.h>
@@ -52,24 +52,6 @@ int DSK_ask_datasettype_name(tag_t type, char** name) {
     if (!t) return fail(DSK_dataset_type_unknown);
     *name = hpa_strdup(t->name);
     return *name ? 0 : fail(2002);
-}
-
-int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects) {
-    if (int rc = enter(__func__)) return rc;
-    if (!ref_name || !count || !objects) return fail(33080);
-    *count = 0;
-    *objects = nullptr;
-    Object* ds = dsk::find_dataset(dataset);
-    if (!ds) return fail(515146);
-    dsk::NamedRefs refs = dsk::read_refs(*ds);
-    std::vector<tag_t> found;
-    for (size_t i = 0; i < refs.size(); ++i)
-        if (refs.names[i] == ref_name) found.push_back(refs.objects[i]);
-    if (found.empty()) return 0;
-    *objects = hpa_array(found);
-    if (!*objects) return fail(2002);
-    *count = static_cast<int>(found.size());
-    return 0;
 }
 
 // The module stays usable for every later caller; the call is only recorded.

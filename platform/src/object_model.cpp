@@ -122,6 +122,9 @@ int value_type_of_kind(Value::Kind kind) {
 
 std::optional<Value> read_value(const Object& o, const std::string& prop) {
     if (prop == "object_type" && !o.props.count(prop)) return Value::of_string(o.type_name);
+    if (prop == "is_modifiable" && !o.props.count(prop)) return Value::of_logical(o.modifiable);
+    if (prop == "owning_site" && !o.props.count(prop))
+        return Value::of_tag(o.owning_site ? site_object(o.owning_site, "site " + std::to_string(o.owning_site)) : 0);
     auto it = o.props.find(prop);
     if (it != o.props.end()) return it->second;
     if (const PropDef* d = find_property(o.type_name, prop)) {

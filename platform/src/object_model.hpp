@@ -43,7 +43,8 @@ const PropDef* find_property(const std::string& type_name, const std::string& pr
 Value::Kind kind_of_value_type(int value_type);  // PRV_ value type; None when unknown
 int value_type_of_kind(Value::Kind kind);
 
-// The current value of a property: stored, derived ("object_type") or, for a
+// The current value of a property: stored, derived ("object_type", "is_modifiable" as
+// VT_set_modifiable sets it, "owning_site" as VT_set_owning_site sets it) or, for a
 // defined property without a value, an empty value of its kind.
 std::optional<Value> read_value(const Object& o, const std::string& prop);
 // Replaces a property's value after the lock and type checks; 0 or the failing status (pushed).

@@ -43,6 +43,63 @@ std::vector<SweepCase> srv_call_cases() {
     };
 }
 
-TEST_F(FailureSweep, UserServicesWithTheirCallsFailingInTurn) { sweep(srv_call_cases()); }
+// The rules, read at every call; a source and a destination item with one revision each.
+void with_copy_objects(World& w) {
+    setenv("JOLV_DISABLE_COPYATTR_CACHE", "1", 1);
+    with_item(w);
+    VT_set_prop_string(w.item, "object_desc", "item text");
+    VT_set_prop_string(w.rev, "object_desc", "revision text");
+    VT_item_t target = VT_build_item("Item", "B/2", "Target", "B");
+    w.folder = target.item;
+}
+
+void set_rows(const char* preference, std::vector<const char*> rows) {
+    VT_set_preference(preference, static_cast<int>(rows.size()), rows.data());
+}
+
+// One row, so that it is the last one and its status the read's.
+void with_one_attribute_rule(World& w) {
+    with_copy_objects(w);
+    set_rows("JOLV_CopyAttributes_ELO", {"Item;object_desc"});
+}
+
+void with_one_relation_rule(World& w) {
+    with_copy_objects(w);
+    set_rows("JOLV_CopyAttributes_Relation", {"Item;revision_list;Item Revision"});
+}
+
+void with_copy_rules(World& w) {
+    with_copy_objects(w);
+    set_rows("JOLV_CopyAttributes_ELO", {"Item;object_desc", "Item Revision;object_desc"});
+    set_rows("JOLV_CopyAttributes_Form", {"Item Revision Master;object_desc"});
+    set_rows("JOLV_CopyAttributes_Relation",
+             {"Item;revision_list;Item Revision", "Item Revision;ROMB_master_form;Item Revision Master"});
+}
+
+int copy_attr(World& w, std::vector<tag_t> destinations) {
+    return jolvtest::call_service_function(JOLV_CopyAttr, UAX_INT_TYPE,
+                                           {jolvtest::tag_arg(w.item), jolvtest::tags_arg(destinations)})
+        .status;
+}
+
+const char kArgumentsOfARead[] = "the source's and the destinations' reads are not looked at when the rules are read";
+
+std::vector<SweepCase> copy_attr_cases() {
+    return {
+        {"JOLV_CopyAttr (attribute rule)", with_one_attribute_rule, [](World& w) { return copy_attr(w, {}); },
+         Rule::Fails, kArgumentsOfARead, 0, "UAX_get_tag_argument UAX_get_tag_array_argument "},
+        {"JOLV_CopyAttr (relation rule)", with_one_relation_rule, [](World& w) { return copy_attr(w, {}); },
+         Rule::Fails, kArgumentsOfARead, 0, "UAX_get_tag_argument UAX_get_tag_array_argument "},
+        {"JOLV_CopyAttr (copy)", with_copy_rules, [](World& w) { return copy_attr(w, {w.folder}); }, Rule::GoesOn,
+         "a failing preparation or matching query is logged and the walk goes on without that object"},
+    };
+}
+
+TEST_F(FailureSweep, UserServicesWithTheirCallsFailingInTurn) {
+    std::vector<SweepCase> all = srv_call_cases();
+    for (const SweepCase& c : copy_attr_cases()) all.push_back(c);
+    sweep(all);
+    unsetenv("JOLV_DISABLE_COPYATTR_CACHE");
+}
 
 }  // namespace

@@ -4,7 +4,7 @@
 // the naming exits asked for, calls the user services asked for and runs the
 // workflow handlers asked for on the site's job.
 //
-//   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG]...]...
+//   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...
 //            [[--job NAME] --handler NAME [-name=value]... | --rule NAME [-name=value]...]... [library]
 //
 // Handlers run on the root task of the site's first job, or of the job the last --job before them names.
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse_options(argc, argv, &o)) {
         std::fprintf(stderr,
-                     "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG]...]...\n"
+                     "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]...\n"
+                     "                [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...\n"
                      "                [[--job NAME] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...\n"
                      "                [library]\n");
         return 1;

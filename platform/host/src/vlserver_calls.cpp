@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,7 +26,30 @@ bool parse_number(const char* text, long min, long max, long* value) {
     return true;
 }
 
-// Queues one "i:", "s:" or "t:" word; false when its value is no number of the kind.
+bool parse_tag(const char* text, tag_t* tag) {
+    long number = 0;
+    if (!parse_number(text, 0, static_cast<long>(UINT_MAX), &number)) return false;
+    *tag = static_cast<tag_t>(number);
+    return true;
+}
+
+// "T1,T2,..." (empty: no tags); false when one of them is no tag number.
+bool queue_tag_array(const char* text) {
+    std::vector<tag_t> tags;
+    std::string list(text);
+    for (size_t from = 0; !list.empty() && from <= list.size();) {
+        size_t comma = list.find(',', from);
+        if (comma == std::string::npos) comma = list.size();
+        tag_t tag = 0;
+        if (!parse_tag(list.substr(from, comma - from).c_str(), &tag)) return false;
+        tags.push_back(tag);
+        from = comma + 1;
+    }
+    VT_queue_tag_array_argument(static_cast<int>(tags.size()), tags.data());
+    return true;
+}
+
+// Queues one "i:", "s:", "t:" or "a:" word; false when its value is no number of the kind.
 bool queue_argument(const char* word) {
     const char* value = word + 2;
     long number = 0;
@@ -34,10 +59,13 @@ bool queue_argument(const char* word) {
         if (!parse_number(value, INT_MIN, INT_MAX, &number)) return false;
         VT_queue_int_argument(static_cast<int>(number));
         return true;
-    case 't':
-        if (!parse_number(value, 0, static_cast<long>(UINT_MAX), &number)) return false;
-        VT_queue_tag_argument(static_cast<tag_t>(number));
+    case 't': {
+        tag_t tag = 0;
+        if (!parse_tag(value, &tag)) return false;
+        VT_queue_tag_argument(tag);
         return true;
+    }
+    case 'a': return queue_tag_array(value);
     default: return false;
     }
 }
@@ -51,7 +79,7 @@ union ResultSlot {
 }  // namespace
 
 bool is_call_argument(const char* word) {
-    return word && (word[0] == 'i' || word[0] == 's' || word[0] == 't') && word[1] == ':';
+    return word && word[0] && std::strchr("isat", word[0]) && word[1] == ':';
 }
 
 void run_service_call(const ServiceCall& call) {

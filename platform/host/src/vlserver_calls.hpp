@@ -1,4 +1,4 @@
-// vlserver's service calls: "--call NAME [i:N|s:TEXT|t:TAG]..." queues the
+// vlserver's service calls: "--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]..." queues the
 // client's typed arguments, calls the registered service and prints its status and result.
 #pragma once
 #include <string>
@@ -6,7 +6,8 @@
 
 struct ServiceCall {
     const char* name;
-    std::vector<const char*> arguments;  // "i:N", "s:TEXT" or "t:TAG", in the client's order
+    // "i:N", "s:TEXT", "t:TAG" or "a:TAG,TAG,..." (a tag array), in the client's order
+    std::vector<const char*> arguments;
 };
 
 // Whether the word is one typed argument of a call.

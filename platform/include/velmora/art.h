@@ -35,4 +35,9 @@ VL_API int ART_rev_list_bom_view_revs(tag_t revision, int* count, tag_t** bvrs);
 VL_API int ART_list_all_rev_attachments(tag_t revision, int* count, ART_attachment_t** attachments);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The item's revision of that revision id; 0 and revision 0 when it has none. */
+VL_API int ART_find_revision(tag_t item, const char* rev_id, tag_t* revision);
+VL_EXTERN_C_END
+
 #endif

@@ -84,14 +84,17 @@ VL_API int DSK_count_anchor_revisions(tag_t anchor, int* count);
 VL_API int DSK_ask_anchor_revision(tag_t anchor, int index, tag_t* version);
 VL_EXTERN_C_END
 
-/* ---- datasets by name, types, references of one name, module exit ---- */
+VL_EXTERN_C_BEGIN
+/* The objects of every named reference of that name, in reference order (HPA, null when none). */
+VL_API int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects);
+VL_EXTERN_C_END
+
+/* ---- datasets by name, types, module exit ---- */
 VL_EXTERN_C_BEGIN
 /* Every saved dataset of that name, older versions included, in creation order (HPA array; none: 0, null). */
 VL_API int DSK_find_all_datasets(const char* name, int* count, tag_t** datasets);
 VL_API int DSK_ask_dataset_datasettype(tag_t dataset, tag_t* type);
 VL_API int DSK_ask_datasettype_name(tag_t type, char** name);                 /* HPA text */
-/* The objects of every reference of that name, in order (HPA array; none: 0, null). */
-VL_API int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects);
 /* Ends this caller's use of the module; the module keeps working for later callers. */
 VL_API int DSK_exit_module(void);
 

@@ -49,4 +49,11 @@ VL_API int KND_register_properties(KND_property_registration_t* entries, int cou
 VL_EXTERN_C_END
 /* ---- End of property registration ---------------------------------------- */
 
+/* ---- Subtypes ------------------------------------------------------------- */
+VL_EXTERN_C_BEGIN
+/* The subtypes of the type (HPA, null when none): with direct_only false every descendant, in
+ * definition order; with it true only those whose parent is the type. */
+VL_API int KND_ask_subtypes(tag_t type, logical direct_only, int* count, tag_t** subtypes);
+VL_EXTERN_C_END
+
 #endif

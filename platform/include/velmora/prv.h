@@ -60,7 +60,6 @@ VL_API int PRV_save_with_extensions(tag_t object);
 VL_API int PRV_delete(tag_t object);
 VL_EXTERN_C_END
 
-
 /* ---- Creation, modification and last modifier ------------------------------
  * From "creation_date", "last_mod_date" and "last_mod_user": an object without
  * such a value answers the null date or the null tag. */
@@ -70,5 +69,10 @@ VL_API int PRV_ask_modified_date(tag_t object, date_s* date);
 VL_API int PRV_ask_last_modifier(tag_t object, tag_t* user);
 VL_EXTERN_C_END
 /* ---- End of creation, modification and last modifier ---------------------- */
+
+VL_EXTERN_C_BEGIN
+/* The same as PRV_ask_value_tag ("owning_site": the owning site's object, 0 for the local site). */
+VL_API int PRV_get_value_tag(tag_t object, const char* property, tag_t* value);
+VL_EXTERN_C_END
 
 #endif

@@ -15,3 +15,5 @@ JOLV_C_API void JOLV_Version(void);
 JOLV_C_API int JOLV_SrvCall(void* return_value);
 // Environment query: the variable's name (string); a text result.
 JOLV_C_API int JOLV_SrvCallGetEnv(void* return_value);
+// Attribute copy: source (tag), destinations (tag array); the status as an int result.
+JOLV_C_API int JOLV_CopyAttr(void* return_value);
