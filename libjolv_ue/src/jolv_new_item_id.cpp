@@ -45,9 +45,9 @@ int JOLV_new_item_id(tag_t oldItem, tag_t itemType, bool* modifiable, char** new
 
     std::string type;
     int status = type_name_of(oldItem, itemType, &type);
-    bool may_change = JOLV_GetIniInt(jolv::ue::kNumberGenerator, "ItemIdModifiable", 1) != 0;
+    bool may_change = jolv::ue::rule_int("ItemIdModifiable", 1) != 0;
     if (modifiable) *modifiable = may_change;
-    int mode = type.empty() ? kPlatformMode : JOLV_GetIniInt(jolv::ue::kNumberGenerator, type.c_str(), 0);
+    int mode = type.empty() ? kPlatformMode : jolv::ue::rule_int(type, 0);
 
     int result = status;
     if (mode == kPlatformMode) result = kNotHandled;

@@ -45,13 +45,6 @@ using HpaText = std::unique_ptr<char, HpaFree>;
 
 constexpr const char* kDefaultRule = "%06d;UX_item_id";
 
-// A rule value of the profile: the key built whole (the reader compares its first 100 characters).
-std::string rule_value(const std::string& key, const std::string& fallback) {
-    char value[CJOLV_Ng::kTextSize + 1] = "";
-    JOLV_GetIniString(kNumberGenerator, key.c_str(), value, fallback.c_str());
-    return value;
-}
-
 // The text with every "%" doubled, so that it stands literally in a format.
 std::string literal(const std::string& text) {
     std::string out;
@@ -156,7 +149,7 @@ CJOLV_Ng::~CJOLV_Ng() = default;
 
 int CJOLV_Ng::Init(const char* itemType, const char* /*unused*/) {
     const std::string type = itemType ? itemType : "";
-    std::string value = rule_value(type + ".*", kDefaultRule);
+    std::string value = jolv::ue::rule_text(type + ".*", kDefaultRule);
     int status = 0;
     char* group_name = nullptr;
     tag_t group = NULLTAG;
@@ -167,9 +160,9 @@ int CJOLV_Ng::Init(const char* itemType, const char* /*unused*/) {
     if (parent != NULLTAG) {
         char parent_name[URG_group_name_size_c + 1] = "";
         JOLV_TRACED_CALL_SHORT(status, URG_ask_group_name(parent, parent_name));
-        value = rule_value(type + "." + parent_name, value);
+        value = jolv::ue::rule_text(type + "." + parent_name, value);
     }
-    value = rule_value(type + "." + (group_name ? group_name : ""), value);
+    value = jolv::ue::rule_text(type + "." + (group_name ? group_name : ""), value);
 
     CJOLV_ParamLine line(value.c_str(), ';');
     line.GetParamString(0, m_csFormat);
@@ -240,7 +233,7 @@ int CJOLV_Ng::NewItemId_AppendMode(const char* itemType, char** newId, tag_t old
     JOLV_TRACED_CALL_SHORT(status, ART_ask_id(oldItem, old_id));
     const std::string type = itemType ? itemType : "";
     for (int n = 1;; ++n) {
-        std::string pattern = rule_value(type + ".Pattern" + std::to_string(n), "");
+        std::string pattern = jolv::ue::rule_text(type + ".Pattern" + std::to_string(n), "");
         if (pattern.empty()) break;
         if (!MatchPatter(pattern.c_str(), old_id)) continue;
         std::string base;
@@ -248,7 +241,7 @@ int CJOLV_Ng::NewItemId_AppendMode(const char* itemType, char** newId, tag_t old
             JOLV_ERROR("Wrong Pattern for NewItemId_AppendMode:%s\n", pattern.c_str());
             continue;
         }
-        std::string format = rule_value(type + ".Format" + std::to_string(n), "%s%d");
+        std::string format = jolv::ue::rule_text(type + ".Format" + std::to_string(n), "%s%d");
         if (!append_format_is_valid(format.c_str())) {
             JOLV_ERROR("CJOLV_Ng::NewItemId_AppendMode format <%s> is not \"%%s\" and one number conversion\n",
                        format.c_str());

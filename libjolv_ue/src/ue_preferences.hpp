@@ -2,6 +2,7 @@
 // preference profile JOLV_ConvertedBaseIniSettings, once per process and exit, or
 // at every call while the local preference cache is disabled.
 #pragma once
+#include <string>
 
 namespace jolv {
 namespace ue {
@@ -12,6 +13,11 @@ constexpr const char* kNumberGenerator = "JOLV_NumberGenerator";
 // Converts each section's preference (when it has values) into the profile, the first without and
 // every further one with the force flag, when *converted is false or the cache is disabled; sets it.
 void convert_sections(bool* converted, const char* const* sections, int count);
+
+// A value of the naming rules' section; the key is handed whole to the profile reader (which
+// compares its first 100 characters), the value is at most 1024 characters.
+std::string rule_text(const std::string& key, const std::string& fallback);
+int rule_int(const std::string& key, int fallback);
 
 }  // namespace ue
 }  // namespace jolv

@@ -23,6 +23,8 @@ std::string error_text(int code) {
         {7011, "The attribute was not found."},
         {7013, "The object is a stub of an object held at another site and cannot be loaded."},
         {7017, "The object is not a workspace object."},
+        {7031, "An enquiry of that name exists already."},
+        {7032, "The enquiry or its expression was not found."},
         {9037, "The named reference was not found."},
         {9112, "The dataset has no previous version."},
         {9113, "The file could not be imported."},

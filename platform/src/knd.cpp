@@ -142,6 +142,10 @@ int KND_ask_name2(tag_t type, char** name) {
 int KND_ask_class_name(tag_t type, char* class_name) {
     if (int rc = enter(__func__)) return rc;
     if (!class_name) return fail(kInvalidArgument);
+    if (type == NULLTAG) {  // no such type: no class
+        class_name[0] = '\0';
+        return 0;
+    }
     int rc = 0;
     const TypeDef* t = type_or_fail(type, &rc);
     if (!t) return rc;

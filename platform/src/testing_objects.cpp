@@ -12,6 +12,9 @@ namespace {
 
 std::string str(const char* s) { return s ? std::string(s) : std::string(); }
 
+const char* const kBomLine = "BOMLine";
+const char* const kProject = "VL_Project";
+
 struct PropSpec {
     const char* type;
     const char* prop;
@@ -24,7 +27,8 @@ void define_classes() {
     for (const char* c : {kItem, kItemRevision, "Dataset", "Folder", kForm, "Identifier", "PSBOMView",
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
-    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0"})
+    for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0",
+                          kBomLine, kProject})
         VT_define_class(c, nullptr);
 }
 
@@ -41,7 +45,11 @@ void define_types() {
     VT_define_type(kIdentifierContext, nullptr, kIdentifierContext);
     VT_define_type(kReleaseStatus, nullptr, kReleaseStatus);
     VT_define_type(kRelation, nullptr, kRelation);
-    for (const char* r : {kMasterFormRelation, "ROMB_based_on", "ROMB_reference"}) VT_define_type(r, kRelation, kRelation);
+    for (const char* r : {kMasterFormRelation, "ROMB_based_on", "ROMB_reference", "ROMB_specification"})
+        VT_define_type(r, kRelation, kRelation);
+    VT_define_type(kBomLine, nullptr, kBomLine);
+    VT_define_type(kProject, nullptr, kProject);
+    VT_define_type(kItemRevision, kWorkspaceObject, kItemRevision);
     VT_define_item_type("Item", nullptr, "Item Revision", "Item Master", "Item Revision Master");
     VT_define_item_type("Part", "Item", "Part Revision", "Part Master", "Part Revision Master");
 }
@@ -55,6 +63,7 @@ void define_properties() {
         {kWorkspaceObject, "owning_user", Value::Tag, false},
         {kWorkspaceObject, "owning_group", Value::Tag, false},
         {kWorkspaceObject, "creation_date", Value::Date, false},
+        {kWorkspaceObject, "project_list", Value::Tag, true},
         {"Item", "item_id", Value::String, false},
         {"Item", "revision", Value::Tag, false},
         {"Item", "revision_list", Value::Tag, true},
@@ -77,7 +86,7 @@ void define_properties() {
 
 void define_attributes() {
     for (const char* a : {"object_name", "object_desc", "object_type", "owning_user", "owning_group",
-                          "release_status_list", "creation_date"})
+                          "release_status_list", "creation_date", "project_list"})
         VT_define_attribute(kWorkspaceObject, a);
     for (const char* a : {"item_id", "bom_view_tags"}) VT_define_attribute(kItem, a);
     VT_define_attribute("icm0", "id");
@@ -150,7 +159,8 @@ void VT_define_item_type(const char* item_type, const char* parent_item_type, co
     std::string parent = str(parent_item_type);
     const ItemTypeDef* parent_def = parent.empty() ? nullptr : find_item_type(parent);
     VT_define_type(item_type, parent.empty() ? kWorkspaceObject : parent.c_str(), kItem);
-    VT_define_type(rev_type, parent_def ? parent_def->rev_type.c_str() : kWorkspaceObject, kItemRevision);
+    const char* rev_root = type_tag(kItemRevision) ? kItemRevision : kWorkspaceObject;
+    VT_define_type(rev_type, parent_def ? parent_def->rev_type.c_str() : rev_root, kItemRevision);
     VT_define_type(master_form_type, kForm, kForm);
     VT_define_type(rev_master_form_type, kForm, kForm);
     item_types()[str(item_type)] = ItemTypeDef{str(rev_type), str(master_form_type), str(rev_master_form_type)};

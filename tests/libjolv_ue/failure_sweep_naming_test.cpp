@@ -1,6 +1,7 @@
 // The failure sweep of the naming rules: the new-item-id exit in counter and append
 // mode (the harness is in failure_sweep.hpp).
 #include <jolv/jolv_ng.h>
+#include <jolv/jolv_ue.h>
 
 #include <velmora/hpa.h>
 #include <velmora/knd.h>
@@ -17,15 +18,22 @@ namespace {
 using namespace sweeptest;
 
 tag_t g_design_type = NULLTAG;
+tag_t g_drawing_type = NULLTAG;
 
 // One set of rows for every case: the exit converts them once in the process.
 void with_rules(World& w) {
     with_login(w);
-    const char* rows[] = {"Item=1", "Design=2", "Design.Pattern1=^[0-9]+-", "Design.Format1=%s%02d"};
-    VT_set_preference("JOLV_NumberGenerator", 4, rows);
+    const char* rows[] = {"Item=1", "Design=2", "Design.Pattern1=^[0-9]+-", "Design.Format1=%s%02d",
+                          "DrawingRevision=1", "Drawing.RevIdBlockMode=1", "Drawing.NewRevIdBlock=?%%"};
+    VT_set_preference("JOLV_NumberGenerator", 7, rows);
+    VT_define_type("ItemRevision", "WorkspaceObject", "ItemRevision");
+    VT_define_type("Item Revision", "ItemRevision", "ItemRevision");
     VT_define_item_type("Design", "Item", "Design Revision", "Design Master", "Design Revision Master");
     KND_find_type("Design", nullptr, &g_design_type);
     w.rev = VT_build_item("Design", "4711-03", "old", "A").item;
+    VT_define_item_type("Drawing", "Item", "DrawingRevision", "Drawing Master", "Drawing Revision Master");
+    KND_find_type("Drawing", nullptr, &g_drawing_type);
+    w.folder = VT_build_item("Drawing", "D-1", "counted", "A01").item;
 }
 
 int new_id(tag_t old_item, tag_t type) {
@@ -41,6 +49,15 @@ int new_id(tag_t old_item, tag_t type) {
 // tried again at once.
 constexpr const char* kCounterRefreshes = "KDB_refresh_instances_any_class#2 KDB_refresh_instances_any_class#3 ";
 
+int new_rev_id(tag_t item, tag_t type) {
+    bool modifiable = false;
+    char* id = nullptr;
+    int rc = JOLV_new_revision_id(item, type, &modifiable, &id);
+    bool made = id != nullptr && *id;
+    HPA_free(id);
+    return rc != 0 ? rc : (made ? 0 : 1);
+}
+
 std::vector<SweepCase> cases() {
     return {
         {"JOLV_new_item_id (counter mode)", with_rules, [](World&) { return new_id(0, 0); }, Rule::Fails,
@@ -49,6 +66,11 @@ std::vector<SweepCase> cases() {
          Rule::Fails, "as in counter mode", 0, kCounterRefreshes},
         {"JOLV_new_item_id (append mode)", with_rules, [](World& w) { return new_id(w.rev, g_design_type); },
          Rule::Fails},
+        {"JOLV_new_revision_id (block mode)", with_rules, [](World& w) { return new_rev_id(w.folder, 0); },
+         Rule::Fails, "the only revision's id is read for the second id, which block mode does not use", 0,
+         "PRV_refresh#1 PRV_ask_value_string#1 "},
+        {"JOLV_new_revision_id (first revision)", with_rules,
+         [](World&) { return new_rev_id(0, g_drawing_type); }, Rule::Fails},
     };
 }
 

@@ -24,21 +24,9 @@ using jolvtest::counters_named;
 using jolvtest::make_counter;
 using jolvtest::next_id_of;
 
-struct Answer {
-    int result = -1;
-    int decision = -1;
-    bool modifiable = false;
-    std::string id;  // "(none)" when no id was handed out
-};
+using Answer = jolvtest::NamingAnswer;
 
-Answer new_item_id(tag_t old_item, tag_t type) {
-    Answer a;
-    char* id = nullptr;
-    a.result = VLH_call_exit("UX_new_item_id", &a.decision, old_item, type, &a.modifiable, &id);
-    a.id = id ? id : "(none)";
-    HPA_free(id);
-    return a;
-}
+Answer new_item_id(tag_t object, tag_t type) { return jolvtest::call_naming_exit("UX_new_item_id", object, type); }
 
 class NewItemId : public jolvtest::UserExitTest {};
 

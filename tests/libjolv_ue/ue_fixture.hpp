@@ -18,17 +18,39 @@
 
 namespace jolvtest {
 
+// What a naming exit of a new id answered: result, decision, the flag and the id ("(none)" without id).
+struct NamingAnswer {
+    int result = -1;
+    int decision = -1;
+    bool modifiable = false;
+    std::string id;
+};
+
+// Calls the id exit (UX_new_item_id, UX_new_revision_id) through the host; the id is freed.
+inline NamingAnswer call_naming_exit(const char* exit, tag_t object, tag_t type) {
+    NamingAnswer a;
+    char* id = nullptr;
+    a.result = VLH_call_exit(exit, &a.decision, object, type, &a.modifiable, &id);
+    a.id = id ? id : "(none)";
+    HPA_free(id);
+    return a;
+}
+
 class UserExitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         clear_jolv_environment();
         setenv("TEMP", dir.path().c_str(), 1);
         setenv("JOLV_CONFIG", dir.path().c_str(), 1);
-        write_file(dir.file("libuxhooks.ini"), "[Global]\nJOLVModulCheck=0\n" + exit_section("UX_new_item_id", "JOLV_new_item_id"));
+        write_file(dir.file("libuxhooks.ini"), "[Global]\nJOLVModulCheck=0\n" + exit_section("UX_new_item_id", "JOLV_new_item_id") +
+                                                     exit_section("UX_new_revision_id", "JOLV_new_revision_id"));
         JOLV_SetLogLevel(1);
         JOLV_SetLogLevelStdOut(9);
         VT_reset();
         VT_define_standard_model();
+        // The revision types under ItemRevision, as the platform's model has them.
+        VT_define_type("ItemRevision", "WorkspaceObject", "ItemRevision");
+        VT_define_type("Item Revision", "ItemRevision", "ItemRevision");
         VT_add_group("eng");
         VT_add_user("anna", "Anna", nullptr, false, "eng");
         ASSERT_TRUE(VT_login("anna", nullptr));

@@ -5,3 +5,11 @@
 // Logs the library's version block at level 7 on the first call of the process;
 // later calls do nothing. Found by name by the custom entry library.
 JOLV_C_API void JOLV_Version(void);
+
+#include <velmora/base.h>
+
+// The function of the exit UX_new_revision_id: the item (0 while it is created), its type or the new
+// revision's type (or 0), out whether the user may change the id, out the new revision id (HPA, the
+// caller's; after a counting mode's failure the empty text). 0 when answered, 42 for the platform's own
+// id, else the failing status (919311 to 919314 or the platform's).
+JOLV_C_API int JOLV_new_revision_id(tag_t item, tag_t type, bool* modifiable, char** newRevId);

@@ -2,6 +2,7 @@
 //   preference NAME VALUE            one value each, in order
 //   type NAME [PARENT]               a type (a known type named without parent stays as it is)
 //   property TYPE NAME
+//   itemtype NAME [PARENT]           an item type (parent "Item") with its revision type NAMERevision
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
@@ -49,6 +50,7 @@ public:
         if (kind == "preference") preference(words);
         else if (kind == "type") type(words);
         else if (kind == "property") property(words);
+        else if (kind == "itemtype") item_type(words);
         else if (kind == "user") user(words);
         else if (kind == "login") login(words);
         else if (kind == "item") item(words);
@@ -110,6 +112,13 @@ private:
         words >> name >> parent;
         if (parent.empty() && type_known(name)) return;
         VT_define_type(name.c_str(), parent.c_str(), name.c_str());
+    }
+
+    void item_type(std::istringstream& words) {
+        std::string name, parent;
+        words >> name >> parent;
+        VT_define_item_type(name.c_str(), parent.empty() ? "Item" : parent.c_str(), (name + "Revision").c_str(),
+                            (name + " Master").c_str(), (name + " Revision Master").c_str());
     }
 
     void property(std::istringstream& words) {

@@ -103,6 +103,35 @@ VL_EXTERN_C_END
 
 /* ==== End of the session part ==== */
 
+/* ==== Enquiries: the database's instances of a class whose reference attribute holds a tag ==== */
+
+/* Comparison of KDB_enquiry_set_tag_expr: the attribute equals the tag (a list attribute holds it). */
+#define KDB_enquiry_equal 1
+/* The attribute that stands for the instance itself in a select list. */
+#define KDB_enquiry_puid "PUID"
+
+#define KDB_enquiry_exists 7031      /* an enquiry of that id is alive */
+#define KDB_enquiry_not_found 7032   /* no live enquiry (or expression) of that id */
+
+VL_EXTERN_C_BEGIN
+/* A new enquiry under the caller's id, alive until KDB_enquiry_delete. */
+VL_API int KDB_enquiry_create(const char* enquiry_id);
+/* Columns of the report: KDB_enquiry_puid or reference attributes of the class (7009, 7011). */
+VL_API int KDB_enquiry_add_select_attrs(const char* enquiry_id, const char* class_name, int count,
+                                        const char* const* attrs);
+/* A named expression: the class's attribute compared with the tag (7009, 7011). */
+VL_API int KDB_enquiry_set_tag_expr(const char* enquiry_id, const char* expr_id, const char* class_name,
+                                    const char* attr_name, int comparison, tag_t value);
+/* The expression that chooses the rows. */
+VL_API int KDB_enquiry_set_where_expr(const char* enquiry_id, const char* expr_id);
+/* Saved instances of the selected class and its descendants that fit the where expression, in creation
+ * order: report[row][column] holds the selected tags; one HPA block (null when no row). */
+VL_API int KDB_enquiry_execute(const char* enquiry_id, int* rows, int* columns, tag_t*** report);
+VL_API int KDB_enquiry_delete(const char* enquiry_id);
+VL_EXTERN_C_END
+
+/* ==== End of enquiries ==== */
+
 /* ---- Instances of a class: enquiry, creation, attribute values, save, delete ---- */
 VL_EXTERN_C_BEGIN
 /* The saved instances of the class and its descendants in creation order (HPA, null when none);

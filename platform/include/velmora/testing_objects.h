@@ -8,11 +8,12 @@ VL_EXTERN_C_BEGIN
 /* The standard classes, types, properties, relation types and release-status types:
  *   classes  WorkspaceObject <- Item, ItemRevision, Dataset, Folder, Form, Identifier,
  *            PSBOMView, PSBOMViewRevision; roots RombFile, ReleaseStatus, Relation, Site, CreateInput,
- *            IdentifierContext, icm0 (classification objects, with the attribute "id")
- *   types    WorkspaceObject <- Item <- Part, Item Revision <- Part Revision, Form <- Item Master,
+ *            IdentifierContext, icm0 (classification objects, with the attribute "id"), BOMLine, VL_Project
+ *   types    WorkspaceObject <- Item <- Part, ItemRevision <- Item Revision <- Part Revision, Form <- Item Master,
  *            Item Revision Master, Part Master, Part Revision Master; Dataset <- Text; Folder;
  *            Identifier ("idcontext", "altid_of", "suppl_context", "idfr_id"); IdentifierContext;
- *            Relation <- ROMB_master_form, ROMB_based_on, ROMB_reference; ReleaseStatus
+ *            Relation <- ROMB_master_form, ROMB_based_on, ROMB_reference, ROMB_specification; ReleaseStatus;
+ *            BOMLine; VL_Project; the tag list "project_list" of every workspace object (also an attribute)
  *   statuses Released, Approved, Obsolete, Frozen
  * The item types know their master form types (Item: "Item Master", "Item Revision Master").
  * Named counters: the root class and type RombNextId with the attributes "name" (string) and
@@ -88,6 +89,9 @@ VL_API void VT_set_owning_site(tag_t object, int site_id);
 /* Check-out state and modifiability of an object (a new object is modifiable and not checked out). */
 VL_API void VT_set_checked_out(tag_t object, bool checked_out);
 VL_API void VT_set_modifiable(tag_t object, bool modifiable);
+
+/* Enquiries created and not yet deleted. */
+VL_API int VT_live_enquiry_count(void);
 VL_EXTERN_C_END
 
 #endif

@@ -42,6 +42,9 @@ VL_API const char* VT_syslog_path(void);
 /* A text of the catalogue that VL_text answers until the next reset. */
 VL_API void VT_set_text(const char* key, const char* value);
 
+/* The operating-system account name of a user (null: the user id again). */
+VL_API void VT_set_os_user_name(const char* user_id, const char* os_user_name);
+
 VL_EXTERN_C_END
 
 

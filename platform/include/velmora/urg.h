@@ -34,6 +34,10 @@ VL_API int URG_ask_groupmember_group(tag_t groupmember, tag_t* group);
 VL_API int URG_ask_groupmember_role(tag_t groupmember, tag_t* role);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The operating-system account name of the user (HPA text): the user id unless another was set. */
+VL_API int URG_ask_os_user_name(tag_t user, char** os_user_name);
+VL_EXTERN_C_END
 /* ---- Default role, login group, names as HPA texts, persons ----------------
  * A user's role is the same in each of its groups; its login group is its
  * default group. A person carries a name and the attributes PA1 to PA10. */

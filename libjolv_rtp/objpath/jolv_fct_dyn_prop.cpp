@@ -1,0 +1,734 @@
+// The object-path engine: the path language (steps joined by "->", keywords
+// joined by ":"), the keyword sources and the two database enquiries.
+// Built into several libraries; JOLV_OBJPATH_REDUCED chooses the reduced form.
+#include "jolv_fct_dyn_prop.hpp"
+
+#include <jolv/jolv_class_test.h>
+#include <jolv/jolv_forms.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_related.h>
+#include <jolv/jolv_status_conditions.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/art.h>
+#include <velmora/dtx.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/knd.h>
+#include <velmora/prv.h>
+#include <velmora/urg.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+// The call-check wrapper's long form, made only while no call has failed.
+#define OBJPATH_CALL(status, call)                       \
+    do {                                                 \
+        if ((status) == 0) JOLV_TRACED_CALL(status, call); \
+    } while (0)
+
+namespace jolv {
+namespace objpath {
+
+namespace {
+
+constexpr int kStatusListStep = 5;
+const char* const kMasterFormRelation = "ROMB_master_form";
+const char* const kSpecificationRelation = "ROMB_specification";
+
+bool starts_with(const char* text, const char* keyword) {
+    return strncasecmp(text, keyword, std::strlen(keyword)) == 0;
+}
+
+// The signed decimal integer at the start of the text (blanks skipped); 0 without digits,
+// the nearest limit beyond the int range.
+int leading_int(const char* text) {
+    errno = 0;
+    long v = std::strtol(text, nullptr, 10);
+    if (v > INT_MAX || (errno == ERANGE && v > 0)) return INT_MAX;
+    if (v < INT_MIN || (errno == ERANGE && v < 0)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+char* hpa_copy(const char* text, size_t length) {
+    auto* copy = static_cast<char*>(HPA_alloc(length + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+// Replaces the caller's text by a copy of value (none for null).
+void replace_text(char** slot, const char* value) {
+    HPA_free(*slot);
+    *slot = value ? hpa_copy(value, std::strlen(value)) : nullptr;
+}
+
+// Appends a status condition, making the list for five and growing it by five.
+void append_status(const char* text, int* capacity, int* count, char*** statuses) {
+    size_t length = std::strcspn(text, ":");
+    if (*capacity <= 0) {
+        auto* list = static_cast<char**>(HPA_alloc(sizeof(char*) * kStatusListStep));
+        if (!list) return;
+        for (int i = 0; i < kStatusListStep; ++i) list[i] = nullptr;
+        *statuses = list;
+        *capacity = kStatusListStep;
+        *count = 0;
+    }
+    if (length == 0) return;  // "STATUS:" names no condition
+    if (*count >= *capacity) {
+        int grown = *capacity + kStatusListStep;
+        auto* list = static_cast<char**>(HPA_realloc(*statuses, sizeof(char*) * static_cast<size_t>(grown)));
+        if (!list) return;
+        for (int i = *capacity; i < grown; ++i) list[i] = nullptr;
+        *statuses = list;
+        *capacity = grown;
+    }
+    char* condition = hpa_copy(text, length);
+    if (condition) (*statuses)[(*count)++] = condition;
+}
+
+bool has_status(int statusCount) { return statusCount > 0; }
+
+// The one object of a result, or none.
+int hand_out_one(tag_t object, int* count, tag_t** objects) {
+    *count = 0;
+    *objects = nullptr;
+    if (object == NULLTAG) return 0;
+    *objects = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t)));
+    if (!*objects) return HPA_ERR_NO_MEMORY;
+    (*objects)[0] = object;
+    *count = 1;
+    return 0;
+}
+
+// A copy of count tags (none for count 0).
+int copy_tags(const tag_t* tags, int count, int* outCount, tag_t** out) {
+    *outCount = 0;
+    *out = nullptr;
+    if (count < 1) return 0;
+    *out = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(count)));
+    if (!*out) return HPA_ERR_NO_MEMORY;
+    std::memcpy(*out, tags, sizeof(tag_t) * static_cast<size_t>(count));
+    *outCount = count;
+    return 0;
+}
+
+// Keeps only the first keep entries.
+void cut_to(int keep, int* count) {
+    if (keep >= 1 && *count > keep) *count = keep;
+}
+
+bool is_revision_lookup_source(jolv_dyn_attr_source_e source) {
+    return source == DYN_ATTR_SRC_ITEM || source == DYN_ATTR_SRC_REV || source == DYN_ATTR_SRC_IM ||
+           source == DYN_ATTR_SRC_IRM || source == DYN_ATTR_SRC_PREVIOUS;
+}
+
+// Sources whose last token is read as a keyword too.
+bool reads_last_token(jolv_dyn_attr_source_e source) {
+    return is_revision_lookup_source(source) || source == DYN_ATTR_SRC_OBJ || source == DYN_ATTR_SRC_PROJOBJS;
+}
+
+// ---- Revision lookup -------------------------------------------------------------------
+
+// What the start object of a revision lookup stands for.
+struct Anchor {
+    tag_t item = NULLTAG;
+    tag_t itemMaster = NULLTAG;
+    tag_t revision = NULLTAG;
+    tag_t revisionMaster = NULLTAG;  // when the start object was that revision's master form
+    jolv_dyn_attr_flags_e modifier = DYN_ATTR_MOD_ALL;
+};
+
+int is_type(tag_t object, const char* type, bool* answer) {
+    *answer = false;
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(object, type, answer, true));
+    return status;
+}
+
+void take_revision(Anchor* a, tag_t revision, jolv_dyn_attr_source_e source) {
+    a->revision = revision;
+    if (source != DYN_ATTR_SRC_PREVIOUS) a->modifier = DYN_ATTR_MOD_THIS;
+}
+
+// The holder of a form (by its master-form relation) or of a dataset (by specification).
+int anchor_by_holder(tag_t object, bool isForm, jolv_dyn_attr_source_e source, Anchor* a) {
+    int status = 0;
+    tag_t holder = NULLTAG;
+    JOLV_TRACED_CALL(status, JOLV_GetFirstAttachedObj(object, isForm ? kMasterFormRelation : kSpecificationRelation,
+                                                      &holder, true));
+    if (status != 0 || holder == NULLTAG) return status;
+    bool revision = false;
+    status = is_type(holder, "ItemRevision", &revision);
+    if (status != 0) return status;
+    if (revision) {
+        take_revision(a, holder, source);
+        if (isForm) a->revisionMaster = object;
+    } else {
+        a->item = holder;
+        if (isForm) a->itemMaster = object;
+    }
+    return 0;
+}
+
+int find_anchor(tag_t object, jolv_dyn_attr_source_e source, Anchor* a) {
+    bool answer = false;
+    int status = is_type(object, "ItemRevision", &answer);
+    if (status != 0 || answer) {
+        if (answer) take_revision(a, object, source);
+        return status;
+    }
+    if ((status = is_type(object, "Item", &answer)) != 0 || answer) {
+        if (answer) a->item = object;
+        return status;
+    }
+    if ((status = is_type(object, "BOMLine", &answer)) != 0 || answer) {
+        if (!answer) return status;
+        tag_t revision = NULLTAG;
+        JOLV_TRACED_CALL(status, PRV_ask_value_tag(object, "bl_item", &a->item));
+        OBJPATH_CALL(status, PRV_ask_value_tag(object, "bl_revision", &revision));
+        if (status == 0) take_revision(a, revision, source);
+        return status;
+    }
+    if ((status = is_type(object, "Form", &answer)) != 0 || answer)
+        return answer ? anchor_by_holder(object, true, source, a) : status;
+    if ((status = is_type(object, "Dataset", &answer)) != 0 || answer)
+        return answer ? anchor_by_holder(object, false, source, a) : status;
+    return 0;
+}
+
+int master_form_of(tag_t revision, tag_t* form) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_GetFirstAttachedObj(revision, kMasterFormRelation, form, false));
+    return status;
+}
+
+// The revisions of the item (the modifiers FIRST, ALL, INDEX, LAST and LATEST with conditions),
+// cut before the start revision for PREVIOUS and filtered by the conditions.
+int listed_revisions(const Anchor& a, jolv_dyn_attr_source_e source, int statusCount, char** statuses, int* count,
+                     tag_t** list) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, ART_list_all_revs(a.item, count, list));
+    if (status != 0) return status;
+    if (source == DYN_ATTR_SRC_PREVIOUS && a.revision != NULLTAG) {
+        for (int i = 0; i < *count; ++i)
+            if ((*list)[i] == a.revision) {
+                *count = i;
+                break;
+            }
+    }
+    if (has_status(statusCount)) status = FilterTagArrayByStatus(count, list, statusCount, statuses, true);
+    return status;
+}
+
+// One revision chosen from the list, or none.
+tag_t chosen_from_list(jolv_dyn_attr_flags_e modifier, int index, int count, const tag_t* list) {
+    if (count < 1) return NULLTAG;
+    switch (modifier) {
+        case DYN_ATTR_MOD_FIRST: return list[0];
+        case DYN_ATTR_MOD_LATEST: return list[count - 1];
+        default: return ApplyIndexModifier(index, count, list);
+    }
+}
+
+// The one revision with its master form (0 when it has none), or nothing.
+int hand_out_revision(const Anchor& a, tag_t revision, int* revCount, tag_t** revisions, tag_t** masters) {
+    if (revision == NULLTAG) return 0;
+    tag_t master = revision == a.revision ? a.revisionMaster : NULLTAG;
+    int status = 0;
+    if (master == NULLTAG) status = master_form_of(revision, &master);
+    if (status != 0) return status;
+    *revisions = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t)));
+    *masters = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t)));
+    if (!*revisions || !*masters) {
+        HPA_free(*revisions);
+        HPA_free(*masters);
+        *revisions = *masters = nullptr;
+        return HPA_ERR_NO_MEMORY;
+    }
+    (*revisions)[0] = revision;
+    (*masters)[0] = master;
+    *revCount = 1;
+    return 0;
+}
+
+// The master forms of every revision of the list, 0 for one without.
+int masters_of_list(int count, const tag_t* list, tag_t** masters) {
+    *masters = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(count)));
+    if (!*masters) return HPA_ERR_NO_MEMORY;
+    int status = 0;
+    for (int i = 0; i < count; ++i) {
+        (*masters)[i] = NULLTAG;
+        if (status == 0) status = master_form_of(list[i], &(*masters)[i]);
+    }
+    return status;
+}
+
+int choose_revisions(const Anchor& a, jolv_dyn_attr_source_e source, int maxCount, int index, int statusCount,
+                     char** statuses, int* revCount, tag_t** revisions, tag_t** masters) {
+    jolv_dyn_attr_flags_e m = a.modifier;
+    bool fromList = m == DYN_ATTR_MOD_FIRST || m == DYN_ATTR_MOD_ALL || m == DYN_ATTR_MOD_INDEX ||
+                    m == DYN_ATTR_MOD_LAST || (m == DYN_ATTR_MOD_LATEST && has_status(statusCount));
+    int status = 0;
+    if (!fromList) {
+        tag_t revision = a.revision;
+        if (m == DYN_ATTR_MOD_LATEST || (m == DYN_ATTR_MOD_DEFAULT && revision == NULLTAG))
+            JOLV_TRACED_CALL(status, ART_ask_latest_rev(a.item, &revision));
+        return status != 0 ? status : hand_out_revision(a, revision, revCount, revisions, masters);
+    }
+    int count = 0;
+    tag_t* list = nullptr;
+    status = listed_revisions(a, source, statusCount, statuses, &count, &list);
+    if (status == 0 && (m == DYN_ATTR_MOD_ALL || m == DYN_ATTR_MOD_LAST)) {
+        if (m == DYN_ATTR_MOD_LAST && count > 1) status = ReverseTagArray(count, &list);
+        cut_to(maxCount, &count);
+        if (status == 0 && count > 0) status = masters_of_list(count, list, masters);
+        if (status == 0 && count > 0) {
+            *revisions = list;
+            *revCount = count;
+            return 0;
+        }
+        HPA_free(*masters);
+        *masters = nullptr;
+    } else if (status == 0) {
+        status = hand_out_revision(a, chosen_from_list(m, index, count, list), revCount, revisions, masters);
+    }
+    HPA_free(list);
+    return status;
+}
+
+// ---- Enquiries -------------------------------------------------------------------------
+
+// "<os user><yyyymmddHHMMSS>.<n>": unique among the enquiries alive in the process.
+int enquiry_id(char** id) {
+    static unsigned long serial = 0;
+    *id = nullptr;
+    int status = 0;
+    tag_t member = NULLTAG, user = NULLTAG;
+    char* osName = nullptr;
+    char* stamp = nullptr;
+    JOLV_TRACED_CALL(status, URG_ask_current_groupmember(&member));
+    OBJPATH_CALL(status, URG_ask_groupmember_user(member, &user));
+    OBJPATH_CALL(status, URG_ask_os_user_name(user, &osName));
+    date_s now{};
+    JOLV_GetTime(&now);
+    OBJPATH_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &stamp));
+    if (status == 0) {
+        char counter[32];
+        std::snprintf(counter, sizeof counter, ".%lu", ++serial);
+        *id = JOLV_CopyString(osName);
+        if (!*id || !JOLV_string_append(id, stamp) || !JOLV_string_append(id, counter)) status = HPA_ERR_NO_MEMORY;
+    }
+    if (status != 0) {
+        HPA_free(*id);
+        *id = nullptr;
+    }
+    HPA_free(osName);
+    HPA_free(stamp);
+    return status;
+}
+
+bool is_excluded(tag_t tag, int excludeCount, const tag_t* excluded) {
+    for (int i = 0; excluded && i < excludeCount; ++i)
+        if (excluded[i] == tag) return true;
+    return false;
+}
+
+// The rows of a live enquiry, the excluded tags left out.
+int run_enquiry(const char* id, const char* className, const char* typeName, const char* attrName, tag_t value,
+                int excludeCount, const tag_t* excluded, int* count, tag_t** objects) {
+    int status = 0;
+    JOLV_TRACE("Add our %s (%s) attributes to be returned...\n", className, typeName);
+    const char* puid[] = {KDB_enquiry_puid};
+    JOLV_TRACED_CALL(status, KDB_enquiry_add_select_attrs(id, className, 1, puid));
+    OBJPATH_CALL(status, KDB_enquiry_set_tag_expr(id, "WHERE", className, attrName, KDB_enquiry_equal, value));
+    OBJPATH_CALL(status, KDB_enquiry_set_where_expr(id, "WHERE"));
+    if (status != 0) return status;
+    JOLV_TRACE("execute the query...\n");
+    int rows = 0, columns = 0;
+    tag_t** report = nullptr;
+    JOLV_TRACED_CALL(status, KDB_enquiry_execute(id, &rows, &columns, &report));
+    if (status != 0) return status;
+    JOLV_TRACE("query returned %d results; %d attributes\n", rows, columns);
+    if (rows > 0) {
+        *objects = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(rows)));
+        if (!*objects) status = HPA_ERR_NO_MEMORY;
+        for (int r = 0; *objects && r < rows; ++r)
+            if (!is_excluded(report[r][0], excludeCount, excluded)) (*objects)[(*count)++] = report[r][0];
+    }
+    HPA_free(report);
+    return status;
+}
+
+// The saved instances of the type's class whose reference attribute holds the value.
+int enquire_referencers(const char* typeName, const char* attrName, tag_t value, int excludeCount,
+                        const tag_t* excluded, int* count, tag_t** objects) {
+    *count = 0;
+    *objects = nullptr;
+    int status = 0;
+    tag_t type = NULLTAG;
+    char className[KND_class_name_size + 1] = "";
+    JOLV_TRACED_CALL(status, KND_find_type(typeName, nullptr, &type));
+    OBJPATH_CALL(status, KND_ask_class_name(type, className));
+    if (status != 0 || className[0] == '\0') return status;
+    char* id = nullptr;
+    if ((status = enquiry_id(&id)) != 0) return status;
+    JOLV_TRACE("KDB_enquiry_create...szEnqId=%s\n", id);
+    JOLV_TRACED_CALL(status, KDB_enquiry_create(id));
+    if (status == 0) {
+        status = run_enquiry(id, className, typeName, attrName, value, excludeCount, excluded, count, objects);
+        int deleted = 0;
+        JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id));
+        if (status == 0) status = deleted;
+    }
+    HPA_free(id);
+    if (status != 0) {
+        HPA_free(*objects);
+        *objects = nullptr;
+        *count = 0;
+    }
+    return status;
+}
+
+// ---- Keyword sources -------------------------------------------------------------------
+
+int project_objects(tag_t tTopMostObj, tag_t input, const char* objectType, jolv_dyn_attr_flags_e modifier,
+                    int maxCount, int index, int statusCount, char** statuses, int* count, tag_t** objects) {
+    bool project = false;
+    int status = is_type(input, "VL_Project", &project);
+    if (status != 0 || !project) return status;
+    const char* type = objectType && *objectType ? objectType : "WorkspaceObject";
+    JOLV_TRACED_CALL(status, GetMatchingObjectsInProject(input, type, count, objects, 1, &tTopMostObj));
+    if (status == 0 && has_status(statusCount))
+        status = FilterTagArrayByStatus(count, objects, statusCount, statuses, true);
+    if (status != 0 || *count < 1) return status;
+    switch (modifier) {
+        case DYN_ATTR_MOD_FIRST: *count = 1; break;
+        case DYN_ATTR_MOD_LATEST: (*objects)[0] = (*objects)[*count - 1]; *count = 1; break;
+        case DYN_ATTR_MOD_INDEX: {
+            tag_t chosen = ApplyIndexModifier(index, *count, *objects);
+            (*objects)[0] = chosen;
+            *count = chosen == NULLTAG ? 0 : 1;
+            break;
+        }
+        case DYN_ATTR_MOD_LAST:
+            if (*count > 1) status = ReverseTagArray(*count, objects);
+            cut_to(maxCount, count);
+            break;
+        case DYN_ATTR_MOD_ALL: cut_to(maxCount, count); break;
+        default: break;  // DEFAULT: every object, whatever the maximum
+    }
+    if (*count == 0 || status != 0) {
+        HPA_free(*objects);
+        *objects = nullptr;
+        *count = 0;
+    }
+    return status;
+}
+
+int named_reference(tag_t input, const char* name, int* count, tag_t** objects) {
+    bool dataset = false;
+    int status = is_type(input, "Dataset", &dataset);
+    if (status != 0 || !dataset) return status;
+    tag_t referenced = NULLTAG;
+    JOLV_TRACED_CALL(status, JOLV_GetNamedRefForm(input, name, &referenced, false));
+    return status != 0 ? status : hand_out_one(referenced, count, objects);
+}
+
+int revision_keyword(tag_t input, jolv_dyn_attr_source_e source, jolv_dyn_attr_flags_e modifier, int maxCount,
+                     int index, int statusCount, char** statuses, int* count, tag_t** objects) {
+    tag_t item = NULLTAG, itemMaster = NULLTAG;
+    int revCount = 0;
+    tag_t* revisions = nullptr;
+    tag_t* masters = nullptr;
+    int status = FindItemAndRevFromObj(input, source, modifier, maxCount, index, statusCount, statuses, &item,
+                                       &itemMaster, &revCount, &revisions, &masters);
+    if (status == 0) {
+        if (source == DYN_ATTR_SRC_ITEM) status = hand_out_one(item, count, objects);
+        else if (source == DYN_ATTR_SRC_IM) status = hand_out_one(itemMaster, count, objects);
+        else if (source == DYN_ATTR_SRC_IRM) status = copy_tags(masters, revCount, count, objects);
+        else status = copy_tags(revisions, revCount, count, objects);
+    }
+    HPA_free(revisions);
+    HPA_free(masters);
+    return status;
+}
+
+}  // namespace
+
+// ---- The path language -----------------------------------------------------------------
+
+void StepSettings::release() {
+    HPA_free(separator);
+    HPA_free(locale);
+    separator = nullptr;
+    locale = nullptr;
+    for (int i = 0; statuses && i < statusCount; ++i) HPA_free(statuses[i]);
+    HPA_free(statuses);
+    statuses = nullptr;
+    statusCapacity = 0;
+    statusCount = 0;
+}
+
+#ifndef JOLV_OBJPATH_REDUCED
+void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
+                            bool* relationObjects, bool* property, bool* reverse, bool* active, bool* force,
+                            int* maxCount, int* length, int* index, char** separator, char** locale,
+                            int* statusCapacity, int* statusCount, char*** statuses) {
+#else
+void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
+                            bool* relationObjects, bool* property, bool* reverse, bool* active, int* maxCount,
+                            int* length, int* index, char** separator, int* statusCapacity, int* statusCount,
+                            char*** statuses) {
+#endif
+    if (!token) {
+        JOLV_WARNING("+++ ParseKeywordOrModifier: Given null input!\n");
+        return;
+    }
+    JOLV_TRACE("+++ ParseKeywordOrModifier: %s\n", token);
+    if (starts_with(token, "ALLMAX")) {
+        *modifier = DYN_ATTR_MOD_ALL;
+        *maxCount = leading_int(token + 6);
+    } else if (starts_with(token, "ALL")) {
+        *modifier = DYN_ATTR_MOD_ALL;
+    } else if (starts_with(token, "FIRST")) {
+        *modifier = DYN_ATTR_MOD_FIRST;
+    } else if (starts_with(token, "LATEST")) {
+        *modifier = DYN_ATTR_MOD_LATEST;
+    } else if (starts_with(token, "MAX")) {
+        *maxCount = leading_int(token + 3);
+    } else if (starts_with(token, "LAST")) {
+        *modifier = DYN_ATTR_MOD_LAST;
+        *maxCount = leading_int(token + 4);
+    } else if (starts_with(token, "INDEX")) {
+        *modifier = DYN_ATTR_MOD_INDEX;
+        *index = leading_int(token + 5);
+    } else if (starts_with(token, "LEN")) {
+        *length = leading_int(token + 3);
+    } else if (starts_with(token, "SEP")) {
+        replace_text(separator, token[3] ? token + 3 : nullptr);
+    } else if (starts_with(token, "STATUS")) {
+        if (token[6]) append_status(token + 6, statusCapacity, statusCount, statuses);
+#ifndef JOLV_OBJPATH_REDUCED
+    } else if (starts_with(token, "LOCALE")) {
+        if (token[6]) replace_text(locale, token + 6);
+#endif
+    } else if (starts_with(token, "DEFAULT")) {
+        *modifier = DYN_ATTR_MOD_DEFAULT;
+    } else if (starts_with(token, "SEC2PRIM") || starts_with(token, "REL2PRIM")) {
+        *source = DYN_ATTR_SRC_SEC2PRIM;
+        *reverse = true;
+        *property = false;
+    } else if (starts_with(token, "PRIM2SEC") || starts_with(token, "REL2SEC")) {
+        *source = DYN_ATTR_SRC_PRIM2SEC;
+        *reverse = false;
+        *property = false;
+    } else if (starts_with(token, "REL")) {
+        *relationObjects = true;
+    } else if (starts_with(token, "ITEM")) {
+        *source = DYN_ATTR_SRC_ITEM;
+    } else if (starts_with(token, "REV")) {
+        *source = DYN_ATTR_SRC_REV;
+    } else if (starts_with(token, "IM") && !starts_with(token, "ROMB")) {
+        *source = DYN_ATTR_SRC_IM;
+    } else if (starts_with(token, "IRM")) {
+        *source = DYN_ATTR_SRC_IRM;
+    } else if (starts_with(token, "PREVIOUS")) {
+        *source = DYN_ATTR_SRC_PREVIOUS;
+    } else if (starts_with(token, "OBJ") || starts_with(token, "BOMLINE")) {
+        *source = DYN_ATTR_SRC_OBJ;
+    } else if (starts_with(token, "NAMEDREF")) {
+        *source = DYN_ATTR_SRC_NAMEDREF;
+    } else if (starts_with(token, "PROJOBJS")) {
+        *source = DYN_ATTR_SRC_PROJOBJS;
+    } else if (starts_with(token, "PROP")) {
+        *source = DYN_ATTR_SRC_PROP;
+        *reverse = false;
+        *property = true;
+    } else if (starts_with(token, "REFBY")) {
+        *source = DYN_ATTR_SRC_REFBY;
+        *reverse = true;
+        *property = true;
+    } else if (starts_with(token, "FINAL")) {
+        *source = DYN_ATTR_SRC_FINAL;
+    } else if (starts_with(token, "ACTIVE")) {
+        *active = true;
+#ifndef JOLV_OBJPATH_REDUCED
+    } else if (starts_with(token, "FORCE")) {
+        *force = true;
+#endif
+    }
+    JOLV_TRACE("+++ ParseKeywordOrModifier: modifier=%d, source=%d\n", *modifier, *source);
+}
+
+void ParseToken(const char* token, StepSettings* s) {
+#ifndef JOLV_OBJPATH_REDUCED
+    objpath::ParseKeywordOrModifier(token, &s->source, &s->modifier, &s->relationObjects, &s->property, &s->reverse,
+                           &s->active, &s->force, &s->maxCount, &s->length, &s->index, &s->separator, &s->locale,
+                           &s->statusCapacity, &s->statusCount, &s->statuses);
+#else
+    objpath::ParseKeywordOrModifier(token, &s->source, &s->modifier, &s->relationObjects, &s->property, &s->reverse,
+                           &s->active, &s->maxCount, &s->length, &s->index, &s->separator, &s->statusCapacity,
+                           &s->statusCount, &s->statuses);
+#endif
+    // The evaluation reads neither the separator nor the locale.
+    HPA_free(s->separator);
+    HPA_free(s->locale);
+    s->separator = nullptr;
+    s->locale = nullptr;
+}
+
+void ReadPathStep(const char* path, PathStep* step) {
+    const char* arrow = std::strstr(path, "->");
+    std::string text = arrow ? std::string(path, static_cast<size_t>(arrow - path)) : std::string(path);
+    step->remaining = arrow ? arrow + 2 : nullptr;
+    step->last = !arrow || strncasecmp(step->remaining, "FINAL", 5) == 0;
+
+    std::vector<size_t> starts{0};
+    for (size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1)) starts.push_back(at + 1);
+    ParseToken(text.c_str(), &step->settings);
+    bool readLast = reads_last_token(step->settings.source);
+    for (size_t t = 1; t < starts.size(); ++t) {
+        bool lastToken = t + 1 == starts.size();
+        if (!lastToken || readLast) ParseToken(text.c_str() + starts[t], &step->settings);
+    }
+    std::string last = text.substr(starts.back());
+    size_t dot = last.find('.');
+    step->hasObjectType = dot != std::string::npos;
+    step->name = step->hasObjectType ? last.substr(0, dot) : last;
+    step->objectType = step->hasObjectType ? last.substr(dot + 1) : std::string();
+}
+
+// ---- List helpers ----------------------------------------------------------------------
+
+int FilterTagArrayByStatus(int* count, tag_t** list, int statusCount, char** statuses, bool checkAll) {
+    if (statusCount < 1 || *count < 1) return 0;
+    auto* kept = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count)));
+    if (!kept) return HPA_ERR_NO_MEMORY;
+    int status = 0, n = 0;
+    for (int i = 0; i < *count && status == 0; ++i) {
+        bool passes = false;
+        JOLV_TRACED_CALL(status, CheckObjStatus((*list)[i], checkAll, statusCount, statuses, &passes));
+        if (status == 0 && passes) kept[n++] = (*list)[i];
+    }
+    HPA_free(*list);
+    *list = kept;
+    *count = n;
+    if (n == 0) {
+        HPA_free(kept);
+        *list = nullptr;
+    }
+    return status;
+}
+
+tag_t ApplyIndexModifier(int index, int count, const tag_t* list) {
+    JOLV_TRACE("modifier=INDEX; iIndex=%d\n", index);
+    long position = index >= 0 ? index : static_cast<long>(count) - 1 + index;
+    if (position < 0 || position >= count || !list) return NULLTAG;
+    JOLV_TRACE("Using index=%ld from %d objects\n", position, count);
+    return list[position];
+}
+
+int ReverseTagArray(int count, tag_t** list) {
+    if (count < 1 || !*list) return 0;
+    auto* turned = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(count)));
+    if (!turned) return HPA_ERR_NO_MEMORY;  // the list stays as it was
+    for (int i = 0; i < count; ++i) turned[i] = (*list)[count - 1 - i];
+    HPA_free(*list);
+    *list = turned;
+    return 0;
+}
+
+// ---- Keyword sources -------------------------------------------------------------------
+
+int FindItemAndRevFromObj(tag_t object, jolv_dyn_attr_source_e source, jolv_dyn_attr_flags_e modifier, int maxCount,
+                          int index, int statusCount, char** statuses, tag_t* item, tag_t* itemMaster,
+                          int* revCount, tag_t** revisions, tag_t** revisionMasters) {
+    *item = NULLTAG;
+    *itemMaster = NULLTAG;
+    *revCount = 0;
+    *revisions = nullptr;
+    *revisionMasters = nullptr;
+    Anchor a;
+    a.modifier = modifier;
+    int status = find_anchor(object, source, &a);
+    JOLV_TRACE("we have modifier=%d\n", a.modifier);
+    if (status == 0 && a.item == NULLTAG && a.revision != NULLTAG)
+        JOLV_TRACED_CALL(status, ART_ask_item_of_rev(a.revision, &a.item));
+    if (status != 0 || a.item == NULLTAG) return status;
+    if (a.itemMaster == NULLTAG) status = master_form_of(a.item, &a.itemMaster);
+    *item = a.item;
+    *itemMaster = a.itemMaster;
+    if (status != 0) return status;
+    return choose_revisions(a, source, maxCount, index, statusCount, statuses, revCount, revisions, revisionMasters);
+}
+
+int FindSourceObjectsWithKeywords(tag_t tTopMostObj, tag_t input, const char* name, const char* objectType,
+                                  jolv_dyn_attr_source_e source, jolv_dyn_attr_flags_e modifier, int maxCount,
+                                  int index, int statusCount, char** statuses, bool* processed, int* count,
+                                  tag_t** objects) {
+    *processed = true;
+    *count = 0;
+    *objects = nullptr;
+    int status = 0;
+    if (is_revision_lookup_source(source))
+        return revision_keyword(input, source, modifier, maxCount, index, statusCount, statuses, count, objects);
+    if (source == DYN_ATTR_SRC_PROJOBJS)
+        return project_objects(tTopMostObj, input, objectType, modifier, maxCount, index, statusCount, statuses,
+                               count, objects);
+    if (source == DYN_ATTR_SRC_OBJ) status = hand_out_one(input, count, objects);
+    else if (source == DYN_ATTR_SRC_NAMEDREF) status = named_reference(input, name, count, objects);
+    else {
+        *processed = false;
+        return 0;
+    }
+    if (status == 0 && has_status(statusCount))
+        status = FilterTagArrayByStatus(count, objects, statusCount, statuses, true);
+    return status;
+}
+
+int GetMatchingObjectsInProject(tag_t project, const char* typeName, int* count, tag_t** objects, int excludeCount,
+                                const tag_t* excluded) {
+    JOLV_FUNCTION_TRACE("GetMatchingObjectsInProject");
+    int status = enquire_referencers(typeName, "project_list", project, excludeCount, excluded, count, objects);
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+int GetReferencingObjects(tag_t object, const char* typeName, const char* attrName, int* count, tag_t** objects) {
+    JOLV_FUNCTION_TRACE("GetReferencingObjects");
+    int status = enquire_referencers(typeName, attrName, object, 0, nullptr, count, objects);
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+}  // namespace objpath
+}  // namespace jolv
+
+// ---- Exported entries ------------------------------------------------------------------
+
+#ifndef JOLV_OBJPATH_REDUCED
+void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
+                            bool* relationObjects, bool* property, bool* reverse, bool* active, bool* force,
+                            int* maxCount, int* length, int* index, char** separator, char** locale,
+                            int* statusCapacity, int* statusCount, char*** statuses) {
+    jolv::objpath::ParseKeywordOrModifier(token, source, modifier, relationObjects, property, reverse, active, force,
+                                          maxCount, length, index, separator, locale, statusCapacity, statusCount,
+                                          statuses);
+}
+#else
+void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
+                            bool* relationObjects, bool* property, bool* reverse, bool* active, int* maxCount,
+                            int* length, int* index, char** separator, int* statusCapacity, int* statusCount,
+                            char*** statuses) {
+    jolv::objpath::ParseKeywordOrModifier(token, source, modifier, relationObjects, property, reverse, active,
+                                          maxCount, length, index, separator, statusCapacity, statusCount, statuses);
+}
+#endif
