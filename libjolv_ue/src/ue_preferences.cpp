@@ -24,13 +24,15 @@ void convert_sections(bool* converted, const char* const* sections, int count) {
     }
 }
 
-std::string rule_text(const std::string& key, const std::string& fallback) {
+std::string rule_text(const std::string& key, const std::string& fallback, const char* section) {
     char value[1025] = "";
-    JOLV_GetIniString(kNumberGenerator, key.c_str(), value, fallback.c_str());
+    JOLV_GetIniString(section, key.c_str(), value, fallback.c_str());
     return value;
 }
 
-int rule_int(const std::string& key, int fallback) { return JOLV_GetIniInt(kNumberGenerator, key.c_str(), fallback); }
+int rule_int(const std::string& key, int fallback, const char* section) {
+    return JOLV_GetIniInt(section, key.c_str(), fallback);
+}
 
 }  // namespace ue
 }  // namespace jolv

@@ -9,6 +9,8 @@ namespace ue {
 
 // The profile section of the naming rules, named like its platform preference.
 constexpr const char* kNumberGenerator = "JOLV_NumberGenerator";
+// The profile section of the id validation.
+constexpr const char* kNumberValidator = "JOLV_NumberValidator";
 
 // Converts each section's preference (when it has values) into the profile, the first without and
 // every further one with the force flag, when *converted is false or the cache is disabled; sets it.
@@ -16,8 +18,8 @@ void convert_sections(bool* converted, const char* const* sections, int count);
 
 // A value of the naming rules' section; the key is handed whole to the profile reader (which
 // compares its first 100 characters), the value is at most 1024 characters.
-std::string rule_text(const std::string& key, const std::string& fallback);
-int rule_int(const std::string& key, int fallback);
+std::string rule_text(const std::string& key, const std::string& fallback, const char* section = kNumberGenerator);
+int rule_int(const std::string& key, int fallback, const char* section = kNumberGenerator);
 
 }  // namespace ue
 }  // namespace jolv

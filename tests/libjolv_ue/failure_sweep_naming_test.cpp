@@ -3,12 +3,14 @@
 #include <jolv/jolv_ng.h>
 #include <jolv/jolv_ue.h>
 
+#include <velmora/art.h>
 #include <velmora/hpa.h>
 #include <velmora/knd.h>
 #include <velmora/testing.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <vector>
 
 #include "failure_sweep.hpp"
@@ -26,6 +28,8 @@ void with_rules(World& w) {
     const char* rows[] = {"Item=1", "Design=2", "Design.Pattern1=^[0-9]+-", "Design.Format1=%s%02d",
                           "DrawingRevision=1", "Drawing.RevIdBlockMode=1", "Drawing.NewRevIdBlock=?%%"};
     VT_set_preference("JOLV_NumberGenerator", 7, rows);
+    const char* checks[] = {"NotUseOnGroup=nobody", "Design.RevId=^[A-Z]+$"};
+    VT_set_preference("JOLV_NumberValidator", 2, checks);
     VT_define_type("ItemRevision", "WorkspaceObject", "ItemRevision");
     VT_define_type("Item Revision", "ItemRevision", "ItemRevision");
     VT_define_item_type("Design", "Item", "Design Revision", "Design Master", "Design Revision Master");
@@ -58,6 +62,25 @@ int new_rev_id(tag_t item, tag_t type) {
     return rc != 0 ? rc : (made ? 0 : 1);
 }
 
+int validate(const char* item_id, const char* rev_id) {
+    char* item = nullptr;
+    char* rev = nullptr;
+    int code = -1;
+    int rc = JOLV_validate_item_rev_id(item_id, rev_id, "Design", &item, &rev, &code);
+    HPA_free(item);
+    HPA_free(rev);
+    return rc != 0 ? rc : code;
+}
+
+// The action with its arguments in a list, as a method hands them over: revision, new id, new revision.
+int pre_copy(int count, ...) {
+    va_list args;
+    va_start(args, count);
+    int rc = JOLV_pre_copy_revision(nullptr, args);
+    va_end(args);
+    return rc;
+}
+
 std::vector<SweepCase> cases() {
     return {
         {"JOLV_new_item_id (counter mode)", with_rules, [](World&) { return new_id(0, 0); }, Rule::Fails,
@@ -71,6 +94,23 @@ std::vector<SweepCase> cases() {
          "PRV_refresh#1 PRV_ask_value_string#1 "},
         {"JOLV_new_revision_id (first revision)", with_rules,
          [](World&) { return new_rev_id(0, g_drawing_type); }, Rule::Fails},
+        {"JOLV_create_item", with_rules, [](World&) { return JOLV_create_item("123", "n", "Design", "A"); },
+         Rule::Fails},
+        {"JOLV_validate_item_rev_id (existing item)", with_rules, [](World&) { return validate("4711-03", "B"); },
+         Rule::Fails},
+        {"JOLV_validate_item_rev_id (new item)", with_rules, [](World&) { return validate("new", "B"); },
+         Rule::Fails},
+        {"JOLV_create_revision", with_rules,
+         [](World& w) { return JOLV_create_revision(w.rev, "B"); }, Rule::GoesOn,
+         "a failure inside the validation exit lets the revision pass (its statuses are not passed on)"},
+        {"JOLV_pre_copy_revision", with_rules,
+         [](World& w) {
+             tag_t revision = NULLTAG;
+             ART_ask_latest_rev(w.rev, &revision);
+             tag_t copy = NULLTAG;
+             return pre_copy(3, revision, "B", &copy);
+         },
+         Rule::GoesOn, "as JOLV_create_revision"},
     };
 }
 

@@ -18,13 +18,8 @@
 
 namespace {
 
-class RevisionIds : public jolvtest::UserExitTest {
+class RevisionIds : public jolvtest::DesignExitTest {
 protected:
-    void SetUp() override {
-        UserExitTest::SetUp();
-        VT_define_item_type("Design", "Item", "DesignRevision", "Design Master", "Design Revision Master");
-        JOLV_SetDisableLocPrefCache(true);  // every case converts its own rows
-    }
     // The rows as the section of the naming rules (the profile made anew).
     static void rules(std::vector<const char*> rows) {
         JOLV_CreateProfileFromPref("JOLV_NumberGenerator", static_cast<int>(rows.size()), rows.data(),

@@ -3,6 +3,7 @@
 // libjolv_ue, the standard model, a logged-in user, the log at every level.
 #pragma once
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_profile.h>
 
 #include <velmora/hpa.h>
 #include <velmora/knd.h>
@@ -43,7 +44,10 @@ protected:
         setenv("TEMP", dir.path().c_str(), 1);
         setenv("JOLV_CONFIG", dir.path().c_str(), 1);
         write_file(dir.file("libuxhooks.ini"), "[Global]\nJOLVModulCheck=0\n" + exit_section("UX_new_item_id", "JOLV_new_item_id") +
-                                                     exit_section("UX_new_revision_id", "JOLV_new_revision_id"));
+                                                     exit_section("UX_new_revision_id", "JOLV_new_revision_id") +
+                                                     exit_section("UX_create_item", "JOLV_create_item") +
+                                                     exit_section("UX_create_revision", "JOLV_create_revision") +
+                                                     exit_section("UX_validate_item_rev_id", "JOLV_validate_item_rev_id"));
         JOLV_SetLogLevel(1);
         JOLV_SetLogLevelStdOut(9);
         VT_reset();
@@ -82,6 +86,16 @@ protected:
         return n;
     }
     TempDir dir;
+};
+
+// With the item type Design (revision type DesignRevision), and rows read anew at every call.
+class DesignExitTest : public UserExitTest {
+protected:
+    void SetUp() override {
+        UserExitTest::SetUp();
+        VT_define_item_type("Design", "Item", "DesignRevision", "Design Master", "Design Revision Master");
+        JOLV_SetDisableLocPrefCache(true);
+    }
 };
 
 }  // namespace jolvtest

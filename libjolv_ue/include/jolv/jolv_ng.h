@@ -7,6 +7,8 @@
 
 #include <velmora/base.h>
 
+#include <cstdarg>
+
 class JOLV_API CJOLV_Ng {
 public:
     // Empty texts and no counter; Init and SelCounter fill the fields.
@@ -33,6 +35,15 @@ public:
     // Whether the POSIX extended pattern matches anywhere in the value (case counts).
     static bool MatchPatter(const char* pattern, const char* value);
 
+    // Id validation (section JOLV_NumberValidator). Whether the value matches the pattern under
+    // "<type>.<keyWord>" (true without pattern).
+    static bool Match(const char* typeName, const char* keyWord, const char* value);
+    // Whether the id begins with the prefix that "<type>.IdPrefix" configures (true without one).
+    static bool ValidateIdPrefix(const char* itemId, const char* typeName);
+    // 0, or 919309 (id), 919310 (revision id), 919311 (name), or the failing group query's status;
+    // null or empty texts are not checked; members of a NotUseOnGroup group pass.
+    static int ValidateIds(const char* itemId, const char* itemName, const char* typeName, const char* revId);
+
     enum { kTextSize = 1024 };
     char m_csFormat[kTextSize + 1];
     char m_csSeedCounter[kTextSize + 1];
@@ -43,4 +54,14 @@ public:
 // The function of the exit UX_new_item_id: old item (or 0), type of the new item (or 0), out whether
 // the user may change the id, out the new id (HPA, the caller's). 0 with an id, 42 when the platform
 // makes the id, else the failing status.
+// The functions of the exits UX_create_item, UX_create_revision and UX_validate_item_rev_id, and the
+// method action before a revision is copied (arguments: revision, new revision id, pointer to the new
+// revision).
+JOLV_C_API int JOLV_create_item(const char* itemId, const char* itemName, const char* typeName, const char* revId);
+JOLV_C_API int JOLV_create_revision(tag_t item, const char* revId);
+JOLV_C_API int JOLV_validate_item_rev_id(const char* itemId, const char* revId, const char* typeName,
+                                         char** changedItemId, char** changedRevId, int* resultCode);
+struct HKS_message_s;
+JOLV_C_API int JOLV_pre_copy_revision(struct HKS_message_s* message, va_list args);
+
 JOLV_C_API int JOLV_new_item_id(tag_t oldItem, tag_t itemType, bool* modifiable, char** newId);
