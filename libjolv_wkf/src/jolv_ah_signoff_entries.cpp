@@ -172,9 +172,11 @@ int AddConfigEntry(const char* argName, const char* argValue, int* entryCount, i
         *outputCount = 0;
         *outputList = nullptr;
     }
+    bool inputLost = result == 0 && !*input && (*kind != kSignoffEntryNone || hasInput);
     ++*entryCount;
     JOLV_TRACE("We now have %d config entries\n", *entryCount);
-    return result;
+    if (status == 0 && inputLost) status = HPA_ERR_NO_MEMORY;
+    return status != 0 ? status : result;
 }
 
 void ApplyPersonOverride(const char* personAttribute, SignoffConfigEntries* entries) {

@@ -35,7 +35,8 @@ void FreeConfigEntries(SignoffConfigEntries* entries);
 int ParseConfigInput(const char* argName, int* kind, char** input, bool* referenceFlag, const char* inputText);
 
 // The entry of a field argument ("[input|]field;field...") at *entryCount, counted
-// also when it is not valid; the result of ParseConfigInput.
+// also when it is not valid; the result of ParseConfigInput, or the status of a copy or
+// split that failed (above 1).
 int AddConfigEntry(const char* argName, const char* argValue, int* entryCount, int* kind, char** input,
                    bool* referenceFlag, int* outputCount, char*** outputList);
 

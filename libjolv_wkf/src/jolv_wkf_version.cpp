@@ -4,7 +4,9 @@
 
 namespace {
 // One line per handler with its version, each list closed by null.
-const char* const kActionHandlerLines[] = {nullptr};  // registration names JOLV-AH-...
+const char* const kActionHandlerLines[] = {
+    "   JOLV-AH-storeSignoffData            (V11.2.1.3)\n",
+    nullptr};  // registration names JOLV-AH-...
 const char* const kRuleHandlerLines[] = {nullptr};    // registration names JOLV-RH-...
 const char* const kPackHandlerLine = "   JOLV-AH-PackAndResequenceBom    (V11.2.1.2)\n";  // the BOM handler
 

@@ -34,6 +34,7 @@ std::string error_text(int code) {
         {38015, "The property was not found."},
         {38017, "The type was not found."},
         {38020, "The value does not fit the type of the property."},
+        {38021, "The index lies beyond the end of the list."},
         {39014, "The dataset type is unknown."},
         {43023, "The occurrence has no sequence number."},
         {43031, "The object is not a view type."},

@@ -104,7 +104,10 @@ Value::Kind kind_of_value_type(int value_type) {
         case PRV_int: return Value::Int;
         case PRV_logical: return Value::Logical;
         case PRV_string: return Value::String;
-        case PRV_tag: return Value::Tag;
+        case PRV_tag:
+        case PRV_untyped_reference:
+        case PPY_typed_relation:
+        case PPY_untyped_relation: return Value::Tag;
         default: return Value::None;
     }
 }

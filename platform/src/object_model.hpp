@@ -36,6 +36,8 @@ struct PropDef {
     tag_t handle = 0;
     Value::Kind kind = Value::String;
     bool is_list = false;
+    int value_type = 0;     // the declared PRV_ value type (0: the one of the kind)
+    int max_elements = -1;  // of a list: at most so many (-1: no limit)
 };
 PropDef& define_property(const std::string& type_name, const std::string& prop, Value::Kind kind, bool is_list);
 // The definition on the type or its nearest ancestor type; null when none.

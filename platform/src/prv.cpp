@@ -65,6 +65,12 @@ template <class T> int first_of(tag_t object, const char* prop, Value::Kind kind
     return 0;
 }
 
+// The definition of the property on the object's type, or null.
+const PropDef* declared(tag_t object, const char* prop) {
+    const Object* o = find_object(object);
+    return o ? find_property(o->type_name, prop) : nullptr;
+}
+
 const std::vector<int>& ints_of(const Value& v) { return v.ints; }
 const std::vector<double>& doubles_of(const Value& v) { return v.doubles; }
 const std::vector<date_s>& dates_of(const Value& v) { return v.dates; }
@@ -154,10 +160,13 @@ int PRV_ask_value_type(tag_t object, const char* property, int* value_type, char
     *type_name = nullptr;
     Value v;
     if (int rc = read(object, property, Value::None, &v)) return rc;
-    static const std::map<int, const char*> names = {{PRV_date, "date"},       {PRV_double, "double"},
-                                                     {PRV_int, "int"},         {PRV_logical, "logical"},
-                                                     {PRV_string, "string"},   {PRV_tag, "tag"}};
-    *value_type = value_type_of_kind(v.kind);
+    static const std::map<int, const char*> names = {
+        {PRV_date, "date"},     {PRV_double, "double"}, {PRV_int, "int"},
+        {PRV_logical, "logical"}, {PRV_string, "string"}, {PRV_tag, "tag"},
+        {PRV_untyped_reference, "untyped_reference"}, {PPY_typed_relation, "typed_relation"},
+        {PPY_untyped_relation, "untyped_relation"}};
+    const PropDef* d = declared(object, property);
+    *value_type = d && d->value_type ? d->value_type : value_type_of_kind(v.kind);
     *type_name = hpa_strdup(names.at(*value_type));
     return *type_name ? 0 : fail(kNoMemory);
 }
@@ -167,7 +176,8 @@ int PRV_ask_max_num_elements(tag_t object, const char* property, int* max) {
     if (!max) return fail(kInvalidArgument);
     Value v;
     if (int rc = read(object, property, Value::None, &v)) return rc;
-    *max = v.is_list ? -1 : 1;
+    const PropDef* d = declared(object, property);
+    *max = !v.is_list ? 1 : d && d->max_elements >= 0 ? d->max_elements : -1;
     return 0;
 }
 

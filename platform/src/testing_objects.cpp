@@ -151,7 +151,16 @@ tag_t VT_define_attribute(const char* class_name, const char* attr_name) {
 
 tag_t VT_define_property(const char* type_name, const char* property, int value_type, bool is_list) {
     Value::Kind kind = kind_of_value_type(value_type);
-    return define_property(str(type_name), str(property), kind == Value::None ? Value::String : kind, is_list).handle;
+    PropDef& d = define_property(str(type_name), str(property), kind == Value::None ? Value::String : kind, is_list);
+    d.value_type = kind == Value::None ? 0 : value_type;
+    return d.handle;
+}
+
+tag_t VT_define_bounded_list(const char* type_name, const char* property, int value_type, int max) {
+    tag_t handle = VT_define_property(type_name, property, value_type, true);
+    const PropDef* d = find_property(str(type_name), str(property));
+    define_property(str(type_name), str(property), d->kind, true).max_elements = max;
+    return handle;
 }
 
 void VT_define_item_type(const char* item_type, const char* parent_item_type, const char* rev_type,

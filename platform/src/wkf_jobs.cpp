@@ -66,10 +66,10 @@ Task* find_task(tag_t tag) {
 Job& create_job(const std::string& name) {
     Object& job_object = new_saved(kJobClass, name);
     tag_t job_tag = job_object.tag;
-    if (const UserDef* creator = logged_in_user()) {
-        job_object.props["owning_user"] = Value::of_tag(creator->tag);
-        if (GroupDef* group = find_group(store().session.group)) job_object.props["owning_group"] = Value::of_tag(group->tag);
-    }
+    const UserDef* creator = logged_in_user();
+    const GroupDef* group = creator ? find_group(store().session.group) : nullptr;
+    job_object.props["owning_user"] = Value::of_tag(creator ? creator->tag : NULLTAG);
+    job_object.props["owning_group"] = Value::of_tag(group ? group->tag : NULLTAG);
     job_object.props["creation_date"] = Value::of_date(objects::now_date());
     job_object.saved_props = job_object.props;
     tag_t root_tag = new_saved(kTaskClass, name).tag;

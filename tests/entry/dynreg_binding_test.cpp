@@ -172,7 +172,8 @@ TEST_F(EntryTest, ModuleWithoutVersionStillBindsItsFunction) {
 TEST_F(EntryTest, VersionBlocksOfTheSuiteLibraries) {
     const std::pair<const char*, std::string> cases[] = {
         {"libjolv_wkf", R"(JOLV Workflow Handlers             \(V11\.2\.2\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n)"
-                        R"(((   JOLV-[AR]H-[\w-]+ +\(V[0-9.]+\)\n)*\n){3})"},
+                        R"((   JOLV-AH-[\w-]+ +\(V[0-9.]+\)\n)*\n(   JOLV-RH-\w+ +\(V[0-9.]+\)\n)*\n)"
+                        R"((   JOLV-AH-PackAndResequenceBom +\(V[0-9.]+\)\n)?\n)"},
         {"libjolv_ue.dll", R"(JOLV Custom Actions                \(V11\.2\.2\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n)"
                            R"((   JOLV_\w+ +\(V[0-9.]+\)\n){25})"},
         {"libjolv_rtp", R"(JOLV Runtime Property                 \(V10\.1\.5\.1\) \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n\n)"},

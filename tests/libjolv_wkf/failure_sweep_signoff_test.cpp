@@ -12,6 +12,14 @@
 #include "failure_sweep.hpp"
 #include "jolv_signoff_entries.hpp"
 #include "jolv_signoff_sources.hpp"
+#include "jolv_store_signoffs.hpp"
+
+#include <jolv/jolv_ah_signoff.h>
+#include <jolv/jolv_profile.h>
+#include <velmora/testing_arg_list.hpp>
+
+#include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -120,6 +128,54 @@ int add_entry(const char* name, const char* value) {
     return result;
 }
 
+// The revision's master form with the string field "Approver", the string list "List" and
+// the relation list "Rel"; w.folder becomes the form.
+void with_master_fields(World& w) {
+    with_signoffs(w);
+    VT_define_property("Item Revision Master", "Approver", PRV_string, false);
+    VT_define_property("Item Revision Master", "List", PRV_string, true);
+    VT_define_property("Item Revision Master", "Rel", PPY_untyped_relation, true);
+    const tag_t* forms = nullptr;
+    tag_t job = w.folder;
+    w.folder = VT_secondary_objects(w.rev, "ROMB_master_form", &forms) > 0 ? forms[0] : NULLTAG;
+    const char* held[] = {"x"};
+    VT_set_prop_strings(w.folder, "List", 1, held);
+    tag_t root = NULLTAG;
+    WKF_ask_root_task(job, &root);
+    VT_attach(root, w.rev, WKF_target_attachment);
+    VT_attach(root, w.dataset, WKF_target_attachment);
+    const char* fields[] = {"Approver"};
+    VT_define_form_type("NQPartAttr", 1, fields, nullptr);
+    const char* refs[] = {"NQPART-ATTR"};
+    VT_define_dataset_type("PartData", nullptr, 0, 1, refs);
+    const char* listed[] = {"PartData"};
+    VT_set_preference("JOLV_Store_Signoff_Dataset_List", 1, listed);
+    w.item = VT_create_workspace_object("PartData", "part data");
+    tag_t anna = NULLTAG;
+    URG_find_user("anna", &anna);
+    VT_set_prop_tag(w.item, "owning_user", anna);
+    VT_attach(root, w.item, WKF_target_attachment);
+    JOLV_SetDisableLocPrefCache(true);
+}
+
+int store_one(World& w, const char* field_name, bool lDelete) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s", field_name);
+    char* fields[] = {name};
+    char text[] = "anna";
+    char* texts[] = {text};
+    tag_t refs[] = {w.item};
+    date_s dates[] = {kDecided};
+    int written = -1, k = 0;
+    return StoreSignoffs(w.rev, w.folder, 1, fields, 1, texts, refs, dates, lDelete, false, false, false, &written,
+                         &k);
+}
+
+int run_handler(World& w, std::initializer_list<const char*> args) {
+    vtest::ArgList list(args);
+    return JOLV_AH_store_signoff_data({w.task, WKF_complete_action, list.get()});
+}
+
 class SignoffSweep : public FailureSweep {};
 
 TEST_F(SignoffSweep, SourcesAndEntryValues) {
@@ -160,8 +216,46 @@ TEST_F(SignoffSweep, SourcesAndEntryValues) {
          [](World&) { return entry_values(kSignoffEntryPerson, "PA3"); }, Rule::Fails},
         {"ComputeEntryValues (person name)", with_copied_sources,
          [](World&) { return entry_values(kSignoffEntryPerson, "user_name"); }, Rule::Fails},
-        {"AddConfigEntry", with_login, [](World&) { return add_entry("name", "tag|a;b"); }, Rule::SameAsClean,
-         "a copy or split that cannot be had leaves the entry without input or fields; its validity stays"},
+        {"AddConfigEntry", with_login, [](World&) { return add_entry("name", "tag|a;b"); }, Rule::Fails},
+        {"StoreSignoffs (scalar)", with_master_fields, [](World& w) { return store_one(w, "Approver", false); },
+         Rule::Fails, "the closing refresh only gives the lock up", 0, "PRV_refresh#2 "},
+        {"StoreSignoffs (list)", with_master_fields, [](World& w) { return store_one(w, "List", false); }, Rule::Fails,
+         "the closing refresh only gives the lock up", 0, "PRV_refresh#2 "},
+        {"StoreSignoffs (delete_all)", with_master_fields, [](World& w) { return store_one(w, "List", true); },
+         Rule::Fails, "the closing refresh only gives the lock up", 0, "PRV_refresh#2 "},
+        {"AppendToRefArrayAttr", with_master_fields,
+         [](World& w) {
+             tag_t objects[] = {w.rev, w.item};
+             PRV_refresh(w.folder, true);
+             VT_reset_call_counts();
+             return AppendToRefArrayAttr(w.folder, "Rel", 2, objects, true, 0);
+         },
+         Rule::Fails},
+        {"EmptyArrayAttribute", with_master_fields,
+         [](World& w) {
+             PRV_refresh(w.folder, true);
+             return EmptyArrayAttribute(w.folder, "List", PRV_string);
+         },
+         Rule::Fails},
+        {"ask_handler_pref", with_master_fields,
+         [](World&) {
+             char* name = nullptr;
+             int status = ask_handler_pref("Item", "Approver", &name);
+             HPA_free(name);
+             return status;
+         },
+         Rule::Fails},
+        {"JOLV_AH_store_signoff_data (signoff)", with_master_fields,
+         [](World& w) { return run_handler(w, {"-name=Approver"}); }, Rule::Fails,
+         "the bypass calls are not checked (the bypass is put back as it was); the closing refresh only gives the "
+         "lock up",
+         0, "GRD__ask_application_bypass GRD__set_application_bypass PRV_refresh#2 "},
+        {"JOLV_AH_store_signoff_data (owner, NQPartAttr)", with_master_fields,
+         [](World& w) { return run_handler(w, {"-name=Approver", "-mode=owner", "-dest=NQPartAttr"}); },
+         Rule::Fails,
+         "the bypass calls are not checked (the bypass is put back as it was); the closing refreshes only give the "
+         "lock up; the named-reference form only clears the error of a missing reference",
+         0, "GRD__ask_application_bypass GRD__set_application_bypass PRV_refresh DGN_clear_last_error "},
     };
     sweep(table);
 }

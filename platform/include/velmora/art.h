@@ -40,4 +40,7 @@ VL_EXTERN_C_BEGIN
 VL_API int ART_find_revision(tag_t item, const char* rev_id, tag_t* revision);
 VL_EXTERN_C_END
 
+/* The class of item revisions. */
+#define ART_rev_class_name_c "ItemRevision"
+
 #endif

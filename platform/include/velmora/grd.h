@@ -13,4 +13,11 @@ VL_API int GRD_check_accessors_privilege(int n_accessors, const tag_t* accessors
 /* The same for the logged-in user, the current group and the session's role. */
 VL_API int GRD_check_privilege(tag_t object, const char* privilege, logical* verdict);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The session's application bypass (off after a log-in and a reset). */
+VL_API int GRD__ask_application_bypass(bool* on);
+VL_API int GRD__set_application_bypass(bool on);
+VL_EXTERN_C_END
+
 #endif

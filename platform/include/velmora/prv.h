@@ -75,4 +75,23 @@ VL_EXTERN_C_BEGIN
 VL_API int PRV_get_value_tag(tag_t object, const char* property, tag_t* value);
 VL_EXTERN_C_END
 
+
+/* ---- References, relations and list elements --------------------------------
+ * Value types beyond the scalar ones; a list may be declared bounded (PRV_ask_max_num_elements
+ * then answers its maximum; the stand-in does not hold writes to it).
+ * The _at setters write the element at the index; the index equal to the count appends. */
+#define PRV_untyped_reference 10
+#define PPY_typed_relation 13
+#define PPY_untyped_relation 14
+#define PRV_index_out_of_range 38021
+VL_EXTERN_C_BEGIN
+VL_API int PRV_ask_value_dates(tag_t object, const char* property, int* count, date_s** values);
+/* Count 0 empties the list. */
+VL_API int PRV_set_value_strings(tag_t object, const char* property, int count, const char* const* values);
+VL_API int PRV_set_value_dates(tag_t object, const char* property, int count, const date_s* values);
+VL_API int PRV_set_value_string_at(tag_t object, const char* property, int index, const char* value);
+VL_API int PRV_set_value_date_at(tag_t object, const char* property, int index, date_s value);
+VL_API int PRV_set_value_tag_at(tag_t object, const char* property, int index, tag_t value);
+VL_EXTERN_C_END
+/* ---- End of references, relations and list elements ------------------------ */
 #endif

@@ -53,6 +53,9 @@ VL_EXTERN_C_BEGIN
 VL_API tag_t VT_set_person(const char* user_id, const char* name, int count, const char* const* attributes);
 /* The user's group member in the group (issued as URG issues it); 0 when the user is no member. */
 VL_API tag_t VT_group_member(const char* user_id, const char* group);
+/* The session's application bypass (GRD__set_application_bypass), read and set by tests. */
+VL_API bool VT_application_bypass(void);
+VL_API void VT_set_application_bypass(bool on);
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN

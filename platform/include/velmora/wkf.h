@@ -155,4 +155,13 @@ VL_API int WKF_substitute_keyword(const char* text, char** substituted_text);
 VL_EXTERN_C_END
 /* ---- End of keyword substitution --------------------------------------------- */
 
+/* ---- Task search, task actions ----------------------------------------------- */
+/* The action of a task at which its handlers run on completion. */
+#define WKF_complete_action 4
+VL_EXTERN_C_BEGIN
+/* The first task of the task's job (creation order, the root task first) with that name; 0 when none. */
+VL_API int WKF_search_task_in_job(tag_t task, const char* name, tag_t* found);
+VL_EXTERN_C_END
+/* ---- End of task search, task actions ---------------------------------------- */
+
 #endif

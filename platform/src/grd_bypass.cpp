@@ -1,0 +1,39 @@
+// GRD: the application bypass of the session, which lets code of the site change
+// objects whatever their access rules.
+#include "store.hpp"
+
+#include <velmora/grd.h>
+#include <velmora/testing_session.h>
+
+using namespace vstub;
+
+namespace {
+bool& application_bypass() {
+    static bool* flag = [] {
+        auto* f = new bool(false);
+        on_reset([f] { *f = false; });
+        return f;
+    }();
+    return *flag;
+}
+}  // namespace
+
+extern "C" {
+
+int GRD__ask_application_bypass(bool* on) {
+    if (int rc = enter(__func__)) return rc;
+    if (!on) return fail(33080);
+    *on = application_bypass();
+    return 0;
+}
+
+int GRD__set_application_bypass(bool on) {
+    if (int rc = enter(__func__)) return rc;
+    application_bypass() = on;
+    return 0;
+}
+
+bool VT_application_bypass(void) { return application_bypass(); }
+void VT_set_application_bypass(bool on) { application_bypass() = on; }
+
+}  // extern "C"
