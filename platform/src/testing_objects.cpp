@@ -145,8 +145,12 @@ void VT_define_standard_model(void) {
 tag_t VT_define_attribute(const char* class_name, const char* attr_name) {
     for (const AttrDef& a : attributes())
         if (a.class_name == str(class_name) && a.name == str(attr_name)) return a.id;
-    attributes().push_back({str(class_name), str(attr_name), new_tag()});
-    return attributes().back().id;
+    // An attribute keeps its id across resets, as its class keeps its tag.
+    static std::map<std::pair<std::string, std::string>, tag_t> ids;
+    tag_t& id = ids[{str(class_name), str(attr_name)}];
+    if (!id) id = new_tag();
+    attributes().push_back({str(class_name), str(attr_name), id});
+    return id;
 }
 
 tag_t VT_define_property(const char* type_name, const char* property, int value_type, bool is_list) {

@@ -1,0 +1,112 @@
+// The item rename engine: an item's id, name and description are changed
+// together with everything named after it (revisions, related objects,
+// datasets with their named references and older versions, classification
+// objects, BOM views). A rename runs a test pass (only checks) and then a
+// perform pass (the changes), selected by the action flags.
+#pragma once
+#include <velmora/base.h>
+#include <velmora/lnk.h>
+
+#include <string>
+
+namespace jolv {
+namespace rn {
+
+// Flags of an action.
+enum Action {
+    kRevisions = 1,  // the revisions are renamed
+    kItem = 2,       // the item itself, its relations, BOM views and all its revisions
+    kPerform = 4,    // perform pass (clear: test pass)
+    kItemIdOnly = 8  // only the item id changes (no revision id)
+};
+inline bool performs(int action) { return (action & kPerform) != 0; }
+
+// Own codes of the engine.
+constexpr int kNoItemId = 919320;
+constexpr int kNotModifiable = 919342;
+constexpr int kStatusNotAllowed = 919343;
+constexpr int kInvalidSaveOldId = 919344;
+constexpr int kRegisteredIdLocked = 919345;
+constexpr int kIdRegistered = 100304;
+constexpr int kRegistryDown = 100309;
+constexpr int kNoRevision = 48053;
+
+// Lengths the engine cuts to.
+constexpr size_t kNameLength = 128;
+constexpr size_t kDescLength = 240;
+
+// The settings of section "JOLV_ItemRename" of the preference profile.
+std::string Setting(const std::string& key, const char* defaultValue);
+int SettingInt(const std::string& key, int defaultValue);
+// The typed key ("<key>.<type>") read with the plain key's value as default: a typed key that is
+// present wins, even when empty.
+std::string SettingOverride(const std::string& key, const std::string& type, const char* defaultValue);
+// The typed key; when it gives the empty text, the plain key with the default.
+std::string SettingFallback(const std::string& key, const std::string& type, const char* defaultValue);
+// A ";"-separated list as the text searched for names: ";<value>;" followed by the tail.
+std::string ListText(const std::string& value, const char* tail = "");
+// A text cut to at most n bytes.
+std::string Cut(const std::string& text, size_t n);
+// Pushes the code (error severity, no text) and returns it.
+int Refuse(int code);
+
+// The item's values of one pass, read before anything changes.
+struct OldValues {
+    std::string itemId, revId, name, desc;
+};
+struct NewValues {
+    const char* itemId;
+    const char* revId;  // may be null
+    const char* name;
+    const char* desc;
+};
+
+}  // namespace rn
+}  // namespace jolv
+
+class CJOLV_ReName {
+public:
+    // Id substitution in a text: the first occurrence of the old id is replaced by the new one (and
+    // in the extended form the first occurrence of the old revision id behind it). True when the old
+    // (item) id occurs.
+    static bool ChangeString(const char* cOld, const char* cOldId, const char* cNewId, std::string& cNew);
+    static bool ChangeStringExtended(const char* cOld, const char* cOldItemId, const char* cOldRevId,
+                                     const char* cNewItemId, const char* cNewRevId, std::string& cNew);
+
+    // Name and description of one object by the configured change modes.
+    static int RenameObj(tag_t tagObj, const char* pcNewId, const char* pcOldId, bool* p_bChanged = nullptr,
+                         const char* pcOldName = nullptr, const char* pcOldDesc = nullptr,
+                         const char* pcNewName = nullptr, const char* pcNewDesc = nullptr,
+                         const char* cPrimaryType = nullptr, const char* cRelTypeName = nullptr);
+    static int RenameObjExtended(tag_t tagObj, const char* pcNewItemId, const char* pcNewRevId,
+                                 const char* pcOldItemId, const char* pcOldRevId, bool* p_bChanged = nullptr,
+                                 const char* pcOldName = nullptr, const char* pcOldDesc = nullptr,
+                                 const char* pcNewName = nullptr, const char* pcNewDesc = nullptr,
+                                 const char* cPrimaryType = nullptr, const char* cRelTypeName = nullptr);
+
+    // The named references of a dataset (or of one of its older versions) after its rename.
+    static int RenameNamedRef(tag_t tagDS, const char* szOrigObjName, const char* szDatasetName);
+
+    // Revision checks of the item part of a pass; may clear the item flag of the action.
+    static int CheckRevisionStatuses(int iRevCount, const tag_t* RevList, const char* cRenameOnStatus,
+                                     int* iAction);
+
+    // The whole item (test pass 11, perform pass 15), or item and one revision in one pass.
+    static int RenameItem(tag_t item, const char* newItemId, const char* newName, const char* newDesc);
+    static int RenameItemExtended(tag_t item, tag_t revision, const char* newItemId, const char* newRevId,
+                                  const char* newName, const char* newDesc, int action);
+};
+
+// The name and description modes (0 to 4) of an object.
+void AskObjectChangeModes(const char* primaryType, const char* relation, const char* objectType, int* nameMode,
+                          int* descMode);
+// Whether missing write access on the object is no error for that relation.
+bool IsNoWriteAccessIgnored(const char* primaryType, const char* relation, tag_t object);
+
+// One relation of the item or a revision: test pass checks, perform pass renames.
+int ProcessRelatedObj(const LNK_relation_t& RelationInfo, const char* exclusion, const char* cPrimaryType,
+                      int iAction, const jolv::rn::OldValues& old, const jolv::rn::NewValues& fresh,
+                      bool* p_bChanged);
+// The item id inside a classification object's id.
+int ChangeIcoId(tag_t tIco, const char* cOldItemId, const char* cOldRevId, const char* cNewItemId,
+                const char* cNewRevId, int iAction);
