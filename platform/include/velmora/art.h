@@ -43,4 +43,12 @@ VL_EXTERN_C_END
 /* The class of item revisions. */
 #define ART_rev_class_name_c "ItemRevision"
 
+
+VL_EXTERN_C_BEGIN
+/* A new item (unsaved; the caller saves it) of the item type with its first revision and the master
+ * forms of the type (none when the type has none). Without item id, name or revision id the
+ * platform takes its next item id ("%06d" of its own counter), the id and "A". */
+VL_API int ART_create_item(const char* item_id, const char* name, const char* item_type, const char* rev_id,
+                           tag_t* item, tag_t* revision);
+VL_EXTERN_C_END
 #endif

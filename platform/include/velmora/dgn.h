@@ -25,4 +25,9 @@ VL_API int DGN_clear_protect_mark(int mark);
 /* Path of the platform's system log file; the text belongs to the platform. */
 VL_API int DGN_ask_system_log(const char** path);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* An initial error with two text parameters; the entry's text holds both, joined by a line end. */
+VL_API int DGN_store_initial_error_s2(int severity, int code, const char* text1, const char* text2);
+VL_EXTERN_C_END
 #endif

@@ -1,0 +1,163 @@
+// Creating a job item: the item with its revision, the relations to the workflow job
+// and to the item revisions, and the settings on the item's master form.
+#include "jolv_job_item.h"
+
+#include <jolv/jolv_class_test.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/art.h>
+#include <velmora/dgn.h>
+#include <velmora/hpa.h>
+#include <velmora/lnk.h>
+#include <velmora/prv.h>
+
+#include <cstdio>
+
+#undef JOLV_FILE
+#define JOLV_FILE "jolv_ah_create_job_item"
+
+namespace {
+
+constexpr const char* kJobItemType = "QUAVJob";
+constexpr const char* kSpecification = "ROMB_specification";
+constexpr const char* kMasterForm = "ROMB_master_form";
+constexpr int kUnknownRelationType = 2010;
+
+// The job's settings, written to the master form in this order.
+struct Settings {
+    const char *queueName, *typeList, *user, *jobType, *options, *relation, *status, *owner, *group;
+    bool allTypes, targetFlag;
+};
+
+int relate(tag_t primary, tag_t secondary, tag_t relationType) {
+    int status = 0;
+    tag_t relation = NULLTAG;
+    JOLV_TRACED_CALL(status, LNK_create_relation(primary, secondary, relationType, NULLTAG, &relation));
+    if (status == 0) JOLV_TRACED_CALL(status, LNK_save_relation(relation));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(relation, false));
+    return status;
+}
+
+// Each item revision among the objects (without a job also an item's latest revision).
+int relate_objects(int count, const tag_t* objects, tag_t job, tag_t jobRevision, tag_t relationType) {
+    int status = 0;
+    for (int i = 0; status == 0 && i < count; ++i) {
+        JOLV_LOG(1, false, "\n\nLoop-nr. <%d> over the targets (iObjectCount = <%d>)\n", i, count);
+        tag_t object = objects[i];
+        bool isItem = false, isRevision = false;
+        status = JOLV_isObjectOfClass(object, "Item", &isItem);
+        if (status == 0 && isItem && !job) JOLV_TRACED_CALL(status, ART_ask_latest_rev(objects[i], &object));
+        if (status == 0) status = JOLV_isObjectOfClass(object, "ItemRevision", &isRevision);
+        if (status == 0 && isRevision) status = relate(jobRevision, object, relationType);
+    }
+    return status;
+}
+
+int write_settings(tag_t form, const Settings& s) {
+    int status = 0;
+    const struct {
+        const char* field;
+        const char* value;
+    } strings[] = {{"quav_m_job_s_04", s.queueName}, {"quav_m_job_s_05", s.typeList}, {"quav_m_job_s_01", s.user},
+                   {"quav_m_job_s_07", s.jobType},   {"quav_m_job_s_08", s.options},  {"quav_m_job_s_09", s.relation},
+                   {"quav_m_job_s_03", s.status},    {"quav_m_job_s_02", s.owner},    {"quav_m_job_s_06", s.group}};
+    for (const auto& w : strings) {
+        JOLV_TRACED_CALL(status, PRV_set_value_string(form, w.field, w.value ? w.value : ""));
+        if (status != 0) return status;
+    }
+    JOLV_TRACED_CALL(status, PRV_set_value_logical(form, "quav_m_job_l_01", s.allTypes));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_set_value_logical(form, "quav_m_job_l_02", s.targetFlag));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_set_value_int(form, "quav_m_job_i_01", 1));
+    return status;
+}
+
+// Loads, locks, writes and saves the form; after a failure the lock is given up and the form unloaded.
+int fill_form(tag_t form, const Settings& s) {
+    int status = 0;
+    bool locked = false;
+    JOLV_TRACED_CALL(status, PRV_load(form));
+    if (status == 0) {
+        JOLV_TRACED_CALL(status, PRV_refresh(form, true));
+        locked = status == 0;
+    }
+    if (status == 0) status = write_settings(form, s);
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_save(form));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(form, false));
+    if (status != 0) {
+        if (locked) PRV_refresh(form, false);
+        PRV_unload(form);
+    }
+    return status;
+}
+
+// The master form of the item filled with the settings; 2010 when the relation type is unknown.
+int fill_master_form(tag_t item, const Settings& s, bool* formFailed) {
+    int status = 0;
+    *formFailed = false;
+    tag_t masterFormType = NULLTAG;
+    JOLV_TRACED_CALL(status, LNK_find_relation_type(kMasterForm, &masterFormType));
+    if (status != 0) return status;
+    if (!masterFormType) {
+        std::fprintf(stderr, "ERROR: unknown relation type %s\n", kMasterForm);
+        char text[1001];
+        std::snprintf(text, sizeof text, "Unknown relation type %s\n", kMasterForm);
+        DGN_store_error_s1(DGN_severity_error, kUnknownRelationType, text);
+        return kUnknownRelationType;
+    }
+    int count = 0;
+    tag_t* forms = nullptr;
+    JOLV_TRACED_CALL(status, LNK_list_secondary_objects_only(item, masterFormType, &count, &forms));
+    if (status == 0 && count > 0) {
+        status = fill_form(forms[0], s);
+        *formFailed = status != 0;
+    }
+    HPA_free(forms);
+    return status;
+}
+
+// A job item whose form could not be filled is deleted; 919400 names it.
+void delete_job_item(tag_t item, const char* itemId) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, PRV_refresh(item, true));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_delete(item));
+    if (status == 0) DGN_store_error_s1(DGN_severity_error, JOLV_DELETE_JOLVJOB, itemId);
+}
+
+int create_job_item(int count, const tag_t* objects, tag_t job, const Settings& s) {
+    int status = 0;
+    tag_t specification = NULLTAG, item = NULLTAG, revision = NULLTAG;
+    char itemId[ART_id_size + 1] = "";
+    JOLV_TRACED_CALL(status, LNK_find_relation_type(kSpecification, &specification));
+    if (status == 0) JOLV_TRACED_CALL(status, ART_create_item(nullptr, nullptr, kJobItemType, nullptr, &item, &revision));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_save(item));
+    if (status == 0) JOLV_TRACED_CALL(status, ART_ask_id(item, itemId));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(item, true));
+    if (status == 0 && job) status = relate(revision, job, specification);
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(revision, true));
+    if (status == 0) status = relate_objects(count, objects, job, revision, specification);
+    if (status != 0) return status;
+    bool formFailed = false;
+    status = fill_master_form(item, s, &formFailed);
+    if (formFailed) {
+        delete_job_item(item, itemId);
+        return status;
+    }
+    if (status != 0) return status;
+    PRV_refresh(revision, false);
+    JOLV_TRACED_CALL(status, PRV_refresh(item, false));
+    return status;
+}
+
+}  // namespace
+
+int JOLV_createJobItem(int objectCount, const tag_t* objects, tag_t job, const char* queueName, const char* typeList,
+                       logical allTypes, logical targetFlag, const char* relation, const char* jobType,
+                       const char* options, const char* user, const char* status, const char* owner,
+                       const char* group) {
+    JOLV_FUNCTION_TRACE("JOLV_createJobItem");
+    Settings s{queueName, typeList, user, jobType, options, relation, status, owner, group, allTypes, targetFlag};
+    int result = create_job_item(objectCount, objects, job, s);
+    JOLV_FUNCTION_EXIT();
+    return result;
+}
