@@ -42,6 +42,11 @@ function(jolv_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
   jolv_apply_common(${name})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+  if(JOLV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports maybe-uninitialized inside libstdc++'s <regex> (its std::function members) when it
+    # optimizes ASan-instrumented code; the tests' regular expressions are sound. The libraries keep it.
+    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
@@ -74,4 +79,10 @@ function(jolv_with_object_paths name)
   if(ARG_REDUCED)
     target_compile_definitions(${name} PRIVATE JOLV_OBJPATH_REDUCED)
   endif()
+endfunction()
+
+# jolv_batch_program(<target>)
+# Marks an administrator batch program for the install layout (DIR/bin, finding the suite in DIR/lib).
+function(jolv_batch_program target)
+  set_property(GLOBAL APPEND PROPERTY JOLV_BATCH_PROGRAMS ${target})
 endfunction()

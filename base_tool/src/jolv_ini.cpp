@@ -93,6 +93,7 @@ int JOLV_GetPrivateProfileInt(const char* section, const char* key, int defaultV
     char def[32];
     std::snprintf(def, sizeof def, "%ld", static_cast<long>(defaultValue));
     char value[1024];
+    // settings: caller
     JOLV_GetPrivateProfileString(section, key, def, value, sizeof value, iniPath);
     return jolv::leading_decimal(value);
 }

@@ -100,10 +100,12 @@ int JOLV_GetProfileInt(const char* section, const char* key, int defaultValue, c
 }
 
 void JOLV_GetIniString(const char* section, const char* key, char* out, const char* defaultValue) {
+    // settings: caller
     JOLV_GetProfileString(section, key, out, defaultValue, JOLV_PREF_PROFILE_NAME);
 }
 
 int JOLV_GetIniInt(const char* section, const char* key, int defaultValue) {
+    // settings: caller
     return JOLV_GetProfileInt(section, key, defaultValue, JOLV_PREF_PROFILE_NAME);
 }
 

@@ -43,6 +43,7 @@ link_map* module_map(void* module) {
 
 std::string DynRegIniValue(const char* section, const char* key, unsigned len, const char* iniPath) {
     std::vector<char> buffer(len ? len : 1, '\0');
+    // settings: caller
     JOLV_GetPrivateProfileString(section, key, "", buffer.data(), static_cast<unsigned>(buffer.size()), iniPath);
     return buffer.data();
 }
@@ -121,6 +122,7 @@ bool DynRegCallVersion(void* module) {
 }
 
 DynRegFunction DynRegFindFunction(const char* section, const char* iniPath) {
+    // settings: caller Module
     std::string module_name = DynRegIniValue(section, "Module", kModuleBuffer, iniPath);
     if (module_name.empty()) {
         JOLV_WARNING("Read empty Key:[%s] %s\n", section, "Module");
@@ -134,6 +136,7 @@ DynRegFunction DynRegFindFunction(const char* section, const char* iniPath) {
     }
     if (!DynRegCallVersion(module)) JOLV_WARNING("*** Warning Module:%s no VersionInfo\n", module_name.c_str());
 
+    // settings: caller Function
     std::string function_name = DynRegIniValue(section, "Function", kFunctionBuffer, iniPath);
     if (function_name.empty()) return nullptr;
     DynRegFunction function = DynRegModuleExport(module, function_name.c_str());

@@ -98,6 +98,7 @@ int DynRegEndImportOfItem(int argument) {
     int answer = 0;
     for (int n = 1;; ++n) {
         std::string section = DynRegNumbered("UX_end_import_of_item_", n);
+        // settings: UX_end_import_of_item_<n> Module
         if (DynRegIniValue(section.c_str(), "Module", kModuleEndTestBuffer, ini).empty()) break;
         DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
         if (!function) break;

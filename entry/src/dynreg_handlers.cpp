@@ -31,10 +31,12 @@ int register_handlers(const HandlerList& list) {
     const char* ini = DynRegUserExitsIniPath();
     for (int n = 1;; ++n) {
         std::string section = DynRegNumbered(list.section_prefix, n);
+        // settings: WKF_register_rule_handler_<n> WKF_register_action_handler_<n> Handler
         std::string handler = DynRegIniValue(section.c_str(), "Handler", kHandlerBuffer, ini);
         if (handler.empty()) break;
         DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
         if (!function) continue;
+        // settings: WKF_register_rule_handler_<n> WKF_register_action_handler_<n> Description
         std::string description = DynRegIniValue(section.c_str(), "Description", kDescriptionBuffer, ini);
         int rc = list.register_bound(handler.c_str(), description.c_str(), function);
         if (rc != 0) JOLV_ERROR("%s: Register Handler %s return %d\n", list.caller, handler.c_str(), rc);
@@ -47,6 +49,7 @@ int run_module_functions(const char* section_prefix, const char* caller) {
     const char* ini = DynRegUserExitsIniPath();
     for (int n = 1;; ++n) {
         std::string section = DynRegNumbered(section_prefix, n);
+        // settings: UX_init_module_<n> UX_exit_module_<n> Module
         if (DynRegIniValue(section.c_str(), "Module", kModuleEndTestBuffer, ini).empty()) break;
         DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
         if (!function) break;

@@ -111,14 +111,18 @@ int DynRegRegisterMethods() {
     }
     for (int n = 1;; ++n) {
         std::string section = DynRegNumbered("HKS_add_action_", n);
+        // settings: HKS_add_action_<n> ObjType
         std::string obj_types = DynRegIniValue(section.c_str(), "ObjType", kObjTypeBuffer, ini);
         if (obj_types.empty()) break;
+        // settings: HKS_add_action_<n> AttrName
         std::string attr = DynRegIniValue(section.c_str(), "AttrName", kShortBuffer, ini);
         DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
         if (!function) continue;
+        // settings: HKS_add_action_<n> Message
         std::string message = DynRegIniValue(section.c_str(), "Message", kShortBuffer, ini);
         if (message.empty()) continue;
         int kind = 0;
+        // settings: HKS_add_action_<n> Methode
         if (!kind_of(DynRegIniValue(section.c_str(), "Methode", kShortBuffer, ini), kActionKinds, &kind)) continue;
         for (const std::string& type : type_names(obj_types))
             DynRegMeth(type.c_str(), attr.c_str(), message.c_str(), kind, reinterpret_cast<HKS_function_t>(function));
@@ -132,8 +136,10 @@ int DynRegRegisterCannedMethode() {
         CannedSection s;
         s.section = DynRegNumbered("CannedHKS_add_action_", n);
         const char* section = s.section.c_str();
+        // settings: CannedHKS_add_action_<n> ObjType
         std::string obj_types = DynRegIniValue(section, "ObjType", kObjTypeBuffer, ini);
         if (obj_types.empty()) return 0;
+        // settings: CannedHKS_add_action_<n> Name
         s.name = DynRegIniValue(section, "Name", kNameBuffer, ini);
         if (s.name.empty()) {
             JOLV_WARNING("Missing [%s].name\n", section);
@@ -147,12 +153,17 @@ int DynRegRegisterCannedMethode() {
         int rc = 0;
         JOLV_TRACED_CALL_SHORT(rc, HKS_CM_register_function(name, reinterpret_cast<HKS_function_t>(function)));
         name_owner.keep();
+        // settings: CannedHKS_add_action_<n> Message
         s.message = DynRegIniValue(section, "Message", kShortBuffer, ini);
         if (s.message.empty()) continue;
+        // settings: CannedHKS_add_action_<n> Methode
         s.methode = DynRegIniValue(section, "Methode", kShortBuffer, ini);
         if (!kind_of(s.methode, kCannedKinds, &s.kind)) continue;
+        // settings: CannedHKS_add_action_<n> UserDataTemplate
         s.user_data_template = DynRegIniValue(section, "UserDataTemplate", kTemplateBuffer, ini);
+        // settings: CannedHKS_add_action_<n> MandatoryTemplate
         s.mandatory_template = DynRegIniValue(section, "MandatoryTemplate", kTemplateBuffer, ini);
+        // settings: CannedHKS_add_action_<n> UserDataQueryDetail
         s.query_detail = DynRegIniValue(section, "UserDataQueryDetail", kTemplateBuffer, ini);
         for (const std::string& type : type_names(obj_types)) {
             rc = add_canned_method(s, type);

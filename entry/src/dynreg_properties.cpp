@@ -101,9 +101,11 @@ void release_arguments(VL_argument_list_s* list) {
 
 // One argument from its type and value keys. An unknown type leaves the entry zeroed.
 bool fill_argument(const char* section, const std::string& prefix, VL_argument_t* entry, const char* ini) {
+    // settings: Prop_arguments_<type> <property>.<n>.type
     std::string type = DynRegIniValue(section, (prefix + "type").c_str(), kArgumentBuffer, ini);
     std::string value_key = prefix + "value";
     if (strcasecmp(type.c_str(), "int") == 0) {
+        // settings: Prop_arguments_<type> <property>.<n>.value
         *entry = {KDB_int, 1, {JOLV_GetPrivateProfileInt(section, value_key.c_str(), 0, ini)}};
     } else if (strcasecmp(type.c_str(), "string") == 0) {
         char* copy = JOLV_CopyString(DynRegIniValue(section, value_key.c_str(), kArgumentBuffer, ini).c_str());
@@ -122,6 +124,7 @@ bool fill_argument(const char* section, const std::string& prefix, VL_argument_t
 VL_argument_list_s* property_arguments(const char* type, const std::string& property, const char* ini) {
     std::string section = std::string("Prop_arguments_") + type;
     int count = 0;
+    // settings: Prop_arguments_<type> <property>.<n>.type
     while (!DynRegIniValue(section.c_str(), (property + "." + std::to_string(count + 1) + ".type").c_str(),
                            kArgumentBuffer, ini).empty())
         ++count;
@@ -229,6 +232,7 @@ int DynRegInitProperties(HKS_message_t*, va_list args) {
     std::string section = std::string("UX_register_properties_") + type;
     for (int n = 1;; ++n) {
         std::string key = std::to_string(n);
+        // settings: UX_register_properties_<type> <n>
         std::string row = DynRegIniValue(section.c_str(), key.c_str(), kRowBuffer, ini);
         if (row.empty()) return 0;
         rc = register_row(type_tag, type, key.c_str(), row, ini);
@@ -249,6 +253,7 @@ int DynRegRegisterProperties() {
     const char* ini = DynRegUserExitsIniPath();
     std::vector<std::string> types;
     for (int n = 1;; ++n) {
+        // settings: UX_register_properties_Types <n>
         std::string type = DynRegIniValue("UX_register_properties_Types", std::to_string(n).c_str(), kTypeBuffer, ini);
         if (type.empty()) break;
         types.push_back(type);

@@ -47,6 +47,7 @@ bool argument_types(const char* section, int count, int** types) {
 
 // Registers the bound service of the section; the array is the platform's once the registration succeeded.
 int register_service(const char* section, const std::string& name, DynRegFunction function, const char* ini) {
+    // settings: RSV_register_methods_<n> ArgCount
     int count = JOLV_GetPrivateProfileInt(section, "ArgCount", 0, ini);
     if (count < 0) count = 0;
     int* types = nullptr;
@@ -64,6 +65,7 @@ int register_service(const char* section, const std::string& name, DynRegFunctio
 }  // namespace
 
 int DynRegUserArgType(const char* section, const char* key) {
+    // settings: RSV_register_methods_<n> Arg_<n> Return
     std::string value = DynRegIniValue(section, key, kValueBuffer, DynRegServerExitsIniPath());
     if (value.empty()) return UAX_VOID_TYPE;
     for (const TypeName& t : kTypeNames)
@@ -79,6 +81,7 @@ int JOLV_register_methods(void) {
     int n = 1;
     for (;; ++n) {
         std::string section = DynRegNumbered("RSV_register_methods_", n);
+        // settings: RSV_register_methods_<n> Name
         std::string name = DynRegIniValue(section.c_str(), "Name", kValueBuffer, ini);
         if (name.empty()) break;
         DynRegFunction function = DynRegFindFunction(section.c_str(), ini);

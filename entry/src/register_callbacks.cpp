@@ -128,6 +128,7 @@ void check_configured_version(const char* running) {
 // The modules Modul1, Modul2, ... of the section, up to the first empty key.
 void check_addon_modules(const char* section, const char* ini) {
     for (int n = 1;; ++n) {
+        // settings: AddonModulCheck AddonSrvModulCheck Modul<n>
         std::string module = DynRegIniValue(section, DynRegNumbered("Modul", n).c_str(), kModuleBuffer, ini);
         if (module.empty()) return;
         DynRegModulCheck(module.c_str());

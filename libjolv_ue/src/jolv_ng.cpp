@@ -67,6 +67,7 @@ std::string prefix_preference(const CJOLV_ParamLine& line) {
 // Puts the prefix of the named preference in front of the format; 1 when it does not fit.
 int add_prefix(const std::string& preference, char* format) {
     char* value = nullptr;
+    // settings: ITEM_id_prefix
     JOLV_get_string_pref(0, preference.c_str(), &value, "");
     HpaText held(value);
     std::string prefix = value ? value : "";

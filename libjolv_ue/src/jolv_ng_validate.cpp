@@ -57,6 +57,7 @@ bool CJOLV_Ng::ValidateIdPrefix(const char* itemId, const char* typeName) {
     if (setting.empty() || setting == "0") return true;
     std::string preference = setting == "1" ? "ITEM_id_prefix" : setting;
     char* value = nullptr;
+    // settings: ITEM_id_prefix
     JOLV_get_string_pref(0, preference.c_str(), &value, "");
     std::unique_ptr<char, HpaFree> held(value);
     std::string prefix = text(value);

@@ -15,6 +15,7 @@ void convert_sections(bool* converted, const char* const* sections, int count) {
     for (int i = 0; i < count; ++i) {
         int n = 0;
         char** values = nullptr;
+        // settings: caller
         JOLV_GetPreferenceArray(sections[i], &n, &values);
         if (n > 0)
             JOLV_CreateProfileFromPref(sections[i], n, const_cast<const char**>(values), JOLV_PREF_PROFILE_NAME,

@@ -97,6 +97,7 @@ int store_argument(Settings& s, const ArgumentRule& r, const char* name, const c
     if (r.kind == Kind::Queue) {
         int status = 0;
         char* queue = nullptr;
+        // settings: <queue_name>
         JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, written, &queue, value));
         if (status != 0) {
             DGN_store_error(DGN_severity_error, status);

@@ -283,6 +283,7 @@ int ask_handler_pref(const char* itemType, const char* field, char** resultField
         JOLV_FUNCTION_EXIT();
         return 1;
     }
+    // settings: <field>_<itemtype>
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(prefName, resultField, field, 0));
     if (status == 0 && !*resultField) {
         JOLV_ERROR("ERROR: not enough memory available");

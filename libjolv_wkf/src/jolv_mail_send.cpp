@@ -40,6 +40,7 @@ constexpr const char* kPlatformUserPrefix = "ROMBUSER";
 class PreferenceText {
 public:
     PreferenceText(const char* name, const char* default_value) {
+        // settings: caller
         JOLV_GetPreferenceValue(name, &value_, default_value);
     }
     ~PreferenceText() { HPA_free(value_); }
@@ -61,6 +62,7 @@ std::string expand_environment(const std::string& text) {
         size_t open = text.find('%', at);
         size_t close = open == std::string::npos ? std::string::npos : text.find('%', open + 1);
         if (close == std::string::npos) break;
+        // settings: <NAME>
         const char* value = std::getenv(text.substr(open + 1, close - open - 1).c_str());
         if (close > open + 1 && value) {
             out += text.substr(at, open - at) + value;

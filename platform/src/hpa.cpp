@@ -4,6 +4,7 @@
 #include "hpa_internal.hpp"
 
 #include <velmora/hpa.h>
+#include <velmora/testing.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,22 +28,34 @@ unsigned g_generation = 0;
     std::abort();
 }
 
+long g_system_requests = 0;  // requests made of the system since the failure was set
+long g_system_failure = 0;   // the request the system refuses, 0 for none
+
+// True when the system is to refuse this request as when memory runs out (VT_fail_system_allocation).
+bool system_refuses() {
+    ++g_system_requests;
+    return g_system_failure != 0 && g_system_requests == g_system_failure;
+}
+
 void* allocate(size_t size) {
-    void* p = std::malloc(size ? size : 1);
+    void* p = system_refuses() ? nullptr : std::malloc(size ? size : 1);
     if (p) blocks()[p] = {size, g_generation};
     return p;
 }
 
-// realloc semantics: on failure the old block stays valid and null is returned.
+// realloc semantics: on failure the old block stays valid and null is returned. The record is taken
+// out before the block is handed to realloc and goes back under the old or the new address, so the
+// old address is never used once realloc may have freed it.
 void* reallocate(const char* call, void* block, size_t size) {
     if (!block) return allocate(size);
-    auto it = blocks().find(block);
-    if (it == blocks().end()) refuse(call, block);
-    Block kept = it->second;
-    void* p = std::realloc(block, size ? size : 1);
-    if (!p) return nullptr;
-    blocks().erase(block);
-    blocks()[p] = {size, kept.generation};
+    auto record = blocks().extract(block);
+    if (record.empty()) refuse(call, block);
+    void* p = system_refuses() ? nullptr : std::realloc(block, size ? size : 1);
+    if (p) {
+        record.key() = p;
+        record.mapped().size = size;
+    }
+    blocks().insert(std::move(record));
     return p;
 }
 }  // namespace
@@ -61,7 +74,10 @@ bool hpa_block_size(const void* p, size_t* size) {
     return true;
 }
 
-void hpa_start_counting_anew() { ++g_generation; }
+void hpa_start_counting_anew() {
+    ++g_generation;
+    g_system_failure = 0;
+}
 }  // namespace vstub
 
 using namespace vstub;
@@ -94,6 +110,11 @@ void HPA_free(void* block) {
     if (it == blocks().end()) refuse(__func__, block);
     blocks().erase(it);
     std::free(block);
+}
+
+void VT_fail_system_allocation(long nth) {
+    g_system_requests = 0;
+    g_system_failure = nth;
 }
 
 }  // extern "C"

@@ -58,6 +58,7 @@ template <class List, class Parser>
 void parse_rows(const char* preference, List* list, Parser parse, int* row_status, int* read_failure) {
     int count = 0;
     char** values = nullptr;
+    // settings: JOLV_CopyAttributes_ELO JOLV_CopyAttributes_Form JOLV_CopyAttributes_Relation
     int rc = JOLV_GetPreferenceArray(preference, &count, &values);
     if (rc != 0 && *read_failure == 0) *read_failure = rc;
     for (int i = 0; i < count; ++i) {

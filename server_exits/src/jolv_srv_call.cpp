@@ -52,6 +52,7 @@ int store_environment_value(void* return_value, const char* name) {
         JOLV_ERROR("JOLV_SrvCallGetEnv: env:%s not allowed\n", name);
         return 1;
     }
+    // settings: JOLV_SRV_ENV_ALLOWED
     const char* value = std::getenv(name);
     if (!value) {
         JOLV_WARNING("JOLV_SrvCallGetEnv: env:%s not found\n", name);

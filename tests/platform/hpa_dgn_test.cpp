@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class StandInCore : public ::testing::Test {
@@ -71,6 +73,35 @@ TEST_F(StandInCore, CreallocCountsAsItsOwnCall) {
     EXPECT_EQ(HPA_crealloc(a, 3, 4), nullptr) << "the old block stays valid";
     HPA_free(a);
     EXPECT_EQ(VT_live_hpa_blocks(), 0);
+}
+
+// A growth the system refuses leaves the old block valid, recorded and counted; a granted one moves its
+// record to the new address.
+TEST_F(StandInCore, RefusedGrowthKeepsTheBlockRecordedAndTheCountExact) {
+    long before = VT_live_hpa_blocks();
+    char* a = static_cast<char*>(HPA_alloc(8));
+    std::memcpy(a, "kept", 5);
+    VT_fail_system_allocation(1);
+    EXPECT_EQ(HPA_realloc(a, 1 << 20), nullptr);
+    EXPECT_EQ(VT_live_hpa_blocks(), before + 1);
+    EXPECT_STREQ(a, "kept");
+    VT_fail_system_allocation(1);
+    EXPECT_EQ(HPA_crealloc(a, 1 << 10, 1 << 10), nullptr);
+    EXPECT_EQ(VT_live_hpa_blocks(), before + 1);
+
+    char* grown = static_cast<char*>(HPA_realloc(a, 1 << 20));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_STREQ(grown, "kept");
+    EXPECT_EQ(VT_live_hpa_blocks(), before + 1);
+
+    VT_fail_system_allocation(2);
+    void* first = HPA_alloc(1);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(HPA_alloc(1), nullptr) << "the second request is refused";
+    EXPECT_EQ(VT_live_hpa_blocks(), before + 2);
+    HPA_free(first);
+    HPA_free(grown);  // a block not recorded would abort here
+    EXPECT_EQ(VT_live_hpa_blocks(), before);
 }
 
 TEST_F(StandInCore, EveryFailingCallPushesItsStatus) {

@@ -18,6 +18,7 @@ int initialize_preferences() {
 int first_preference_value(const char* name, std::string* value) {
     int status = 0;
     char* text = nullptr;
+    // settings: caller
     JOLV_TRACED_CALL_SHORT(status, CFG_ask_char_value(name, 0, &text));
     value->assign(text ? text : "");
     HPA_free(text);

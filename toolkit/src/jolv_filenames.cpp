@@ -51,6 +51,7 @@ int substitute_references(std::string* text) {
         std::string prefix = text->substr(0, percent);
         std::string rest = text->substr(end);
         JOLV_TRACE("Pathvar name is >%s<\n", name.c_str());
+        // settings: <NAME>
         const char* value = std::getenv(name.c_str());
         if (value && prefix.size() + std::strlen(value) + rest.size() > JOLV_MAX_PATH_LEN) {
             report_path_too_long();

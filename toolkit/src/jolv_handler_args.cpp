@@ -228,6 +228,7 @@ int read_handler_arguments(VL_argument_list_s* arguments, ArgumentReader* reader
 int read_preference(const std::string& name, ArgumentReader* reader, Result* result, int status) {
     int m = 0;
     char** values = nullptr;
+    // settings: <args_from_pref>
     if (status == 0) JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name.c_str(), &m, &values));
     int grown = result->reserve(result->count() + m);
     if (status == 0) status = grown;

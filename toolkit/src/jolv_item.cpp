@@ -26,6 +26,7 @@ tag_t first_and_free(int count, tag_t* found) {
     return first;
 }
 
+// settings: caller
 const char* first_set_variable(std::initializer_list<const char*> names) {
     for (const char* name : names)
         if (const char* value = std::getenv(name)) return value;

@@ -17,6 +17,7 @@ int JOLV_get_logical_pref(int /*scope*/, const char* name, bool* value, bool def
     int status = 0;
     JOLV_TRACED_CALL(status, CFG_initialize());
     logical read = false;
+    // settings: caller
     *value = CFG_ask_logical_value(name, 0, &read) == 0 ? read : default_value;
     JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", *value ? "TRUE" : "FALSE");
     JOLV_FUNCTION_EXIT();
@@ -32,6 +33,7 @@ int JOLV_get_string_pref(int /*scope*/, const char* name, char** value, const ch
     int status = 0;
     JOLV_TRACED_CALL(status, CFG_initialize());
     char* read = nullptr;
+    // settings: caller
     if (CFG_ask_char_value(name, 0, &read) != 0 || !read) {
         HPA_free(read);
         read = JOLV_CopyString(default_value);
@@ -45,6 +47,7 @@ int JOLV_get_string_pref(int /*scope*/, const char* name, char** value, const ch
 bool JOLV_check_preference(int /*scope*/, const char* name, const char* value) {
     int status = 0;
     int n = 0;
+    // settings: caller
     JOLV_TRACED_CALL(status, CFG_ask_value_count(name, &n));
     if (status != 0 || n == 0) {
         JOLV_WARNING("Preference %s not found\n", name ? name : "");
@@ -52,6 +55,7 @@ bool JOLV_check_preference(int /*scope*/, const char* name, const char* value) {
     }
     for (int i = 0; i < n; ++i) {
         char* v = nullptr;
+        // settings: caller
         JOLV_TRACED_CALL(status, CFG_ask_char_value(name, i, &v));
         bool same = status == 0 && v && value && std::strcmp(v, value) == 0;
         HPA_free(v);

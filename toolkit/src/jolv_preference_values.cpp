@@ -66,6 +66,7 @@ int JOLV_GetPreferenceArray(const char* name, int* count, char*** values, int /*
     char** raw = nullptr;
     int n = 0;
     int status = initialize_once(&g_array_initialized);
+    // settings: caller
     if (status == 0) JOLV_TRACED_CALL(status, CFG_ask_value_count(name, &n));
     if (status == 0 && n > 0) JOLV_TRACED_CALL(status, CFG_ask_char_values(name, &n, &raw));
     if (status == 0 && n > 0 && raw) status = copy_values(raw, n, count, values);
@@ -79,6 +80,7 @@ int JOLV_GetPreferenceValue(const char* name, char** value, const char* default_
     JOLV_FUNCTION_TRACE("JOLV_GetPreferenceValue");
     int n = 0;
     int status = initialize_once(&g_value_initialized);
+    // settings: caller
     if (status == 0) JOLV_TRACED_CALL(status, CFG_ask_value_count(name, &n));
     if (status == 0 && n > 0) JOLV_TRACED_CALL(status, CFG_ask_char_value(name, 0, value));
     if ((status != 0 || !*value) && default_value) {
@@ -91,10 +93,12 @@ int JOLV_GetPreferenceValue(const char* name, char** value, const char* default_
 
 int JOLV_getSitePreference(const char* name, char** value) {
     int status = 0;
+    // settings: caller
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(name, value, nullptr, VL_preference_site));
     return 0;
 }
 
+// settings: caller
 int JOLV_get_pref(const char* name, char** value) { return JOLV_getSitePreference(name, value); }
 
 int JOLV_run_modul(const char* name) {
@@ -103,6 +107,7 @@ int JOLV_run_modul(const char* name) {
     JOLV_TRACED_CALL(status, CFG_initialize());
     JOLV_TRACE("Check preference = modulname [%s] \n", name ? name : "");
     char* value = nullptr;
+    // settings: caller
     JOLV_TRACED_CALL(status, CFG_ask_char_value(name, 0, &value));
     // No value reads as the empty text.
     const char* text = value ? value : "";

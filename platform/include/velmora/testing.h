@@ -90,4 +90,11 @@ typedef void (*VT_call_hook_t)(void* data);
 VL_API void VT_before_call(const char* function, long nth, VT_call_hook_t hook, void* data);
 VL_EXTERN_C_END
 
+/* The nth request (1-based, counted from now on) that the allocator makes of the system for a new or
+ * a grown block is refused as when memory runs out: HPA_alloc, HPA_realloc and HPA_crealloc then answer
+ * null, and a block to be grown stays valid and recorded. 0 ends it, as does a reset. */
+VL_EXTERN_C_BEGIN
+VL_API void VT_fail_system_allocation(long nth);
+VL_EXTERN_C_END
+
 #endif
