@@ -33,11 +33,13 @@ int HXPreference::initialize() {
 int HXPreference::getIntValue(const char* name, int def, int* out) {
     *out = def;
     if (initialize() == 0) {
+        // settings: caller
         int status = CFG_ask_int_value(name, 0, out);
         if (status == kPreferenceNotSet) {
             JOLV_WARNING("Pref:%s not set use default=%d\n", name, def);
             *out = def;
         } else if (status != 0) {
+            // settings: caller
             return report_failure(status, "CFG_ask_int_value(name, 0, out)", __LINE__);
         }
     }
@@ -49,11 +51,13 @@ int HXPreference::getStringValue(const char* name, const char* def, std::string*
     *out = def ? def : "";
     if (initialize() == 0) {
         char* value = nullptr;
+        // settings: caller
         int status = CFG_ask_char_value(name, 0, &value);
         if (status == kPreferenceNotSet || (status == 0 && !value)) {
             JOLV_WARNING("Pref:%s not set use default=%s\n", name, out->c_str());
         } else if (status != 0) {
             HPA_free(value);
+            // settings: caller
             return report_failure(status, "CFG_ask_char_value(name, 0, &value)", __LINE__);
         } else {
             *out = value;
