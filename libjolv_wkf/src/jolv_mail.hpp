@@ -40,3 +40,45 @@ int JOLV_mail_send_os_mail(const char* subject, const char* address, const char*
 // Sends the body as a platform mail envelope to the user of a "ROMBUSER$<id>" address;
 // 0 without sending when the user is not found.
 int JOLV_mail_send_romb_mail(const char* subject, const char* address, const char* body_path);
+
+// ---- Users' addresses, the mail template, the custom keyword function ----
+
+// A custom keyword function: may hand back a new text (HPA) through p_szReturnLine.
+typedef int (*JOLV_custom_keywords_t)(const char* text_line, char** p_szReturnLine, tag_t tJob, tag_t tFromTask,
+                                      RecipientList recipients, RecipientTagList recipientTags, tag_t tSender);
+
+// Appends the user's address (person, else operating-system name, plus the suffix) with the
+// user as tag, or the members of the alias list the address names (alias switch on).
+int JOLV_get_user_email_addr(tag_t user, RecipientList* recipients, RecipientTagList* recipientTags);
+// The logged-in user and its address as sender (a copy, HPA; null when none), cached per process.
+int JOLV_current_user_email_addr(tag_t* user, char** address);
+// Appends JOLV_MAIL_SUFFIX (read once per process) to the address in place.
+void AppendMailSuffix(char** address);
+// The "Text" dataset of the name in the template folder: 0 and the dataset, 1 when none, or a failure.
+int JOLV_find_dataset(const char* name, tag_t* dataset);
+// The function that "[location;]module;function" names; null when it cannot be bound.
+JOLV_custom_keywords_t GetCustomKeywordFunction(const char* value);
+
+// ---- Organisation and list recipients ----
+
+int JOLV_process_user_recipient(tag_t user, RecipientList* recipients, RecipientTagList* recipientTags);
+int JOLV_process_group_recipient(tag_t group, RecipientList* recipients, RecipientTagList* recipientTags);
+int JOLV_process_role_recipient(const char* role, RecipientList* recipients, RecipientTagList* recipientTags);
+// "group::role", "::role", "group::" or "group".
+int JOLV_process_resource_pool_recipient(const char* pool, RecipientList* recipients,
+                                         RecipientTagList* recipientTags);
+// "ROMBUSER$<id>" with tag 0; 1 (logged, nothing added) for an id beyond 1024 characters.
+int JOLV_process_rombuser_recipient(const char* user_id, RecipientList* recipients, RecipientTagList* recipientTags);
+
+// The alias list of the name (0 when none) and its member texts (one HPA block).
+int GetAliasList(const char* name, tag_t* alias_list);
+int GetAliasListMembers(tag_t alias_list, int* count, char*** members);
+int JOLV_process_alias_recipient(tag_t alias_list, RecipientList* recipients, RecipientTagList* recipientTags);
+int JOLV_process_dlist_recipient(tag_t dlist, RecipientList* recipients, RecipientTagList* recipientTags);
+// The recipients stored on the task; the value plays no part.
+int JOLV_process_task_recipient(tag_t task, const char* value, RecipientList* recipients,
+                                RecipientTagList* recipientTags);
+
+// Platform codes of the list functions.
+constexpr int kUnableToLoadInstance = 515111;
+constexpr int kUnhandledMemberClass = 515021;

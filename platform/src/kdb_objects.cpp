@@ -37,6 +37,11 @@ int KDB_class_of_instance(tag_t object, tag_t* class_id) {
     if (int rc = enter(__func__)) return rc;
     if (!class_id) return fail(kInvalidArgument);
     *class_id = NULLTAG;
+    // Users and groups are kept apart from the objects; they are instances of "User" and "Group".
+    if (!find_object(object) && (find_user(object) || find_group(object))) {
+        *class_id = class_tag(find_user(object) ? "User" : "Group");
+        return *class_id ? 0 : fail(KDB_class_not_found);
+    }
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;

@@ -47,7 +47,12 @@ struct Tables {
 Tables& tables() {
     static Tables* t = [] {
         auto* fresh = new Tables();
-        on_reset([] { tables() = Tables(); });
+        on_reset([] {
+            // Attribute ids belong to the classes, which a reset keeps: so do their ids.
+            std::vector<AttrDef> kept = std::move(tables().attributes);
+            tables() = Tables();
+            tables().attributes = std::move(kept);
+        });
         return fresh;
     }();
     return *t;

@@ -16,6 +16,8 @@ using namespace vstub::objects;
 
 namespace {
 constexpr const char* kEnvelope = "Envelope";
+constexpr const char* kDistributionList = "DistributionList";
+constexpr const char* kMembers = "list_members";
 
 struct Envelope {
     tag_t tag = 0;
@@ -85,6 +87,41 @@ int PST_send_envelope(tag_t envelope) {
     if (e->receivers.empty()) return fail(PST_no_receivers);
     e->sent = true;
     return 0;
+}
+
+int PST_find_distribution_list(const char* name, tag_t* list) {
+    if (int rc = enter(__func__)) return rc;
+    if (!name || !list) return fail(kInvalidArgument);
+    *list = NULLTAG;
+    for (Object* o : objects_of_class(kDistributionList))
+        if (first_string(*o, "object_name") == name) {
+            *list = o->tag;
+            break;
+        }
+    return 0;
+}
+
+int PST_ask_dist_list_members(tag_t list, int* count, tag_t** members) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !members) return fail(kInvalidArgument);
+    *count = 0;
+    *members = nullptr;
+    int rc = 0;
+    Object* o = loadable_or_fail(list, &rc);
+    if (!o) return rc;
+    if (!class_is_a(o->class_name, kDistributionList)) return fail(kInvalidArgument);
+    return hand_out_tags(tag_list(*o, kMembers), count, members) ? 0 : fail(kNoMemory);
+}
+
+tag_t VT_create_distribution_list(const char* name, int count, const tag_t* members) {
+    if (!store().classes.count(kDistributionList)) VT_define_class(kDistributionList, nullptr);
+    if (!store().types.count(kDistributionList)) VT_define_type(kDistributionList, nullptr, kDistributionList);
+    Object& o = create_object(kDistributionList, kDistributionList);
+    o.saved = true;
+    o.props["object_name"] = Value::of_string(name ? name : "");
+    o.props[kMembers] = Value::of_tags(std::vector<tag_t>(members, members + (members ? count : 0)));
+    o.saved_props = o.props;
+    return o.tag;
 }
 
 int VT_envelope_count(void) { return static_cast<int>(envelopes().size()); }

@@ -2,6 +2,7 @@
 // current group member and role of the session.
 #include "store.hpp"
 #include "urg_members.hpp"
+#include "store_inl.hpp"
 
 #include <velmora/urg.h>
 
@@ -77,6 +78,29 @@ int ask_member_part(tag_t groupmember, Part part, tag_t* out) {
     const GroupMember* m = find_member(groupmember);
     if (!m) return fail(URG_invalid_groupmember);
     *out = part == Part::User ? m->user : part == Part::Group ? m->group : role_of_user(m->user);
+    return 0;
+}
+
+// The group members of the users of the group, in user order, filtered by role name and user id
+// (empty: any).
+std::vector<tag_t> members_of_group(const GroupDef& group, const std::string& role, const std::string& user_id) {
+    std::vector<tag_t> out;
+    for (const UserDef& u : store().users) {
+        if (!is_member(u, group) || (!role.empty() && u.role != role) || (!user_id.empty() && u.id != user_id))
+            continue;
+        out.push_back(member_of(u.tag, group.tag));
+    }
+    return out;
+}
+
+int hand_out_members(const std::vector<tag_t>& found, int* count, tag_t** members) {
+    if (!count || !members) return fail(33080);
+    *count = 0;
+    *members = nullptr;
+    if (found.empty()) return 0;
+    *members = hpa_array(found);
+    if (!*members) return fail(2002);
+    *count = static_cast<int>(found.size());
     return 0;
 }
 
@@ -159,6 +183,27 @@ int URG_ask_groupmember_group(tag_t groupmember, tag_t* group) {
 int URG_ask_groupmember_role(tag_t groupmember, tag_t* role) {
     if (int rc = enter(__func__)) return rc;
     return ask_member_part(groupmember, Part::Role, role);
+}
+
+int URG_find_groupmembers_by_group(tag_t group, int* count, tag_t** members) {
+    if (int rc = enter(__func__)) return rc;
+    GroupDef* g = find_group(group);
+    if (!g) return fail(URG_invalid_group);
+    return hand_out_members(members_of_group(*g, "", ""), count, members);
+}
+
+int URG_find_groupmember_by_rolename(const char* role_name, const char* group_name, const char* user_id,
+                                     int* count, tag_t** members) {
+    if (int rc = enter(__func__)) return rc;
+    std::string role = role_name ? role_name : "";
+    std::vector<tag_t> found;
+    if (role.empty() || find_role_by_name(role)) {
+        for (const GroupDef& g : store().groups) {
+            if (group_name && *group_name && g.name != group_name) continue;
+            for (tag_t m : members_of_group(g, role, user_id ? user_id : "")) found.push_back(m);
+        }
+    }
+    return hand_out_members(found, count, members);
 }
 
 }  // extern "C"

@@ -20,12 +20,7 @@ std::map<std::string, std::string>& os_names() {  // user id -> account name
     return *table;
 }
 
-}  // namespace
-
-extern "C" {
-
-int URG_ask_os_user_name(tag_t user, char** os_user_name) {
-    if (int rc = enter(__func__)) return rc;
+int ask_os_user_name(tag_t user, char** os_user_name) {
     if (!os_user_name) return fail(33080);
     *os_user_name = nullptr;
     const UserDef* u = find_user(user);
@@ -33,6 +28,20 @@ int URG_ask_os_user_name(tag_t user, char** os_user_name) {
     auto it = os_names().find(u->id);
     *os_user_name = hpa_strdup(it == os_names().end() ? u->id : it->second);
     return *os_user_name ? 0 : fail(2002);
+}
+
+}  // namespace
+
+extern "C" {
+
+int URG_ask_os_user_name(tag_t user, char** os_user_name) {
+    if (int rc = enter(__func__)) return rc;
+    return ask_os_user_name(user, os_user_name);
+}
+
+int URG_ask_os_user_name2(tag_t user, char** os_user_name) {
+    if (int rc = enter(__func__)) return rc;
+    return ask_os_user_name(user, os_user_name);
 }
 
 void VT_set_os_user_name(const char* user_id, const char* os_user_name) {

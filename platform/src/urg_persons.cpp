@@ -61,6 +61,18 @@ const Person* find_person(tag_t tag) {
     return it == persons().by_tag.end() ? nullptr : &it->second;
 }
 
+// The person's attribute "PA1" to "PA10" (failing as URG_ask_person_attr2 fails).
+int person_attribute(tag_t person, const char* attribute, std::string* value) {
+    if (!attribute) return fail(kInvalidArgument);
+    const Person* p = find_person(person);
+    if (!p) return fail(URG_invalid_person);
+    int index = attribute_index(attribute);
+    if (index < 0) return fail(URG_invalid_person_attr);
+    *value = p->attributes[index];
+    return 0;
+}
+
+
 }  // namespace
 
 extern "C" {
@@ -151,6 +163,44 @@ tag_t VT_group_member(const char* user_id, const char* group) {
     UserDef* u = user_id ? find_user_by_id(user_id) : nullptr;
     GroupDef* g = group ? find_group_by_name(group) : nullptr;
     return u && g ? group_member_of(u->tag, g->tag) : NULLTAG;
+}
+
+int URG_ask_person_email_address(tag_t person, char** address) {
+    if (int rc = enter(__func__)) return rc;
+    if (!address) return fail(kInvalidArgument);
+    *address = nullptr;
+    std::string value;
+    if (int rc = person_attribute(person, "PA9", &value)) return rc;
+    return hand_out(value, address);
+}
+
+int URG_ask_person_attr(tag_t person, const char* attribute, char value[URG_person_attr_size_c + 1]) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value) return fail(kInvalidArgument);
+    value[0] = '\0';
+    std::string text;
+    if (int rc = person_attribute(person, attribute, &text)) return rc;
+    size_t n = text.copy(value, URG_person_attr_size_c);
+    value[n] = '\0';
+    return 0;
+}
+
+int URG_ask_person_attribute2(tag_t person, const char* attribute, char** value) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value) return fail(kInvalidArgument);
+    *value = nullptr;
+    std::string text;
+    if (int rc = person_attribute(person, attribute, &text)) return rc;
+    return hand_out(text, value);
+}
+
+int URG_ask_user_person_name2(tag_t user, char** name) {
+    if (int rc = enter(__func__)) return rc;
+    UserDef* u = find_user(user);
+    if (!u) return hand_out_name(nullptr, URG_invalid_user, name);
+    auto it = persons().of_user.find(user);
+    const Person* p = it == persons().of_user.end() ? nullptr : find_person(it->second);
+    return hand_out_name(p ? &p->name : &u->name, URG_invalid_person, name);
 }
 
 }  // extern "C"

@@ -56,6 +56,10 @@ VL_API int ELM_ask_id_string(tag_t object, char** id_string);
  * ELM_desc_size is refused with 2010. */
 VL_API int ELM_set_name(tag_t object, const char* name);
 VL_API int ELM_set_description(tag_t object, const char* description);
+/* The objects that refer to the object through a reference property (a folder's
+ * "contents" among them), at the given depth (1: direct referrers only; 0 or less:
+ * every depth), each once, with its depth (both arrays HPA, null when none). */
+VL_API int ELM_where_referenced(tag_t object, int level, int* count, int** levels, tag_t** referencers);
 VL_EXTERN_C_END
 
 #endif

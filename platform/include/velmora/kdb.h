@@ -157,6 +157,28 @@ VL_API int KDB_refresh_instances_any_class(int count, const tag_t* instances, in
 VL_EXTERN_C_END
 /* ---- End of instances of a class ------------------------------------------ */
 
+/* Enquiries: the instances of a class (and its subclasses) whose string attribute
+ * compares with a value. A value is compared as a value, never read as a query. */
+#define KDB_is_equal_to 1
+#define KDB_unknown_operator 7025
+VL_EXTERN_C_BEGIN
+/* A new enquiry under its id (an id in use gives KDB_enquiry_exists; an id of its own, apart from KDB_enquiry_create). */
+VL_API int KDB_create_enquiry_on_string(const char* enquiry_id, tag_t class_id, tag_t attr_id, int op,
+                                        const char* value);
+/* The hits in creation order (HPA, null when none). */
+VL_API int KDB_execute_enquiry(const char* enquiry_id, int* count, tag_t** objects);
+/* Removes every enquiry of the session. */
+VL_API int KDB_delete_enquiries(void);
+
+/* List attributes by attribute id: the number of values, and count values from index,
+ * with arrays (HPA) that flag null and empty entries. */
+VL_API int KDB_length_of_attr(tag_t object, tag_t attr_id, int* length);
+VL_API int KDB_ask_attr_strings(tag_t object, tag_t attr_id, int index, int count, char*** values,
+                                logical** is_null, logical** is_empty);
+VL_API int KDB_ask_attr_tags(tag_t object, tag_t attr_id, int index, int count, tag_t** values, logical** is_null,
+                             logical** is_empty);
+VL_EXTERN_C_END
+
 /* The user id of a user (HPA text); 515146 for a tag that is no user. */
 VL_EXTERN_C_BEGIN
 VL_API int KDB_ask_user_id(tag_t user, char** id);

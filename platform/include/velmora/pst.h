@@ -16,4 +16,13 @@ VL_EXTERN_C_END
 #define PST_no_receivers 26001
 #define PST_invalid_envelope 26002
 
+/* Distribution lists: named lists of users, groups and other distribution lists
+ * (objects of the class "DistributionList"). */
+VL_EXTERN_C_BEGIN
+/* The list of the name; the null tag and 0 when there is none. */
+VL_API int PST_find_distribution_list(const char* name, tag_t* list);
+/* Its members in order (HPA, null when none). */
+VL_API int PST_ask_dist_list_members(tag_t list, int* count, tag_t** members);
+VL_EXTERN_C_END
+
 #endif

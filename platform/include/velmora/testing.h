@@ -8,8 +8,8 @@
 VL_EXTERN_C_BEGIN
 
 /* Clears every instance (objects, preferences, users and the session, errors,
- * failures, call counts, the HPA blocks counted) but keeps the classes and types
- * with their tags; no tag is handed out twice in a process. */
+ * failures, call counts, the HPA blocks counted) but keeps the classes (with their
+ * attribute ids) and types with their tags; no tag is handed out twice in a process. */
 VL_API void VT_reset(void);
 
 /* Failure injection: the nth call (1-based, counted from now on) of the named

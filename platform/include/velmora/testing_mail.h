@@ -17,4 +17,9 @@ VL_API int VT_envelope_contents(tag_t envelope, const tag_t** objects);
 VL_API bool VT_envelope_sent(tag_t envelope);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* A saved distribution list of the name with its members (any objects, users and groups). */
+VL_API tag_t VT_create_distribution_list(const char* name, int count, const tag_t* members);
+VL_EXTERN_C_END
+
 #endif

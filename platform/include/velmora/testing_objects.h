@@ -8,7 +8,9 @@ VL_EXTERN_C_BEGIN
 /* The standard classes, types, properties, relation types and release-status types:
  *   classes  WorkspaceObject <- Item, ItemRevision, Dataset, Folder, Form, Identifier,
  *            PSBOMView, PSBOMViewRevision; roots RombFile, ReleaseStatus, Relation, Site, CreateInput,
- *            IdentifierContext, icm0 (classification objects, with the attribute "id"), BOMLine, VL_Project
+ *            IdentifierContext, icm0 (classification objects, with the attribute "id"), BOMLine, VL_Project,
+ *            User, Group, DistributionList (users and groups are instances of the first two for
+ *            KDB_class_of_instance)
  *   types    WorkspaceObject <- Item <- Part, ItemRevision <- Item Revision <- Part Revision, Form <- Item Master,
  *            Item Revision Master, Part Master, Part Revision Master; Dataset <- Text; Folder;
  *            Identifier ("idcontext", "altid_of", "suppl_context", "idfr_id"); IdentifierContext;

@@ -59,6 +59,27 @@ VL_API int URG_ask_person_name2(tag_t person, char** name);
 VL_EXTERN_C_END
 /* ---- End of default role, login group, names as HPA texts, persons -------- */
 
+/* ---- Mail addresses of persons, operating-system names, group-member lookups ----
+ * "PA9" is a person's mail address. */
+#define URG_person_attr_size_c 128
+VL_EXTERN_C_BEGIN
+VL_API int URG_ask_person_email_address(tag_t person, char** address);
+/* An attribute as URG_ask_person_attr2 gives it, into the caller's buffer (cut to
+ * URG_person_attr_size_c), or allocated. */
+VL_API int URG_ask_person_attr(tag_t person, const char* attribute, char value[URG_person_attr_size_c + 1]);
+VL_API int URG_ask_person_attribute2(tag_t person, const char* attribute, char** value);
+/* The name of the user's person; the user's name when it has no person. */
+VL_API int URG_ask_user_person_name2(tag_t user, char** name);
+/* The operating-system user name as URG_ask_os_user_name gives it. */
+VL_API int URG_ask_os_user_name2(tag_t user, char** name);
+/* The group members of a group, in member order (HPA, null when none). */
+VL_API int URG_find_groupmembers_by_group(tag_t group, int* count, tag_t** members);
+/* The group members holding the role (null: any role) in the group (null: every group); the
+ * user filter (null: every user) is a user id. An unknown role or group gives no members. */
+VL_API int URG_find_groupmember_by_rolename(const char* role_name, const char* group_name, const char* user_id,
+                                            int* count, tag_t** members);
+VL_EXTERN_C_END
+/* ---- End of mail addresses of persons ---- */
 /* ---- Group hierarchy ------------------------------------------------------ */
 VL_EXTERN_C_BEGIN
 /* The group's parent group; 0 for a group at the top. */

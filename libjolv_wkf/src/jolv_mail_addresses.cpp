@@ -1,0 +1,248 @@
+// Mail addresses of platform users (person, operating-system name, alias lists,
+// the site's suffix), the sender cache, and the mail template lookup.
+#include "jolv_load_named_module.hpp"
+#include "jolv_mail.hpp"
+
+#include <jolv/jolv_filenames.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/elm.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/pst.h>
+#include <velmora/urg.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kAliasSwitchPref = "ROMB_use_romb_alias_in_pa8";
+constexpr const char* kTemplateFolderPref = "JOLV_AH_SEND_MAIL_FOLDER";
+
+bool is_empty(const char* text) { return !text || !*text; }
+
+// The address of the user's person (a user without person has none), else the operating-system
+// user name (HPA, may be null).
+int read_user_address(tag_t user, char** address) {
+    *address = nullptr;
+    int status = 0;
+    tag_t person = NULLTAG;
+    JOLV_TRACED_CALL(status, URG_ask_user_person(user, &person));
+    if (status == 0 && person) JOLV_TRACED_CALL(status, URG_ask_person_email_address(person, address));
+    if (is_empty(*address) && status == 0) {
+        HPA_free(*address);
+        *address = nullptr;
+        JOLV_TRACED_CALL(status, URG_ask_os_user_name2(user, address));
+    }
+    return status;
+}
+
+// True when the alias switch preference is exactly "ON".
+bool alias_switch_on(int* status) {
+    char* value = nullptr;
+    JOLV_TRACED_CALL(*status, JOLV_GetPreferenceValue(kAliasSwitchPref, &value, "OFF"));
+    bool on = value && std::strcmp(value, "ON") == 0;
+    HPA_free(value);
+    return on;
+}
+
+// The sender cache: the last current user and that user's complete address.
+struct SenderCache {
+    tag_t user = NULLTAG;
+    bool has_address = false;
+    std::string address;
+};
+SenderCache& sender_cache() {
+    static SenderCache cache;
+    return cache;
+}
+
+// The sender's address of an alias list: its last external member, else the list's name.
+int sender_from_alias_list(tag_t alias_list, std::string* address) {
+    int status = 0;
+    int count = 0;
+    char** members = nullptr;
+    JOLV_TRACED_CALL(status, GetAliasListMembers(alias_list, &count, &members));
+    JOLV_TRACE("member_count=%d\n", count);
+    for (int i = 0; i < count && status == 0; ++i) {
+        const char* member = members[i];
+        JOLV_TRACE("member_list[%d]=%s\n", i, member);
+        tag_t found = NULLTAG;
+        JOLV_TRACED_CALL(status, URG_find_user(member, &found));
+        if (status || found) {
+            if (found) JOLV_TRACE("member_list[%d]=%s => this is an vl userid\n", i, member);
+            continue;
+        }
+        JOLV_TRACED_CALL(status, URG_find_group(member, &found));
+        if (status || found) {
+            if (found) JOLV_TRACE("member_list[%d]=%s => this is an vl groupname\n", i, member);
+            continue;
+        }
+        JOLV_TRACED_CALL(status, GetAliasList(member, &found));
+        if (status || found) {
+            if (found) JOLV_TRACE("member_list[%d]=%s => this is an vl aliaslist\n", i, member);
+            continue;
+        }
+        JOLV_TRACED_CALL(status, PST_find_distribution_list(member, &found));
+        if (status || found) continue;
+        JOLV_TRACE("member_list[%d]=%s => this is an external email address\n", i, member);
+        *address = member;
+    }
+    HPA_free(members);
+    return status;
+}
+
+// Looks up the current user's address into the cache.
+int fill_sender_cache(tag_t user) {
+    SenderCache& cache = sender_cache();
+    cache.user = user;
+    char* found = nullptr;
+    int status = read_user_address(user, &found);
+    std::string address = found ? found : "";
+    HPA_free(found);
+    bool alias_on = status == 0 && alias_switch_on(&status);
+    if (alias_on && status == 0 && !address.empty()) {
+        tag_t alias_list = NULLTAG;
+        JOLV_TRACED_CALL(status, GetAliasList(address.c_str(), &alias_list));
+        if (status == 0 && alias_list) status = sender_from_alias_list(alias_list, &address);
+    }
+    if (!address.empty()) {
+        char* complete = JOLV_CopyString(address.c_str());
+        AppendMailSuffix(&complete);
+        if (complete) {
+            cache.address = complete;
+            cache.has_address = true;
+        }
+        HPA_free(complete);
+    }
+    return status;
+}
+
+}  // namespace
+
+void AppendMailSuffix(char** address) {
+    static bool read = false;
+    static std::string suffix;
+    if (!read) {
+        read = true;
+        const char* value = std::getenv("JOLV_MAIL_SUFFIX");
+        suffix = value ? value : "";
+        JOLV_TRACE("JOLV_MAIL_SUFFIX=%s\n", value ? value : "(not defined)");
+    }
+    if (address && *address && !suffix.empty()) JOLV_string_append(address, suffix.c_str());
+}
+
+int JOLV_get_user_email_addr(tag_t user, RecipientList* recipients, RecipientTagList* recipientTags) {
+    char* address = nullptr;
+    int status = read_user_address(user, &address);
+    bool alias_on = status == 0 && alias_switch_on(&status);
+    if (is_empty(address)) {
+        HPA_free(address);
+        return status;
+    }
+    if (alias_on && status == 0) {
+        tag_t alias_list = NULLTAG;
+        JOLV_TRACED_CALL(status, GetAliasList(address, &alias_list));
+        if (status == 0 && alias_list) {
+            HPA_free(address);
+            JOLV_TRACED_CALL(status, JOLV_process_alias_recipient(alias_list, recipients, recipientTags));
+            return status;
+        }
+    }
+    if (status == 0) {
+        AppendMailSuffix(&address);
+        JOLV_TRACED_CALL(status, JOLV_add_to_list(recipients, recipientTags, address, user));
+    }
+    HPA_free(address);
+    return status;
+}
+
+int JOLV_current_user_email_addr(tag_t* user, char** address) {
+    *address = nullptr;
+    int status = 0;
+    char* name = nullptr;
+    JOLV_TRACED_CALL(status, KDB_get_user(&name, user));
+    HPA_free(name);
+    if (status) return status;
+    SenderCache& cache = sender_cache();
+    if (*user != cache.user) {
+        cache.has_address = false;
+        cache.address.clear();
+    } else if (cache.has_address) {
+        *address = JOLV_CopyString(cache.address.c_str());
+        return 0;
+    }
+    status = fill_sender_cache(*user);
+    if (cache.has_address) *address = JOLV_CopyString(cache.address.c_str());
+    return status;
+}
+
+int JOLV_find_dataset(const char* name, tag_t* dataset) {
+    *dataset = NULLTAG;
+    int status = 0;
+    char* folder_name = nullptr;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kTemplateFolderPref, &folder_name, ""));
+    if (is_empty(folder_name))
+        JOLV_TRACE("Could not identify preference %s for folder, please check vl_preferences", kTemplateFolderPref);
+    int count = 0;
+    tag_t* objects = nullptr;
+    if (status == 0) JOLV_TRACED_CALL(status, ELM_find(name, &count, &objects));
+    JOLV_TRACE("Datasets gefunden =%d\n", count);
+    for (int i = 0; i < count && status == 0 && !*dataset; ++i) {
+        char* type = nullptr;
+        JOLV_TRACED_CALL(status, ELM_ask_object_type2(objects[i], &type));
+        JOLV_TRACE("bei i=%d , Typ=[%s]\n", i, type ? type : "");
+        bool is_text = status == 0 && type && std::strcmp(type, "Text") == 0;
+        HPA_free(type);
+        if (!is_text) continue;
+        int n = 0;
+        int* levels = nullptr;
+        tag_t* referencers = nullptr;
+        JOLV_TRACED_CALL(status, ELM_where_referenced(objects[i], 1, &n, &levels, &referencers));
+        for (int j = 0; j < n && status == 0 && !*dataset; ++j) {
+            char* ref_type = nullptr;
+            JOLV_TRACED_CALL(status, ELM_ask_object_type2(referencers[j], &ref_type));
+            JOLV_TRACE("bei j=%d , Typ=[%s]\n", j, ref_type ? ref_type : "");
+            bool is_folder = status == 0 && ref_type && std::strcmp(ref_type, "Folder") == 0;
+            HPA_free(ref_type);
+            if (!is_folder) continue;
+            char* id = nullptr;
+            JOLV_TRACED_CALL(status, ELM_ask_object_id_string(referencers[j], &id));
+            JOLV_TRACE("Soll [%s] IST [%s]\n", folder_name ? folder_name : "", id ? id : "");
+            if (status == 0 && id && folder_name && std::strcmp(id, folder_name) == 0) {
+                JOLV_TRACE("\nFound a correctly referenced dataset named : %s\n", name);
+                *dataset = objects[i];
+            }
+            HPA_free(id);
+        }
+        HPA_free(levels);
+        HPA_free(referencers);
+    }
+    HPA_free(objects);
+    HPA_free(folder_name);
+    if (status) return status;
+    return *dataset ? 0 : 1;
+}
+
+JOLV_custom_keywords_t GetCustomKeywordFunction(const char* value) {
+    if (!value) return nullptr;
+    int count = 0;
+    char** words = nullptr;
+    JOLV_splitItemString(value, ";", &count, &words);
+    JOLV_custom_keywords_t function = nullptr;
+    if (count >= 2) {
+        const char* location = count >= 3 ? words[0] : nullptr;
+        const char* module_name = count >= 3 ? words[1] : words[0];
+        const char* function_name = count >= 3 ? words[2] : words[1];
+        void* module = LoadNamedModule(module_name, location);
+        function = reinterpret_cast<JOLV_custom_keywords_t>(JOLV_named_module_function(module, function_name));
+    }
+    for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
+    HPA_free(words);
+    return function;
+}

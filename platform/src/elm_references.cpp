@@ -1,0 +1,72 @@
+// ELM: where an object is referenced, through the reference properties of the
+// other objects (folder contents, attachments, any tag property).
+#include "object_model.hpp"
+#include "store_inl.hpp"
+
+#include <velmora/elm.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace vstub;
+using namespace vstub::objects;
+
+namespace {
+
+bool refers_to(const Object& o, tag_t target) {
+    for (const auto& prop : o.props)
+        if (prop.second.kind == Value::Tag &&
+            std::find(prop.second.tags.begin(), prop.second.tags.end(), target) != prop.second.tags.end())
+            return true;
+    return false;
+}
+
+std::vector<tag_t> direct_referrers(tag_t target) {
+    std::vector<tag_t> out;
+    for (const auto& entry : store().objects)
+        if (!entry.second.deleted && entry.first != target && refers_to(entry.second, target)) out.push_back(entry.first);
+    return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+int ELM_where_referenced(tag_t object, int level, int* count, int** levels, tag_t** referencers) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !levels || !referencers) return fail(kInvalidArgument);
+    *count = 0;
+    *levels = nullptr;
+    *referencers = nullptr;
+    int rc = 0;
+    if (!object_or_fail(object, &rc)) return rc;
+    std::vector<tag_t> found{object}, wave{object};
+    std::vector<int> depths{0};
+    for (int depth = 1; !wave.empty() && (level <= 0 || depth <= level); ++depth) {
+        std::vector<tag_t> next;
+        for (tag_t t : wave)
+            for (tag_t r : direct_referrers(t))
+                if (std::find(found.begin(), found.end(), r) == found.end()) {
+                    found.push_back(r);
+                    depths.push_back(depth);
+                    next.push_back(r);
+                }
+        wave = next;
+    }
+    found.erase(found.begin());
+    depths.erase(depths.begin());
+    if (found.empty()) return 0;
+    *levels = hpa_array(depths);
+    *referencers = hpa_array(found);
+    if (!*levels || !*referencers) {
+        HPA_free(*levels);
+        HPA_free(*referencers);
+        *levels = nullptr;
+        *referencers = nullptr;
+        return fail(kNoMemory);
+    }
+    *count = static_cast<int>(found.size());
+    return 0;
+}
+
+}  // extern "C"
