@@ -49,6 +49,8 @@ void define_types() {
         VT_define_type(r, kRelation, kRelation);
     VT_define_type(kBomLine, nullptr, kBomLine);
     VT_define_type(kProject, nullptr, kProject);
+    VT_define_type("User", nullptr, "User");
+    VT_define_type("Group", nullptr, "Group");
     VT_define_type(kItemRevision, kWorkspaceObject, kItemRevision);
     VT_define_item_type("Item", nullptr, "Item Revision", "Item Master", "Item Revision Master");
     VT_define_item_type("Part", "Item", "Part Revision", "Part Master", "Part Revision Master");
@@ -64,6 +66,10 @@ void define_properties() {
         {kWorkspaceObject, "owning_group", Value::Tag, false},
         {kWorkspaceObject, "creation_date", Value::Date, false},
         {kWorkspaceObject, "project_list", Value::Tag, true},
+        {kItemRevision, "active_seq", Value::Int, false},
+        {"User", "user_id", Value::String, false},
+        {"User", "user_name", Value::String, false},
+        {"Group", "name", Value::String, false},
         {"Item", "item_id", Value::String, false},
         {"Item", "revision", Value::Tag, false},
         {"Item", "revision_list", Value::Tag, true},
