@@ -230,3 +230,30 @@ int OCC_ask_occurrence_child(tag_t bvr, tag_t occurrence, tag_t* child) {
 }
 
 }  // extern "C"
+
+extern "C" {
+
+int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !revisions) return fail(33080);
+    *count = 0;
+    *revisions = nullptr;
+    if (!object_of_class(bvr, kBvrClass)) return fail(OCC_not_a_bvr);
+    std::vector<tag_t> owners;
+    for (const auto& entry : store().objects) {
+        const Object& o = entry.second;
+        if (o.deleted || !is_revision(o.tag)) continue;
+        for (tag_t t : tags_prop(o, kRevViewRevisions))
+            if (t == bvr) {
+                owners.push_back(o.tag);
+                break;
+            }
+    }
+    if (owners.empty()) return 0;
+    *revisions = hpa_array(owners);
+    if (!*revisions) return fail(2002);
+    *count = static_cast<int>(owners.size());
+    return 0;
+}
+
+}  // extern "C"

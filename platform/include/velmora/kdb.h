@@ -198,5 +198,9 @@ VL_API int KDB_referencers_of_instance(tag_t instance, int levels, int where, in
                                        int** class_levels, int** class_where);
 VL_EXTERN_C_END
 /* ---- End of attribute lists and dates, referencers ----------------------------- */
+/* The user id of a user (HPA text); 515146 for a tag that is no user. */
+VL_EXTERN_C_BEGIN
+VL_API int KDB_ask_user_id(tag_t user, char** id);
+VL_EXTERN_C_END
 
 #endif

@@ -50,4 +50,8 @@ VL_API int OCC_ask_is_bvr_precise(tag_t bvr, bool* precise);
 VL_API int OCC_ask_occurrence_child(tag_t bvr, tag_t occurrence, tag_t* child);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The revisions whose structure holds the view revision (HPA array; none: 0, null). */
+VL_API int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions);
+VL_EXTERN_C_END
 #endif
