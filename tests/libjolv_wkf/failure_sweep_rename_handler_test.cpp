@@ -44,13 +44,7 @@ void with_rename_job(World& w) {
     VT_login("anna", nullptr);
     VT_item_t it = VT_build_item("Item", "OLD-1", "Bracket", "A");
     w.item = it.item;
-    for (tag_t primary : {it.item, it.revs[0]}) {
-        int n = 0;
-        LNK_relation_t* relations = nullptr;
-        LNK_list_secondary_objects(primary, NULLTAG, &n, &relations);
-        for (int i = 0; i < n; ++i) VT_delete_object(relations[i].relation);
-        HPA_free(relations);
-    }
+    without_relations({it.item, it.revs[0]});
     for (tag_t t : {it.item, it.revs[0]}) {
         VT_grant_privilege(t, user, "READ");
         VT_grant_privilege(t, user, "WRITE");

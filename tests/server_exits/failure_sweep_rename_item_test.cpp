@@ -35,13 +35,7 @@ void with_renamable_item(World& w) {
     w.item = built.item;
     w.rev = built.revs[1];
     VT_define_property("Item", "x", PRV_string, false);
-    for (tag_t primary : {built.item, built.revs[0], built.revs[1]}) {
-        int n = 0;
-        LNK_relation_t* relations = nullptr;
-        LNK_list_secondary_objects(primary, NULLTAG, &n, &relations);
-        for (int i = 0; i < n; ++i) VT_delete_object(relations[i].relation);
-        HPA_free(relations);
-    }
+    without_relations({built.item, built.revs[0], built.revs[1]});
     for (tag_t t : {built.item, built.revs[0], built.revs[1]}) VT_grant_privilege(t, user, "WRITE");
     VT_define_process_template("ItemFlow", nullptr);
     settings({"SaveOldId=item.x", "StartWorkflowItem=ItemFlow", "StartWorkflowItemRevision=ItemFlow"});
