@@ -51,4 +51,11 @@ VL_EXTERN_C_BEGIN
 VL_API int ART_create_item(const char* item_id, const char* name, const char* item_type, const char* rev_id,
                            tag_t* item, tag_t* revision);
 VL_EXTERN_C_END
+
+/* The item's type name, at most ART_type_size characters, into a buffer of ART_type_size + 1. */
+#define ART_type_size 32
+VL_EXTERN_C_BEGIN
+VL_API int ART_ask_type(tag_t item, char type[ART_type_size + 1]);
+VL_EXTERN_C_END
+
 #endif
