@@ -258,20 +258,25 @@ bool read_field_list(TargetCheck& c, TextList* fields) {
         first = base + "_" + c.itemType;
     else if (c.datasetMode)
         first = base + "_" + c.args.szDatasetType;
+    // settings: JOLV_check_form_<alias>_<item type> JOLV_check_object_<alias>_<item type>
+    // settings: JOLV_check_form_<alias>_<dataset type> JOLV_check_object_<alias>_<dataset type>
     JOLV_CHECK_CALL(c, JOLV_GetPreferenceArray(first.c_str(), &fields->count, &fields->texts));
     JOLV_TRACE("szPrefName=%s: Number of fields = [%d]\n", first.c_str(), fields->count);
     if (fields->count == 0 && first != base) {
         fields->clear();
+        // settings: JOLV_check_form_<alias> JOLV_check_object_<alias>
         JOLV_CHECK_CALL(c, JOLV_GetPreferenceArray(base.c_str(), &fields->count, &fields->texts));
         JOLV_TRACE("szPrefName=%s: Number of fields = [%d]\n", base.c_str(), fields->count);
     }
     if (fields->count == 0)
         JOLV_WARNING("Alias (parameter) is given but there is no correct value in vl_preferences: checking all fields\n");
     char* filter = nullptr;
+    // settings: JOLV_check_form_<alias>_FILTER JOLV_check_object_<alias>_FILTER
     JOLV_CHECK_CALL(c, JOLV_GetPreferenceValue((base + "_FILTER").c_str(), &filter, nullptr));
     if (!filter || !*filter) {
         HPA_free(filter);
         filter = nullptr;
+        // settings: JOLV_check_form_<alias>_REGEX JOLV_check_object_<alias>_REGEX
         JOLV_CHECK_CALL(c, JOLV_GetPreferenceValue((base + "_REGEX").c_str(), &filter, nullptr));
     }
     std::string pattern = filter ? filter : "";
