@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "jolv_fct_dyn_prop.hpp"
+#include "jolv_path_rows.hpp"
 
 #undef JOLV_FILE
 #define JOLV_FILE "jolv_ah_create_dispatcher_request"
@@ -45,47 +45,6 @@ constexpr int kMediumPriority = 2;
 
 bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 bool begins(const char* text, const char* prefix) { return strncasecmp(text, prefix, std::strlen(prefix)) == 0; }
-
-void free_arguments(int count, char** list) {
-    if (list && count > 0 && list[0]) {
-        VL_free_strings(list);
-    } else {
-        HPA_free(list);
-    }
-}
-
-// The parsed object-path rows of one path.
-struct Rows {
-    int valid = 0;
-    char **configNames = nullptr, **paths = nullptr, **nameFilters = nullptr, **typeFilters = nullptr,
-         **statusFilters = nullptr;
-    bool* writable = nullptr;
-    int* groupCounts = nullptr;
-    tag_t** groups = nullptr;
-    Rows() = default;
-    Rows(const Rows&) = delete;
-    Rows& operator=(const Rows&) = delete;
-    ~Rows() {
-        jolv::objpath::FreeObjectPathRows(&valid, &configNames, &paths, &nameFilters, &typeFilters, &statusFilters,
-                                          &writable, &groupCounts, &groups);
-    }
-    // The objects the rows reach from the start object, in their order.
-    int objects_from(tag_t start, std::vector<tag_t>* out) {
-        bool init = true, latestOnly = false;
-        int count = 0, status = 0;
-        tag_t* objects = nullptr;
-        int* rowIndexes = nullptr;
-        JOLV_TRACED_CALL(status, ProcessAndReturnObjects(false, &init, &valid, &configNames, &paths, &nameFilters,
-                                                         &typeFilters, &statusFilters, &writable, &groupCounts,
-                                                         &groups, &latestOnly, start, kHandlerName, &count, &objects,
-                                                         &rowIndexes));
-        out->clear();
-        if (status == 0 && objects) out->assign(objects, objects + count);
-        HPA_free(objects);
-        HPA_free(rowIndexes);
-        return status;
-    }
-};
 
 // A type, path or task given by -primary_object / -secondary_object.
 struct ObjectChoice {
@@ -244,7 +203,7 @@ void read_arguments(Call& c) {
         HPA_free(value);
         HPA_free(substituted);
     }
-    free_arguments(count, list);
+    FreeHandlerArguments(count, list);
 }
 
 void require_provider_and_service(Call& c) {
@@ -290,13 +249,9 @@ void default_secondary(Call& c) {
     }
 }
 
-void parse_path(Call& c, const ObjectChoice& choice, const char* argument, Rows* rows) {
+void parse_path(Call& c, const ObjectChoice& choice, const char* argument, ObjectPathRows* rows) {
     if (!choice.hasPath || c.status != 0) return;
-    char* row = const_cast<char*>(choice.path.c_str());
-    JOLV_TRACED_CALL(c.status, ParsePreferenceEntries(false, 1, &row, &rows->valid, &rows->configNames, &rows->paths,
-                                                      &rows->nameFilters, &rows->typeFilters, &rows->statusFilters,
-                                                      &rows->writable, &rows->groupCounts, &rows->groups,
-                                                      kHandlerName));
+    c.status = rows->parse({choice.path}, kHandlerName);
     if (rows->valid > 0) return;
     JOLV_ERROR("We are could not parse %s=%s\n", argument, choice.path.c_str());
     DGN_store_error_s1(DGN_severity_error, kInvalidValue, argument);
@@ -319,12 +274,12 @@ bool has_type(Call& c, tag_t object, const ObjectChoice& choice) {
     return c.status == 0 && answer;
 }
 
-tag_t secondary_of(Call& c, tag_t primary, Rows& rows, const std::vector<tag_t>& secondaryList) {
+tag_t secondary_of(Call& c, tag_t primary, ObjectPathRows& rows, const std::vector<tag_t>& secondaryList) {
     const ObjectChoice& secondary = c.s.secondary;
     tag_t found = NULLTAG;
     if (rows.valid > 0) {
         std::vector<tag_t> objects;
-        c.status = rows.objects_from(primary, &objects);
+        c.status = rows.objects_from(primary, kHandlerName, false, &objects);
         if (!objects.empty()) found = objects[0];
     } else if (begins(secondary.type.c_str(), kTaskPrefix)) {
         JOLV_TRACED_CALL(c.status, WKF_ask_sub_task(c.root, secondary.type.c_str() + kTaskPrefixLength, &found));
@@ -358,13 +313,13 @@ void create_requests(Call& c) {
     std::vector<tag_t> primaries = attachments_of(c, c.s.primaryAtt);
     std::vector<tag_t> secondaries = c.s.secondaryAtt == c.s.primaryAtt ? primaries
                                                                          : attachments_of(c, c.s.secondaryAtt);
-    Rows primaryRows, secondaryRows;
+    ObjectPathRows primaryRows, secondaryRows;
     parse_path(c, c.s.primary, "-path_to_primary", &primaryRows);
     parse_path(c, c.s.secondary, "-path_to_secondary", &secondaryRows);
     for (size_t i = 0; c.status == 0 && i < primaries.size(); ++i) {
         if (!has_type(c, primaries[i], c.s.primary)) continue;
         std::vector<tag_t> objects{primaries[i]};
-        if (primaryRows.valid > 0) c.status = primaryRows.objects_from(primaries[i], &objects);
+        if (primaryRows.valid > 0) c.status = primaryRows.objects_from(primaries[i], kHandlerName, false, &objects);
         for (size_t k = 0; c.status == 0 && k < objects.size(); ++k) {
             tag_t secondary = secondary_of(c, objects[k], secondaryRows, secondaries);
             create_request(c, objects[k], secondary);
