@@ -120,6 +120,7 @@ bool run_handler(const Site& site, const HandlerRun& run) {
     print_attachments("before", root_task);
     vtest::ArgList arguments(run.arguments);
     DGN_clear_errors();
+    const int requests = VT_request_count();
     if (run.rule) {
         int status = 0;
         WKF_decision_t decision = VLH_call_rule_handler(run.name.c_str(), {root_task, arguments.get()}, &status);
@@ -128,15 +129,14 @@ bool run_handler(const Site& site, const HandlerRun& run) {
         else
             std::printf("  decision %s\n", decision_name(decision));
     } else {
-        int requests = VT_request_count();
         int status = VLH_call_action_handler(run.name.c_str(), {root_task, kCompleteAction, arguments.get()});
         if (status == VLH_NOT_REGISTERED)
             std::printf("  not registered\n");
         else
             std::printf("  status %d\n", status);
-        print_attachments("after", root_task);
-        print_requests(requests);
     }
+    print_attachments("after", root_task);
+    print_requests(requests);
     print_error_stack();
     std::fflush(stdout);
     VT_logout();
