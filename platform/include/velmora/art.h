@@ -51,4 +51,8 @@ VL_EXTERN_C_BEGIN
 VL_API int ART_create_item(const char* item_id, const char* name, const char* item_type, const char* rev_id,
                            tag_t* item, tag_t* revision);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The item's type name (buffer of KND_name_size + 1). */
+VL_API int ART_ask_type(tag_t item, char* type);
+VL_EXTERN_C_END
 #endif
