@@ -56,7 +56,7 @@ std::string read_rule_key(const char* section, const std::string& key) {
 std::string first_value(const std::string& preference) {
     JOLV_TRACE("Get Preference:%s  \n", preference.c_str());
     char* value = nullptr;
-    // settings: <revision type>_<dataset type>_default_relation, <revision type>_default_relation
+    // settings: <revision type>_<DT>_default_relation, <revision type>_default_relation
     JOLV_get_string_pref(0, preference.c_str(), &value, "");
     std::string text = value ? value : "";
     HPA_free(value);

@@ -65,7 +65,8 @@ int master_dataset_name(tag_t owner, const std::string& dt, const char* rt, cons
         }
     }
     JOLV_TRACED_CALL_SHORT(status, hand_out(name.c_str(), newName));
-    JOLV_TRACED_CALL_SHORT(status, jolv::ue::apply_case_setting("CJOLV_Ng::ParseDatasetName", owner, dt.c_str(), rt, dr, *newName));
+    JOLV_TRACED_CALL_SHORT(
+        status, jolv::ue::apply_case_setting("CJOLV_Ng::ParseDatasetName", owner, dt.c_str(), rt, dr, *newName));
     return 0;
 }
 
