@@ -1,13 +1,12 @@
-// ART: the item's type name into the caller's buffer.
+// ART: the item's type name into a buffer.
 #include "object_model.hpp"
 
 #include <velmora/art.h>
-#include <velmora/knd.h>
 
 using namespace vstub;
 using namespace vstub::objects;
 
-int ART_ask_type(tag_t item, char* type) {
+extern "C" int ART_ask_type(tag_t item, char type[ART_type_size + 1]) {
     if (int rc = enter(__func__)) return rc;
     if (!type) return fail(kInvalidArgument);
     type[0] = '\0';
@@ -15,6 +14,6 @@ int ART_ask_type(tag_t item, char* type) {
     Object* o = loadable_or_fail(item, &rc);
     if (!o) return rc;
     if (!class_is_a(o->class_name, kItem)) return fail(kInvalidArgument);
-    copy_bounded(type, o->type_name, KND_name_size);
+    copy_bounded(type, o->type_name, ART_type_size);
     return 0;
 }
