@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kNoTargets = 33030;
 constexpr size_t kNameMax = 128;
 constexpr size_t kDescriptionMax = 240;
 constexpr const char* kNamePrefix = "Snapshot ";
@@ -146,43 +145,21 @@ int snapshot_target(const Settings& s, tag_t root, tag_t target) {
 
 int create_snapshots(WKF_action_message_t& msg) {
     jolv::ah::HandlerArguments arguments;
-    int status = jolv::ah::read_handler_arguments(msg, &arguments);
     Settings s;
-    if (status == 0)
-        status = jolv::ah::for_each_argument(
-            arguments, [&s](const char* name, const char* value) { return store_argument(s, name, value); });
+    int status = jolv::ah::read_each_argument(
+        msg, &arguments, [&s](const char* name, const char* value) { return store_argument(s, name, value); });
     if (status != 0) return status;
     if (s.relationName.empty()) s.relationName = "ROMB_reference";
     JOLV_TRACED_CALL(status, LNK_find_relation_type(s.relationName.c_str(), &s.relationType));
     if (status != 0) return status;
 
-    int count = 0;
-    tag_t* targets = nullptr;
-    status = jolv::ah::ask_root_attachments(arguments.root, WKF_target_attachment, &count, &targets);
-    if (status == 0 && count == 0) {
-        DGN_store_error(DGN_severity_error, kNoTargets);
-        status = kNoTargets;
-    }
-    if (status == 0 && s.viewTypeGiven) status = find_view_type(s);
-    for (int i = 0; status == 0 && i < count; ++i) {
-        JOLV_TRACE("Target No. =%d\n", i);
-        status = snapshot_target(s, arguments.root, targets[i]);
-    }
-    HPA_free(targets);
-    return status;
+    if (s.viewTypeGiven && (status = find_view_type(s)) != 0) return status;
+    return jolv::ah::for_each_target(arguments.root, true,
+                                     [&](tag_t target) { return snapshot_target(s, arguments.root, target); });
 }
 
 }  // namespace
 
 int JOLV_AH_create_snapshot(WKF_action_message_t msg) {
-    JOLV_FUNCTION_TRACE("JOLV_AH_create_snapshot");
-    int status = 0;
-    try {
-        status = create_snapshots(msg);
-    } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        status = HPA_ERR_NO_MEMORY;
-    }
-    JOLV_FUNCTION_EXIT();
-    return status;
+    return jolv::ah::run_traced("JOLV_AH_create_snapshot", [&msg] { return create_snapshots(msg); });
 }

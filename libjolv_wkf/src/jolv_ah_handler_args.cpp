@@ -5,9 +5,12 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
+#include <velmora/dgn.h>
 #include <velmora/hpa.h>
 #include <velmora/qdk.h>
 #include <velmora/vl.h>
+
+#include <new>
 
 namespace jolv {
 namespace ah {
@@ -47,12 +50,47 @@ int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& 
     return status;
 }
 
+int read_each_argument(const WKF_action_message_t& msg, HandlerArguments* arguments, const ArgumentVisitor& visit) {
+    int status = read_handler_arguments(msg, arguments);
+    return status != 0 ? status : for_each_argument(*arguments, visit);
+}
+
 int ask_root_attachments(tag_t root, int type, int* count, tag_t** objects) {
     int status = 0;
     *count = 0;
     *objects = nullptr;
     JOLV_TRACED_CALL(status, WKF_ask_attachments(root, type, count, objects));
     if (type == WKF_target_attachment) JOLV_TRACE("Job has [%d] targets\n", *count);
+    return status;
+}
+
+int for_each_target(tag_t root, bool pushNoTargets, const std::function<int(tag_t target)>& visit) {
+    constexpr int kNoTargets = 33030;
+    int count = 0;
+    tag_t* targets = nullptr;
+    int status = ask_root_attachments(root, WKF_target_attachment, &count, &targets);
+    if (status == 0 && count == 0) {
+        if (pushNoTargets) DGN_store_error(DGN_severity_error, kNoTargets);
+        status = kNoTargets;
+    }
+    for (int i = 0; status == 0 && i < count; ++i) {
+        JOLV_TRACE("Target No. =%d\n", i);
+        status = visit(targets[i]);
+    }
+    HPA_free(targets);
+    return status;
+}
+
+int run_traced(const char* name, const std::function<int()>& work) {
+    JOLV_FUNCTION_TRACE(name);
+    int status = 0;
+    try {
+        status = work();
+    } catch (const std::bad_alloc&) {
+        JOLV_ERROR("ERROR: not enough memory available");
+        status = HPA_ERR_NO_MEMORY;
+    }
+    JOLV_FUNCTION_EXIT();
     return status;
 }
 

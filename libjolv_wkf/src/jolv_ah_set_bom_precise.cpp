@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kHandlerName = "JOLV_AH_set_bom_precise";
 constexpr int kInvalidArgument = 33020;
-constexpr int kNoTargets = 33030;
 const char* const kUsageUnknownName =
     "Usage: [-RevRule=<revision rule>] [-ViewType=<view type>] [-precise={true|false}]\n";
 const char* const kUsageInvalidValue =
@@ -138,35 +137,15 @@ int switch_target(const Settings& s, tag_t target) {
 
 int set_precise(WKF_action_message_t& msg) {
     jolv::ah::HandlerArguments arguments;
-    int status = jolv::ah::read_handler_arguments(msg, &arguments);
     Settings s;
-    if (status == 0)
-        status = jolv::ah::for_each_argument(
-            arguments, [&s](const char* name, const char* value) { return store_argument(s, name, value); });
+    int status = jolv::ah::read_each_argument(
+        msg, &arguments, [&s](const char* name, const char* value) { return store_argument(s, name, value); });
     if (status != 0) return status;
-    int count = 0;
-    tag_t* targets = nullptr;
-    status = jolv::ah::ask_root_attachments(arguments.root, WKF_target_attachment, &count, &targets);
-    if (status == 0 && count == 0) status = kNoTargets;
-    for (int i = 0; status == 0 && i < count; ++i) {
-        JOLV_TRACE("Target No. =%d\n", i);
-        status = switch_target(s, targets[i]);
-    }
-    HPA_free(targets);
-    return status;
+    return jolv::ah::for_each_target(arguments.root, false, [&s](tag_t target) { return switch_target(s, target); });
 }
 
 }  // namespace
 
 int JOLV_AH_set_bom_precise(WKF_action_message_t msg) {
-    JOLV_FUNCTION_TRACE("JOLV_AH_set_bom_precise");
-    int status = 0;
-    try {
-        status = set_precise(msg);
-    } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        status = HPA_ERR_NO_MEMORY;
-    }
-    JOLV_FUNCTION_EXIT();
-    return status;
+    return jolv::ah::run_traced("JOLV_AH_set_bom_precise", [&msg] { return set_precise(msg); });
 }
