@@ -86,4 +86,13 @@ VL_EXTERN_C_BEGIN
 VL_API int URG_ask_group_parent(tag_t group, tag_t* parent);
 VL_EXTERN_C_END
 
+/* ---- Sites ---------------------------------------------------------------- */
+VL_EXTERN_C_BEGIN
+/* The site of that name (VT_define_site); 0 and status 0 when none. */
+VL_API int URG_find_site(const char* name, tag_t* site);
+/* Name (HPA) and id of a site; a tag that is no site fails with 515146. */
+VL_API int URG_ask_site_info(tag_t site, char** name, int* site_id);
+VL_API int URG_ask_site_info2(tag_t site, char** name, int* site_id);
+VL_EXTERN_C_END
+
 #endif
