@@ -51,12 +51,18 @@ function(jolv_test name)
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
-# jolv_test_link(<library>)
+# jolv_test_link(<library> [OBJECTS <object libraries...>])
 # <library>_testlink hands the library's object files, include folders and links to a test binary, so
-# tests can call the functions that the shared library keeps hidden.
+# tests can call the functions that the shared library keeps hidden. OBJECTS names the object libraries
+# the library links (their objects and include folders come along).
 function(jolv_test_link name)
+  cmake_parse_arguments(ARG "" "" "OBJECTS" ${ARGN})
   add_library(${name}_testlink INTERFACE)
   target_sources(${name}_testlink INTERFACE $<TARGET_OBJECTS:${name}>)
+  foreach(_objects IN LISTS ARG_OBJECTS)
+    target_sources(${name}_testlink INTERFACE $<TARGET_OBJECTS:${_objects}>)
+    target_include_directories(${name}_testlink INTERFACE $<TARGET_PROPERTY:${_objects},INCLUDE_DIRECTORIES>)
+  endforeach()
   target_include_directories(${name}_testlink INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
   target_compile_definitions(${name}_testlink INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
   target_link_libraries(${name}_testlink INTERFACE $<TARGET_PROPERTY:${name},LINK_LIBRARIES>)

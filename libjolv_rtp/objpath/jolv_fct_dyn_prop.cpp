@@ -4,26 +4,34 @@
 #include "jolv_fct_dyn_prop.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_filenames.h>
+#include <jolv/jolv_filters.h>
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_preferences.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_status_conditions.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
+#include <velmora/dgn.h>
 #include <velmora/dtx.h>
+#include <velmora/grd.h>
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
 #include <velmora/knd.h>
+#include <velmora/lnk.h>
 #include <velmora/prv.h>
 #include <velmora/urg.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -709,6 +717,466 @@ int GetReferencingObjects(tag_t object, const char* typeName, const char* attrNa
     return status;
 }
 
+// ---- Path evaluation -------------------------------------------------------------------
+
+namespace {
+
+constexpr int kPropertyNotFound = 38015;
+constexpr int kPropertyNotReadable = 516004;
+
+int has_read(tag_t object, bool* readable) {
+#ifndef JOLV_OBJPATH_REDUCED
+    logical verdict = false;
+    int status = 0;
+    JOLV_TRACED_CALL(status, GRD_check_privilege(object, "READ", &verdict));
+    *readable = status == 0 && verdict;
+    return status;
+#else
+    (void)object;
+    *readable = true;
+    return 0;
+#endif
+}
+
+// The relation objects of the input over the named relation type (none for an unknown name).
+int relation_objects(tag_t input, const PathStep& step, int* count, tag_t** children) {
+    int status = 0;
+    tag_t type = NULLTAG;
+    if (!step.name.empty()) {
+        JOLV_TRACED_CALL(status, LNK_find_relation_type(step.name.c_str(), &type));
+        if (status != 0 || type == NULLTAG) return status;
+    }
+    const StepSettings& s = step.settings;
+    JOLV_TRACED_CALL(status, LNK_list_relations(s.reverse ? NULLTAG : input, s.reverse ? input : NULLTAG, type,
+                                                NULLTAG, count, children));
+    return status;
+}
+
+// The objects of a property step; a property that does not exist or cannot be read gives none.
+int property_objects(tag_t input, const PathStep& step, int* count, tag_t** children) {
+    int status = 0;
+    if (step.settings.source == DYN_ATTR_SRC_REFBY) {
+        if (!step.hasObjectType) return 0;
+        JOLV_TRACED_CALL(status, GetReferencingObjects(input, step.objectType.c_str(), step.name.c_str(), count,
+                                                       children));
+    } else {
+        JOLV_TRACED_CALL(status, PRV_ask_value_tags(input, step.name.c_str(), count, children));
+    }
+    if (status == kPropertyNotFound || status == kPropertyNotReadable) {
+        DGN_clear_last_error(status);
+        HPA_free(*children);
+        *children = nullptr;
+        *count = 0;
+        status = 0;
+    }
+    return status;
+}
+
+// The modifiers of relation and property steps.
+int apply_modifier(const StepSettings& s, int* count, tag_t** children) {
+    if (s.modifier == DYN_ATTR_MOD_FIRST && *count > 1) {
+        *count = 1;
+    } else if (s.modifier == DYN_ATTR_MOD_LATEST && *count > 1) {
+        (*children)[0] = (*children)[*count - 1];
+        *count = 1;
+    } else if (s.modifier == DYN_ATTR_MOD_INDEX) {
+        tag_t chosen = ApplyIndexModifier(s.index, *count, *children);
+        if (*count > 0) (*children)[0] = chosen;
+        *count = chosen == NULLTAG ? 0 : 1;
+    } else if (s.maxCount >= 1 && *count > s.maxCount) {
+        if (s.modifier == DYN_ATTR_MOD_LAST && *count > 1) {
+            JOLV_TRACE("modifier=LAST; iMaxCount=%d\n", s.maxCount);
+            if (int status = ReverseTagArray(*count, children)) return status;
+        }
+        *count = s.maxCount;
+    }
+    return 0;
+}
+
+bool already_output(tag_t object, int count, const tag_t* list) {
+    for (int i = 0; i < count; ++i)
+        if (list[i] == object) return true;
+    return false;
+}
+
+// Appends the readable children of the step's object type that the output does not hold yet.
+int output_children(const PathStep& step, int count, const tag_t* children, int* outCount, int* outCapacity,
+                    tag_t** out) {
+    if (count < 1) return 0;
+    size_t grown = static_cast<size_t>(*outCapacity) + static_cast<size_t>(count);
+    auto* bigger = static_cast<tag_t*>(*out ? HPA_realloc(*out, sizeof(tag_t) * grown) : HPA_alloc(sizeof(tag_t) * grown));
+    if (!bigger) return HPA_ERR_NO_MEMORY;
+    *out = bigger;
+    *outCapacity += count;
+    int status = 0;
+    for (int i = 0; i < count && status == 0; ++i) {
+        bool readable = false;
+        status = has_read(children[i], &readable);
+        if (status != 0 || !readable) continue;
+        if (step.hasObjectType) {
+            bool typed = false;
+            status = is_type(children[i], step.objectType.c_str(), &typed);
+            if (status != 0 || !typed) continue;
+        }
+        if (!already_output(children[i], *outCount, *out)) (*out)[(*outCount)++] = children[i];
+    }
+    JOLV_TRACE("We now have %d objects in output array\n", *outCount);
+    return status;
+}
+
+// The children of one input: keyword sources, relations (or relation objects) or properties, then the
+// conditions, the ACTIVE filter and the modifier of relation and property steps.
+int children_of(tag_t top, tag_t input, const PathStep& step, int* count, tag_t** children) {
+    const StepSettings& s = step.settings;
+    bool processed = false;
+    int status = FindSourceObjectsWithKeywords(top, input, step.name.c_str(),
+                                               step.hasObjectType ? step.objectType.c_str() : nullptr, s.source,
+                                               s.modifier, s.maxCount, s.index, s.statusCount, s.statuses,
+                                               &processed, count, children);
+    JOLV_TRACE("lProcessedUsingKeywords=%d, iCurChildCount=%d\n", processed ? 1 : 0, *count);
+    if (processed || status != 0) return status;
+    if (!s.property && !s.relationObjects)
+        JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(input, step.name.c_str(), count, children, s.reverse));
+    else if (!s.property)
+        status = relation_objects(input, step, count, children);
+    else
+        status = property_objects(input, step, count, children);
+    if (status == 0 && has_status(s.statusCount))
+        status = FilterTagArrayByStatus(count, children, s.statusCount, s.statuses, true);
+    if (status == 0 && s.active) status = FilterTagArrayByActive(count, children);
+    if (status == 0) status = apply_modifier(s, count, children);
+    return status;
+}
+
+int walk_input(tag_t top, tag_t input, const char* inputType, const PathStep& step, int* outCount,
+               int* outCapacity, tag_t** out) {
+    bool readable = false;
+    int status = has_read(input, &readable);
+    if (status != 0 || !readable) return status;
+    if (inputType) {
+        bool typed = false;
+        if ((status = is_type(input, inputType, &typed)) != 0 || !typed) return status;
+    }
+    int count = 0;
+    tag_t* children = nullptr;
+    status = children_of(top, input, step, &count, &children);
+    if (status == 0 && step.last)
+        status = output_children(step, count, children, outCount, outCapacity, out);
+    else if (status == 0)
+        status = OutputObjsUsingPath(top, count, children, step.hasObjectType ? step.objectType.c_str() : nullptr,
+                                     step.remaining, outCount, outCapacity, out);
+    HPA_free(children);
+    return status;
+}
+
+}  // namespace
+
+int OutputObjsUsingPath(tag_t tTopMostObj, int inputCount, const tag_t* inputs, const char* szProcessType,
+                        const char* path, int* outCount, int* outCapacity, tag_t** outObjects) {
+    if (!path) return 0;
+    PathStep step;
+    ReadPathStep(path, &step);
+    int status = 0;
+    for (int i = 0; i < inputCount && status == 0; ++i)
+        status = walk_input(tTopMostObj, inputs[i], szProcessType, step, outCount, outCapacity, outObjects);
+    return status;
+}
+
+int FilterTagArrayByActive(int* count, tag_t** list) {
+    if (*count < 1) return 0;
+    auto* kept = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count)));
+    if (!kept) return HPA_ERR_NO_MEMORY;
+    int status = 0, n = 0;
+    for (int i = 0; i < *count; ++i) {
+        tag_t object = (*list)[i];
+        bool revision = false;
+        if (status == 0) status = is_type(object, "ItemRevision", &revision);
+        if (status == 0 && revision) {
+            int sequence = 0;
+            JOLV_TRACED_CALL(status, PRV_ask_value_int(object, "active_seq", &sequence));
+            if (status != 0 || sequence < 1) continue;  // not active, or not readable
+        }
+        kept[n++] = object;
+    }
+    HPA_free(*list);
+    *list = kept;
+    *count = n;
+    return status;
+}
+
+// ---- Object-path rows --------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kPrimariesPreference = "JOLV_RTP_PRIMARIES";
+constexpr const char* kSourcesPreference = "JOLV_RTP_DYN_PROP_SOURCES";
+constexpr const char* kLatestStatusPreference = "JOLV_RTP_DYN_PROP_LATEST_STATUS";
+constexpr int kFirstGroupField = 6;  // fields counted from 0
+
+// The eight parallel arrays of parsed rows, as the caller passes them.
+struct Rows {
+    int* valid;
+    char*** names;
+    char*** paths;
+    char*** nameFilters;
+    char*** typeFilters;
+    char*** statusFilters;
+    bool** writable;
+    int** groupCounts;
+    tag_t*** groups;
+};
+
+template <class T> T* cleared(int n) {
+    auto* block = static_cast<T*>(HPA_alloc(sizeof(T) * static_cast<size_t>(n)));
+    if (block)
+        for (int i = 0; i < n; ++i) block[i] = T();
+    return block;
+}
+
+// Fresh arrays with n cleared entries; no valid row yet.
+int allocate_rows(const Rows& r, int n) {
+    *r.valid = 0;
+    *r.names = cleared<char*>(n);
+    *r.paths = cleared<char*>(n);
+    *r.nameFilters = cleared<char*>(n);
+    *r.typeFilters = cleared<char*>(n);
+    *r.statusFilters = cleared<char*>(n);
+    *r.writable = cleared<bool>(n);
+    *r.groupCounts = cleared<int>(n);
+    *r.groups = cleared<tag_t*>(n);
+    bool all = *r.names && *r.paths && *r.nameFilters && *r.typeFilters && *r.statusFilters && *r.writable &&
+               *r.groupCounts && *r.groups;
+    return all ? 0 : HPA_ERR_NO_MEMORY;
+}
+
+void free_rows(const Rows& r) {
+    for (int i = 0; i < *r.valid; ++i) {
+        for (char** texts : {*r.names, *r.paths, *r.nameFilters, *r.typeFilters, *r.statusFilters})
+            if (texts) HPA_free(texts[i]);
+        if (*r.groups) HPA_free((*r.groups)[i]);
+    }
+    for (char*** texts : {r.names, r.paths, r.nameFilters, r.typeFilters, r.statusFilters}) {
+        HPA_free(*texts);
+        *texts = nullptr;
+    }
+    HPA_free(*r.writable);
+    HPA_free(*r.groupCounts);
+    HPA_free(*r.groups);
+    *r.writable = nullptr;
+    *r.groupCounts = nullptr;
+    *r.groups = nullptr;
+    *r.valid = 0;
+}
+
+bool flag_on(const char* text, const char* accepted) {
+    return text && *text && std::strchr(accepted, std::toupper(static_cast<unsigned char>(*text)));
+}
+
+// A copy of a field that is present and not empty, else null (2002 when it cannot be had).
+int optional_field(int count, char** fields, int index, char** out) {
+    *out = nullptr;
+    if (index >= count || !fields[index] || !*fields[index]) return 0;
+    *out = JOLV_CopyString(fields[index]);
+    return *out ? 0 : HPA_ERR_NO_MEMORY;
+}
+
+int group_fields(int count, char** fields, int* groupCount, tag_t** groups) {
+    if (count <= kFirstGroupField || !fields[kFirstGroupField] || !*fields[kFirstGroupField]) return 0;
+    int n = count - kFirstGroupField;
+    *groups = cleared<tag_t>(n);
+    if (!*groups) return HPA_ERR_NO_MEMORY;
+    *groupCount = n;
+    int status = 0;
+    for (int i = 0; i < n && status == 0; ++i)
+        JOLV_TRACED_CALL(status, URG_find_group(fields[kFirstGroupField + i], &(*groups)[i]));
+    return status;
+}
+
+// Stores the fields of one row at the next valid index; false for a row of fewer than two fields.
+int store_row(const Rows& r, bool primaries, int count, char** fields) {
+    int at = *r.valid;
+    JOLV_TRACE("Source path configured: %s;%s\n", fields[0], fields[1]);
+    std::string path = primaries ? std::string("SEC2PRIM:") + fields[1] : std::string(fields[1]);
+    (*r.names)[at] = JOLV_CopyString(fields[0]);
+    (*r.paths)[at] = JOLV_CopyString(path.c_str());
+    ++*r.valid;  // counted now, so that whatever was stored is freed with the row
+    int status = (*r.names)[at] && (*r.paths)[at] ? 0 : HPA_ERR_NO_MEMORY;
+    if (status == 0) status = optional_field(count, fields, 2, &(*r.nameFilters)[at]);
+    if (status == 0) status = optional_field(count, fields, 3, &(*r.typeFilters)[at]);
+    if (status == 0) status = optional_field(count, fields, 4, &(*r.statusFilters)[at]);
+    if (count > 5) (*r.writable)[at] = flag_on(fields[5], "YJT1");
+    if (status == 0) status = group_fields(count, fields, &(*r.groupCounts)[at], &(*r.groups)[at]);
+    return status;
+}
+
+int parse_rows(const Rows& r, bool primaries, int rowCount, char** rows, const char* prefix) {
+    int status = 0;
+    for (int i = 0; i < rowCount && status == 0; ++i) {
+        if (!rows[i]) continue;
+        std::string text = prefix ? std::string(prefix) + ";" + rows[i] : std::string(rows[i]);
+        int count = 0;
+        char** fields = nullptr;
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &count, &fields));
+        if (status == 0 && count >= 2) status = store_row(r, primaries, count, fields);
+        for (int f = 0; fields && f < count; ++f) HPA_free(fields[f]);
+        HPA_free(fields);
+    }
+    return status;
+}
+
+// Reads and parses the rows of the preference, and the latest-status switch.
+int rows_from_preferences(const Rows& r, bool primaries, bool* lastStatus) {
+    *lastStatus = false;
+    int count = 0;
+    char** values = nullptr;
+    char* latest = nullptr;
+    int status = 0;
+    // settings: JOLV_RTP_PRIMARIES JOLV_RTP_DYN_PROP_SOURCES
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(primaries ? kPrimariesPreference : kSourcesPreference, &count,
+                                                     &values));
+    OBJPATH_CALL(status, JOLV_GetPreferenceValue(kLatestStatusPreference, &latest, "0"));
+    if (status == 0) *lastStatus = flag_on(latest, "YT1");
+    if (status == 0 && count > 0) status = allocate_rows(r, count);
+    if (status == 0 && count > 0) status = parse_rows(r, primaries, count, values, nullptr);
+    for (int i = 0; values && i < count; ++i) HPA_free(values[i]);
+    HPA_free(values);
+    HPA_free(latest);
+    return status;
+}
+
+// A filter "attribute:pattern", or the pattern alone on the default attribute.
+struct Filter {
+    std::string attribute;
+    std::string pattern;
+    bool given = false;
+};
+
+Filter split_filter(const char* text) {
+    Filter f;
+    if (!text || !*text) return f;
+    f.given = true;
+    const char* colon = std::strchr(text, ':');
+#ifndef JOLV_OBJPATH_REDUCED
+    if (colon) {
+        f.attribute.assign(text, static_cast<size_t>(colon - text));
+        f.pattern = colon + 1;
+        return f;
+    }
+#else
+    (void)colon;
+#endif
+    f.pattern = text;
+    return f;
+}
+
+const char* or_null(const Filter& f, const std::string& text) { return f.given ? text.c_str() : nullptr; }
+
+int passes_filters(tag_t object, const char* nameFilter, const char* typeFilter, const char* statusFilter,
+                   bool lastStatus, bool* taken) {
+    *taken = true;
+    bool anyFilter = (nameFilter && *nameFilter) || (typeFilter && *typeFilter) || (statusFilter && *statusFilter);
+    if (!anyFilter) return 0;
+    Filter name = split_filter(nameFilter), type = split_filter(typeFilter);
+    const char* nameAttribute = name.attribute.empty() ? nullptr : name.attribute.c_str();
+    const char* typeAttribute = type.attribute.empty() ? nullptr : type.attribute.c_str();
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_ApplyRegExpFilterExt2(object, or_null(name, name.pattern),
+                                                        or_null(type, type.pattern), statusFilter, taken, false,
+                                                        lastStatus, nameAttribute, typeAttribute));
+    return status;
+}
+
+// Results of one evaluation: objects and their row indexes, grown per row.
+struct Results {
+    int* count;
+    tag_t** objects;
+    int** rows;
+    int capacity = 0;
+};
+
+int grow_results(Results* res, int more) {
+    size_t n = static_cast<size_t>(res->capacity) + static_cast<size_t>(more);
+    auto* objects = static_cast<tag_t*>(*res->objects ? HPA_realloc(*res->objects, sizeof(tag_t) * n)
+                                                      : HPA_alloc(sizeof(tag_t) * n));
+    if (!objects) return HPA_ERR_NO_MEMORY;
+    *res->objects = objects;
+    auto* rows = static_cast<int*>(*res->rows ? HPA_realloc(*res->rows, sizeof(int) * n) : HPA_alloc(sizeof(int) * n));
+    if (!rows) return HPA_ERR_NO_MEMORY;
+    *res->rows = rows;
+    res->capacity += more;
+    return 0;
+}
+
+int evaluate_row(const Rows& r, int row, bool lastStatus, tag_t start, Results* res) {
+    int found = 0, capacity = 0;
+    tag_t* objects = nullptr;
+    int status = OutputObjsUsingPath(start, 1, &start, nullptr, (*r.paths)[row], &found, &capacity, &objects);
+    if (status == 0 && found > 0) status = grow_results(res, found);
+    for (int i = 0; i < found && status == 0; ++i) {
+        if (already_output(objects[i], *res->count, *res->objects)) continue;
+        bool taken = false;
+        status = passes_filters(objects[i], (*r.nameFilters)[row], (*r.typeFilters)[row], (*r.statusFilters)[row],
+                                lastStatus, &taken);
+        if (status != 0 || !taken) continue;
+        (*res->objects)[*res->count] = objects[i];
+        (*res->rows)[*res->count] = row;
+        ++*res->count;
+    }
+    HPA_free(objects);
+    return status;
+}
+
+}  // namespace
+
+int ParsePreferenceEntries(bool lPrimaries, int rowCount, char** rows, int* iValidRelations, char*** ConfigNames,
+                           char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
+                           bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
+                           const char* prefix) {
+    if (rowCount < 1) return 0;
+    Rows r{iValidRelations, ConfigNames, RelOrPropPath, NameFilters, TypeFilters, StatusFilters,
+           WritableFlags, BypassGroupCounts, BypassGroupsList};
+    int status = allocate_rows(r, rowCount);
+    if (status == 0 && rows) status = parse_rows(r, lPrimaries, rowCount, rows, prefix);
+    return status;
+}
+
+int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, char*** ConfigNames,
+                            char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
+                            bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
+                            bool* lFilterOnLastStatus, tag_t startObject, const char* configName, int* count,
+                            tag_t** objects, int** rowIndexes) {
+    *count = 0;
+    *objects = nullptr;
+    *rowIndexes = nullptr;
+    Rows r{iValidRelations, ConfigNames, RelOrPropPath, NameFilters, TypeFilters, StatusFilters,
+           WritableFlags, BypassGroupCounts, BypassGroupsList};
+    int status = 0;
+    if (!*lInit) {
+        *lInit = true;
+        status = rows_from_preferences(r, lPrimaries, lFilterOnLastStatus);
+        if (status != 0) return status;  // the rows parsed before the failure stay the caller's
+    }
+    Results res{count, objects, rowIndexes};
+    for (int row = 0; row < *iValidRelations && status == 0; ++row)
+        if (configName && std::strcmp((*ConfigNames)[row], configName) == 0)
+            status = evaluate_row(r, row, *lFilterOnLastStatus, startObject, &res);
+    if (status != 0) {  // complete or absent: nothing collected so far is handed out
+        HPA_free(*objects);
+        HPA_free(*rowIndexes);
+        *objects = nullptr;
+        *rowIndexes = nullptr;
+        *count = 0;
+    }
+    return status;
+}
+
+void FreeObjectPathRows(int* iValidRelations, char*** ConfigNames, char*** RelOrPropPath, char*** NameFilters,
+                        char*** TypeFilters, char*** StatusFilters, bool** WritableFlags, int** BypassGroupCounts,
+                        tag_t*** BypassGroupsList) {
+    free_rows(Rows{iValidRelations, ConfigNames, RelOrPropPath, NameFilters, TypeFilters, StatusFilters,
+                   WritableFlags, BypassGroupCounts, BypassGroupsList});
+}
+
 }  // namespace objpath
 }  // namespace jolv
 
@@ -732,3 +1200,23 @@ void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, j
                                           maxCount, length, index, separator, statusCapacity, statusCount, statuses);
 }
 #endif
+
+int ParsePreferenceEntries(bool lPrimaries, int rowCount, char** rows, int* iValidRelations, char*** ConfigNames,
+                           char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
+                           bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
+                           const char* prefix) {
+    return jolv::objpath::ParsePreferenceEntries(lPrimaries, rowCount, rows, iValidRelations, ConfigNames,
+                                                 RelOrPropPath, NameFilters, TypeFilters, StatusFilters,
+                                                 WritableFlags, BypassGroupCounts, BypassGroupsList, prefix);
+}
+
+int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, char*** ConfigNames,
+                            char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
+                            bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
+                            bool* lFilterOnLastStatus, tag_t startObject, const char* configName, int* count,
+                            tag_t** objects, int** rowIndexes) {
+    return jolv::objpath::ProcessAndReturnObjects(lPrimaries, lInit, iValidRelations, ConfigNames, RelOrPropPath,
+                                                  NameFilters, TypeFilters, StatusFilters, WritableFlags,
+                                                  BypassGroupCounts, BypassGroupsList, lFilterOnLastStatus,
+                                                  startObject, configName, count, objects, rowIndexes);
+}

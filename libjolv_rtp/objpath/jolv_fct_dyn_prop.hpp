@@ -74,7 +74,29 @@ int GetMatchingObjectsInProject(tag_t project, const char* typeName, int* count,
                                 const tag_t* excluded);
 int GetReferencingObjects(tag_t object, const char* typeName, const char* attrName, int* count, tag_t** objects);
 
+// The objects at the end of the path from each input, added to the output list (count, capacity,
+// HPA array) without duplicates, depth first. Objects output before a failure stay.
+int OutputObjsUsingPath(tag_t tTopMostObj, int inputCount, const tag_t* inputs, const char* szProcessType,
+                        const char* path, int* outCount, int* outCapacity, tag_t** outObjects);
+
+// Object-path rows: parsed into the eight parallel arrays (HPA, the caller's), and evaluated for one
+// configuration name.
+int ParsePreferenceEntries(bool lPrimaries, int rowCount, char** rows, int* iValidRelations, char*** ConfigNames,
+                           char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
+                           bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
+                           const char* prefix);
+int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, char*** ConfigNames,
+                            char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
+                            bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
+                            bool* lFilterOnLastStatus, tag_t startObject, const char* configName, int* count,
+                            tag_t** objects, int** rowIndexes);
+// Frees the parsed rows (every text, every group list and the arrays) and sets them null, the count 0.
+void FreeObjectPathRows(int* iValidRelations, char*** ConfigNames, char*** RelOrPropPath, char*** NameFilters,
+                        char*** TypeFilters, char*** StatusFilters, bool** WritableFlags, int** BypassGroupCounts,
+                        tag_t*** BypassGroupsList);
+
 // List helpers: the list is replaced by the filtered or turned one (the old array freed).
+int FilterTagArrayByActive(int* count, tag_t** list);
 int FilterTagArrayByStatus(int* count, tag_t** list, int statusCount, char** statuses, bool checkAll);
 tag_t ApplyIndexModifier(int index, int count, const tag_t* list);
 int ReverseTagArray(int count, tag_t** list);  // 2002 when the new array cannot be had

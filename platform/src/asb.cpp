@@ -4,6 +4,7 @@
 
 #include <velmora/asb.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace vstub;
@@ -16,6 +17,7 @@ struct LineState {
     tag_t parent = 0;      // 0 for the top line
     tag_t view_type = 0;   // view type whose view revision the children come from (0: default, else first)
     tag_t packed_into = 0; // the sibling that a pack merged this line into
+    tag_t occurrence = 0;  // the occurrence the line shows (0 for the top line)
     bool children_made = false;
     std::vector<tag_t> children;
 };
@@ -24,10 +26,15 @@ std::map<tag_t, LineState> g_lines;
 const bool g_registered = (on_reset([] { g_lines.clear(); }), true);
 
 // Attribute ids are positions in this table, counted from 1.
-const char* const kAttributes[] = {"bl_item",        "bl_revision",     "bl_quantity",
-                                   "bl_sequence_no", "bl_item_item_id", "bl_rev_item_revision_id"};
+struct Attribute {
+    const char* name;
+    bool holds_object;
+};
+const Attribute kAttributes[] = {{"bl_item", true},          {"bl_revision", true},
+                                 {"bl_quantity", false},     {"bl_sequence_no", false},
+                                 {"bl_item_item_id", false}, {"bl_rev_item_revision_id", false},
+                                 {"bl_bomview_rev", true},   {"bl_pack_count", false}};
 constexpr int kAttributeCount = sizeof(kAttributes) / sizeof(kAttributes[0]);
-constexpr int kFirstTagAttributes = 2;  // "bl_item" and "bl_revision" hold objects
 
 LineState* line_state(tag_t line) {
     if (!object_of_class(line, kLineClass)) return nullptr;
@@ -51,11 +58,23 @@ tag_t make_line(tag_t window, tag_t parent, tag_t item, tag_t revision, tag_t vi
     line.props["bl_rev_item_revision_id"] = Value::of_string(id_of(revision, "item_revision_id"));
     line.props["bl_quantity"] = Value::of_string(quantity);
     line.props["bl_sequence_no"] = Value::of_string(seq_no);
+    // The line's own structure: the view revision its children come from (0 for a part without one).
+    line.props["bl_bomview_rev"] = Value::of_tag(bvr_of_revision(revision, view_type));
+    line.props["bl_pack_count"] = Value::of_int(1);
     LineState& state = g_lines[line.tag];
     state.window = window;
     state.parent = parent;
     state.view_type = view_type;
     return line.tag;
+}
+
+// The occurrence's notes as line properties named by their note types.
+void set_note_properties(Object& line, const Object& occ) {
+    std::vector<tag_t> types = tags_prop(occ, "note_types");
+    std::vector<std::string> texts = strings_prop(occ, "note_texts");
+    for (size_t i = 0; i < types.size() && i < texts.size(); ++i)
+        if (Object* type = object_of_class(types[i], kNoteTypeClass))
+            line.props[string_prop(*type, "name")] = Value::of_string(texts[i]);
 }
 
 // The line of one occurrence: a revision stands for itself, an item for the revision the rule configures.
@@ -71,7 +90,11 @@ tag_t line_of_occurrence(tag_t window, tag_t parent, tag_t parent_view_type, con
     }
     tag_t view_type = parent_view_type;
     if (Object* view = object_of_class(tag_prop(occ, "child_bv"), kBomViewClass)) view_type = tag_prop(*view, "view_type");
-    return make_line(window, parent, item, revision, view_type, string_prop(occ, "quantity"), string_prop(occ, "seq_no"));
+    tag_t line = make_line(window, parent, item, revision, view_type, string_prop(occ, "quantity"),
+                           string_prop(occ, "seq_no"));
+    g_lines[line].occurrence = occ.tag;
+    set_note_properties(*find_object(line), occ);
+    return line;
 }
 
 void make_children(tag_t line) {
@@ -105,6 +128,29 @@ bool equal_lines(const Object& a, const Object& b) {
            string_prop(a, "bl_sequence_no") == string_prop(b, "bl_sequence_no");
 }
 
+// The lines a pack merged into the line, in the order they were made.
+std::vector<tag_t> packed_into(tag_t line) {
+    std::vector<tag_t> merged;
+    for (const auto& entry : g_lines)
+        if (entry.second.packed_into == line) merged.push_back(entry.first);
+    return merged;
+}
+
+void set_pack_count(tag_t line) {
+    if (Object* o = find_object(line))
+        o->props["bl_pack_count"] = Value::of_int(1 + static_cast<int>(packed_into(line).size()));
+}
+
+// Writes a line's find number and quantity to its occurrence, which is saved.
+void save_line(tag_t line, const LineState& state) {
+    Object* l = find_object(line);
+    Object* occ = object_of_class(state.occurrence, kOccurrenceClass);
+    if (!l || !occ) return;
+    occ->props["seq_no"] = Value::of_string(string_prop(*l, "bl_sequence_no"));
+    occ->props["quantity"] = Value::of_string(string_prop(*l, "bl_quantity"));
+    occ->saved_props = occ->props;
+}
+
 }  // namespace
 
 namespace vstub {
@@ -135,7 +181,9 @@ extern "C" {
 int ASB_create_window(tag_t* window) {
     if (int rc = enter(__func__)) return rc;
     if (!window) return fail(33080);
-    *window = create_object(kWindowClass, kWindowClass).tag;
+    Object& w = create_object(kWindowClass, kWindowClass);
+    w.props["rule"] = Value::of_tag(default_rule());
+    *window = w.tag;
     return 0;
 }
 
@@ -205,7 +253,7 @@ int ASB_line_look_up_attribute(const char* name, int* attribute) {
     if (!name || !attribute) return fail(33080);
     *attribute = 0;
     for (int i = 0; i < kAttributeCount; ++i) {
-        if (std::string(kAttributes[i]) == name) {
+        if (std::string(kAttributes[i].name) == name) {
             *attribute = i + 1;
             return 0;
         }
@@ -218,8 +266,9 @@ int ASB_line_ask_attribute_tag(tag_t line, int attribute, tag_t* value) {
     if (!value) return fail(33080);
     if (!line_state(line)) return fail(ASB_not_a_line);
     if (attribute < 1 || attribute > kAttributeCount) return fail(ASB_unknown_attribute);
-    if (attribute > kFirstTagAttributes) return fail(ASB_attribute_not_a_tag);
-    *value = tag_prop(*find_object(line), kAttributes[attribute - 1]);
+    const Attribute& a = kAttributes[attribute - 1];
+    if (!a.holds_object) return fail(ASB_attribute_not_a_tag);
+    *value = tag_prop(*find_object(line), a.name);
     return 0;
 }
 
@@ -239,6 +288,41 @@ int ASB_line_pack(tag_t line) {
             ++it;
         }
     }
+    set_pack_count(line);
+    return 0;
+}
+
+int ASB_line_unpack(tag_t line) {
+    if (int rc = enter(__func__)) return rc;
+    LineState* state = line_state(line);
+    if (!state) return fail(ASB_not_a_line);
+    LineState* parent = line_state(state->parent);
+    std::vector<tag_t> merged = packed_into(line);
+    if (!parent || merged.empty()) return 0;
+    auto& siblings = parent->children;
+    auto at = std::find(siblings.begin(), siblings.end(), line);
+    if (at != siblings.end()) ++at;
+    for (tag_t t : merged) g_lines[t].packed_into = 0;
+    siblings.insert(at, merged.begin(), merged.end());
+    set_pack_count(line);
+    return 0;
+}
+
+int ASB_ask_window_config_rule(tag_t window, tag_t* rule) {
+    if (int rc = enter(__func__)) return rc;
+    if (!rule) return fail(33080);
+    *rule = 0;
+    Object* w = window_object(window);
+    if (!w) return fail(ASB_not_a_window);
+    *rule = tag_prop(*w, "rule");
+    return 0;
+}
+
+int ASB_save_window(tag_t window) {
+    if (int rc = enter(__func__)) return rc;
+    if (!window_object(window)) return fail(ASB_not_a_window);
+    for (const auto& entry : g_lines)
+        if (entry.second.window == window) save_line(entry.first, entry.second);
     return 0;
 }
 

@@ -82,3 +82,4 @@ int prop_int(const Object& object, const std::string& prop);
 tag_t prop_tag(const Object& object, const std::string& prop);
 
 }  // namespace vstub
+

@@ -28,6 +28,21 @@ Object* occurrence_of(tag_t bvr, tag_t occurrence) {
     return nullptr;
 }
 
+// The occurrences of a view revision in their order (HPA array).
+int list_occurrences(tag_t bvr, int* count, tag_t** occurrences) {
+    if (!count || !occurrences) return fail(33080);
+    *count = 0;
+    *occurrences = nullptr;
+    Object* b = object_of_class(bvr, kBvrClass);
+    if (!b) return fail(OCC_not_a_bvr);
+    std::vector<tag_t> list = tags_prop(*b, "occurrences");
+    if (list.empty()) return 0;
+    *occurrences = hpa_array(list);
+    if (!*occurrences) return fail(2002);
+    *count = static_cast<int>(list.size());
+    return 0;
+}
+
 std::string name_of(tag_t item_or_rev) {
     Object* o = find_object(item_or_rev);
     if (!o) return std::string();
@@ -136,17 +151,7 @@ int OCC_create_bvr(tag_t bom_view, const char* name, const char* description, bo
 
 int OCC_list_occurrences(tag_t bvr, int* count, tag_t** occurrences) {
     if (int rc = enter(__func__)) return rc;
-    if (!count || !occurrences) return fail(33080);
-    *count = 0;
-    *occurrences = nullptr;
-    Object* b = object_of_class(bvr, kBvrClass);
-    if (!b) return fail(OCC_not_a_bvr);
-    std::vector<tag_t> list = tags_prop(*b, "occurrences");
-    if (list.empty()) return 0;
-    *occurrences = hpa_array(list);
-    if (!*occurrences) return fail(2002);
-    *count = static_cast<int>(list.size());
-    return 0;
+    return list_occurrences(bvr, count, occurrences);
 }
 
 int OCC_list_occurrence_notes(tag_t bvr, tag_t occurrence, int* count, tag_t** note_types) {
@@ -194,6 +199,61 @@ int OCC_ask_seq_no(tag_t bvr, tag_t occurrence, char** seq_no) {
     if (!occ) return fail(OCC_not_an_occurrence);
     if (!has_string_prop(*occ, "seq_no")) return fail(OCC_no_seq_no);
     return hand_out_text(string_prop(*occ, "seq_no"), seq_no);
+}
+
+// ---- The occurrences of a view revision with their children and the precise flag ----
+
+int OCC_list_occurrences_of_bvr(tag_t bvr, int* count, tag_t** occurrences) {
+    if (int rc = enter(__func__)) return rc;
+    return list_occurrences(bvr, count, occurrences);
+}
+
+int OCC_ask_is_bvr_precise(tag_t bvr, bool* precise) {
+    if (int rc = enter(__func__)) return rc;
+    if (!precise) return fail(33080);
+    *precise = false;
+    Object* b = object_of_class(bvr, kBvrClass);
+    if (!b) return fail(OCC_not_a_bvr);
+    auto it = b->props.find("is_precise");
+    *precise = it != b->props.end() && !it->second.logicals.empty() && it->second.logicals[0];
+    return 0;
+}
+
+int OCC_ask_occurrence_child(tag_t bvr, tag_t occurrence, tag_t* child) {
+    if (int rc = enter(__func__)) return rc;
+    if (!child) return fail(33080);
+    *child = NULLTAG;
+    Object* occ = occurrence_of(bvr, occurrence);
+    if (!occ) return fail(OCC_not_an_occurrence);
+    *child = tag_prop(*occ, "child_item");
+    return 0;
+}
+
+}  // extern "C"
+
+extern "C" {
+
+int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !revisions) return fail(33080);
+    *count = 0;
+    *revisions = nullptr;
+    if (!object_of_class(bvr, kBvrClass)) return fail(OCC_not_a_bvr);
+    std::vector<tag_t> owners;
+    for (const auto& entry : store().objects) {
+        const Object& o = entry.second;
+        if (o.deleted || !is_revision(o.tag)) continue;
+        for (tag_t t : tags_prop(o, kRevViewRevisions))
+            if (t == bvr) {
+                owners.push_back(o.tag);
+                break;
+            }
+    }
+    if (owners.empty()) return 0;
+    *revisions = hpa_array(owners);
+    if (!*revisions) return fail(2002);
+    *count = static_cast<int>(owners.size());
+    return 0;
 }
 
 }  // extern "C"

@@ -6,7 +6,12 @@ namespace structure {
 
 namespace {
 tag_t g_default_view_type = 0;
-const bool g_registered = (on_reset([] { g_default_view_type = 0; }), true);
+tag_t g_default_rule = 0;
+const bool g_registered = (on_reset([] {
+                               g_default_view_type = 0;
+                               g_default_rule = 0;
+                           }),
+                           true);
 
 const Value* prop_value(const Object& o, const std::string& prop) {
     auto it = o.props.find(prop);
@@ -97,6 +102,8 @@ tag_t configure(tag_t rule, tag_t item, std::string* reason) {
 }
 
 tag_t default_view_type() { return g_default_view_type; }
+tag_t default_rule() { return find_object(g_default_rule) ? g_default_rule : 0; }
+void set_default_rule(tag_t rule) { g_default_rule = rule; }
 void set_default_view_type(tag_t view_type) { g_default_view_type = view_type; }
 
 tag_t view_type_of_bvr(tag_t bvr) {

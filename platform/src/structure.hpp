@@ -53,6 +53,9 @@ tag_t configure(tag_t rule, tag_t item, std::string* reason);
 // The default view type (0 when none); seeded by the test control.
 tag_t default_view_type();
 void set_default_view_type(tag_t view_type);
+// The rule a new window starts with (0 when none); seeded by the test control.
+tag_t default_rule();
+void set_default_rule(tag_t rule);
 
 // The revision's view revision of the view type (0: the default, else the first); 0 when none.
 tag_t bvr_of_revision(tag_t revision, tag_t view_type);

@@ -49,6 +49,8 @@ void define_types() {
         VT_define_type(r, kRelation, kRelation);
     VT_define_type(kBomLine, nullptr, kBomLine);
     VT_define_type(kProject, nullptr, kProject);
+    VT_define_type("User", nullptr, "User");
+    VT_define_type("Group", nullptr, "Group");
     VT_define_type(kItemRevision, kWorkspaceObject, kItemRevision);
     VT_define_item_type("Item", nullptr, "Item Revision", "Item Master", "Item Revision Master");
     VT_define_item_type("Part", "Item", "Part Revision", "Part Master", "Part Revision Master");
@@ -64,6 +66,10 @@ void define_properties() {
         {kWorkspaceObject, "owning_group", Value::Tag, false},
         {kWorkspaceObject, "creation_date", Value::Date, false},
         {kWorkspaceObject, "project_list", Value::Tag, true},
+        {kItemRevision, "active_seq", Value::Int, false},
+        {"User", "user_id", Value::String, false},
+        {"User", "user_name", Value::String, false},
+        {"Group", "name", Value::String, false},
         {"Item", "item_id", Value::String, false},
         {"Item", "revision", Value::Tag, false},
         {"Item", "revision_list", Value::Tag, true},
@@ -80,6 +86,8 @@ void define_properties() {
         {kIdentifier, "idfr_id", Value::String, false},
         {kReleaseStatus, "name", Value::String, false},
         {kReleaseStatus, "date_released", Value::Date, false},
+        {kWorkspaceObject, "date_released", Value::Date, false},
+        {kWorkspaceObject, "process_stage_list", Value::Tag, true},
     };
     for (const PropSpec& p : specs) define_property(p.type, p.prop, p.kind, p.list);
 }
@@ -88,6 +96,8 @@ void define_attributes() {
     for (const char* a : {"object_name", "object_desc", "object_type", "owning_user", "owning_group",
                           "release_status_list", "creation_date", "project_list"})
         VT_define_attribute(kWorkspaceObject, a);
+    for (const char* a : {"date_released", "process_stage_list"}) VT_define_attribute(kWorkspaceObject, a);
+    for (const char* a : {"name", "date_released"}) VT_define_attribute(kReleaseStatus, a);
     for (const char* a : {"item_id", "bom_view_tags"}) VT_define_attribute(kItem, a);
     VT_define_attribute("icm0", "id");
     for (const char* a : {"item_revision_id", "items_tag", "structure_revisions"}) VT_define_attribute(kItemRevision, a);

@@ -16,11 +16,26 @@ template <class Def> tag_t add_named(std::vector<Def>& list, Def* existing, cons
     list.push_back(d);
     return d.tag;
 }
+// Users and groups are objects too, of the classes and types "User" and "Group", under their own tags.
+void as_object(tag_t tag, const char* class_name, std::map<std::string, Value> props) {
+    Object& o = store().objects[tag];
+    o.tag = tag;
+    o.class_name = class_name;
+    o.type_name = class_name;
+    o.saved = true;
+    o.props = std::move(props);
+    o.saved_props = o.props;
+}
 }  // namespace
 
 extern "C" {
 
-tag_t VT_add_group(const char* name) { return add_named(store().groups, find_group_by_name(str(name)), name); }
+tag_t VT_add_group(const char* name) {
+    if (GroupDef* known = find_group_by_name(str(name))) return known->tag;
+    tag_t tag = add_named(store().groups, static_cast<GroupDef*>(nullptr), name);
+    as_object(tag, "Group", {{"name", Value::of_string(str(name))}});
+    return tag;
+}
 tag_t VT_add_role(const char* name) { return add_named(store().roles, find_role_by_name(str(name)), name); }
 
 tag_t VT_add_user(const char* id, const char* name, const char* password, bool sa, const char* group) {
@@ -35,6 +50,7 @@ tag_t VT_add_user(const char* id, const char* name, const char* password, bool s
         u.groups.push_back(group);
     }
     store().users.push_back(u);
+    as_object(u.tag, "User", {{"user_id", Value::of_string(u.id)}, {"user_name", Value::of_string(u.name)}});
     return u.tag;
 }
 

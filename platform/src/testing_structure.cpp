@@ -151,6 +151,8 @@ tag_t VT_define_revision_rule(const char* name, int kind) {
     return rule.tag;
 }
 
+void VT_set_default_revision_rule(tag_t rule) { set_default_rule(rule); }
+
 tag_t VT_build_structure(const VT_StructureNode* nodes, int count, bool precise, tag_t* revisions) {
     if (!nodes || count < 1) return 0;
     if (!class_tag("Item")) VT_define_standard_model();
@@ -187,5 +189,22 @@ tag_t VT_child_line(tag_t line, int index) {
 }
 
 int VT_child_line_count(tag_t line) { return static_cast<int>(child_lines(line).size()); }
+
+int VT_open_window_count(void) {
+    int n = 0;
+    for (const auto& entry : store().objects)
+        if (!entry.second.deleted && entry.second.class_name == kWindowClass) ++n;
+    return n;
+}
+
+const char* VT_occurrence_seq_no(tag_t occurrence) {
+    Object* occ = object_of_class(occurrence, kOccurrenceClass);
+    return occ && has_string_prop(*occ, "seq_no") ? occ->props["seq_no"].strings[0].c_str() : nullptr;
+}
+
+const char* VT_occurrence_quantity(tag_t occurrence) {
+    Object* occ = object_of_class(occurrence, kOccurrenceClass);
+    return occ && has_string_prop(*occ, "quantity") ? occ->props["quantity"].strings[0].c_str() : nullptr;
+}
 
 }  // extern "C"

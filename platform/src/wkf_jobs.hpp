@@ -11,7 +11,7 @@ namespace vstub {
 namespace wkf {
 
 constexpr const char* kJobClass = "Job";
-constexpr const char* kTaskClass = "Task";
+constexpr const char* kTaskClass = "WKFTask";
 
 struct Attachment {
     tag_t object = 0;

@@ -3,6 +3,8 @@
 #include <jolv/jolv_ng.h>
 #include <jolv/jolv_ue.h>
 
+#include <velmora/testing_structure.h>
+
 #include <velmora/art.h>
 #include <velmora/hpa.h>
 #include <velmora/knd.h>
@@ -62,6 +64,47 @@ int new_rev_id(tag_t item, tag_t type) {
     return rc != 0 ? rc : (made ? 0 : 1);
 }
 
+tag_t g_bvr = NULLTAG;
+
+// A parent view revision with the item A/1 at 20 and a mode "existing".
+void with_structure(World& w) {
+    with_login(w);
+    const char* mode[] = {"existing"};
+    VT_set_preference("PS_new_seqno_mode", 1, mode);
+    tag_t view = VT_create_bom_view(w.item, VT_define_view_type("view"));
+    VT_item_t parent = VT_build_item("Item", "P", "parent", "A");
+    g_bvr = VT_create_bvr(view, parent.revs[0], false);
+    VT_add_occurrence(g_bvr, w.item, "20", "1");
+}
+
+int next_free(World&) {
+    char* n = JOLV_ask_for_new_sequence_no(g_bvr);
+    bool made = n != nullptr;
+    HPA_free(n);
+    return made ? 0 : 1;
+}
+
+int one_number(tag_t child) {
+    char* n = nullptr;
+    int rc = JOLV_ask_new_seqno(g_bvr, child, &n);
+    bool made = n != nullptr;
+    HPA_free(n);
+    return rc != 0 ? rc : (made ? 0 : 1);
+}
+
+int several_numbers(World& w) {
+    char** n = nullptr;
+    tag_t children[] = {w.item, w.rev};
+    int rc = JOLV_ask_seq_numbers(g_bvr, 2, children, &n);
+    bool made = n != nullptr;
+    for (int i = 0; n && i < 2; ++i) HPA_free(n[i]);
+    HPA_free(n);
+    return rc != 0 ? rc : (made ? 0 : 1);
+}
+
+// The toolkit's string preference answers its default when the value cannot be read.
+constexpr const char* kDefaultsRead = "CFG_ask_char_value ";
+
 int validate(const char* item_id, const char* rev_id) {
     char* item = nullptr;
     char* rev = nullptr;
@@ -111,6 +154,12 @@ std::vector<SweepCase> cases() {
              return pre_copy(3, revision, "B", &copy);
          },
          Rule::GoesOn, "as JOLV_create_revision"},
+        {"JOLV_ask_for_new_sequence_no", with_structure, next_free, Rule::GoesOn,
+         "the defaults are read without their status; a failing number query ends the scan with what was read"},
+        {"JOLV_ask_new_seqno (existing)", with_structure, [](World& w) { return one_number(w.item); }, Rule::Fails,
+         "a preference that cannot be read gives its default", 0, kDefaultsRead},
+        {"JOLV_ask_seq_numbers (existing)", with_structure, several_numbers, Rule::Fails,
+         "a preference that cannot be read gives its default", 0, kDefaultsRead},
     };
 }
 

@@ -1,7 +1,9 @@
 // The failure sweep of the object-path engine (the harness is in failure_sweep.hpp).
 #include <jolv_fct_dyn_prop.hpp>
 
+#include <velmora/art.h>
 #include <velmora/hpa.h>
+#include <velmora/urg.h>
 #include <velmora/testing.h>
 
 #include <string>
@@ -112,6 +114,98 @@ TEST_F(ObjectPathSweep, KeywordSourcesAndEnquiries) {
          Rule::Fails},
     });
     EXPECT_EQ(VT_live_enquiry_count(), 0);
+}
+
+// Rows of one configuration over relations, a property and referencing objects, with filters.
+const char* const kRows[] = {"R;PRIM2SEC:ROMB_reference;^f.*", "R;ITEM->REFBY:items_tag.ItemRevision;;;^$",
+                             "R;REV:LAST->PROP:ROMB_master_form_rev", "R;;item_id:^A.*;;;1;dba"};
+
+void with_readable_tree(World& w) {
+    with_revisions(w);
+    VT_define_property("Folder", "contents", PRV_tag, true);
+    w.folder = VT_create_workspace_object("Folder", "f");
+    VT_relate(w.item, w.folder, "ROMB_reference");
+    VT_set_prop_int(w.rev, "active_seq", 1);
+    tag_t user = NULLTAG;
+    URG_find_user("anna", &user);
+    int count = 0;
+    tag_t* all = nullptr;
+    ART_list_all_revs(w.item, &count, &all);
+    for (int i = 0; i < count; ++i) {
+        VT_grant_privilege(all[i], user, "READ");
+        const tag_t* masters = nullptr;
+        if (VT_get_prop_tags(all[i], "ROMB_master_form_rev", &masters) > 0) VT_grant_privilege(masters[0], user, "READ");
+    }
+    HPA_free(all);
+    for (tag_t t : {w.item, w.folder}) VT_grant_privilege(t, user, "READ");
+}
+
+int evaluate_rows(World& w) {
+    int valid = 0;
+    char **names = nullptr, **paths = nullptr, **nameF = nullptr, **typeF = nullptr, **statusF = nullptr;
+    bool* writable = nullptr;
+    int* groupCounts = nullptr;
+    tag_t** groups = nullptr;
+    int status = ::ParsePreferenceEntries(false, 4, const_cast<char**>(kRows), &valid, &names, &paths, &nameF, &typeF,
+                                        &statusF, &writable, &groupCounts, &groups, nullptr);
+    bool init = true, latest = false;
+    int count = 0;
+    tag_t* objects = nullptr;
+    int* rows = nullptr;
+    if (status == 0)
+        status = ::ProcessAndReturnObjects(false, &init, &valid, &names, &paths, &nameF, &typeF, &statusF, &writable,
+                                         &groupCounts, &groups, &latest, w.item, "R", &count, &objects, &rows);
+    HPA_free(rows);
+    FreeObjectPathRows(&valid, &names, &paths, &nameF, &typeF, &statusF, &writable, &groupCounts, &groups);
+    return free_tags(status, objects);
+}
+
+TEST_F(ObjectPathSweep, WalkAndRows) {
+    sweep({
+        {"ProcessAndReturnObjects (caller's rows)", with_readable_tree, evaluate_rows, Rule::Fails, "the name and type filters answer no match for an object whose instance cannot be loaded", 0,
+         "KDB_load_instances_possible "},
+        {"ProcessAndReturnObjects (preference rows)",
+         [](World& w) {
+             with_readable_tree(w);
+             VT_set_preference("JOLV_RTP_DYN_PROP_SOURCES", 4, kRows);
+         },
+         [](World& w) {
+             int valid = 0;
+             char **names = nullptr, **paths = nullptr, **nameF = nullptr, **typeF = nullptr, **statusF = nullptr;
+             bool* writable = nullptr;
+             int* groupCounts = nullptr;
+             tag_t** groups = nullptr;
+             bool init = false, latest = false;
+             int count = 0;
+             tag_t* objects = nullptr;
+             int* rows = nullptr;
+             int status = ::ProcessAndReturnObjects(false, &init, &valid, &names, &paths, &nameF, &typeF, &statusF,
+                                                  &writable, &groupCounts, &groups, &latest, w.item, "R", &count,
+                                                  &objects, &rows);
+             HPA_free(rows);
+             FreeObjectPathRows(&valid, &names, &paths, &nameF, &typeF, &statusF, &writable, &groupCounts, &groups);
+             return free_tags(status, objects);
+         },
+         Rule::Fails,
+         "the filters answer no match for an object that cannot be loaded; the latest-status value's copy "
+         "(HPA_alloc#7) failing reads as no value, the default \"0\"",
+         0, "KDB_load_instances_possible HPA_alloc#7 "},
+        {"OutputObjsUsingPath (relation objects, ACTIVE, LAST2)", with_readable_tree,
+         [](World& w) {
+             int count = 0, capacity = 0;
+             tag_t* out = nullptr;
+             int status = OutputObjsUsingPath(w.item, 1, &w.item, nullptr,
+                                              "REL:PRIM2SEC:ROMB_reference->PROP:primary_object;"
+                                              "->REFBY:items_tag.ItemRevision",
+                                              &count, &capacity, &out);
+             if (status == 0) {
+                 status = OutputObjsUsingPath(w.item, 1, &w.item, "Item", "ITEM->REFBY:LAST2:ACTIVE:items_tag.ItemRevision",
+                                              &count, &capacity, &out);
+             }
+             return free_tags(status, out);
+         },
+         Rule::Fails},
+    });
 }
 
 }  // namespace

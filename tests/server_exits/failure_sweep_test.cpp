@@ -1,5 +1,6 @@
 // The failure sweep of the user services (the harness is in failure_sweep.hpp).
 #include <jolv/jolv_se.h>
+#include <jolv/jolv_se_status.h>
 
 #include <velmora/testing_services.h>
 
@@ -95,9 +96,69 @@ std::vector<SweepCase> copy_attr_cases() {
     };
 }
 
+const char kStatusCarriesOn[] =
+    "the constructor cannot pass a failure on, and Set goes on after DelAllState; the calls marked "
+    "unwrapped are not looked at";
+
+std::vector<SweepCase> release_status_cases() {
+    return {
+        {"CJOLV_Status1 (Set)", with_statuses,
+         [](World& w) {
+             CJOLV_Status1 s("R");
+             return s.Set(w.folder);
+         },
+         Rule::GoesOn, kStatusCarriesOn},
+        {"CJOLV_Status1::DelAllState", with_statuses,
+         [](World& w) {
+             CJOLV_Status1 s("none");
+             return s.DelAllState(w.folder);
+         },
+         Rule::GoesOn, kStatusCarriesOn},
+        {"CJOLV_Status::SetRelDate", with_statuses, [](World& w) { return CJOLV_Status::SetRelDate(w.folder, 1); },
+         Rule::Fails},
+        {"CJOLV_Status::DelRelDate", with_statuses, [](World& w) { return CJOLV_Status::DelRelDate(w.folder, 1); },
+         Rule::Fails},
+        {"CJOLV_Status::CreateReleaseStatus", with_statuses,
+         [](World& w) {
+             tag_t created = 0;
+             return CJOLV_Status::CreateReleaseStatus(w.folder, &created, 1);
+         },
+         Rule::Fails},
+        {"CJOLV_Status::DelReleaseStatusObj", with_statuses,
+         [](World& w) { return CJOLV_Status::DelReleaseStatusObj(w.folder, 1); }, Rule::GoesOn, kStatusCarriesOn},
+        {"CJOLV_Status::SetReleaseStatusObj", with_statuses,
+         [](World& w) { return CJOLV_Status::SetReleaseStatusObj(w.folder, "Folder", "R1"); }, Rule::GoesOn,
+         kStatusCarriesOn},
+        {"CJOLV_Status::GetReleaseStatusRslTag", with_statuses,
+         [](World& w) {
+             const tag_t* tags = nullptr;
+             VT_get_prop_tags(w.folder, "release_status_list", &tags);
+             char name[JOLV_STATUS_NAME_SIZE + 1];
+             return CJOLV_Status::GetReleaseStatusRslTag(tags[0], name);
+         },
+         Rule::Fails},
+        {"CJOLV_Status::GetReleaseStatusTagList", with_statuses,
+         [](World& w) {
+             int count = 0;
+             tag_t* list = nullptr;
+             int rc = CJOLV_Status::GetReleaseStatusTagList(w.folder, &count, &list, 1);
+             return free_tags(rc, list);
+         },
+         Rule::GoesOn, kStatusCarriesOn},
+        {"CJOLV_Status::GetProcessStageObj", with_job,
+         [](World& w) {
+             VT_set_prop_tags(w.folder, "process_stage_list", 1, &w.task);
+             char name[129] = "";
+             return CJOLV_Status::GetProcessStageObj(w.folder, name);
+         },
+         Rule::GoesOn, kStatusCarriesOn},
+    };
+}
+
 TEST_F(FailureSweep, UserServicesWithTheirCallsFailingInTurn) {
     std::vector<SweepCase> all = srv_call_cases();
     for (const SweepCase& c : copy_attr_cases()) all.push_back(c);
+    for (const SweepCase& c : release_status_cases()) all.push_back(c);
     sweep(all);
     unsetenv("JOLV_DISABLE_COPYATTR_CACHE");
 }

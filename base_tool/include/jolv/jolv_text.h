@@ -1,7 +1,9 @@
 // Bounded text copies into buffers of callers, shared by every suite library
 // (header only: nothing here is exported).
 #pragma once
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace jolv {
@@ -14,5 +16,15 @@ inline size_t copy_bounded(char* out, size_t size, const char* in) {
     if (n) std::memcpy(out, in, n);
     out[n] = '\0';
     return n;
+}
+
+// The decimal integer at the start of the text (leading white space skipped), 0 when
+// there is none; a number beyond the int range gives the nearest limit.
+inline int leading_decimal(const char* text) {
+    if (!text) return 0;
+    long v = std::strtol(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
 }
 }  // namespace jolv

@@ -6,11 +6,14 @@
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
+#include <velmora/testing_datasets.h>
 #include <velmora/testing_arg_list.hpp>
 #include <velmora/vlhost.h>
 #include <velmora/wkf.h>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace vlserver {
 namespace {
@@ -40,6 +43,20 @@ std::string shown(tag_t object) {
     return text;
 }
 
+// The text a dataset keeps under its reference "Text", line by line (nothing for other objects).
+void print_text_reference(tag_t object) {
+    for (int i = 0; i < VT_dataset_ref_count(object); ++i) {
+        const char* name = nullptr;
+        tag_t file = VT_dataset_ref(object, i, &name, nullptr);
+        if (!name || std::string(name) != "Text") continue;
+        const char* stored = VT_file_stored_path(file);
+        std::ifstream in(stored ? stored : "");
+        std::string line;
+        while (std::getline(in, line)) std::printf("      | %s\n", line.c_str());
+        return;
+    }
+}
+
 void print_attachments(const char* when, tag_t root_task) {
     const tag_t* objects = nullptr;
     const int* types = nullptr;
@@ -52,6 +69,7 @@ void print_attachments(const char* when, tag_t root_task) {
         const char* kind = attachment_kind(kinds[i]);
         std::string label = kind ? kind : "type " + std::to_string(kinds[i]);
         std::printf("    %-15s %s\n", label.c_str(), shown(tags[i]).c_str());
+        if (std::string(when) == "after") print_text_reference(tags[i]);
     }
 }
 

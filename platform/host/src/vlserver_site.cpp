@@ -12,12 +12,16 @@
 //   job NAME [TARGET]...             a job whose root task holds the targets
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
+//   occurrence PARENT CHILD [SEQ] [QTY]  a BOM line of the revision PARENT (its view revision of the view
+//                                    type "view", named PARENT:view, is made with the first line)
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
 #include "vlserver_site.hpp"
 
 #include <velmora/knd.h>
+#include <velmora/occ.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_structure.h>
 #include <velmora/urg.h>
 
 #include <cstdio>
@@ -56,6 +60,7 @@ public:
         else if (kind == "job") job(words);
         else if (kind == "attach") attach(words);
         else if (kind == "keyword") keyword(words);
+        else if (kind == "occurrence") occurrence(words);
         else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
     }
 
@@ -205,6 +210,31 @@ private:
         std::string keyword;
         words >> keyword;
         VT_set_keyword(last_job_, keyword.c_str(), rest(words).c_str());
+    }
+
+    // The revision's view revision of the view type "view", made when first needed.
+    tag_t structure_of(const std::string& parent, tag_t revision) {
+        auto it = site_->objects.find(parent + ":view");
+        if (it != site_->objects.end()) return it->second;
+        tag_t view_type = 0;
+        OCC_find_view_type("view", &view_type);
+        if (!view_type) view_type = VT_define_view_type("view");
+        VT_set_default_view_type(view_type);
+        tag_t item = 0;
+        PRV_ask_value_tag(revision, "items_tag", &item);
+        tag_t view = VT_create_bom_view(item, view_type);
+        site_->built.push_back(view);
+        tag_t bvr = VT_create_bvr(view, revision, true);
+        keep(parent + ":view", bvr);
+        return bvr;
+    }
+
+    void occurrence(std::istringstream& words) {
+        std::string parent, child, seq, quantity;
+        words >> parent >> child >> seq >> quantity;
+        tag_t p = named(parent), c = named(child);
+        if (!p || !c) return;
+        VT_add_occurrence(structure_of(parent, p), c, seq.empty() ? nullptr : seq.c_str(), quantity.c_str());
     }
 
     Site* site_;

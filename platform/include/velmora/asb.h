@@ -30,4 +30,17 @@ VL_API int ASB_line_ask_attribute_tag(tag_t line, int attribute, tag_t* value);
  * children and stay valid lines; packing one of them again changes nothing. */
 VL_API int ASB_line_pack(tag_t line);
 VL_EXTERN_C_END
+
+/* ---- window rule and save, unpack, pack count ----
+ * Line edits (PRV on "bl_sequence_no", "bl_quantity") live on the lines until the window is saved;
+ * closing a window drops what was not saved. "bl_pack_count" (int) is the number of lines a packed line
+ * stands for (1 for a line that is not packed); "bl_bomview_rev" (tag) is the line's own view revision,
+ * 0 for a part without structure. */
+VL_EXTERN_C_BEGIN
+VL_API int ASB_ask_window_config_rule(tag_t window, tag_t* rule);
+/* Writes every line's find number and quantity to its occurrence. */
+VL_API int ASB_save_window(tag_t window);
+/* The siblings a pack merged into the line return to the parent's children, behind the line. */
+VL_API int ASB_line_unpack(tag_t line);
+VL_EXTERN_C_END
 #endif

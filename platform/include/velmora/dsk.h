@@ -89,4 +89,14 @@ VL_EXTERN_C_BEGIN
 VL_API int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects);
 VL_EXTERN_C_END
 
+/* ---- datasets by name, types, module exit ---- */
+VL_EXTERN_C_BEGIN
+/* Every saved dataset of that name, older versions included, in creation order (HPA array; none: 0, null). */
+VL_API int DSK_find_all_datasets(const char* name, int* count, tag_t** datasets);
+VL_API int DSK_ask_dataset_datasettype(tag_t dataset, tag_t* type);
+VL_API int DSK_ask_datasettype_name(tag_t type, char** name);                 /* HPA text */
+/* Ends this caller's use of the module; the module keeps working for later callers. */
+VL_API int DSK_exit_module(void);
+
+VL_EXTERN_C_END
 #endif

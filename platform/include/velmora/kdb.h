@@ -179,4 +179,28 @@ VL_API int KDB_ask_attr_tags(tag_t object, tag_t attr_id, int index, int count, 
                              logical** is_empty);
 VL_EXTERN_C_END
 
+/* ---- Attribute lists and dates, referencers ------------------------------------ */
+/* Where KDB_referencers_of_instance looks. */
+#define KDB_in_ds_and_db 3
+VL_EXTERN_C_BEGIN
+/* For these writes an attribute id names the attribute of that name on the instance's class too (an id
+ * of WorkspaceObject's "date_released" serves a ReleaseStatus, which has one of its own). */
+/* Writes of each instance; a saved instance must be locked by this session (7005). */
+VL_API int KDB_append_attr_tags(int n_instances, const tag_t* instances, tag_t attr_id, int count,
+                                const tag_t* values);
+VL_API int KDB_set_attr_date(int n_instances, const tag_t* instances, tag_t attr_id, date_s value);
+/* The attribute holds no value afterwards. */
+VL_API int KDB_set_attr_null(int n_instances, const tag_t* instances, tag_t attr_id);
+/* The instances whose tag attributes hold the tag (levels are 1, where codes KDB_in_ds_and_db), and their
+ * classes, once each; every array HPA (null when none). */
+VL_API int KDB_referencers_of_instance(tag_t instance, int levels, int where, int* n_instances, tag_t** instances,
+                                       int** instance_levels, int** instance_where, int* n_classes, tag_t** classes,
+                                       int** class_levels, int** class_where);
+VL_EXTERN_C_END
+/* ---- End of attribute lists and dates, referencers ----------------------------- */
+/* The user id of a user (HPA text); 515146 for a tag that is no user. */
+VL_EXTERN_C_BEGIN
+VL_API int KDB_ask_user_id(tag_t user, char** id);
+VL_EXTERN_C_END
+
 #endif

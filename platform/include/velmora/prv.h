@@ -94,4 +94,10 @@ VL_API int PRV_set_value_date_at(tag_t object, const char* property, int index, 
 VL_API int PRV_set_value_tag_at(tag_t object, const char* property, int index, tag_t value);
 VL_EXTERN_C_END
 /* ---- End of references, relations and list elements ------------------------ */
+
+VL_EXTERN_C_BEGIN
+/* Whether this user may change the object: the state CKO_assert_object_modifiable answers from. */
+VL_API int PRV_ask_if_modifiable(tag_t object, logical* modifiable);
+VL_EXTERN_C_END
+
 #endif

@@ -24,4 +24,9 @@ VL_API int STU_ask_signoff_resource_pool(tag_t signoff, tag_t* pool);
 VL_EXTERN_C_END
 /* ---- End of signoff decisions ---------------------------------------------- */
 
+VL_EXTERN_C_BEGIN
+/* A new, unsaved status object (class ReleaseStatus) with that "name" and no date. */
+VL_API int STU_create_release_status(const char* name, tag_t* status);
+VL_EXTERN_C_END
+
 #endif

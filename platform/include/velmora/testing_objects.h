@@ -15,7 +15,9 @@ VL_EXTERN_C_BEGIN
  *            Item Revision Master, Part Master, Part Revision Master; Dataset <- Text; Folder;
  *            Identifier ("idcontext", "altid_of", "suppl_context", "idfr_id"); IdentifierContext;
  *            Relation <- ROMB_master_form, ROMB_based_on, ROMB_reference, ROMB_specification; ReleaseStatus;
- *            BOMLine; VL_Project; the tag list "project_list" of every workspace object (also an attribute)
+ *            BOMLine; VL_Project; the tag list "project_list" of every workspace object (also an attribute);
+ *            "active_seq" (int) of item revisions; User ("user_id", "user_name") and Group ("name"), the
+ *            classes and types of the users and groups of the session area
  *   statuses Released, Approved, Obsolete, Frozen
  * The item types know their master form types (Item: "Item Master", "Item Revision Master").
  * Named counters: the root class and type RombNextId with the attributes "name" (string) and

@@ -33,6 +33,8 @@ VL_API void VT_set_occurrence_note(tag_t occurrence, tag_t note_type, const char
 VL_API void VT_set_occurrence_seq_no(tag_t occurrence, const char* seq_no);
 
 VL_API tag_t VT_define_revision_rule(const char* name, int kind);
+/* The rule a new window of ASB_create_window starts with (0: none, the latest revision of an item). */
+VL_API void VT_set_default_revision_rule(tag_t rule);
 
 /* Builds the items, revisions, views (of the default view type, which is defined as "view" when the site
  * has none) and occurrences of the nodes and returns the top revision; revisions[i] receives node i's
@@ -44,6 +46,11 @@ VL_API tag_t VT_open_window(tag_t revision, tag_t rule, tag_t* window);
 /* The line's child at the index (made as ASB makes them), 0 when there is none; no call is counted. */
 VL_API tag_t VT_child_line(tag_t line, int index);
 VL_API int VT_child_line_count(tag_t line);
+/* Windows made and not yet closed. */
+VL_API int VT_open_window_count(void);
+/* The find number and quantity an occurrence holds. */
+VL_API const char* VT_occurrence_seq_no(tag_t occurrence);
+VL_API const char* VT_occurrence_quantity(tag_t occurrence);
 
 VL_EXTERN_C_END
 

@@ -50,3 +50,19 @@ JOLV_C_API void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e
                                        bool* reverse, bool* active, int* maxCount, int* length, int* index,
                                        char** separator, int* statusCapacity, int* statusCount, char*** statuses);
 #endif
+
+// Object-path rows ("name;path;name filter;type filter;status filter;writable;group;..."), parsed into
+// eight parallel HPA arrays of the caller (texts freed one by one, then the arrays), with the prefix
+// word as every row's name when one is given.
+JOLV_C_API int ParsePreferenceEntries(bool lPrimaries, int rowCount, char** rows, int* iValidRelations,
+                                      char*** ConfigNames, char*** RelOrPropPath, char*** NameFilters,
+                                      char*** TypeFilters, char*** StatusFilters, bool** WritableFlags,
+                                      int** BypassGroupCounts, tag_t*** BypassGroupsList, const char* prefix);
+// The filtered objects that the rows of the configuration name reach from the start object, each with
+// the index of its row (HPA arrays of the caller). With *lInit false the rows are read from
+// JOLV_RTP_PRIMARIES (lPrimaries) or JOLV_RTP_DYN_PROP_SOURCES first. A failure gives no objects.
+JOLV_C_API int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, char*** ConfigNames,
+                                       char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters,
+                                       char*** StatusFilters, bool** WritableFlags, int** BypassGroupCounts,
+                                       tag_t*** BypassGroupsList, bool* lFilterOnLastStatus, tag_t startObject,
+                                       const char* configName, int* count, tag_t** objects, int** rowIndexes);

@@ -1,0 +1,156 @@
+// Pack and resequence over a structure, with its text log.
+#include "HXPackAndResequenceBOMOperation.h"
+
+#include "HXBOMLineAttribute.h"
+#include "HXBOMLineChildrenObjects.h"
+#include "HXBOMLineChildrenTags.h"
+#include "HXBOMLineObject.h"
+#include "HXPreference.h"
+
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/asb.h>
+#include <velmora/dgn.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// The status for a top line the user may not change.
+constexpr int kTopLineNotWritable = 515001;
+const char kLogHeader[] = "\t\tComponent\t\tSeqNo. alt\tSeqNo. neu\tStatus\n";
+
+int unpack_line(tag_t line) {
+    int status = 0;
+    JOLV_TRACED_CALL_SHORT(status, ASB_line_unpack(line));
+    return 0;
+}
+}  // namespace
+
+HXPackAndResequenceBOMOperation::HXPackAndResequenceBOMOperation(tag_t topBOMLine, tag_t* bomLines,
+                                                                 int countBOMLines, int level, logical sort,
+                                                                 int increment)
+    : m_tagTopBOMLine(topBOMLine),
+      m_ptagBOMLines(bomLines),
+      m_iCountBOMLines(countBOMLines),
+      m_iLevel(level),
+      m_bSort(sort),
+      m_iSeqnoIncr(increment) {
+    JOLV_TRACE("TopBOMLine:     %d\n", static_cast<int>(topBOMLine));
+    JOLV_TRACE("count BOMLines: %d\n", countBOMLines);
+    JOLV_TRACE("Level:          %d\n", level);
+    JOLV_TRACE("SequIncr:       %d\n", increment);
+    init();
+}
+
+HXPackAndResequenceBOMOperation::~HXPackAndResequenceBOMOperation() { closeLog(); }
+
+void HXPackAndResequenceBOMOperation::init() {
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::init()\n");
+    HXPreference::getIntValue("PackAndResequenceBOM.SEQNO_INCR", 10, &m_iSeqnoIncr);
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::init()\n");
+}
+
+void HXPackAndResequenceBOMOperation::closeLog() {
+    if (m_pLogFile) std::fclose(m_pLogFile);
+    m_pLogFile = nullptr;
+}
+
+void HXPackAndResequenceBOMOperation::setLogFilePathName(const char* path) {
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::setLogFilePathName()\n");
+    m_sLogFilePathName = path ? path : "";
+    closeLog();
+    int fd = path ? ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
+    if (fd >= 0) {
+        m_pLogFile = ::fdopen(fd, "w");
+        if (!m_pLogFile) ::close(fd);
+    }
+    if (m_pLogFile) std::fputs(kLogHeader, m_pLogFile);
+    else JOLV_ERROR("Log file %s could not be opened\n", m_sLogFilePathName.c_str());
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::setLogFilePathName()\n");
+}
+
+int HXPackAndResequenceBOMOperation::execute() {
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::execute()\n");
+    int status = 0;
+    if (!checkAccessTopBOMLine()) {
+        DGN_store_error(DGN_severity_error, kTopLineNotWritable);
+        JOLV_ERROR("No write access to topbomline!\n");
+        status = kTopLineNotWritable;
+    } else {
+        packAndResequenceBOMLines();
+    }
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::execute()\n");
+    return status;
+}
+
+logical HXPackAndResequenceBOMOperation::checkAccessTopBOMLine() {
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::checkAccessTopBOMLine()\n");
+    HXBOMLineObject top(m_tagTopBOMLine);
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::checkAccessTopBOMLine()\n");
+    return top.m_bWriteAccess;
+}
+
+void HXPackAndResequenceBOMOperation::packAndResequenceBOMLines() {
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::packAndResequenceBOMLines()\n");
+    for (int i = 0; i < m_iCountBOMLines && m_ptagBOMLines; ++i) packAndResequenceBOMLine(m_ptagBOMLines[i], m_iLevel, 1);
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::packAndResequenceBOMLines()\n");
+}
+
+void HXPackAndResequenceBOMOperation::packAndResequenceBOMLine(tag_t line, int level, int depth) {
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::packAndResequenceBOMLine()\n");
+    if (packAndResequence(line) > 0 && (level == 0 || depth + 1 <= level)) {
+        HXBOMLineChildrenTags children(line);  // asked after the line's resequencing and packing
+        for (int i = 0; i < children.m_iCountChildren; ++i)
+            packAndResequenceBOMLine(children.m_ptagChildren[i], level, depth + 1);
+    }
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::packAndResequenceBOMLine()\n");
+}
+
+int HXPackAndResequenceBOMOperation::packAndResequence(tag_t line) {
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::packAndResequence()\n");
+    HXBOMLineAttribute attribute(line);
+    int children = 0;
+    if (attribute.m_tagBOMViewRevision == 0 || (!attribute.m_bCheckedOut && attribute.m_bWriteAccess)) {
+        children = unpack(line);
+        if (children > 0) resequenceAndPackChildren(line);
+    }
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::packAndResequence()\n");
+    return children;
+}
+
+int HXPackAndResequenceBOMOperation::unpack(tag_t line) {
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::unpack()\n");
+    HXBOMLineChildrenTags children(line);
+    int count = children.m_iCountChildren;
+    for (int i = 0; i < children.m_iCountChildren; ++i) {
+        if (unpack_line(children.m_ptagChildren[i]) != 0) {
+            count = -1;  // the line is left alone, and nothing below it is walked
+            break;
+        }
+    }
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::unpack()\n");
+    return count;
+}
+
+void HXPackAndResequenceBOMOperation::resequenceAndPackChildren(tag_t line) {
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::resequenceAndPackChildren()\n");
+    HXBOMLineChildrenObjects children(line);
+    std::string quantity;
+    HXPreference::getStringValue("PackAndResequenceBOM.SetDefaultQuantity", "", &quantity);
+    children.process(m_iSeqnoIncr, quantity.c_str(), m_bSort);
+    writeToLog(children, line);
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::resequenceAndPackChildren()\n");
+}
+
+void HXPackAndResequenceBOMOperation::writeToLog(HXBOMLineChildrenObjects& children, tag_t line) {
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::writeToLog()\n");
+    if (m_pLogFile) {
+        HXBOMLineObject parent(line);
+        std::fprintf(m_pLogFile, "%s/%s\n", parent.m_sItemId.c_str(), parent.m_sItemRevisionId.c_str());
+        for (int i = 0; i < children.count(); ++i) std::fputs(children.line(i).toString().c_str(), m_pLogFile);
+        std::fputs("\n", m_pLogFile);
+    }
+    JOLV_TRACE("HXPackAndResequenceBOMOperation::writeToLog()\n");
+}

@@ -1,0 +1,23 @@
+// String property access through the call-check wrapper.
+#include "HXProperty.h"
+
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/hpa.h>
+#include <velmora/prv.h>
+
+int HXProperty::getStringValue(tag_t object, const char* property, std::string* out) {
+    out->clear();
+    int status = 0;
+    char* value = nullptr;
+    JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_string(object, property, &value));
+    if (value) *out = value;
+    HPA_free(value);
+    return 0;
+}
+
+int HXProperty::setStringValue(tag_t object, const char* property, const char* value) {
+    int status = 0;
+    JOLV_TRACED_CALL_SHORT(status, PRV_set_value_string(object, property, value));
+    return 0;
+}

@@ -1,0 +1,92 @@
+// The handler's argument table.
+#include "HXWKFActionMessageParser.h"
+
+#include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/hpa.h>
+#include <velmora/qdk.h>
+#include <velmora/vl.h>
+
+#include <strings.h>
+
+namespace {
+
+void release_list(int count, char** list) {
+    if (!list) return;
+    if (count > 0 && list[0]) VL_free_strings(list);
+    else HPA_free(list);
+}
+
+}  // namespace
+
+// One argument: split, substitute, trace and store. An argument whose substitution failed stays with
+// an empty value.
+int HXWKFActionMessageParser::addArgument(const char* text) {
+    int status = 0;
+    char* name = nullptr;
+    char* value = nullptr;
+    JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name, &value));
+    if (status != 0) {
+        HPA_free(name);
+        HPA_free(value);
+        return status;
+    }
+    char* normal = nullptr;
+    if (value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &normal));
+    JOLV_TRACE("Key = [%s]\tValue = [%s]", name ? name : "", value ? value : "");
+    JOLV_TRACE("NormalValue = [%s]\n", normal ? normal : "");
+    m_keys.emplace_back(name ? name : "");
+    m_values.emplace_back(status == 0 && normal ? normal : "");
+    ++m_iArgCount;
+    HPA_free(name);
+    HPA_free(value);
+    HPA_free(normal);
+    return status;
+}
+
+int HXWKFActionMessageParser::parse() {
+    m_iArgCount = 0;
+    m_keys.clear();
+    m_values.clear();
+    int status = 0, count = 0;
+    char** list = nullptr;
+    tag_t root = 0;
+    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(m_wkfActionMessage.task, &root,
+                                                             m_wkfActionMessage.arguments, &count, &list, nullptr,
+                                                             false, "args_from_pref", "args_from_type",
+                                                             "args_from_att", "args_from_attrs"));
+    // A failing reader leaves the table empty.
+    if (status == 0 && count > 0 && list) {
+        for (int i = 0; i < count && status == 0; ++i) status = addArgument(list[i]);
+    }
+    release_list(count, list);
+    return status;
+}
+
+const char* HXWKFActionMessageParser::getParameterString(const char* name, const char* def) const {
+    if (!name) return def;
+    for (int i = 0; i < m_iArgCount; ++i) {
+        if (strcasecmp(m_keys[static_cast<size_t>(i)].c_str(), name) != 0) continue;
+        const std::string& v = m_values[static_cast<size_t>(i)];
+        return v.empty() ? def : v.c_str();
+    }
+    return def;
+}
+
+int HXWKFActionMessageParser::getParameterInt(const char* name, int def) const {
+    const char* text = getParameterString(name, nullptr);
+    if (!text) return def;
+    return jolv::leading_decimal(text);
+}
+
+logical HXWKFActionMessageParser::getParameterBool(const char* name, logical def) const {
+    const char* text = getParameterString(name, "");
+    switch (text[0]) {
+    case 'T': case 't': case 'Y': case 'y': return true;
+    case 'F': case 'f': case 'N': case 'n': return false;
+    default: return def;
+    }
+}

@@ -1,0 +1,97 @@
+// New find numbers for the children of one line: unsorted conflict removal, sorted renumbering,
+// default quantities, write-back and pack.
+#include "HXBOMLineChildrenObjects.h"
+
+#include "bom_structure_fixture.hpp"
+
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;  // item id, find number
+
+class ChildrenTest : public jolvtest::BomStructureTest {
+protected:
+    // Resequences the top's children; "id old->new status" of each line object, in list order.
+    std::vector<std::string> resequence(bool sort, const char* quantity = "") {
+        tag_t line = open();
+        HXBOMLineChildrenObjects children(line);
+        testing::internal::CaptureStdout();
+        children.process(10, quantity, sort);
+        console = testing::internal::GetCapturedStdout();
+        top_line = line;
+        std::vector<std::string> out;
+        for (int i = 0; i < children.count(); ++i) {
+            HXBOMLineObject& o = children.line(i);
+            out.push_back(o.m_sItemId + " " + o.m_sSeqno + "->" + o.m_sNewSeqno + " " + o.getSequencingStatus());
+        }
+        return out;
+    }
+    std::string console;
+    tag_t top_line = 0;
+};
+
+TEST_F(ChildrenTest, UnsortedRemovesConflictsAndKeepsWhatCanStay) {
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<const char*, const char*>> children;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"equal numbers, one component split",
+         {{"P1", "10"}, {"P2", "10"}, {"P1", "20"}, {"P3", "30"}},
+         {"P1 10-> use existing", "P2 10->40 modified", "P1 20->10 modified", "P3 30-> use existing"}},
+        {"open line before a numbered one", {{"P2", ""}, {"P1", "30"}}, {"P2 ->40 modified", "P1 30-> use existing"}},
+        {"seed is the highest number, not the last", {{"P1", "10"}, {"P2", ""}},
+         {"P1 10-> use existing", "P2 ->20 modified"}},
+        {"no new number meets an existing one", {{"P1", "30"}, {"P2", "10"}, {"P3", ""}},
+         {"P1 30-> use existing", "P2 10-> use existing", "P3 ->40 modified"}},
+    };
+    for (const Case& c : cases) {
+        VT_reset();
+        SetUp();
+        children_of_top(c.children);
+        EXPECT_EQ(resequence(false), c.expected) << c.name;
+    }
+}
+
+TEST_F(ChildrenTest, UnsortedPrintsEveryLineAfterEachNumberedLeadingLine) {
+    children_of_top({{"P1", "10"}, {"P2", "10"}});
+    resequence(false);
+    EXPECT_EQ(console,
+              "00 P1### 10-10-\n01 P2### 10-20-20\n"   // after the first leading line
+              "00 P1### 10-10-\n01 P2### 10-20-20\n");  // and after the second
+}
+
+TEST_F(ChildrenTest, SortedRenumbersFromTheFirstNumber) {
+    children_of_top({{"P2", "10"}, {"P1", "30"}, {"P1", "20"}});
+    EXPECT_EQ(resequence(true),
+              (std::vector<std::string>{"P1 30->10 modified", "P1 20->10 modified", "P2 10->20 modified"}));
+}
+
+TEST_F(ChildrenTest, SortedStartsAtTheConfiguredFirstNumber) {
+    preference("PackAndResequenceBOM.SEQNO_FIRST", "100");
+    children_of_top({{"P2", "10"}, {"P1", "30"}});
+    EXPECT_EQ(resequence(true), (std::vector<std::string>{"P1 30->100 modified", "P2 10->110 modified"}));
+}
+
+TEST_F(ChildrenTest, SortedSingleChildGetsTheFirstNumber) {
+    children_of_top({{"P1", "70"}});
+    EXPECT_EQ(resequence(true), (std::vector<std::string>{"P1 70->10 modified"}));
+}
+
+TEST_F(ChildrenTest, WritesNewNumbersAndDefaultQuantitiesThenPacks) {
+    tag_t p1 = part("P1"), p2 = part("P2");
+    tag_t a = add(top, p1, "10", ""), b = add(top, p2, "20", "3"), c = add(top, p1, "30", "");
+    (void)a;
+    (void)b;
+    (void)c;
+    resequence(false, "1");
+    ASSERT_EQ(VT_child_line_count(top_line), 2);  // the two P1 lines share a number and are packed
+    tag_t first = VT_child_line(top_line, 0), second = VT_child_line(top_line, 1);
+    EXPECT_EQ(shown(top_line), (std::vector<std::string>{"P1:10", "P2:20"}));
+    EXPECT_STREQ(VT_get_prop_string(first, "bl_quantity"), "1");
+    EXPECT_STREQ(VT_get_prop_string(second, "bl_quantity"), "3");  // had a quantity: left alone
+    EXPECT_EQ(VT_call_count("PRV_set_value_string"), 3);          // two quantities, one find number
+    EXPECT_EQ(VT_call_count("ASB_line_pack"), 3);
+}
+
+}  // namespace
