@@ -5,6 +5,7 @@
 #include "urg_members.hpp"
 #include "wkf_jobs.hpp"
 
+#include <velmora/stu.h>
 #include <velmora/testing_workflow.h>
 #include <velmora/urg.h>
 #include <velmora/wkf.h>
@@ -25,6 +26,34 @@ std::set<tag_t>& inactive_members() {
         return t;
     }();
     return *table;
+}
+
+std::string task_name(tag_t task) {
+    const Object* o = find_object(task);
+    return o ? first_string(*o, "object_name") : std::string();
+}
+
+// The signoffs of a review task: those of its sub-task "select-signoff-team", else its own.
+std::vector<tag_t> review_signoffs(const wkf::Task& review) {
+    for (tag_t sub : review.sub_tasks) {
+        const wkf::Task* s = wkf::find_task(sub);
+        if (s && task_name(sub) == "select-signoff-team") return wkf::attachments_of(*s, WKF_signoff_attachment);
+    }
+    return wkf::attachments_of(review, WKF_signoff_attachment);
+}
+
+// The user's signoff in the job's first review task of that name; null when there is none.
+const wkf::Signoff* signoff_of_user(tag_t job, const std::string& review_name, tag_t user) {
+    if (!user) return nullptr;
+    for (const wkf::Task* t : wkf::tasks_of_job(job)) {
+        if (t->task_type != eWKFReviewTask || task_name(t->tag) != review_name) continue;
+        for (tag_t tag : review_signoffs(*t)) {
+            const wkf::Signoff* s = wkf::find_signoff(tag);
+            if (s && s->member_type == SIGNOFF_GROUPMEMBER && user_of_group_member(s->member) == user) return s;
+        }
+        return nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -66,6 +95,26 @@ int URG_ask_groupmember_inactive(tag_t groupmember, logical* inactive) {
     if (!inactive) return fail(kInvalidArgument);
     *inactive = false;
     *inactive = inactive_members().count(groupmember) > 0;
+    return 0;
+}
+
+int STU_ask_decision(tag_t job, const char* review_task_name, tag_t user, int* decision,
+                     char comments[STU_comment_size + 1], date_s* when) {
+    if (int rc = enter(__func__)) return rc;
+    if (!review_task_name || !decision || !comments || !when) return fail(kInvalidArgument);
+    if (!wkf::find_job(job)) return fail(WKF_ERR_NOT_WORKFLOW_OBJECT);
+    const wkf::Signoff* s = signoff_of_user(job, review_task_name, user);
+    *decision = s ? s->decision : STU_no_decision;
+    copy_bounded(comments, s ? s->comments : std::string(), STU_comment_size);
+    *when = s ? s->decided : date_s{};
+    return 0;
+}
+
+int URG_find_role2(const char* name, tag_t* role) {
+    if (int rc = enter(__func__)) return rc;
+    if (!name || !role) return fail(kInvalidArgument);
+    RoleDef* r = find_role_by_name(name);
+    *role = r ? r->tag : NULLTAG;
     return 0;
 }
 

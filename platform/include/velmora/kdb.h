@@ -203,4 +203,9 @@ VL_EXTERN_C_BEGIN
 VL_API int KDB_ask_user_id(tag_t user, char** id);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The first tag of a tag attribute (the null tag, with is_null set, when it holds none). */
+VL_API int KDB_ask_attr_tag(tag_t instance, tag_t attr_id, tag_t* value, logical* is_null, logical* is_empty);
+VL_EXTERN_C_END
+
 #endif

@@ -29,4 +29,12 @@ VL_EXTERN_C_BEGIN
 VL_API int STU_create_release_status(const char* name, tag_t* status);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The decision the user gave in the job's review task of that name, as STU_ask_signoff_decision gives
+ * it for the user's signoff there: no decision, an empty comment and the null date when the user
+ * has no signoff in it (or there is no such review task). */
+VL_API int STU_ask_decision(tag_t job, const char* review_task_name, tag_t user, int* decision,
+                            char comments[STU_comment_size + 1], date_s* when);
+VL_EXTERN_C_END
+
 #endif

@@ -93,4 +93,9 @@ VL_API int URG_find_groupmember_by_role(tag_t group, tag_t role, int* count, tag
 VL_API int URG_ask_groupmember_inactive(tag_t groupmember, logical* inactive);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The role of that name; the null tag and status 0 when there is none. */
+VL_API int URG_find_role2(const char* name, tag_t* role);
+VL_EXTERN_C_END
+
 #endif
