@@ -15,13 +15,10 @@ using namespace vstub::objects;
 
 namespace {
 
+struct ParticipantsTable;
+// The participants of each revision, in the order they were added.
 std::map<tag_t, std::vector<tag_t>>& participants() {
-    static auto* table = [] {
-        auto* t = new std::map<tag_t, std::vector<tag_t>>();
-        on_reset([t] { t->clear(); });
-        return t;
-    }();
-    return *table;
+    return side_table<ParticipantsTable, std::map<tag_t, std::vector<tag_t>>>();
 }
 
 }  // namespace

@@ -20,14 +20,7 @@ struct ListOfValues {
     std::vector<std::string> values;
 };
 
-std::vector<ListOfValues>& lists() {
-    static std::vector<ListOfValues>* table = [] {
-        auto* t = new std::vector<ListOfValues>();
-        on_reset([t] { t->clear(); });
-        return t;
-    }();
-    return *table;
-}
+std::vector<ListOfValues>& lists() { return side_table<ListOfValues, std::vector<ListOfValues>>(); }
 
 const ListOfValues* find_list(tag_t tag) {
     for (const ListOfValues& l : lists())

@@ -1,5 +1,6 @@
 // CNS: type constants, set by the test control per constant and type name.
 #include "object_model.hpp"
+#include "store_inl.hpp"
 
 #include <velmora/cns.h>
 #include <velmora/testing_objects.h>
@@ -13,14 +14,10 @@ using namespace vstub::objects;
 
 namespace {
 
-std::map<std::pair<std::string, std::string>, std::string>& constants() {
-    static auto* table = [] {
-        auto* t = new std::map<std::pair<std::string, std::string>, std::string>();
-        on_reset([t] { t->clear(); });
-        return t;
-    }();
-    return *table;
-}
+struct ConstantsTable;
+// The value of each constant for each type name.
+using Constants = std::map<std::pair<std::string, std::string>, std::string>;
+Constants& constants() { return side_table<ConstantsTable, Constants>(); }
 
 }  // namespace
 

@@ -13,14 +13,8 @@ using namespace vstub::objects;
 
 namespace {
 
-std::map<tag_t, std::vector<tag_t>>& authors() {
-    static auto* table = [] {
-        auto* t = new std::map<tag_t, std::vector<tag_t>>();
-        on_reset([t] { t->clear(); });
-        return t;
-    }();
-    return *table;
-}
+struct AuthorsTable;
+std::map<tag_t, std::vector<tag_t>>& authors() { return side_table<AuthorsTable, std::map<tag_t, std::vector<tag_t>>>(); }
 
 }  // namespace
 

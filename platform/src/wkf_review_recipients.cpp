@@ -19,14 +19,8 @@ using namespace vstub::objects;
 
 namespace {
 
-std::set<tag_t>& inactive_members() {
-    static std::set<tag_t>* table = [] {
-        auto* t = new std::set<tag_t>();
-        on_reset([t] { t->clear(); });
-        return t;
-    }();
-    return *table;
-}
+struct InactiveMembers;
+std::set<tag_t>& inactive_members() { return side_table<InactiveMembers, std::set<tag_t>>(); }
 
 std::string task_name(tag_t task) {
     const Object* o = find_object(task);

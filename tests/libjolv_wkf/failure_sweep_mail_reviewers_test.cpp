@@ -17,6 +17,7 @@
 
 #include "failure_sweep.hpp"
 #include "jolv_mail.hpp"
+#include "mail_sweep_helpers.hpp"
 
 namespace {
 
@@ -87,18 +88,6 @@ void with_targets(World& w) {
     VT_set_project_authors(project, 1, &u2);
     VT_set_prop_tags(rev, "project_list", 1, &project);
 }
-
-// Runs a recipient function on fresh lists and frees them.
-template <class Call> int into_lists(Call call) {
-    RecipientList addresses{};
-    RecipientTagList tags{};
-    int status = JOLV_create_recipient_lists(&addresses, &tags);
-    if (status == 0) status = call(&addresses, &tags);
-    JOLV_free_recipient_lists(&addresses, &tags);
-    return status;
-}
-
-const char kAdditionsCarryOn[] = "an address that cannot be copied or listed is logged and not added (0)";
 
 std::vector<SweepCase> cases() {
     return {
