@@ -206,6 +206,9 @@ VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
 /* The first tag of a tag attribute (the null tag, with is_null set, when it holds none). */
 VL_API int KDB_ask_attr_tag(tag_t instance, tag_t attr_id, tag_t* value, logical* is_null, logical* is_empty);
+/* The names of the attributes of the ids, in the order given (one packed HPA block, freed with one
+ * HPA_free; null for none); KDB_attr_not_found for an id that names no attribute. */
+VL_API int KDB_describe_attrs(int count, const tag_t* attr_ids, char*** names);
 VL_EXTERN_C_END
 
 #endif

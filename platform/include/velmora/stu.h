@@ -35,6 +35,8 @@ VL_EXTERN_C_BEGIN
  * has no signoff in it (or there is no such review task). */
 VL_API int STU_ask_decision(tag_t job, const char* review_task_name, tag_t user, int* decision,
                             char comments[STU_comment_size + 1], date_s* when);
+/* Re-reads a job from the database (515146 for a tag that is not a job). */
+VL_API int STU_refresh_job(tag_t job);
 VL_EXTERN_C_END
 
 #endif
