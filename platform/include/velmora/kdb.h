@@ -203,4 +203,9 @@ VL_EXTERN_C_BEGIN
 VL_API int KDB_ask_user_id(tag_t user, char** id);
 VL_EXTERN_C_END
 
+/* Whether the object is one the platform reports as held in its cache (test control: VT_set_cached). */
+VL_EXTERN_C_BEGIN
+VL_API int KDB_is_cached(tag_t object, bool* cached);
+VL_EXTERN_C_END
+
 #endif

@@ -101,4 +101,9 @@ VL_API int VT_live_enquiry_count(void);
 VL_API tag_t VT_define_bounded_list(const char* type_name, const char* property, int value_type, int max);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Marks the object as one KDB_is_cached reports as cached (none is after a reset). */
+VL_API void VT_set_cached(tag_t object, bool cached);
+VL_EXTERN_C_END
+
 #endif
