@@ -241,6 +241,8 @@ int ExportAndListFiles(tag_t dataset, const AttachmentExport& files, char** valu
     char** values = nullptr;
     JOLV_TRACED_CALL(status, PRV_ask_value_string(dataset, "object_type", &type));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(dataset, "object_name", &object_name));
+    // The mail handler's -export_pref may name another preference.
+    // settings: JOLV_AH_SEND_MAIL_EXPORT
     if (status == 0)
         JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(files.szExportPreference, &value_count, &values));
     const std::vector<ExportRow> rows = export_rows(value_count, values);

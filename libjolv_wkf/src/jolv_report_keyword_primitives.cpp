@@ -17,12 +17,13 @@ namespace {
 
 char* hpa_copy(const std::string& text) { return JOLV_CopyString(text.c_str()); }
 
-// The given attribute names of "a, b,c": split at ",", leading blanks of each name dropped.
-std::vector<std::string> split_attributes(const std::string& list) {
-    std::vector<std::string> names;
+// The given attribute names of "a, b,c": split at ",", leading blanks of each name dropped; false
+// when memory runs out.
+bool split_attributes(const std::string& list, std::vector<std::string>* names_out) {
+    std::vector<std::string>& names = *names_out;
     int count = 0;
     char** words = nullptr;
-    if (JOLV_splitItemString(list.c_str(), ",", &count, &words) != 0) return names;
+    if (JOLV_splitItemString(list.c_str(), ",", &count, &words) != 0) return false;
     for (int i = 0; i < count; ++i) {
         const char* word = words[i] ? words[i] : "";
         while (*word == ' ') ++word;
@@ -30,7 +31,7 @@ std::vector<std::string> split_attributes(const std::string& list) {
         HPA_free(words[i]);
     }
     HPA_free(words);
-    return names;
+    return true;
 }
 
 struct Token {
@@ -38,6 +39,7 @@ struct Token {
     bool has_type = false;
     std::string type;
     std::vector<std::string> given;
+    bool complete = true;  // false when the attribute list could not be read for lack of memory
 };
 
 // Steps 2 to 4: the token from the keyword's first occurrence, its type and given attributes.
@@ -64,7 +66,7 @@ Token read_token(const char* keyword, const char* line) {
             token.text = rest;
             return token;
         }
-        token.given = split_attributes(rest.substr(behind + 1, close - behind - 1));
+        token.complete = split_attributes(rest.substr(behind + 1, close - behind - 1), &token.given);
         behind = close + 1;
     }
     token.text = rest.substr(0, behind);
@@ -152,7 +154,7 @@ int ParseKeywordToken(const char* keyword, const char* line, char** token, char*
         merged_attributes(parsed, default_count, default_names, defaults_first, defaults_only_without_given);
     *token = hpa_copy(parsed.text);
     if (parsed.has_type) *type = hpa_copy(parsed.type);
-    if (!*token || (parsed.has_type && !*type) || !hand_out_names(names, attr_names)) {
+    if (!parsed.complete || !*token || (parsed.has_type && !*type) || !hand_out_names(names, attr_names)) {
         JOLV_free_keyword_token(token, type, attr_count, attr_names);
         JOLV_ERROR("No memory to parse the keyword %s\n", keyword);
         return HPA_ERR_NO_MEMORY;

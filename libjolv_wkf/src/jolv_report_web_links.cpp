@@ -26,6 +26,7 @@ constexpr const char* kDefaultViewSuffix = "&VL_file=redirs/viewdataset";
 std::string preference(const char* name, const char* default_value) {
     char* value = nullptr;
     int status = 0;
+    // settings: caller
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(name, &value, default_value));
     std::string text = value ? value : "";
     HPA_free(value);
