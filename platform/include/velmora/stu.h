@@ -29,4 +29,9 @@ VL_EXTERN_C_BEGIN
 VL_API int STU_create_release_status(const char* name, tag_t* status);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Re-reads a job from the database (515146 for a tag that is not a job). */
+VL_API int STU_refresh_job(tag_t job);
+VL_EXTERN_C_END
+
 #endif
