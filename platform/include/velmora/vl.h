@@ -54,3 +54,9 @@ VL_API int VL_tag_to_url(tag_t object, int kind, char** url);
 VL_EXTERN_C_END
 
 #endif
+
+/* ---- string helpers ---- */
+VL_EXTERN_C_BEGIN
+/* Compares two texts without regard to the case of ASCII letters: <0, 0 or >0 as strcmp does. */
+VL_API int vl_strcasecmp(const char* a, const char* b);
+VL_EXTERN_C_END
