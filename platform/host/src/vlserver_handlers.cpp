@@ -8,6 +8,7 @@
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
 #include <velmora/testing_arg_list.hpp>
+#include <velmora/testing_requests.h>
 #include <velmora/vlhost.h>
 #include <velmora/wkf.h>
 
@@ -80,6 +81,23 @@ void print_error_stack() {
         std::printf("    %d (severity %d) %s\n", VT_error_code(i), VT_error_severity(i), VT_error_text(i));
 }
 
+// The dispatcher requests from index first on: provider and service, priority, objects and arguments.
+void print_requests(int first) {
+    int n = VT_request_count() - first;
+    if (n <= 0) return;
+    std::printf("  dispatcher requests: %d\n", n);
+    for (int i = first; i < VT_request_count(); ++i) {
+        const VT_request_t* r = VT_request(i);
+        std::printf("    %s.%s priority %d%s%s\n", r->provider, r->service, r->priority,
+                    r->request_type ? " type " : "", r->request_type ? r->request_type : "");
+        for (int k = 0; k < r->object_count; ++k) {
+            std::printf("      primary   %s\n", shown(r->primary_objects[k]).c_str());
+            std::printf("      secondary %s\n", r->secondary_objects[k] ? shown(r->secondary_objects[k]).c_str() : "none");
+        }
+        for (int k = 0; k < r->argument_count; ++k) std::printf("      argument  %s\n", r->arguments[k]);
+    }
+}
+
 const char* decision_name(WKF_decision_t decision) {
     return decision == WKF_go ? "go" : decision == WKF_nogo ? "no-go" : "undecided";
 }
@@ -102,6 +120,7 @@ bool run_handler(const Site& site, const HandlerRun& run) {
     print_attachments("before", root_task);
     vtest::ArgList arguments(run.arguments);
     DGN_clear_errors();
+    const int requests = VT_request_count();
     if (run.rule) {
         int status = 0;
         WKF_decision_t decision = VLH_call_rule_handler(run.name.c_str(), {root_task, arguments.get()}, &status);
@@ -117,6 +136,7 @@ bool run_handler(const Site& site, const HandlerRun& run) {
             std::printf("  status %d\n", status);
     }
     print_attachments("after", root_task);
+    print_requests(requests);
     print_error_stack();
     std::fflush(stdout);
     VT_logout();
