@@ -5,6 +5,7 @@
 #include <velmora/dgn.h>
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
+#include <velmora/occ.h>
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
 #include <velmora/testing_arg_list.hpp>
@@ -58,6 +59,21 @@ void print_text_reference(tag_t object) {
     }
 }
 
+// What a user looks at of a view revision (its precise flag) and of a snapshot folder (what it holds).
+void print_structure_details(tag_t object) {
+    char type[ELM_type_size + 1] = "";
+    if (ELM_ask_object_type(object, type) != 0) return;
+    if (std::string(type) == "PSBOMViewRevision") {
+        bool precise = false;
+        if (OCC_ask_is_bvr_precise(object, &precise) == 0) std::printf("      | %s\n", precise ? "precise" : "imprecise");
+    } else if (std::string(type) == "Snapshot") {
+        const tag_t* contents = nullptr;
+        int n = VT_get_prop_tags(object, "contents", &contents);
+        std::vector<tag_t> held(contents, contents + n);
+        for (tag_t t : held) std::printf("      | holds %s\n", shown(t).c_str());
+    }
+}
+
 void print_attachments(const char* when, tag_t root_task) {
     const tag_t* objects = nullptr;
     const int* types = nullptr;
@@ -70,6 +86,7 @@ void print_attachments(const char* when, tag_t root_task) {
         const char* kind = attachment_kind(kinds[i]);
         std::string label = kind ? kind : "type " + std::to_string(kinds[i]);
         std::printf("    %-15s %s\n", label.c_str(), shown(tags[i]).c_str());
+        print_structure_details(tags[i]);
         if (std::string(when) == "after") print_text_reference(tags[i]);
     }
 }
