@@ -183,4 +183,13 @@ VL_API int WKF_search_task_in_job(tag_t task, const char* name, tag_t* found);
 VL_EXTERN_C_END
 /* ---- End of task search, task actions ---------------------------------------- */
 
+VL_EXTERN_C_BEGIN
+/* Sets the result text of a condition task that this session holds locked (any text; PRV_save keeps it). */
+VL_API int WKF_set_task_result(tag_t task, const char* result);
+/* The task's name (HPA). */
+VL_API int WKF_ask_name2(tag_t task, char** name);
+/* The name of the process template the job was started from (HPA; "" for none). */
+VL_API int WKF_ask_procedure_name2(tag_t job, char** name);
+VL_EXTERN_C_END
+
 #endif
