@@ -122,6 +122,8 @@ VL_API tag_t VT_add_participant(tag_t revision, const char* participant_type, ta
 /* The users PJT_ask_author_members gives for the project. */
 VL_API void VT_set_project_authors(tag_t project, int count, const tag_t* users);
 /* ==== End of lists of values, type constants, participants, project authors ==== */
+/* Marks the object as one KDB_is_cached reports as cached (none is after a reset). */
+VL_API void VT_set_cached(tag_t object, bool cached);
 VL_EXTERN_C_END
 
 #endif
