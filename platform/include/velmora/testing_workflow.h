@@ -42,4 +42,9 @@ VL_API int VT_all_attachments(tag_t task, const tag_t** objects, const int** typ
 
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Deactivates (or activates again) a group member. */
+VL_API void VT_set_groupmember_inactive(tag_t groupmember, bool inactive);
+VL_EXTERN_C_END
+
 #endif

@@ -164,4 +164,9 @@ VL_API int WKF_search_task_in_job(tag_t task, const char* name, tag_t* found);
 VL_EXTERN_C_END
 /* ---- End of task search, task actions ---------------------------------------- */
 
+VL_EXTERN_C_BEGIN
+/* The name of the review task (release level) the task is or lies under (HPA); null when none. */
+VL_API int WKF_ask_review_task_name2(tag_t task, char** name);
+VL_EXTERN_C_END
+
 #endif
