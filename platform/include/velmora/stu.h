@@ -29,4 +29,10 @@ VL_EXTERN_C_BEGIN
 VL_API int STU_create_release_status(const char* name, tag_t* status);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The group members that the signoffs of the job's review task of that name (its "select-signoff-team"
+ * subtask) name, in attach order (HPA array; null with count 0, also when the job has no such level). */
+VL_API int STU_ask_reviewers(tag_t job, const char* level_name, int* count, tag_t** reviewers);
+VL_EXTERN_C_END
+
 #endif

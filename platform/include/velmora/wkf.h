@@ -169,4 +169,11 @@ VL_EXTERN_C_BEGIN
 VL_API int WKF_ask_review_task_name2(tag_t task, char** name);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The name of the review task (release level) the task is or lies under; empty when none. */
+VL_API int WKF_ask_review_task_name(tag_t task, char name[WKF_name_size + 1]);
+/* The task's name (HPA). */
+VL_API int WKF_ask_name2(tag_t task, char** name);
+VL_EXTERN_C_END
+
 #endif
