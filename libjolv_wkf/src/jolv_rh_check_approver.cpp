@@ -46,15 +46,6 @@ struct Arguments {
     std::string offending;  // the name of the argument that ended the reading
 };
 
-struct UserSet {
-    int count = 0;
-    tag_t* users = nullptr;
-    UserSet() = default;
-    UserSet(const UserSet&) = delete;
-    UserSet& operator=(const UserSet&) = delete;
-    ~UserSet() { HPA_free(users); }
-};
-
 // Grows the set by one entry; false when memory ran out (the set stays as it was).
 bool add_user(int* count, tag_t** users, tag_t user) {
     void* grown = *users ? HPA_realloc(*users, (*count + 1) * sizeof(tag_t)) : HPA_alloc(sizeof(tag_t));
@@ -137,7 +128,7 @@ struct Call {
     tag_t job = NULLTAG;
     char currentLevel[kFieldMax + 1] = "";
     ReviewLevels levels;
-    UserSet setA, setB;
+    UserTags setA, setB;
 };
 
 // Reads the arguments, the current level and the level list; kUnknownArgument and kValueTooLong
@@ -157,7 +148,7 @@ int read_call(Call& c) {
 
 enum class SetResult { built, levelError, poolError };
 
-SetResult build_set(Call& c, const SetArguments& s, UserSet* set) {
+SetResult build_set(Call& c, const SetArguments& s, UserTags* set) {
     const char* levelName = nullptr;
     if (s.levelFlag) {
         int index = -1;
@@ -176,7 +167,7 @@ SetResult build_set(Call& c, const SetArguments& s, UserSet* set) {
 }
 
 // The first user of A that is in B too, else 0.
-tag_t shared_user(const UserSet& a, const UserSet& b) {
+tag_t shared_user(const UserTags& a, const UserTags& b) {
     for (int i = 0; i < a.count; ++i)
         for (int j = 0; j < b.count; ++j)
             if (a.users[i] == b.users[j]) return a.users[i];

@@ -25,16 +25,6 @@ constexpr int kHandlerMessage = 22115;
 constexpr int kLevelNotResolved = 919110;
 constexpr const char* kDefaultLevel = "$PREVIOUS";
 
-// The users behind the reviewers of one level (HPA).
-struct LevelUsers {
-    int count = 0;
-    tag_t* users = nullptr;
-    LevelUsers() = default;
-    LevelUsers(const LevelUsers&) = delete;
-    LevelUsers& operator=(const LevelUsers&) = delete;
-    ~LevelUsers() { HPA_free(users); }
-};
-
 // The state of one call.
 struct Call {
     WKF_rule_message_t msg;
@@ -44,7 +34,7 @@ struct Call {
     char* currentLevel = nullptr;
     ReviewLevels levels;
     int index = -1;
-    LevelUsers current, compared;
+    UserTags current, compared;
     ~Call() {
         HPA_free(levelText);
         HPA_free(currentLevel);
@@ -95,7 +85,7 @@ int resolve_level(const Call& c) {
 
 const char* shown_level(const char* name) { return name ? name : ""; }
 
-int read_level_users(tag_t job, const char* level, LevelUsers* out) {
+int read_level_users(tag_t job, const char* level, UserTags* out) {
     int status = 0, reviewerCount = 0;
     tag_t* reviewers = nullptr;
     JOLV_TRACED_CALL(status, STU_ask_reviewers(job, level, &reviewerCount, &reviewers));
@@ -114,7 +104,7 @@ int read_level_users(tag_t job, const char* level, LevelUsers* out) {
     return status;
 }
 
-bool share_a_user(const LevelUsers& a, const LevelUsers& b) {
+bool share_a_user(const UserTags& a, const UserTags& b) {
     for (int i = 0; i < a.count; ++i) {
         JOLV_TRACE("Check CurrentUser No. %d\n", i);
         for (int j = 0; j < b.count; ++j) {

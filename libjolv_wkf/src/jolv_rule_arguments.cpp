@@ -51,6 +51,8 @@ int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& vis
     return status;
 }
 
+UserTags::~UserTags() { HPA_free(users); }
+
 ReviewLevels::~ReviewLevels() {
     for (char* name : names) HPA_free(name);
     HPA_free(tasks);

@@ -29,6 +29,16 @@ int ReadRuleArguments(const WKF_rule_message_t& msg, RuleArguments* args, tag_t*
 using RuleArgumentVisitor = std::function<int(const char* name, const char* value)>;
 int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit);
 
+// A set of users (HPA array), freed with the object.
+struct UserTags {
+    int count = 0;
+    tag_t* users = nullptr;
+    UserTags() = default;
+    UserTags(const UserTags&) = delete;
+    UserTags& operator=(const UserTags&) = delete;
+    ~UserTags();
+};
+
 // The job's review tasks in the platform's order and their names (one name per task read so far).
 struct ReviewLevels {
     int count = 0;
