@@ -64,6 +64,7 @@ std::string error_text(int code) {
         {515183, "The file could not be written."},
         {71001, "The object is not a classification object."},
         {71002, "The classification object has no id."},
+        {72001, "The identifier context has no id generator."},
         {710041, "The BOM view type was not found."},
         {32001, "The object to check out is not valid."},
         {32011, "The object cannot be modified."},

@@ -4,6 +4,8 @@
 #include <velmora/hpa.h>
 #include <velmora/knd.h>
 
+#include <cstdio>
+
 using namespace vstub;
 using namespace vstub::objects;
 
@@ -184,6 +186,17 @@ int KND_ask_property_by_name(tag_t type, const char* property, tag_t* property_h
     const PropDef* d = find_property(t->name, property);
     if (!d) return fail(KND_property_not_found);
     *property_handle = d->handle;
+    return 0;
+}
+
+int KND_ask_name(tag_t type, char* name) {
+    if (int rc = enter(__func__)) return rc;
+    if (!name) return fail(kInvalidArgument);
+    name[0] = '\0';
+    int rc = 0;
+    const TypeDef* t = type_or_fail(type, &rc);
+    if (!t) return rc;
+    std::snprintf(name, KND_name_size + 1, "%s", t->name.c_str());
     return 0;
 }
 

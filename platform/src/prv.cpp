@@ -2,6 +2,7 @@
 // (load, lock, refresh, save, delete).
 #include "dsk_model.hpp"
 #include "object_model.hpp"
+#include "wkf_jobs.hpp"
 
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
@@ -317,6 +318,7 @@ int PRV_delete(tag_t object) {
     if (int denied = check_change_allowed(*o)) return denied;
     release_this_sessions_lock(*o);
     o->deleted = true;
+    if (o->class_name == wkf::kJobClass) wkf::drop_deleted_job(object);
     return 0;
 }
 

@@ -88,5 +88,8 @@ std::vector<tag_t> attachments_of(const Task& task, int type);
 // The job whose keywords WKF_substitute_keyword replaces (set by WKF_setup_parser).
 void set_parser_job(tag_t job);
 
+// After PRV_delete of a job: its tasks go too, and its targets no longer list it among their stages.
+void drop_deleted_job(tag_t job);
+
 }  // namespace wkf
 }  // namespace vstub

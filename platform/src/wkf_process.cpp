@@ -24,7 +24,46 @@ void run_template_action(const wkf::ProcessTemplate& tmpl, const wkf::Task& root
         VT_add_release_status(target, tmpl.release_status.c_str(), now_date());
 }
 
+// The platform lists a new job among the stages of each of its targets.
+void add_to_stage_lists(const wkf::Task& root, tag_t job) {
+    for (tag_t target : wkf::attachments_of(root, WKF_target_attachment)) {
+        Object* o = find_object(target);
+        if (!o) continue;
+        for (auto* props : {&o->props, &o->saved_props}) {
+            std::vector<tag_t> stages = tag_list(*o, "process_stage_list");
+            stages.push_back(job);
+            (*props)["process_stage_list"] = Value::of_tags(stages);
+        }
+    }
+}
+
 }  // namespace
+
+namespace vstub {
+namespace wkf {
+
+void drop_deleted_job(tag_t job) {
+    auto it = model().jobs.find(job);
+    if (it == model().jobs.end()) return;
+    auto root = model().tasks.find(it->second.root_task);
+    if (root != model().tasks.end()) {
+        for (tag_t target : attachments_of(root->second, WKF_target_attachment)) {
+            Object* o = find_object(target);
+            if (!o) continue;
+            std::vector<tag_t> stages = tag_list(*o, "process_stage_list");
+            std::vector<tag_t> kept;
+            for (tag_t s : stages)
+                if (s != job) kept.push_back(s);
+            o->props["process_stage_list"] = o->saved_props["process_stage_list"] = Value::of_tags(kept);
+        }
+    }
+    for (auto& [tag, task] : model().tasks)
+        if (task.job == job)
+            if (Object* t = find_object(tag)) t->deleted = true;
+}
+
+}  // namespace wkf
+}  // namespace vstub
 
 extern "C" {
 
@@ -58,6 +97,8 @@ int WKF_create_process(const char* name, const char* description, tag_t process_
     wkf::Task& root = wkf::model().tasks[created.root_task];
     for (int i = 0; i < count; ++i) root.attachments.push_back({objects[i], attachment_types[i]});
     root.state = WKF_started;
+    add_to_stage_lists(root, job_tag);
+    lock_for_this_session(o);  // as a new object after its first save: this session may delete it
     run_template_action(used, root);
     *job = job_tag;
     return 0;

@@ -5,6 +5,7 @@
 // perform pass (the changes), selected by the action flags.
 #pragma once
 #include <velmora/base.h>
+#include <velmora/hpa.h>
 #include <velmora/lnk.h>
 
 #include <string>
@@ -50,6 +51,31 @@ std::string Cut(const std::string& text, size_t n);
 // Pushes the code (error severity, no text) and returns it.
 int Refuse(int code);
 
+// An HPA text handed to the caller, released with the holder.
+struct HpaText {
+    char* text = nullptr;
+    ~HpaText() { HPA_free(text); }
+    HpaText() = default;
+    HpaText(const HpaText&) = delete;
+    HpaText& operator=(const HpaText&) = delete;
+    const char* c_str() const { return text ? text : ""; }
+};
+// An HPA list handed to the caller, released with the holder.
+template <class T>
+struct HpaList {
+    int count = 0;
+    T* items = nullptr;
+    ~HpaList() { HPA_free(items); }
+    HpaList() = default;
+    HpaList(const HpaList&) = delete;
+    HpaList& operator=(const HpaList&) = delete;
+    void clear() {
+        HPA_free(items);
+        items = nullptr;
+        count = 0;
+    }
+};
+
 // The item's values of one pass, read before anything changes.
 struct OldValues {
     std::string itemId, revId, name, desc;
@@ -59,6 +85,31 @@ struct NewValues {
     const char* revId;  // may be null
     const char* name;
     const char* desc;
+};
+
+// The per-type settings of a pass (read with the item type).
+struct TypeSettings {
+    std::string exclItemRelations;  // ";<ExcludeItemRelations>;ROMB_based_on;"
+    std::string exclRevRelations;   // ";<ExcludeRevisionRelations>;ROMB_based_on;"
+    std::string renameOnStatus;     // ";<RenameOnRevisionStatus>;"
+    bool changeRevisionName = true;
+    bool changeRevisionDesc = false;
+};
+
+// What one pass hands to the rename of each revision.
+struct RevisionPass {
+    tag_t chosen;              // the revision whose id may change
+    std::string revisionType;  // type name of the chosen revision
+    const TypeSettings& settings;
+    const OldValues& old;      // revId: the chosen revision's old id
+    const NewValues& fresh;
+    int action;
+};
+
+// The object and property that receive the old item id (object 0: none configured).
+struct OldIdTarget {
+    tag_t object = NULLTAG;
+    std::string property;
 };
 
 }  // namespace rn
@@ -110,3 +161,27 @@ int ProcessRelatedObj(const LNK_relation_t& RelationInfo, const char* exclusion,
 // The item id inside a classification object's id.
 int ChangeIcoId(tag_t tIco, const char* cOldItemId, const char* cOldRevId, const char* cNewItemId,
                 const char* cNewRevId, int iAction);
+
+// The settings of a pass for the item type.
+jolv::rn::TypeSettings ReadRenameTypeSettings(const std::string& itemType);
+// One revision: refused or passed over when it may not be changed; else (perform pass) its id,
+// name and description, then its related objects and BOM view revisions.
+int ChangeRevInfos(tag_t revision, const jolv::rn::RevisionPass& pass);
+
+// Where the setting SaveOldId of the item type puts the old item id, found without lock or write:
+// 0 with target->object 0 when nothing is configured; 919344 (logged, not pushed) for a bad object
+// word or a missing object; the status of the master-form lookup.
+int ResolveSaveOldId(tag_t item, const std::string& itemType, jolv::rn::OldIdTarget* target);
+// The old item id written into the resolved target (locked, saved unless testOnly, unlocked).
+int WriteOldItemId(const jolv::rn::OldIdTarget& target, const char* oldItemId, bool testOnly);
+// Both steps for the item.
+int SaveOldItemIdToAttribute(tag_t item, const char* oldItemId, bool testOnly);
+// The configured workflow on the item or the revision (0: the item keys only).
+int StartWorkflow(tag_t item, tag_t revision);
+
+// The item's own id, name and description (the persistent item_id written directly).
+int ChangeItemInfos(tag_t item, const char* oldItemId, const char* oldName, const char* oldDesc,
+                    const char* newItemId, const char* newName, const char* newDesc);
+// One pass over the item (revision 0: the first listed), with the action's flags.
+int RenameItemTreeCombined(tag_t item, tag_t revision, const char* newItemId, const char* newRevId,
+                           const char* newName, const char* newDesc, int action);

@@ -33,13 +33,6 @@ std::string Underscored(std::string text) {
     return text;
 }
 
-// An HPA text handed to the caller, released with the holder.
-struct HpaText {
-    char* text = nullptr;
-    ~HpaText() { HPA_free(text); }
-    const char* c_str() const { return text ? text : ""; }
-};
-
 // The locked steps of a named reference: lock, change, save, release; a failure after the lock
 // releases it without saving.
 int ChangeLocked(tag_t object, const std::function<int()>& change) {

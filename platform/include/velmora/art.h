@@ -51,4 +51,10 @@ VL_EXTERN_C_BEGIN
 VL_API int ART_create_item(const char* item_id, const char* name, const char* item_type, const char* rev_id,
                            tag_t* item, tag_t* revision);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* Sets the revision id ("item_revision_id") of a revision locked for change (saved by PRV_save);
+ * an empty id, or one longer than ART_id_size, fails with 33080. */
+VL_API int ART_set_rev_id(tag_t revision, const char* rev_id);
+VL_EXTERN_C_END
 #endif

@@ -56,4 +56,10 @@ VL_EXTERN_C_BEGIN
 VL_API int KND_ask_subtypes(tag_t type, logical direct_only, int* count, tag_t** subtypes);
 VL_EXTERN_C_END
 
+/* ---- Type names into a buffer ------------------------------------------- */
+VL_EXTERN_C_BEGIN
+/* The type's name into a buffer of KND_name_size + 1 (a longer name is cut to KND_name_size). */
+VL_API int KND_ask_name(tag_t type, char* name);
+VL_EXTERN_C_END
+
 #endif

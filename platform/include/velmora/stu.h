@@ -35,4 +35,9 @@ VL_EXTERN_C_BEGIN
 VL_API int STU_ask_reviewers(tag_t job, const char* level_name, int* count, tag_t** reviewers);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Re-reads a job from the database (515146 for a tag that is not a job). */
+VL_API int STU_refresh_job(tag_t job);
+VL_EXTERN_C_END
+
 #endif

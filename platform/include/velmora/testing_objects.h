@@ -99,6 +99,14 @@ VL_API int VT_live_enquiry_count(void);
 /* A list property of a type holding at most max elements (PRV_ask_max_num_elements answers max);
  * value types 10, 13 and 14 are references and relations that PRV_ask_value_type names as such. */
 VL_API tag_t VT_define_bounded_list(const char* type_name, const char* property, int value_type, int max);
+/* Alternate-id rules (AIC_rule_list_altid_rules, in definition order): context, object type name,
+ * identifier type name (null: the rule has none), rule name. */
+VL_API void VT_define_altid_rule(tag_t context, const char* object_type, const char* identifier_type,
+                                 const char* rule_name);
+VL_API void VT_reset_altid_rules(void);
+/* The alternate-id generator of a context for an identifier type (null: for any type): the pattern,
+ * holding one "%d", receives first, first + 1, ... on the calls of AID_new_alt_ids. */
+VL_API void VT_set_altid_generator(tag_t context, const char* identifier_type, const char* pattern, int first);
 VL_EXTERN_C_END
 
 #endif

@@ -1,0 +1,306 @@
+// The attach handlers and their worker: object-path rows for the mode, evaluated from every input
+// attachment, and what is new added to the root task in one call.
+#include <jolv/jolv_ah_attach.h>
+
+#include <jolv/jolv_attachments.h>
+#include <jolv/jolv_fct_dyn_prop.h>
+#include <jolv/jolv_filenames.h>
+#include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/dgn.h>
+#include <velmora/hpa.h>
+#include <velmora/qdk.h>
+#include <velmora/vl.h>
+#include <velmora/wkf.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "jolv_ah_attach.hpp"
+#include "jolv_fct_dyn_prop.hpp"
+#include "jolv_tag_list.hpp"
+
+namespace {
+
+constexpr const char* kRowsName = "JOLV-AH-attach-related-objects";  // every row's configuration name
+constexpr const char* kPrimaryHandler = "JOLV-AH-attachPrimaryRelatedObjects";
+constexpr int kMissingArgument = 33032;
+constexpr int kTaskAttachment = 9;
+int kInputTypes[] = {WKF_target_attachment, WKF_reference_attachment, kTaskAttachment};
+
+bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+void free_texts(int count, char** texts) {
+    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
+    HPA_free(texts);
+}
+
+void free_arguments(int count, char** list) {
+    if (list && count > 0 && list[0]) {
+        VL_free_strings(list);
+    } else {
+        HPA_free(list);
+    }
+}
+
+// A list of HPA texts, as the splitter and the preference reader hand them out.
+struct Texts {
+    int count = 0;
+    char** texts = nullptr;
+    Texts() = default;
+    Texts(const Texts&) = delete;
+    Texts& operator=(const Texts&) = delete;
+    ~Texts() { clear(); }
+    void clear() {
+        free_texts(count, texts);
+        count = 0;
+        texts = nullptr;
+    }
+};
+
+// The parsed object-path rows.
+struct Rows {
+    int valid = 0;
+    char **configNames = nullptr, **paths = nullptr, **nameFilters = nullptr, **typeFilters = nullptr,
+         **statusFilters = nullptr;
+    bool* writable = nullptr;
+    int* groupCounts = nullptr;
+    tag_t** groups = nullptr;
+    Rows() = default;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    ~Rows() {
+        jolv::objpath::FreeObjectPathRows(&valid, &configNames, &paths, &nameFilters, &typeFilters, &statusFilters,
+                                          &writable, &groupCounts, &groups);
+    }
+};
+
+// What the arguments of one call set.
+struct Settings {
+    std::string relation;
+    std::string primaryType = "WorkspaceObject";
+    int newType = WKF_target_attachment;
+    int inputType = WKF_target_attachment;
+    int inputTypeCount = 0;  // 2 or 3: that many entries of kInputTypes; 0: inputType alone
+    Texts allowed, disallowed;
+    bool latestStatusOnly = false;
+    std::vector<std::string> rows;
+};
+
+int split_statuses(const char* value, Texts* list) {
+    list->clear();
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_splitItemString(value, ",", &list->count, &list->texts));
+    return status;
+}
+
+int read_row_preference(const char* name, std::vector<std::string>* rows) {
+    Texts values;
+    int status = 0;
+    // settings: <path_pref>
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name, &values.count, &values.texts));
+    if (status != 0) return status;
+    rows->clear();
+    for (int i = 0; i < values.count; ++i)
+        if (values.texts[i]) rows->push_back(values.texts[i]);
+    return 0;
+}
+
+void set_input_attachments(const char* value, Settings* s) {
+    if (same(value, "reference")) {
+        s->inputType = WKF_reference_attachment;
+        s->inputTypeCount = 0;
+    } else if (same(value, "both")) {
+        s->inputTypeCount = 2;
+    } else if (same(value, "all")) {
+        s->inputTypeCount = 3;
+    } else if (same(value, "task")) {
+        s->inputType = kTaskAttachment;
+        s->inputTypeCount = 0;
+    }
+}
+
+// Applies one argument (value substituted, null when absent); a failing call's status.
+int apply_argument(int mode, const char* name, const char* value, Settings* s) {
+    if (same(name, "latest_status_only")) {
+        s->latestStatusOnly = true;
+        return 0;
+    }
+    if (!value) return 0;
+    if (same(name, "relation")) {
+        s->relation = value;
+    } else if (same(name, "type")) {
+        if (*value) s->primaryType = value;
+    } else if (same(name, "att_type") || same(name, "to_att")) {
+        if (same(value, "reference")) s->newType = WKF_reference_attachment;
+    } else if (same(name, "from_att")) {
+        set_input_attachments(value, s);
+    } else if (same(name, "status_allow")) {
+        if (mode == kAttachPrimaryObjects) return split_statuses(value, &s->allowed);
+    } else if (same(name, "status_disallow")) {
+        if (mode == kAttachPrimaryObjects) return split_statuses(value, &s->disallowed);
+    } else if (same(name, "status")) {
+        if (mode == kAttachPartfamilyMembers) return split_statuses(value, &s->allowed);
+    } else if (same(name, "path")) {
+        s->rows.push_back(value);
+    } else if (same(name, "path_pref")) {
+        return read_row_preference(value, &s->rows);
+    }
+    return 0;
+}
+
+// Reads the handler's arguments into the settings; the root task comes with them.
+int read_arguments(const WKF_action_message_t& msg, int mode, tag_t* root, Settings* s) {
+    int count = 0;
+    char** list = nullptr;
+    int status = 0;
+    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, root, msg.arguments, &count, &list));
+    for (int i = 0; status == 0 && i < count; ++i) {
+        char* name = nullptr;
+        char* value = nullptr;
+        char* substituted = nullptr;
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(list[i], &name, &value));
+        if (status == 0) {
+            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
+            if (value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
+        }
+        if (status == 0 && name) status = apply_argument(mode, name, substituted, s);
+        HPA_free(name);
+        HPA_free(value);
+        HPA_free(substituted);
+    }
+    free_arguments(count, list);
+    return status;
+}
+
+int missing_argument(const char* handler, const char* argument) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, DGN_store_error(DGN_severity_error, kMissingArgument));
+    JOLV_ERROR("%s: missing required argument (%s)\n", handler, argument);
+    return kMissingArgument;
+}
+
+// The one row of modes 1 and 2, in place of any -path or -path_pref rows.
+void build_mode_row(int mode, Settings* s) {
+    std::string regex;
+    CreateRegexForStatusAllowAndDisallow(s->allowed.count, s->allowed.texts, s->disallowed.count,
+                                         s->disallowed.texts, &regex);
+    JOLV_TRACE("Regex for status allow/disallow: %s\n", regex.c_str());
+    s->rows.clear();
+    if (mode == kAttachPrimaryObjects) {
+        s->rows.push_back("SEC2PRIM:" + s->relation + "." + s->primaryType + ";;;" + regex);
+    } else {
+        s->rows.push_back("ITEM->PRIM2SEC:ROMB_reference.Folder->PROP:contents->REV:LATEST;;;" + regex);
+    }
+}
+
+int parse_rows(const std::vector<std::string>& texts, Rows* rows) {
+    std::vector<char*> pointers;
+    for (const std::string& t : texts) pointers.push_back(const_cast<char*>(t.c_str()));
+    int status = 0;
+    JOLV_TRACED_CALL(status, ParsePreferenceEntries(false, static_cast<int>(pointers.size()), pointers.data(),
+                                                    &rows->valid, &rows->configNames, &rows->paths,
+                                                    &rows->nameFilters, &rows->typeFilters, &rows->statusFilters,
+                                                    &rows->writable, &rows->groupCounts, &rows->groups, kRowsName));
+    return status;
+}
+
+// The input attachments of the settings and every current attachment of the root task.
+int ask_attachments(tag_t root, const Settings& s, int* inputCount, tag_t** inputs, int* currentCount,
+                    tag_t** current) {
+    int status = 0;
+    if (s.inputTypeCount == 0) {
+        JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s.inputType, inputCount, inputs));
+    } else {
+        JOLV_TRACED_CALL(status, JOLV_GetWorkflowAttachments(root, s.inputTypeCount, kInputTypes, inputCount, inputs));
+    }
+    if (status == 0) JOLV_TRACED_CALL(status, JOLV_GetWorkflowAttachments(root, 3, kInputTypes, currentCount, current));
+    return status;
+}
+
+// Collects, from every input, the objects its rows reach that are not attached yet, each once.
+int collect_new_objects(Rows* rows, bool latestStatusOnly, int inputCount, const tag_t* inputs, int currentCount,
+                        const tag_t* current, int* capacity, int* count, tag_t** list) {
+    int status = 0;
+    for (int i = 0; status == 0 && i < inputCount; ++i) {
+        bool init = true;
+        int found = 0;
+        tag_t* objects = nullptr;
+        int* rowIndexes = nullptr;
+        JOLV_TRACED_CALL(status, ProcessAndReturnObjects(false, &init, &rows->valid, &rows->configNames, &rows->paths,
+                                                         &rows->nameFilters, &rows->typeFilters, &rows->statusFilters,
+                                                         &rows->writable, &rows->groupCounts, &rows->groups,
+                                                         &latestStatusOnly, inputs[i], kRowsName, &found, &objects,
+                                                         &rowIndexes));
+        for (int k = 0; status == 0 && k < found; ++k) {
+            if (std::find(current, current + currentCount, objects[k]) != current + currentCount) continue;
+            bool added = false;
+            JOLV_TRACED_CALL(status, AddToTagList(objects[k], capacity, count, list, &added, false));
+        }
+        HPA_free(objects);
+        HPA_free(rowIndexes);
+    }
+    return status;
+}
+
+int attach_new_objects(tag_t root, int newType, int count, const tag_t* list, int status) {
+    JOLV_TRACE("Adding %d new %s attachments\n", count, newType == WKF_target_attachment ? "target" : "reference");
+    if (status != 0) return status;
+    std::vector<int> types(static_cast<size_t>(count), newType);
+    JOLV_TRACED_CALL(status, WKF_add_attachments(root, count, list, types.data()));
+    return status;
+}
+
+int attach_entry(const char* name, WKF_action_message_t msg, int mode) {
+    JOLV_FUNCTION_TRACE(name);
+    int status = AttachObjectsToJob(msg, mode);
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+}  // namespace
+
+int AttachObjectsToJob(WKF_action_message_t msg, int mode) {
+    Settings s;
+    tag_t root = NULLTAG;
+    int status = read_arguments(msg, mode, &root, &s);
+    if (status != 0) return status;
+    if (mode == kAttachPrimaryObjects && s.relation.empty()) return missing_argument(kPrimaryHandler, "-relation");
+    if (mode == kAttachRelatedObjects && s.rows.empty()) return missing_argument(kRowsName, "-path= or -path_pref=");
+    if (mode != kAttachRelatedObjects) build_mode_row(mode, &s);
+
+    Rows rows;
+    status = parse_rows(s.rows, &rows);
+    if (status == 0 && root == NULLTAG) JOLV_TRACED_CALL(status, WKF_ask_root_task(msg.task, &root));
+    int inputCount = 0, currentCount = 0;
+    tag_t *inputs = nullptr, *current = nullptr;
+    if (status == 0) status = ask_attachments(root, s, &inputCount, &inputs, &currentCount, &current);
+    int capacity = 0, count = 0;
+    tag_t* list = nullptr;
+    if (status == 0 && rows.valid > 0)
+        status = collect_new_objects(&rows, s.latestStatusOnly, inputCount, inputs, currentCount, current, &capacity,
+                                     &count, &list);
+    if (count > 0) status = attach_new_objects(root, s.newType, count, list, status);
+    HPA_free(list);
+    HPA_free(inputs);
+    HPA_free(current);
+    return status;
+}
+
+int JOLV_AH_AttachPrimary(WKF_action_message_t msg) {
+    return attach_entry("JOLV_AH_AttachPrimary", msg, kAttachPrimaryObjects);
+}
+
+int JOLV_AH_attachPartfamilyMembers(WKF_action_message_t msg) {
+    return attach_entry("JOLV_AH_attachPartfamilyMembers", msg, kAttachPartfamilyMembers);
+}
+
+int JOLV_AH_attachRelatedObjects(WKF_action_message_t msg) {
+    return attach_entry("JOLV_AH_attachRelatedObjects", msg, kAttachRelatedObjects);
+}

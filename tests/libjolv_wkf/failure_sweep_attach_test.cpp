@@ -1,0 +1,73 @@
+// The failure sweep of the attach handlers and their tag list (the harness is
+// tests/support/failure_sweep.hpp).
+#include <jolv/jolv_ah_attach.h>
+
+#include <velmora/hpa.h>
+#include <velmora/testing.h>
+#include <velmora/testing_arg_list.hpp>
+#include <velmora/wkf.h>
+
+#include <vector>
+
+#include "failure_sweep.hpp"
+#include "jolv_tag_list.hpp"
+
+namespace {
+
+using namespace sweeptest;
+
+// A job whose target is the dataset w.dataset, held by the revision w.rev by ROMB_specification; the
+// revision's item references the folder w.folder, which holds the item.
+void with_attach_world(World& w) {
+    with_login(w);
+    VT_define_type("ROMB_specification", "Relation", "Relation");
+    VT_define_type("ROMB_reference", "Relation", "Relation");
+    VT_seed_text_dataset_type();
+    w.dataset = VT_create_workspace_object("Text", "spec");
+    w.folder = VT_create_workspace_object("Folder", "family");
+    VT_set_prop_tags(w.folder, "contents", 1, &w.item);
+    VT_relate(w.rev, w.dataset, "ROMB_specification");
+    VT_relate(w.item, w.folder, "ROMB_reference");
+    VT_add_release_status(w.rev, "Released", date_s{2026, 0, 1, 12, 0, 0});
+    VT_create_job("job", &w.task);
+    VT_attach(w.task, w.dataset, WKF_target_attachment);
+    VT_attach(w.task, w.folder, WKF_reference_attachment);
+    const char* rows[] = {"SEC2PRIM:ROMB_specification;;;^Rel.*"};
+    VT_set_preference("ATTACH_ROWS", 1, rows);
+}
+
+int run(WKF_action_handler_t handler, std::initializer_list<const char*> arguments, const World& w) {
+    vtest::ArgList list(arguments);
+    return handler({w.task, 4, list.get()});
+}
+
+class AttachSweep : public FailureSweep {};
+
+TEST_F(AttachSweep, HandlersAndTagList) {
+    std::vector<SweepCase> table = {
+        {"JOLV_AH_AttachPrimary", with_attach_world,
+         [](World& w) {
+             return run(JOLV_AH_AttachPrimary,
+                        {"-relation=ROMB_specification", "-status_allow=Released", "-from_att=both"}, w);
+         },
+         Rule::Fails},
+        {"JOLV_AH_attachPartfamilyMembers", with_attach_world,
+         [](World& w) { return run(JOLV_AH_attachPartfamilyMembers, {"-status=any"}, w); }, Rule::Fails},
+        {"JOLV_AH_attachRelatedObjects", with_attach_world,
+         [](World& w) { return run(JOLV_AH_attachRelatedObjects, {"-path_pref=ATTACH_ROWS", "-to_att=reference"}, w); },
+         Rule::Fails},
+        {"AddToTagList", with_login,
+         [](World&) {
+             int capacity = 0, count = 0, status = 0;
+             tag_t* list = nullptr;
+             bool added = false;
+             for (tag_t t = 1; status == 0 && t <= 200; ++t)
+                 status = AddToTagList(t, &capacity, &count, &list, &added, false);
+             return free_tags(status, list);
+         },
+         Rule::Fails},
+    };
+    sweep(table);
+}
+
+}  // namespace
