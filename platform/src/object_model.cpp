@@ -7,6 +7,7 @@
 #include <velmora/knd.h>
 #include <velmora/prv.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <cstdio>
@@ -481,6 +482,30 @@ void copy_bounded(char* out, const std::string& text, size_t size) {
     size_t n = text.size() < size ? text.size() : size;
     std::memcpy(out, text.data(), n);
     out[n] = '\0';
+}
+
+}  // namespace objects
+}  // namespace vstub
+
+namespace vstub {
+namespace objects {
+
+std::vector<std::string> property_names_of_type(const std::string& type_name) {
+    std::vector<std::pair<tag_t, std::string>> found;
+    std::string t = type_name;
+    for (int guard = 0; !t.empty() && guard < 64; ++guard) {
+        auto it = tables().properties.find(t);
+        if (it != tables().properties.end())
+            for (const auto& p : it->second) found.push_back({p.second.handle, p.first});
+        auto type = store().types.find(t);
+        if (type == store().types.end()) break;
+        t = type->second.parent;
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    for (const auto& f : found)
+        if (std::find(names.begin(), names.end(), f.second) == names.end()) names.push_back(f.second);
+    return names;
 }
 
 }  // namespace objects

@@ -134,3 +134,10 @@ void copy_bounded(char* out, const std::string& text, size_t size);
 
 }  // namespace objects
 }  // namespace vstub
+
+namespace vstub {
+namespace objects {
+// The properties of the type and its ancestor types, in the order they were defined.
+std::vector<std::string> property_names_of_type(const std::string& type_name);
+}  // namespace objects
+}  // namespace vstub

@@ -82,7 +82,8 @@ TEST_F(VlserverHandlerTest, FailingHandlerAndRuleHandlerShowStatusDecisionAndErr
               std::string::npos)
         << out;
     EXPECT_NE(out.find("jt_targets_of_type: target 000100/B is no Dataset\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("  decision no-go\n  error stack: 1 entry\n    22115 (severity 3)"), std::string::npos) << out;
+    EXPECT_NE(out.find("  decision no-go\n  after: "), std::string::npos) << out;
+    EXPECT_NE(out.find("  error stack: 1 entry\n    22115 (severity 3)"), std::string::npos) << out;
     EXPECT_NE(out.find("handler  JT-AH-none on job release-shaft as jdoe\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  not registered\n"), std::string::npos) << out;
 }
@@ -96,6 +97,8 @@ TEST_F(VlserverHandlerTest, JobOptionChoosesTheJobOfTheHandlersThatFollow) {
                        "  before: 1 attachment\n"
                        "    target          shaft-spec (Text)\n"
                        "  decision go\n"
+                       "  after: 1 attachment\n"
+                       "    target          shaft-spec (Text)\n"
                        "  error stack: 0 entries\n"),
               std::string::npos)
         << out;

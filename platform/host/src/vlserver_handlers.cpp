@@ -126,8 +126,8 @@ bool run_handler(const Site& site, const HandlerRun& run) {
             std::printf("  not registered\n");
         else
             std::printf("  status %d\n", status);
-        print_attachments("after", root_task);
     }
+    print_attachments("after", root_task);
     print_error_stack();
     std::fflush(stdout);
     VT_logout();

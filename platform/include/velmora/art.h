@@ -57,4 +57,11 @@ VL_EXTERN_C_BEGIN
  * an empty id, or one longer than ART_id_size, fails with 33080. */
 VL_API int ART_set_rev_id(tag_t revision, const char* rev_id);
 VL_EXTERN_C_END
+
+/* The item's type name, at most ART_type_size characters, into a buffer of ART_type_size + 1. */
+#define ART_type_size 32
+VL_EXTERN_C_BEGIN
+VL_API int ART_ask_type(tag_t item, char type[ART_type_size + 1]);
+VL_EXTERN_C_END
+
 #endif

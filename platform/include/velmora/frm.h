@@ -13,4 +13,11 @@ VL_API int FRM_create(const char* name, const char* description, const char* for
 VL_API int FRM_initialize(tag_t form, const char* name, const char* reserved, const char* form_type);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The property names of the form's type and of its ancestor types, in the order they were defined
+ * (one packed HPA block, freed with one HPA_free; null when none). */
+VL_API int FRM_ask_prop_names(tag_t form, int* count, char*** names);
+VL_EXTERN_C_END
+
 #endif
+

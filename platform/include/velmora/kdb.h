@@ -203,4 +203,10 @@ VL_EXTERN_C_BEGIN
 VL_API int KDB_ask_user_id(tag_t user, char** id);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The names of the attributes of the ids, in the order given (one packed HPA block, freed with one
+ * HPA_free; null for none); KDB_attr_not_found for an id that names no attribute. */
+VL_API int KDB_describe_attrs(int count, const tag_t* attr_ids, char*** names);
+VL_EXTERN_C_END
+
 #endif

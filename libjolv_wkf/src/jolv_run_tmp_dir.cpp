@@ -1,0 +1,60 @@
+// The private temporary directory of a handler run.
+#include "jolv_run_tmp_dir.hpp"
+
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+
+#include <velmora/hpa.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+bool JolvRunTmpDir::make() {
+    if (made()) return true;
+    char* tmp = nullptr;
+    getTmpDir(&tmp);
+    if (!tmp) return false;
+    std::string pattern = std::string(tmp) + "/jolv_wkf_XXXXXX";
+    HPA_free(tmp);
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) {
+        JOLV_ERROR("cannot create a private temporary directory %s: %s\n", pattern.c_str(), std::strerror(errno));
+        return false;
+    }
+    path_ = buffer.data();
+    return true;
+}
+
+std::string JolvRunTmpDir::file(const std::string& name) const {
+    return made() ? path_ + "/" + name : std::string();
+}
+
+void JolvRunTmpDir::remove() {
+    if (!made()) return;
+    if (DIR* dir = opendir(path_.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+            unlink((path_ + "/" + entry->d_name).c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(path_.c_str());
+    path_.clear();
+}
+
+FILE* JOLV_open_run_file(const std::string& path) {
+    if (path.empty()) return nullptr;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "w");
+    if (!file) close(fd);
+    return file;
+}
