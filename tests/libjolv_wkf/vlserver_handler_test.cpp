@@ -131,8 +131,8 @@ TEST_F(VlserverHandlerTest, TaskOptionRunsInThePerformTaskOfAReviewLevel) {
                        "  in the perform task of review level Approve\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("  decision no-go\n  error stack: 1 entry\n    22115 (severity 3) JOLV-RH-checkSignoff\n"),
-              std::string::npos)
+    EXPECT_NE(out.find("  decision no-go\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  error stack: 1 entry\n    22115 (severity 3) JOLV-RH-checkSignoff\n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("Users in Level Approve should not match users in Level Check"), std::string::npos) << out;
     EXPECT_NE(out.find("vlserver: JOLV-RH-checkSignoff needs a review level Review of job release-shaft"),
