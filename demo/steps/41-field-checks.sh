@@ -4,7 +4,7 @@
 echo "== Field checks on the job check-bracket (vlserver --job check-bracket --rule JOLV-RH-checkObject ...)"
 for output in -output=error ''; do
   if ! "$BUILD/bin/vlserver" --site "$DEMO/site.cfg" --job check-bracket \
-      --rule JOLV-RH-checkObject -obj_type=Item -alias=DEMO ${output:+"$output"} | sed -n '/^rule /,$p'; then
+      --rule JOLV-RH-checkObject -obj_type=Item -alias=DEMO ${output:+"$output"} | sed -n '/ on job /,$p'; then
     echo "(the rule run failed)"
   fi
 done

@@ -1,5 +1,6 @@
 // The failure sweep of the form and object field checks (the harness is tests/support/failure_sweep.hpp).
 #include <jolv/jolv_rh_check_form.h>
+#include <jolv/jolv_rh_run_action_handler.h>
 
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
@@ -96,6 +97,12 @@ TEST_F(CheckFormSweep, FieldChecks) {
              return decision_status(JOLV_RH_check_object({w.task, list.get()}));
          },
          Rule::GoesOn, why, 1},
+        {"JOLV_RH_runActionHandler", with_form_target,
+         [](World& w) {
+             vtest::ArgList list({"-handler_fct=JOLV_RH_check_form_missing", "-handler_module=libjolv_wkf"});
+             return decision_status(JOLV_RH_runActionHandler({w.task, 4, list.get(), 0}));
+         },
+         Rule::Fails, "", 1},
     };
     sweep(table);
 }

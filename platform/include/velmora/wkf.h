@@ -7,17 +7,36 @@
 /* ---- Handler registration -------------------------------------------------
  * The handler messages, the rule decisions and the registration calls. */
 
-/* Handed by value to every action handler. */
+/* Handed by value to every action handler. C++ callers may also give the first three fields alone
+ * (task, action, arguments: proposed state 1, no object). */
 typedef struct WKF_action_message_s {
     tag_t task;
-    int action;                            /* the task action that runs the handler */
+    int action;                     /* the task action that runs the handler */
+    int proposed_state;             /* the state the task is to reach */
     VL_argument_list_s* arguments;  /* the handler's arguments */
+    tag_t object;                   /* the object the action concerns (0 for none) */
+#ifdef __cplusplus
+    WKF_action_message_s() : task(0), action(0), proposed_state(1), arguments(0), object(0) {}
+    WKF_action_message_s(tag_t t, int a, VL_argument_list_s* args)
+        : task(t), action(a), proposed_state(1), arguments(args), object(0) {}
+    WKF_action_message_s(tag_t t, int a, int state, VL_argument_list_s* args, tag_t o)
+        : task(t), action(a), proposed_state(state), arguments(args), object(o) {}
+#endif
 } WKF_action_message_t;
 
-/* Handed by value to every rule handler. */
+/* Handed by value to every rule handler. C++ callers may also give task and arguments alone (proposed
+ * action 0, no object). */
 typedef struct WKF_rule_message_s {
     tag_t task;
-    VL_argument_list_s* arguments;
+    int proposed_action;            /* the action the task is about to take */
+    VL_argument_list_s* arguments;  /* the handler's arguments */
+    tag_t object;                   /* the object the decision concerns (0 for none) */
+#ifdef __cplusplus
+    WKF_rule_message_s() : task(0), proposed_action(0), arguments(0), object(0) {}
+    WKF_rule_message_s(tag_t t, VL_argument_list_s* args) : task(t), proposed_action(0), arguments(args), object(0) {}
+    WKF_rule_message_s(tag_t t, int action, VL_argument_list_s* args, tag_t o)
+        : task(t), proposed_action(action), arguments(args), object(o) {}
+#endif
 } WKF_rule_message_t;
 
 typedef enum WKF_decision_e { WKF_nogo = 0, WKF_undecided = 1, WKF_go = 2 } WKF_decision_t;

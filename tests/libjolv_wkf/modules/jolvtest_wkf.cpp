@@ -19,6 +19,8 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,4 +117,40 @@ JOLV_C_API WKF_decision_t jt_targets_of_type(WKF_rule_message_t message) {
     }
     std::fflush(stdout);
     return decision;
+}
+
+// jt_record_action (action): keeps what its message held (jt_recorded_action hands it out) and returns
+// the value of its "-status=N" record (0 without one).
+struct JtRecordedAction {
+    int calls;
+    tag_t task;
+    int action;
+    int proposed_state;
+    tag_t object;
+    int position;
+    int count;
+    char texts[8][128];
+};
+
+namespace {
+JtRecordedAction g_recorded;
+}
+
+JOLV_C_API const JtRecordedAction* jt_recorded_action(void) { return &g_recorded; }
+
+JOLV_C_API int jt_record_action(WKF_action_message_t message) {
+    g_recorded.calls++;
+    g_recorded.task = message.task;
+    g_recorded.action = message.action;
+    g_recorded.proposed_state = message.proposed_state;
+    g_recorded.object = message.object;
+    g_recorded.position = message.arguments ? message.arguments->position : -1;
+    g_recorded.count = message.arguments ? message.arguments->count : -1;
+    int status = 0;
+    for (int i = 0; message.arguments && i < message.arguments->count && i < 8; ++i) {
+        const char* text = message.arguments->entries[i].val_union.str_value;
+        std::snprintf(g_recorded.texts[i], sizeof g_recorded.texts[i], "%s", text ? text : "");
+        if (text && std::strncmp(text, "-status=", 8) == 0) status = std::atoi(text + 8);
+    }
+    return status;
 }
