@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "jolv_ah_attach.hpp"
-#include "jolv_fct_dyn_prop.hpp"
+#include "jolv_path_rows.hpp"
 #include "jolv_tag_list.hpp"
 
 namespace {
@@ -41,14 +41,6 @@ void free_texts(int count, char** texts) {
     HPA_free(texts);
 }
 
-void free_arguments(int count, char** list) {
-    if (list && count > 0 && list[0]) {
-        VL_free_strings(list);
-    } else {
-        HPA_free(list);
-    }
-}
-
 // A list of HPA texts, as the splitter and the preference reader hand them out.
 struct Texts {
     int count = 0;
@@ -61,23 +53,6 @@ struct Texts {
         free_texts(count, texts);
         count = 0;
         texts = nullptr;
-    }
-};
-
-// The parsed object-path rows.
-struct Rows {
-    int valid = 0;
-    char **configNames = nullptr, **paths = nullptr, **nameFilters = nullptr, **typeFilters = nullptr,
-         **statusFilters = nullptr;
-    bool* writable = nullptr;
-    int* groupCounts = nullptr;
-    tag_t** groups = nullptr;
-    Rows() = default;
-    Rows(const Rows&) = delete;
-    Rows& operator=(const Rows&) = delete;
-    ~Rows() {
-        jolv::objpath::FreeObjectPathRows(&valid, &configNames, &paths, &nameFilters, &typeFilters, &statusFilters,
-                                          &writable, &groupCounts, &groups);
     }
 };
 
@@ -175,7 +150,7 @@ int read_arguments(const WKF_action_message_t& msg, int mode, tag_t* root, Setti
         HPA_free(value);
         HPA_free(substituted);
     }
-    free_arguments(count, list);
+    FreeHandlerArguments(count, list);
     return status;
 }
 
@@ -200,17 +175,6 @@ void build_mode_row(int mode, Settings* s) {
     }
 }
 
-int parse_rows(const std::vector<std::string>& texts, Rows* rows) {
-    std::vector<char*> pointers;
-    for (const std::string& t : texts) pointers.push_back(const_cast<char*>(t.c_str()));
-    int status = 0;
-    JOLV_TRACED_CALL(status, ParsePreferenceEntries(false, static_cast<int>(pointers.size()), pointers.data(),
-                                                    &rows->valid, &rows->configNames, &rows->paths,
-                                                    &rows->nameFilters, &rows->typeFilters, &rows->statusFilters,
-                                                    &rows->writable, &rows->groupCounts, &rows->groups, kRowsName));
-    return status;
-}
-
 // The input attachments of the settings and every current attachment of the root task.
 int ask_attachments(tag_t root, const Settings& s, int* inputCount, tag_t** inputs, int* currentCount,
                     tag_t** current) {
@@ -225,26 +189,17 @@ int ask_attachments(tag_t root, const Settings& s, int* inputCount, tag_t** inpu
 }
 
 // Collects, from every input, the objects its rows reach that are not attached yet, each once.
-int collect_new_objects(Rows* rows, bool latestStatusOnly, int inputCount, const tag_t* inputs, int currentCount,
-                        const tag_t* current, int* capacity, int* count, tag_t** list) {
+int collect_new_objects(ObjectPathRows* rows, bool latestStatusOnly, int inputCount, const tag_t* inputs,
+                        int currentCount, const tag_t* current, int* capacity, int* count, tag_t** list) {
     int status = 0;
     for (int i = 0; status == 0 && i < inputCount; ++i) {
-        bool init = true;
-        int found = 0;
-        tag_t* objects = nullptr;
-        int* rowIndexes = nullptr;
-        JOLV_TRACED_CALL(status, ProcessAndReturnObjects(false, &init, &rows->valid, &rows->configNames, &rows->paths,
-                                                         &rows->nameFilters, &rows->typeFilters, &rows->statusFilters,
-                                                         &rows->writable, &rows->groupCounts, &rows->groups,
-                                                         &latestStatusOnly, inputs[i], kRowsName, &found, &objects,
-                                                         &rowIndexes));
-        for (int k = 0; status == 0 && k < found; ++k) {
-            if (std::find(current, current + currentCount, objects[k]) != current + currentCount) continue;
+        std::vector<tag_t> found;
+        status = rows->objects_from(inputs[i], kRowsName, latestStatusOnly, &found);
+        for (size_t k = 0; status == 0 && k < found.size(); ++k) {
+            if (std::find(current, current + currentCount, found[k]) != current + currentCount) continue;
             bool added = false;
-            JOLV_TRACED_CALL(status, AddToTagList(objects[k], capacity, count, list, &added, false));
+            JOLV_TRACED_CALL(status, AddToTagList(found[k], capacity, count, list, &added, false));
         }
-        HPA_free(objects);
-        HPA_free(rowIndexes);
     }
     return status;
 }
@@ -275,8 +230,8 @@ int AttachObjectsToJob(WKF_action_message_t msg, int mode) {
     if (mode == kAttachRelatedObjects && s.rows.empty()) return missing_argument(kRowsName, "-path= or -path_pref=");
     if (mode != kAttachRelatedObjects) build_mode_row(mode, &s);
 
-    Rows rows;
-    status = parse_rows(s.rows, &rows);
+    ObjectPathRows rows;
+    status = rows.parse(s.rows, kRowsName);
     if (status == 0 && root == NULLTAG) JOLV_TRACED_CALL(status, WKF_ask_root_task(msg.task, &root));
     int inputCount = 0, currentCount = 0;
     tag_t *inputs = nullptr, *current = nullptr;

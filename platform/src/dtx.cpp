@@ -33,8 +33,24 @@ struct Fields {
     bool has_year = false, has_month = false, has_day = false;
 };
 
+// An English month abbreviation ("Jan" to "Dec", any case), whatever the host's locale.
+bool read_month_name(const char*& p, int* month) {
+    static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+    for (int m = 0; m < 12; ++m) {
+        int k = 0;
+        while (k < 3 && p[k] && std::tolower(static_cast<unsigned char>(p[k])) == kMonths[m][k]) ++k;
+        if (k < 3) continue;
+        p += 3;
+        *month = m + 1;
+        return true;
+    }
+    return false;
+}
+
 bool read_conversion(char conv, const char*& p, Fields* f) {
     switch (conv) {
+        case 'b': f->has_month = true; return read_month_name(p, &f->month);
         case 'd': f->has_day = true; return read_number(p, 2, false, &f->day);
         case 'm': f->has_month = true; return read_number(p, 2, false, &f->month);
         case 'Y': f->has_year = true; return read_number(p, 4, true, &f->year);

@@ -1,6 +1,7 @@
-// The failure sweep of the attach handlers and their tag list (the harness is
+// The failure sweep of the attach handlers, their tag list and the dispatcher-request handler (the harness is
 // tests/support/failure_sweep.hpp).
 #include <jolv/jolv_ah_attach.h>
+#include <jolv/jolv_ah_dispatcher.h>
 
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
@@ -64,6 +65,31 @@ TEST_F(AttachSweep, HandlersAndTagList) {
              for (tag_t t = 1; status == 0 && t <= 200; ++t)
                  status = AddToTagList(t, &capacity, &count, &list, &added, false);
              return free_tags(status, list);
+         },
+         Rule::Fails},
+    };
+    sweep(table);
+}
+
+TEST_F(AttachSweep, DispatcherRequests) {
+    std::vector<SweepCase> table = {
+        {"JOLV_AH_CreateDispatcherRequest (defaults)", with_attach_world,
+         [](World& w) { return run(JOLV_AH_CreateDispatcherRequest, {"-provider=P", "-service=S", "-argument=j=$JOB"}, w); },
+         Rule::Fails},
+        {"JOLV_AH_CreateDispatcherRequest (paths, task, schedule)", with_attach_world,
+         [](World& w) {
+             return run(JOLV_AH_CreateDispatcherRequest,
+                        {"-provider=P", "-service=S", "-primary_object=PATH:SEC2PRIM:ROMB_specification",
+                         "-secondary_object=PATH:ITEM", "-primary_att=both",
+                         "-start_time=15-Mar-2024 10:00:00", "-end_time=16-Mar-2024 10:00:00", "-interval=5",
+                         "-argument=t=WKFTask:none"},
+                        w);
+         },
+         Rule::Fails},
+        {"JOLV_AH_CreateDispatcherRequest (by type)", with_attach_world,
+         [](World& w) {
+             return run(JOLV_AH_CreateDispatcherRequest,
+                        {"-provider=P", "-service=S", "-secondary_object=Folder", "-secondary_att=reference"}, w);
          },
          Rule::Fails},
     };

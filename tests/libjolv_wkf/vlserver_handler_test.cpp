@@ -142,3 +142,28 @@ TEST_F(VlserverHandlerTest, TaskOptionRunsInThePerformTaskOfAReviewLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The requests an action handler made are shown after its attachments.
+TEST_F(VlserverHandlerTest, DispatcherRequestsMadeByAHandlerAreShown) {
+    write_file(config.file("libuxhooks.ini"),
+               "[WKF_register_action_handler_1]\nHandler=JOLV-AH-createDispatcherRequest\nModule=libjolv_wkf\n"
+               "Function=JOLV_AH_CreateDispatcherRequest\n");
+    std::string out = run("--job file-spec --handler JOLV-AH-createDispatcherRequest -provider=P -service=S "
+                          "-request_type=T -argument=mode=full");
+    EXPECT_EQ(exit_status, 0) << out;
+    const std::string expected =
+        "  status 0\n"
+        "  after: 1 attachment\n"
+        "    target          shaft-spec (Text)\n"
+        "  dispatcher requests: 1\n"
+        "    P.S priority 2 type T\n"
+        "      primary   shaft-spec (Text)\n"
+        "      secondary 000100/B (Item Revision)\n"
+        "      argument  mode=full\n"
+        "  error stack: 0 entries\n";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+}
+
+}  // namespace

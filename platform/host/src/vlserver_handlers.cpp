@@ -5,9 +5,11 @@
 #include <velmora/dgn.h>
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
+#include <velmora/occ.h>
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
 #include <velmora/testing_arg_list.hpp>
+#include <velmora/testing_requests.h>
 #include <velmora/vlhost.h>
 #include <velmora/wkf.h>
 
@@ -57,6 +59,21 @@ void print_text_reference(tag_t object) {
     }
 }
 
+// What a user looks at of a view revision (its precise flag) and of a snapshot folder (what it holds).
+void print_structure_details(tag_t object) {
+    char type[ELM_type_size + 1] = "";
+    if (ELM_ask_object_type(object, type) != 0) return;
+    if (std::string(type) == "PSBOMViewRevision") {
+        bool precise = false;
+        if (OCC_ask_is_bvr_precise(object, &precise) == 0) std::printf("      | %s\n", precise ? "precise" : "imprecise");
+    } else if (std::string(type) == "Snapshot") {
+        const tag_t* contents = nullptr;
+        int n = VT_get_prop_tags(object, "contents", &contents);
+        std::vector<tag_t> held(contents, contents + n);
+        for (tag_t t : held) std::printf("      | holds %s\n", shown(t).c_str());
+    }
+}
+
 void print_attachments(const char* when, tag_t root_task) {
     const tag_t* objects = nullptr;
     const int* types = nullptr;
@@ -69,6 +86,7 @@ void print_attachments(const char* when, tag_t root_task) {
         const char* kind = attachment_kind(kinds[i]);
         std::string label = kind ? kind : "type " + std::to_string(kinds[i]);
         std::printf("    %-15s %s\n", label.c_str(), shown(tags[i]).c_str());
+        print_structure_details(tags[i]);
         if (std::string(when) == "after") print_text_reference(tags[i]);
     }
 }
@@ -78,6 +96,23 @@ void print_error_stack() {
     std::printf("  error stack: %d entr%s\n", n, n == 1 ? "y" : "ies");
     for (int i = 0; i < n; ++i)
         std::printf("    %d (severity %d) %s\n", VT_error_code(i), VT_error_severity(i), VT_error_text(i));
+}
+
+// The dispatcher requests from index first on: provider and service, priority, objects and arguments.
+void print_requests(int first) {
+    int n = VT_request_count() - first;
+    if (n <= 0) return;
+    std::printf("  dispatcher requests: %d\n", n);
+    for (int i = first; i < VT_request_count(); ++i) {
+        const VT_request_t* r = VT_request(i);
+        std::printf("    %s.%s priority %d%s%s\n", r->provider, r->service, r->priority,
+                    r->request_type ? " type " : "", r->request_type ? r->request_type : "");
+        for (int k = 0; k < r->object_count; ++k) {
+            std::printf("      primary   %s\n", shown(r->primary_objects[k]).c_str());
+            std::printf("      secondary %s\n", r->secondary_objects[k] ? shown(r->secondary_objects[k]).c_str() : "none");
+        }
+        for (int k = 0; k < r->argument_count; ++k) std::printf("      argument  %s\n", r->arguments[k]);
+    }
 }
 
 const char* decision_name(WKF_decision_t decision) {
@@ -113,6 +148,7 @@ bool run_handler(const Site& site, const HandlerRun& run) {
     print_attachments("before", root_task);
     vtest::ArgList arguments(run.arguments);
     DGN_clear_errors();
+    const int requests = VT_request_count();
     if (run.rule) {
         int status = 0;
         WKF_decision_t decision = VLH_call_rule_handler(run.name.c_str(), {task, arguments.get()}, &status);
@@ -128,6 +164,7 @@ bool run_handler(const Site& site, const HandlerRun& run) {
             std::printf("  status %d\n", status);
     }
     print_attachments("after", root_task);
+    print_requests(requests);
     print_error_stack();
     std::fflush(stdout);
     VT_logout();

@@ -43,3 +43,9 @@ VL_API const char* VL_text(const char* key);
 VL_API const char* VL_ask_next_argument(VL_argument_list_s* list);
 VL_EXTERN_C_END
 #endif
+
+/* ---- string helpers ---- */
+VL_EXTERN_C_BEGIN
+/* Compares two texts without regard to the case of ASCII letters: <0, 0 or >0 as strcmp does. */
+VL_API int vl_strcasecmp(const char* a, const char* b);
+VL_EXTERN_C_END
