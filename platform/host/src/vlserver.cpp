@@ -10,13 +10,15 @@
 //
 // Handlers run on the root task of the site's first job, or of the job the last --job before them names;
 // after --task LEVEL in the perform task of that review level of their job (--task "" goes back to the root task).
-// --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0).
+// --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0);
+// --fire UX_new_dataset_name:OWNER,DATASETTYPE[,RELATION[,BASIS]] names a dataset under a site object.
 // The site file's lines are described in vlserver_site.cpp.
 #include <velmora/knd.h>
 #include <velmora/testing.h>
 #include <velmora/vlhost.h>
 
 #include "vlserver_calls.hpp"
+#include "vlserver_dataset_names.hpp"
 #include "vlserver_handlers.hpp"
 #include "vlserver_site.hpp"
 
@@ -123,7 +125,8 @@ int main(int argc, char** argv) {
     if (rc == 0) rc = VLH_run_registration_exits();
     std::printf("vlserver: %s registered (status %d)\n", o.library, rc);
     VLH_list_registrations(stdout);
-    for (const char* exit : o.fire) fire_naming_exit(exit);
+    for (const char* exit : o.fire)
+        if (!vlserver::fire_dataset_name_exit(site, exit)) fire_naming_exit(exit);
     for (const ServiceCall& call : o.calls) run_service_call(call);
     for (const vlserver::HandlerRun& run : o.handlers)
         if (!vlserver::run_handler(site, run)) return 1;

@@ -6,7 +6,7 @@
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
-//   dataset NAME [TYPE]              a dataset (type "Text" unless named)
+//   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type)
 //   relate PRIMARY RELATION SECONDARY
 //   status OBJECT STATUS             a release status, released on 1 January 2026
 //   job NAME [TARGET]...             a job whose root task holds the targets
@@ -20,10 +20,12 @@
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
 #include "vlserver_site.hpp"
 
+#include <velmora/dsk.h>
 #include <velmora/knd.h>
 #include <velmora/occ.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_datasets.h>
 #include <velmora/testing_structure.h>
 #include <velmora/urg.h>
 #include <velmora/testing_workflow.h>
@@ -172,6 +174,8 @@ private:
         if (type.empty() || type == "Text") {
             VT_seed_text_dataset_type();
             type = "Text";
+        } else if (tag_t known = NULLTAG; DSK_find_datasettype(type.c_str(), &known) != 0 || known == NULLTAG) {
+            VT_define_dataset_type(type.c_str(), nullptr, 0, 0, nullptr);
         }
         keep(name, VT_create_workspace_object(type.c_str(), name.c_str()));
     }
