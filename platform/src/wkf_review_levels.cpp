@@ -1,5 +1,5 @@
-// WKF and STU: the review task (release level) a task belongs to, task names handed
-// out in HPA memory, and the reviewers of a release level.
+// WKF and STU: the review task (release level) a task belongs to and the reviewers of a
+// release level.
 #include "object_model.hpp"
 #include "wkf_jobs.hpp"
 
@@ -63,16 +63,6 @@ int WKF_ask_review_task_name(tag_t task, char name[WKF_name_size + 1]) {
     if (!t) return rc;
     if (const wkf::Task* level = review_task_of(t)) copy_bounded(name, object_name(level->tag), WKF_name_size);
     return 0;
-}
-
-int WKF_ask_name2(tag_t task, char** name) {
-    if (int rc = enter(__func__)) return rc;
-    if (!name) return fail(kInvalidArgument);
-    *name = nullptr;
-    int rc = 0;
-    if (!wkf::task_or_fail(task, &rc)) return rc;
-    *name = hpa_strdup(object_name(task));
-    return *name ? 0 : fail(kNoMemory);
 }
 
 int STU_ask_reviewers(tag_t job, const char* level_name, int* count, tag_t** reviewers) {

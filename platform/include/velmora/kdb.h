@@ -209,4 +209,9 @@ VL_EXTERN_C_BEGIN
 VL_API int KDB_describe_attrs(int count, const tag_t* attr_ids, char*** names);
 VL_EXTERN_C_END
 
+/* Whether the object is one the platform reports as held in its cache (test control: VT_set_cached). */
+VL_EXTERN_C_BEGIN
+VL_API int KDB_is_cached(tag_t object, bool* cached);
+VL_EXTERN_C_END
+
 #endif

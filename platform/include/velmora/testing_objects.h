@@ -109,4 +109,9 @@ VL_API void VT_reset_altid_rules(void);
 VL_API void VT_set_altid_generator(tag_t context, const char* identifier_type, const char* pattern, int first);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Marks the object as one KDB_is_cached reports as cached (none is after a reset). */
+VL_API void VT_set_cached(tag_t object, bool cached);
+VL_EXTERN_C_END
+
 #endif

@@ -191,8 +191,15 @@ VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
 /* The name of the review task (release level) the task is or lies under; empty when none. */
 VL_API int WKF_ask_review_task_name(tag_t task, char name[WKF_name_size + 1]);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* Sets the result text of a condition task that this session holds locked (any text; PRV_save keeps it). */
+VL_API int WKF_set_task_result(tag_t task, const char* result);
 /* The task's name (HPA). */
 VL_API int WKF_ask_name2(tag_t task, char** name);
+/* The name of the process template the job was started from (HPA; "" for none). */
+VL_API int WKF_ask_procedure_name2(tag_t job, char** name);
 VL_EXTERN_C_END
 
 #endif
