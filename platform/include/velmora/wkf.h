@@ -186,6 +186,14 @@ VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
 /* The name of the review task (release level) the task is or lies under (HPA); null when none. */
 VL_API int WKF_ask_review_task_name2(tag_t task, char** name);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The name of the review task (release level) the task is or lies under; empty when none. */
+VL_API int WKF_ask_review_task_name(tag_t task, char name[WKF_name_size + 1]);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
 /* Sets the result text of a condition task that this session holds locked (any text; PRV_save keeps it). */
 VL_API int WKF_set_task_result(tag_t task, const char* result);
 /* The task's name (HPA). */
