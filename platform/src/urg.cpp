@@ -110,6 +110,11 @@ int need_session() { return logged_in_user() ? 0 : fail(URG_not_logged_in); }
 
 tag_t vstub::group_member_of(tag_t user, tag_t group) { return member_of(user, group); }
 bool vstub::is_group_member(const UserDef& user, const GroupDef& group) { return is_member(user, group); }
+bool vstub::is_group_member_tag(tag_t tag) {
+    for (const auto& m : members())
+        if (m.tag == tag) return true;
+    return false;
+}
 
 extern "C" {
 

@@ -7,4 +7,6 @@ namespace vstub {
 tag_t group_member_of(tag_t user, tag_t group);
 // Whether the group is one of the user's groups.
 bool is_group_member(const UserDef& user, const GroupDef& group);
+// Whether the tag is a group member issued so far.
+bool is_group_member_tag(tag_t tag);
 }  // namespace vstub
