@@ -81,3 +81,35 @@ int ExportAndListFiles(tag_t dataset, const AttachmentExport& files, char** valu
 int ExportSingleNamedRef(tag_t dataset, const char* folder, const char* ref_name, int* count, char*** paths);
 // Makes sure the folder exists (with its parents): 0, or 2010 stored with its text.
 int CreateAndCheckSubDir(const char* path);
+
+// ---- Person keywords ----
+
+// The reviewers fetched for a line: members with their kinds (0 group member, 1 resource pool) and
+// signoffs, parallel; no_reviewers_in_current_level when they are the whole job's instead.
+struct ReviewerCache {
+    int count;
+    const tag_t* members;
+    const int* kinds;
+    const tag_t* signoffs;
+    bool no_reviewers_in_current_level;
+};
+
+// One person, group member or resource pool as text (HPA; null when there is nothing to show):
+// a pool as "<line prefix><pool prefix><group>::<role>" ("*" for a missing part); a group member
+// or a user (kind SIGNOFF_UNDEFINED) as the line prefix, its person's attributes joined by the
+// separator ("PA0" any case: the person name) and the line suffix.
+int GetSingleReviewerDetails(tag_t member, int kind, char** text, int attr_count, char* const* attr_names,
+                             const char* separator, const char* line_prefix, const char* line_suffix,
+                             const char* pool_prefix);
+// The reviewers of every review task of the job, the last reviewer of the last task first (HPA lists).
+int GetAllReviewersInEntireJob(tag_t tJob, int* p_iReviewersCount, tag_t** p_ReviewersList,
+                               int** p_ReviewerTypeList, tag_t** p_SignoffsList);
+
+// The person keywords of one line; a failing platform call sets *status, and while it is set no
+// further value is asked for (those values are empty; the keywords are still removed).
+// "$RECIPIENTS" (left alone in a line holding "$RECIPIENTS."): one line per user of the recipients.
+void JOLV_substitute_recipients_keyword(char** line, RecipientTagList recipientTags, int* status);
+// "$USER" (the logged-in user) or else "$SENDER" (the sender, or the logged-in user without one).
+void JOLV_substitute_sender_keyword(char** line, tag_t tSender, int* status);
+// "$SIGNOFFS" with its type selector and its older forms, at most 100 per line.
+void JOLV_substitute_signoff_keywords(char** line, const ReviewerCache& reviewers, int* status);

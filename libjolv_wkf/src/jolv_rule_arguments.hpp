@@ -19,15 +19,15 @@ struct RuleArguments {
     ~RuleArguments();
 };
 
-// Reads the arguments of the message and, when that succeeded, the job of its task; traces the
-// number of arguments. Returns 0 or the failing call's status.
+// Reads the arguments of the message and, when that succeeded and a place is given, the job of its
+// task; traces the number of arguments. Returns 0 or the failing call's status.
 int ReadRuleArguments(const WKF_rule_message_t& msg, RuleArguments* args, tag_t* job);
 
-// Hands each argument's name and its value after keyword substitution (null when the argument has
-// no value) to the visitor, in order. Stops at the first failing call (its status is returned) or
+// Hands each argument's name and its value, after keyword substitution unless that is switched off
+// (null when the argument has no value), to the visitor, in order. Stops at the first failing call (its status is returned) or
 // at the first non-zero answer of the visitor (returned as it is).
 using RuleArgumentVisitor = std::function<int(const char* name, const char* value)>;
-int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit);
+int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit, bool substitute = true);
 
 // A set of users (HPA array), freed with the object.
 struct UserTags {

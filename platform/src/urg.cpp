@@ -115,6 +115,11 @@ tag_t vstub::user_of_group_member(tag_t groupmember) {
     const GroupMember* m = find_member(groupmember);
     return m ? m->user : 0;
 }
+bool vstub::is_group_member_tag(tag_t tag) {
+    for (const auto& m : members())
+        if (m.tag == tag) return true;
+    return false;
+}
 
 extern "C" {
 

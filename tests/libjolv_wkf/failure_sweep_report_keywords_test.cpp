@@ -5,6 +5,10 @@
 
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
+#include <velmora/testing_session.h>
+#include <velmora/testing_workflow.h>
+#include <velmora/urg.h>
+#include <velmora/wkf.h>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,53 @@ int expand_line(World& w) {
     });
 }
 
+// Users anna (logged in) and bert with persons; a job with two review levels, each with a decided
+// group member of one of them and, on the first, a resource pool of Eng::Design.
+void with_reviewers(World& w) {
+    VT_add_group("Eng");
+    tag_t design = VT_add_role("Design");
+    for (const char* id : {"anna", "bert"}) {
+        VT_add_user(id, nullptr, nullptr, false, "Eng");
+        const std::string mail = std::string(id) + "@x";
+        const char* attrs[9] = {"", "", "", "", "", "", "", "", mail.c_str()};
+        VT_set_person(id, id, 9, attrs);
+    }
+    VT_login("anna", nullptr);
+    URG_find_user("anna", &w.rev);
+    tag_t eng = NULLTAG;
+    URG_find_group("Eng", &eng);
+    tag_t root = NULLTAG;
+    w.item = VT_create_job("job", &root);
+    for (const char* id : {"anna", "bert"}) {
+        tag_t level = VT_create_sub_task(root, id);
+        VT_set_task_type(level, eWKFReviewTask);
+        tag_t team = VT_create_sub_task(level, "select-signoff-team");
+        tag_t s = VT_add_signoff(team, VT_group_member(id, "Eng"), SIGNOFF_GROUPMEMBER);
+        VT_set_signoff_decision(s, 1, "ok", date_s{2024, 2, 1, 8, 0, 0});
+        if (std::string(id) == "anna")
+            VT_add_signoff(team, VT_create_resource_pool(eng, design, false), SIGNOFF_RESOURCEPOOL);
+    }
+}
+
+int person_line(World& w) {
+    int count = 0;
+    tag_t *members = nullptr, *signoffs = nullptr;
+    int* kinds = nullptr;
+    int status = GetAllReviewersInEntireJob(w.item, &count, &members, &kinds, &signoffs);
+    char* line = JOLV_CopyString("$SIGNOFFS{PA0,PA9} | $PERSON.PA0 | $SENDER{PA9} $RECIPIENTS");
+    if (!line && status == 0) status = HPA_ERR_NO_MEMORY;
+    ReviewerCache cache{count, members, kinds, signoffs, false};
+    tag_t tags[] = {NULLTAG, w.rev};
+    JOLV_substitute_signoff_keywords(&line, cache, &status);
+    JOLV_substitute_sender_keyword(&line, NULLTAG, &status);
+    JOLV_substitute_recipients_keyword(&line, RecipientTagList{2, tags}, &status);
+    HPA_free(line);
+    HPA_free(members);
+    HPA_free(kinds);
+    HPA_free(signoffs);
+    return status;
+}
+
 const char kListCarriesOn[] =
     "a path that cannot be copied into the attachment list is logged and left out; the export goes on";
 
@@ -99,7 +150,11 @@ std::vector<SweepCase> cases() {
          Rule::Fails,
          "a preference that cannot be read takes its default; in the legacy form the status is the uid's, the "
          "platform's own link is not used",
-         0, "CFG_ask_value_count CFG_ask_char_value VL_tag_to_url HPA_alloc#1 HPA_alloc#2 HPA_alloc#3 HPA_alloc#4 HPA_alloc#6 "},
+         0,
+         "CFG_ask_value_count CFG_ask_char_value VL_tag_to_url HPA_alloc#1 HPA_alloc#2 HPA_alloc#3 HPA_alloc#4 "
+         "HPA_alloc#6 "},
+        {"GetAllReviewersInEntireJob and the person keywords", with_reviewers, person_line, Rule::Fails,
+         "a copy of a line that cannot be made leaves the line as it was", 0, "HPA_realloc "},
         {"ExportAndListFiles", with_export,
          [](World& w) {
              return with_list(w, [&](const AttachmentExport& files) {

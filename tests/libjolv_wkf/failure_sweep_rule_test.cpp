@@ -1,5 +1,6 @@
 // The failure sweep of the approver and signoff checks and the argument and level readers of the
 // rule handlers (the harness is tests/support/failure_sweep.hpp).
+#include <jolv/jolv_rh_check_status.h>
 #include <jolv/jolv_rh_signoff_checks.h>
 
 #include <velmora/hpa.h>
@@ -14,6 +15,7 @@
 
 #include "failure_sweep.hpp"
 #include "jolv_rh_check_approver.hpp"
+#include "jolv_rh_check_status.hpp"
 #include "jolv_rule_arguments.hpp"
 
 namespace {
@@ -44,6 +46,17 @@ void with_levels(World& w) {
 int decide(WKF_rule_handler_t handler, World& w, std::initializer_list<const char*> arguments) {
     vtest::ArgList list(arguments);
     return handler({w.task, list.get()}) == WKF_go ? 0 : 1;
+}
+
+// A job whose target is the middle revision of an item with the revisions A, B, C, each released.
+void with_revisions(World& w) {
+    with_login(w);
+    VT_define_status_type("Released");
+    VT_item_t built = VT_build_item(nullptr, "000100", "Shaft", "A,B,C");
+    for (int i = 0; i < built.rev_count; ++i) VT_add_release_status(built.revs[i], "Released", date_s{2026, 0, 1, 12, 0, 0});
+    w.rev = built.revs[1];
+    VT_create_job("job", &w.task);
+    VT_attach(w.task, w.rev, WKF_target_attachment);
 }
 
 class RuleSweep : public FailureSweep {};
@@ -79,6 +92,29 @@ TEST_F(RuleSweep, ApproverAndSignoffChecks) {
          Rule::Fails, "the handler task's name is asked for a trace line only; user ids are listed in the trace", 0,
          "WKF_ask_name2#3 URG_ask_user_identifier "},
         {"JOLV_RH_check_signoff", with_levels, [](World& w) { return decide(JOLV_RH_check_signoff, w, {}); },
+         Rule::Fails},
+        {"GetPreviousAndOrLaterRevs", with_revisions,
+         [](World& w) {
+             int nb = 0, na = 0;
+             tag_t *before = nullptr, *after = nullptr;
+             int status = GetPreviousAndOrLaterRevs(w.rev, true, true, false, &nb, &before, &na, &after);
+             HPA_free(before);
+             return free_tags(status, after);
+         },
+         Rule::Fails},
+        {"ValidateStatusList", with_revisions,
+         [](World&) {
+             char released[] = "Released", none[] = "-none";
+             char* entries[] = {released, none};
+             return ValidateStatusList(2, entries);
+         },
+         Rule::Fails},
+        {"JOLV_RH_checkStatus", with_revisions,
+         [](World& w) {
+             return decide(JOLV_RH_checkStatus, w,
+                           {"-current_status=Released", "-previous_status=Released", "-next_status=Released",
+                            "-check_revs=all"});
+         },
          Rule::Fails},
     };
     sweep(table);

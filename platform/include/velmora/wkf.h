@@ -202,4 +202,11 @@ VL_API int WKF_ask_name2(tag_t task, char** name);
 VL_API int WKF_ask_procedure_name2(tag_t job, char** name);
 VL_EXTERN_C_END
 
+/* ---- Signoff decisions -------------------------------------------------------- */
+VL_EXTERN_C_BEGIN
+/* The decision of a signoff (0 while undecided), its comments (HPA text) and its date, as
+ * STU_ask_signoff_decision answers them. */
+VL_API int WKF_ask_signoff_decision(tag_t signoff, int* decision, char** comments, date_s* when);
+VL_EXTERN_C_END
+
 #endif
