@@ -44,6 +44,18 @@ int RegistryDown(int status, bool* unregister) {
     return 0;
 }
 
+// The id of the registry's site (ITEM_id_registry_site); 0 when no site has that name.
+int RegistrySiteId(bool traced, int* siteId) {
+    int status = 0;
+    HpaText siteName, infoName;
+    tag_t site = NULLTAG;
+    JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, "ITEM_id_registry_site", &siteName.text, ""));
+    if (status == 0 && traced) JOLV_TRACE("ITEM_id_registry_site=%s\n", siteName.c_str());
+    if (status == 0) JOLV_TRACED_CALL(status, URG_find_site(siteName.c_str(), &site));
+    if (status == 0 && site) JOLV_TRACED_CALL(status, URG_ask_site_info2(site, &infoName.text, siteId));
+    return status;
+}
+
 bool ChangeAllowed(int mode, const char* group, bool publish) {
     switch (mode) {
         case 0: return true;
@@ -118,19 +130,15 @@ int CheckItemIdRegistry(tag_t item, const char* newItemId, char oldItemId[kIdBuf
         }
         // The registering waits for a successful perform pass (the caller's).
         *registerNew = always;
-        JOLV_TRACE(always ? "ITEM_id_always_register_on_creation set to true, so register new id\n"
-                          : "ITEM_id_always_register_on_creation set to false, so do NOT register new id\n");
+        if (!always) JOLV_TRACE("ITEM_id_always_register_on_creation set to false, so do NOT register new id\n");
     }
     return RegistryDown(status, unregister);
 }
 
 int RegisterNewItemId(const char* newItemId) {
     int status = 0, siteId = 0;
-    HpaText siteName, infoName;
-    tag_t site = NULLTAG;
-    JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, "ITEM_id_registry_site", &siteName.text, ""));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_find_site(siteName.c_str(), &site));
-    if (status == 0 && site) JOLV_TRACED_CALL(status, URG_ask_site_info2(site, &infoName.text, &siteId));
+    JOLV_TRACE("ITEM_id_always_register_on_creation set to true, so register new id\n");
+    status = RegistrySiteId(false, &siteId);
     if (status == 0) JOLV_TRACED_CALL(status, NRG_register_item_id(newItemId, siteId));
     return RegistryDown(status, nullptr);
 }
@@ -142,13 +150,8 @@ int UnregisterOldItemId(const char* oldItemId, int mode) {
     if (status != 0) return status;
     JOLV_TRACE("ITEM_id_unregister_on_delete=%s\n", truth(unregisterOnDelete));
     if (!unregisterOnDelete) return 0;
-    HpaText siteName, infoName;
-    tag_t site = NULLTAG;
     int siteId = 0, answer = 0;
-    JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, "ITEM_id_registry_site", &siteName.text, ""));
-    if (status == 0) JOLV_TRACE("ITEM_id_registry_site=%s\n", siteName.c_str());
-    if (status == 0) JOLV_TRACED_CALL(status, URG_find_site(siteName.c_str(), &site));
-    if (status == 0 && site) JOLV_TRACED_CALL(status, URG_ask_site_info2(site, &infoName.text, &siteId));
+    status = RegistrySiteId(true, &siteId);
     if (status == 0) JOLV_TRACED_CALL(status, NRG_is_item_id_registered(oldItemId, &answer, siteId));
     if (status != 0 || answer != 1) {
         JOLV_TRACE("%s is NOT registered\n", oldItemId);

@@ -16,6 +16,8 @@
 #include <velmora/hpa.h>
 #include <velmora/uax.h>
 
+#include <functional>
+
 using namespace jolv::rn;
 
 namespace {
@@ -39,6 +41,27 @@ struct ServiceTexts {
     HpaText newItemId, newRevId, newName, newDesc;
 };
 
+// The client's arguments in order; the first read that fails ends the reading with its status.
+class ArgumentReader {
+public:
+    ArgumentReader& text(HpaText* out) {
+        if (status_ == 0) JOLV_TRACED_CALL(status_, UAX_get_string_argument(&out->text));
+        return *this;
+    }
+    ArgumentReader& tag(tag_t* out) {
+        if (status_ == 0) JOLV_TRACED_CALL(status_, UAX_get_tag_argument(out));
+        return *this;
+    }
+    ArgumentReader& number(int* out) {
+        if (status_ == 0) JOLV_TRACED_CALL(status_, UAX_get_int_argument(out));
+        return *this;
+    }
+    int status() const { return status_; }
+
+private:
+    int status_ = 0;
+};
+
 // The registry check, the rename, the new id's registration after a successful perform pass
 // with the item flag, and the unregistering of the old id.
 int RenameWithRegistry(tag_t item, const char* newItemId, const std::function<int()>& rename, bool registers) {
@@ -55,6 +78,21 @@ int RenameWithRegistry(tag_t item, const char* newItemId, const std::function<in
     return status;
 }
 
+// A replica of another site is refused: 919342 pushed, or the status of the replica check.
+int RefuseReplica(tag_t item, bool* refused) {
+    int status = 0;
+    bool replica = false;
+    JOLV_TRACED_CALL(status, JOLV_isItemReplica(item, &replica));
+    *refused = status != 0 || replica;
+    if (status != 0 || !replica) return status;
+    JOLV_ERROR("JOLV_ReNameItem: Replica not modifiable\n");
+    status = Refuse(kNotModifiable);
+    char oldId[ART_id_size + 1] = "";
+    if (ART_ask_id(item, oldId) == 0)
+        JOLV_TRACE("JOLV_ReNameItem  Old Id=%s:%d is a Replica - not modifiable\n", oldId, static_cast<int>(item));
+    return status;
+}
+
 int Finish(void* return_value, int status) {
     JOLV_DeletePrefProfile();
     jolv_se::store_int(return_value, status);
@@ -67,26 +105,18 @@ int JOLV_ReNameItem(void* return_value) {
     static bool loaded = false;
     ServiceTexts t;
     tag_t item = NULLTAG;
-    UAX_get_string_argument(&t.newItemId.text);
-    UAX_get_string_argument(&t.newName.text);
-    UAX_get_string_argument(&t.newDesc.text);
-    UAX_get_tag_argument(&item);
+    int status = ArgumentReader().text(&t.newItemId).text(&t.newName).text(&t.newDesc).tag(&item).status();
+    if (status != 0) {
+        jolv_se::store_int(return_value, status);
+        return status;
+    }
     JOLV_TRACE("JOLV_ReNameItem  Id=%s:%d\n", t.newItemId.c_str(), static_cast<int>(item));
     JOLV_TRACE("JOLV_ReNameItem  Name=%s\n", t.newName.c_str());
     JOLV_TRACE("JOLV_ReNameItem  Desc=%s\n", t.newDesc.c_str());
     LoadSettings(&loaded);
-    int status = 0;
-    bool replica = false;
-    JOLV_TRACED_CALL(status, JOLV_isItemReplica(item, &replica));
-    if (status != 0) return Finish(return_value, status);
-    if (replica) {
-        JOLV_ERROR("JOLV_ReNameItem: Replica not modifiable\n");
-        status = Refuse(kNotModifiable);
-        char oldId[ART_id_size + 1] = "";
-        if (ART_ask_id(item, oldId) == 0)
-            JOLV_TRACE("JOLV_ReNameItem  Old Id=%s:%d is a Replica - not modifiable\n", oldId, static_cast<int>(item));
-        return Finish(return_value, status);
-    }
+    bool refused = false;
+    status = RefuseReplica(item, &refused);
+    if (refused) return Finish(return_value, status);
     status = RenameWithRegistry(
         item, t.newItemId.c_str(),
         [&] { return CJOLV_ReName::RenameItem(item, t.newItemId.c_str(), t.newName.c_str(), t.newDesc.c_str()); },
@@ -99,20 +129,26 @@ int JOLV_ReNameItemExtended(void* return_value) {
     ServiceTexts t;
     tag_t item = NULLTAG, revision = NULLTAG;
     int action = 0;
-    UAX_get_string_argument(&t.newItemId.text);
-    UAX_get_string_argument(&t.newRevId.text);
-    UAX_get_string_argument(&t.newName.text);
-    UAX_get_string_argument(&t.newDesc.text);
-    UAX_get_tag_argument(&item);
-    UAX_get_tag_argument(&revision);
-    UAX_get_int_argument(&action);
+    int status = ArgumentReader()
+                     .text(&t.newItemId)
+                     .text(&t.newRevId)
+                     .text(&t.newName)
+                     .text(&t.newDesc)
+                     .tag(&item)
+                     .tag(&revision)
+                     .number(&action)
+                     .status();
+    if (status != 0) {
+        jolv_se::store_int(return_value, status);
+        return status;
+    }
     JOLV_TRACE("RenameItemExtended  ItemId=%s:%d\n", t.newItemId.c_str(), static_cast<int>(item));
     JOLV_TRACE("RenameItemExtended  RevId=%s:%d\n", t.newRevId.c_str(), static_cast<int>(revision));
     JOLV_TRACE("RenameItemExtended  Name=%s\n", t.newName.c_str());
     JOLV_TRACE("RenameItemExtended  Desc=%s\n", t.newDesc.c_str());
     LoadSettings(&loaded);
     bool registers = (action & kPerform) && (action & kItem);
-    int status = RenameWithRegistry(
+    status = RenameWithRegistry(
         item, t.newItemId.c_str(),
         [&] {
             return CJOLV_ReName::RenameItemExtended(item, revision, t.newItemId.c_str(), t.newRevId.c_str(),
