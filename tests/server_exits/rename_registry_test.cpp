@@ -65,8 +65,14 @@ TEST_F(Registry, TheModeDecidesWhetherARegisteredOldIdMayChange) {
         tag_t bert = VT_add_user("bert", "Bert", "pw", false, c.group);
         VT_login("bert", c.group);
         if (c.publish) VT_grant_privilege(abc.item, bert, "PUBLISH");
-        const char* refusal = "The Item Id is registered, so not allow to rename this Item\n";
-        int refusalsBefore = count_in_log(refusal);
+        const std::string group = c.group;
+        const std::vector<std::string> refusal = {
+            "ChangeRegisteredItemId=" + std::string(c.mode) + ", current group=" + group + "\n",
+            "The Item Id is registered, so not allow to rename this Item\n",
+            "If current group is dba and you want to be able to change the Id\n",
+            "the ChangeRegisteredItemId mode needs to be set to 1 instead of 2.\n"};
+        std::vector<int> refusalsBefore;
+        for (const std::string& line : refusal) refusalsBefore.push_back(count_in_log(line));
         std::string oldId;
         bool unregister = false, registerNew = true;
         int mode = -1;
@@ -76,7 +82,8 @@ TEST_F(Registry, TheModeDecidesWhetherARegisteredOldIdMayChange) {
         if (c.status != 0) {
             ASSERT_GE(VT_error_count(), 1) << c.what;
             EXPECT_EQ(VT_error_code(VT_error_count() - 1), 919345) << c.what;
-            EXPECT_EQ(count_in_log(refusal), refusalsBefore + 1) << c.what;
+            for (size_t i = 0; i < refusal.size(); ++i)
+                EXPECT_EQ(count_in_log(refusal[i]), refusalsBefore[i] + 1) << c.what << ": " << refusal[i];
         } else {
             EXPECT_TRUE(unregister) << c.what;
         }
@@ -105,6 +112,12 @@ TEST_F(Registry, NewIdsRegisteredDownRegistriesAndNoRegistry) {
     ASSERT_GE(VT_error_count(), 1);
     EXPECT_EQ(VT_error_code(VT_error_count() - 1), 100304);
     EXPECT_STREQ(VT_error_text(VT_error_count() - 1), "XYZ-200");
+
+    prefs({{"ITEM_id_always_register_on_creation", "true"}});
+    VT_reset_call_counts();
+    EXPECT_EQ(check("XYZ-201", &oldId, &unregister, &mode, &registerNew), 0);
+    EXPECT_TRUE(registerNew) << "asked for, left to the caller";
+    EXPECT_EQ(VT_call_count("NRG_register_item_id"), 0) << "registered after a successful rename only";
 
     NRG_register_item_id("ABC-100", 7);
     VT_fail_from("NRG_is_item_id_registered", 1, 100309);

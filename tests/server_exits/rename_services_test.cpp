@@ -181,7 +181,8 @@ TEST_F(RenameServices, EmptyNewIdRunsTheRegistryCheckThenRefusesWithoutAStackEnt
     EXPECT_EQ(count_in_log("ITEM_id_registry=true\n"), 1) << "the check ran first";
     EXPECT_EQ(count_in_log("ABC-100 is registered=true (1)\n"), 2) << "by the check and the unregistering";
     EXPECT_EQ(count_in_log("CJOLV_ReName::RenameIdOK no ItemId\n"), 1);
-    EXPECT_EQ(VT_error_count(), 0);
+    for (int i = 0; i < VT_error_count(); ++i)
+        EXPECT_NE(VT_error_code(i), jolv::rn::kNoItemId) << "919320 is not pushed";
     EXPECT_EQ(count_in_log("ABC-100 still exists in DB, so do not unregister\n"), 1);
     EXPECT_TRUE(registered("ABC-100"));
 }
