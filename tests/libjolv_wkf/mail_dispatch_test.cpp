@@ -1,6 +1,7 @@
 // Resolution of recipient values by data type, the input form of a job, and
 // recipient forms.
 #include <velmora/chv.h>
+#include <velmora/elm.h>
 #include <velmora/prv.h>
 #include <velmora/stu.h>
 #include <velmora/testing.h>
@@ -49,6 +50,13 @@ protected:
         URG_find_role2("Design", &design);
         pool = VT_create_resource_pool(ops, design, false);
         VT_add_signoff(team, pool, SIGNOFF_RESOURCEPOOL);
+    }
+    // How often the text stands in the log after the position.
+    int count_after(size_t from, const std::string& text) const {
+        std::string all = log();
+        int n = 0;
+        for (size_t at = all.find(text, from); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
     }
     static tag_t user_tag(const char* id) {
         tag_t u = NULLTAG;
@@ -147,6 +155,14 @@ TEST_F(DispatchTest, FailuresEndTheResolutionAndKeepWhatWasAdded) {
     EXPECT_EQ(r.texts(), Lines{"jdoe@x"});
 }
 
+TEST_F(DispatchTest, AFailingTypeTestOfTheResponsiblePartyIsReported) {
+    VT_set_responsible_party(task, user_tag("r2"));
+    VT_fail_call("KND_find_type", 1, 919010);
+    Recipients r;
+    EXPECT_EQ(JOLV_ask_os_address("User:$RESPONSIBLE_PARTY", task, &r.addresses, &r.tags, nullptr), 919010);
+    EXPECT_EQ(r.addresses.count, 0);
+}
+
 // ---- Input forms ----
 
 class InputFormTest : public DispatchTest {
@@ -202,6 +218,8 @@ protected:
         set_pref("JOLV_AH_SEND_MAIL_FORMTYPE", "RecipientForm");
         set_pref("JOLV_AH_SEND_MAIL_FORMFOLDER", "Recipients");
     }
+
+public:  // the table cases of FolderAndClassLookups set up forms
     tag_t form(const char* name, const char* to, const char* cc = "", const char* type = "RecipientForm",
                bool in_folder = true) {
         tag_t f = VT_create_workspace_object(type, name);
@@ -263,10 +281,11 @@ TEST_F(FormRecipientTest, FolderAndClassLookups) {
         int folderLines, formLines;
     };
     const std::vector<Case> cases = {
-        {"another type of that name in the folder is passed over",
+        {"another type of that name in the folder is passed over; the form of the class is used, whoever owns it",
          [](FormRecipientTest& t) {
              t.form("team", "OS:wrong@x", "", "OtherForm");
-             t.form("team", "OS:a@x", "", "RecipientForm", false);
+             tag_t elsewhere = t.form("team", "OS:a@x", "", "RecipientForm", false);
+             VT_set_prop_tag(elsewhere, "owning_user", user_tag("p2"));
          },
          {"a@x"}, 0, 0},
         {"two forms of the name by class",
@@ -297,6 +316,7 @@ TEST_F(FormRecipientTest, FolderAndClassLookups) {
         EXPECT_EQ(r.texts(), c.wanted);
         EXPECT_EQ(count_after(from, "FormFolder Recipients not found or not unique!\n"), c.folderLines) << log();
         EXPECT_EQ(count_after(from, "Form team not found or not unique!\n"), c.formLines);
+        EXPECT_EQ(count_after(from, "Unable to identify team form\n"), c.formLines);
     }
 }
 
@@ -310,6 +330,18 @@ TEST_F(FormRecipientTest, WithoutAFormTypeTheNameAloneAndTheClassForm) {
     form("solo", "OS:s@x", "", "OtherForm", false);
     EXPECT_EQ(run("solo", &r), 0) << "by the class Form";
     EXPECT_EQ(r.texts(), (Lines{"a@x", "s@x"}));
+}
+
+TEST_F(FormRecipientTest, ANameLongerThanTheSearchHoldsFindsNothing) {
+    std::string name(ELM_name_size, 'n');
+    form(name.c_str(), "OS:cut@x", "", "RecipientForm", false);
+    std::string longer = name + "tail";
+    Recipients r;
+    EXPECT_EQ(run(longer.c_str(), &r), 0);
+    EXPECT_EQ(r.addresses.count, 0) << "never the form named by the cut prefix";
+    EXPECT_EQ(count_in_log("Unable to identify " + longer + " form\n"), 1);
+    EXPECT_EQ(run(name.c_str(), &r), 0);
+    EXPECT_EQ(r.texts(), Lines{"cut@x"});
 }
 
 TEST_F(FormRecipientTest, FailingFieldReadsEndTheFunction) {
