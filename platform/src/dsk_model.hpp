@@ -72,6 +72,8 @@ tag_t anchor_of(const Object& dataset);
 std::vector<tag_t> versions_of(const Object& dataset);
 void keep_previous_version(Object& dataset);
 bool is_older_version(tag_t dataset);
+// Keeps only these versions (oldest first) under the dataset's anchor.
+void keep_versions(const Object& dataset, const std::vector<tag_t>& kept);
 
 }  // namespace dsk
 

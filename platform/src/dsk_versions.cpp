@@ -71,6 +71,10 @@ void keep_previous_version(Object& dataset) {
     anchors()[copy.tag] = anchor;
 }
 
+void keep_versions(const Object& dataset, const std::vector<tag_t>& kept) {
+    set_versions(anchor_of(dataset), kept);
+}
+
 bool is_older_version(tag_t dataset) {
     auto it = anchors().find(dataset);
     if (it == anchors().end()) return false;
