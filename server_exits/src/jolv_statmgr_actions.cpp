@@ -95,12 +95,6 @@ int RecordsToDelete(tag_t object, const DeletionEntry& entry, std::vector<LNK_re
     return 0;
 }
 
-bool IsDataset(tag_t object) {
-    bool answer = false;
-    int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(object, "Dataset", &answer));
-    return status == 0 && answer;
-}
 
 }  // namespace
 
@@ -166,7 +160,9 @@ int CJOLV_StatusManager::CheckDatasetsToDelete(const std::string& section, tag_t
         std::vector<std::string> types;
         JOLV_TRACED_CALL_SHORT(status, RecordsToDelete(tagObj, SplitDeletionEntry(entry), &records, &types));
         for (const LNK_relation_t& record : records) {
-            if (!IsDataset(record.secondary)) continue;
+            bool dataset = false;
+            JOLV_TRACED_CALL_SHORT(status, JOLV_isObjectOfClass(record.secondary, "Dataset", &dataset));
+            if (!dataset) continue;
             logical checkedOut = false;
             JOLV_TRACED_CALL_SHORT(status, CKO_is_checked_out(record.secondary, &checkedOut));
             if (!checkedOut) continue;
@@ -203,11 +199,13 @@ int CJOLV_StatusManager::DeleteDatasets(const char* cSection, tag_t tagObj) {
 }
 
 int CJOLV_StatusManager::DeleteDatasetRelation(const LNK_relation_t& relation) {
-    if (!IsDataset(relation.secondary)) {
+    int status = 0;
+    bool dataset = false;
+    JOLV_TRACED_CALL_SHORT(status, JOLV_isObjectOfClass(relation.secondary, "Dataset", &dataset));
+    if (!dataset) {
         JOLV_WARNING("DeleteDatasets: %s is no dataset, not deleted\n", NameOf(relation.secondary).c_str());
         return 0;
     }
-    int status = 0;
     JOLV_TRACED_CALL_SHORT(status, LNK_delete_relation(relation.relation));
     PRV_unload(relation.secondary);
     JOLV_TRACED_CALL(status, DSK_delete_all_dataset_revs(relation.secondary));
