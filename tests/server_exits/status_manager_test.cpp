@@ -217,6 +217,14 @@ TEST_F(StatusManager, FormsAreFilledFromTheirSections) {
     ASSERT_EQ(process(rev(), kPassAttribute), 0);
     EXPECT_EQ(field(form, "f1"), "z");
     EXPECT_EQ(field(form, "f3"), "kept");
+
+    VT_define_class("DesignRevision", "ItemRevision");
+    VT_define_type("Design Revision", "Item Revision", "DesignRevision");
+    tag_t design = grant(VT_create_workspace_object("Design Revision", "design"));
+    VT_reset_call_counts();
+    EXPECT_EQ(CJOLV_StatusManager("Release").SetAttributes("Release_ItemRevision", design), 0);
+    EXPECT_EQ(VT_call_count("PRV_refresh"), 0) << "a class of its own fills nothing";
+    EXPECT_EQ(VT_call_count("KDB_class_of_instance"), 1);
 }
 
 TEST_F(StatusManager, DatasetsGetTheFormOfTheirNamedReference) {
