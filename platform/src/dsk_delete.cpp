@@ -9,17 +9,7 @@
 
 using namespace vstub;
 
-namespace {
-
-constexpr int kTagInvalidCode = 515146;
-
-Object* dataset_or_fail(tag_t tag, int* rc) {
-    Object* ds = dsk::find_dataset(tag);
-    *rc = ds ? 0 : fail(kTagInvalidCode);
-    return ds;
-}
-
-}  // namespace
+using dsk::dataset_or_fail;
 
 extern "C" {
 

@@ -54,6 +54,8 @@ Tool* find_tool_by_name(const std::string& name);
 void ensure_class(const std::string& name, const std::string& parent);
 // The dataset behind the tag, or null.
 Object* find_dataset(tag_t tag);
+// The dataset behind the tag; null and 515146 (pushed) into *rc when it is none.
+Object* dataset_or_fail(tag_t tag, int* rc);
 
 // The named references of a dataset, in order.
 struct NamedRefs {
