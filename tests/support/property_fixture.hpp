@@ -162,12 +162,7 @@ protected:
         return path ? read_file(path) : std::string();
     }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
-    int count_in_log(const std::string& text) const {
-        std::string all = log();
-        int n = 0;
-        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-        return n;
-    }
+    int count_in_log(const std::string& text) const { return occurrences(log(), text); }
 
     TempDir dir;
 
