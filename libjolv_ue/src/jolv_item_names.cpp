@@ -206,11 +206,19 @@ int GetItemNamePrefs(const char* preference, char*** types, char*** attributes, 
         char** words = nullptr;
         JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &fields, &words));
         if (status == 0 && fields >= 2) {
-            (*types)[*rows] = JOLV_CopyString(words[0]);
-            (*attributes)[*rows] = JOLV_CopyString(words[1]);
-            (*lengths)[*rows] = kMaxItemNameLength;
-            if (fields == 3) status = read_length(words[2], values[i], &(*lengths)[*rows]);
-            ++*rows;
+            char* type = JOLV_CopyString(words[0]);
+            char* attribute = JOLV_CopyString(words[1]);
+            if (!type || !attribute) {  // a row whose texts cannot be copied is not kept
+                HPA_free(type);
+                HPA_free(attribute);
+                status = HPA_ERR_NO_MEMORY;
+            } else {
+                (*types)[*rows] = type;
+                (*attributes)[*rows] = attribute;
+                (*lengths)[*rows] = kMaxItemNameLength;
+                if (fields == 3) status = read_length(words[2], values[i], &(*lengths)[*rows]);
+                ++*rows;
+            }
         }
         free_words(fields, words);
     }

@@ -64,15 +64,24 @@ int mode_of(const char* option) {
     return kAlways;
 }
 
-// One row of four to six fields: type, source, target, list, then the direction and mode options.
-void store_row(MappingTable* t, int fields, char** words) {
+// One row of four to six fields: type, source, target, list, then the direction and mode options. A
+// row whose texts cannot be copied is not kept.
+int store_row(MappingTable* t, int fields, char** words) {
+    char* copies[4] = {};
+    bool copied = true;
+    for (int i = 0; i < 4; ++i) copied = (copies[i] = JOLV_CopyString(words[i])) != nullptr && copied;
+    if (!copied) {
+        for (char* c : copies) HPA_free(c);
+        return HPA_ERR_NO_MEMORY;
+    }
     const int r = t->rows++;
-    t->types[r] = JOLV_CopyString(words[0]);
-    t->sources[r] = JOLV_CopyString(words[1]);
-    t->targets[r] = JOLV_CopyString(words[2]);
-    t->lovs[r] = JOLV_CopyString(words[3]);
+    t->types[r] = copies[0];
+    t->sources[r] = copies[1];
+    t->targets[r] = copies[2];
+    t->lovs[r] = copies[3];
     t->descToValue[r] = fields >= 5 && strcasecmp(words[4], "NAME2DESC") == 0 ? 0 : 1;
     t->modes[r] = fields == 5 ? mode_of(words[4]) : fields >= 6 ? mode_of(words[5]) : kAlways;
+    return 0;
 }
 
 int read_mappings(MappingTable* t) {
@@ -97,7 +106,7 @@ int read_mappings(MappingTable* t) {
         int fields = 0;
         char** words = nullptr;
         JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &fields, &words));
-        if (status == 0 && fields >= 4) store_row(t, fields, words);
+        if (status == 0 && fields >= 4) status = store_row(t, fields, words);
         free_words(fields, words);
     }
     free_words(count, values);
@@ -190,18 +199,23 @@ int chosen_entry(bool descToValue, const char* source, int count, char** values,
     return taken;
 }
 
-// The target after the chosen text: true when it changed.
-bool take_candidate(const char* candidate, char** target) {
+// The target after the chosen text: *changed when it changed; a copy that cannot be had fails.
+int take_candidate(const char* candidate, char** target, bool* changed) {
+    *changed = false;
     if (empty_text(candidate)) {
-        if (empty_text(*target)) return false;
+        if (empty_text(*target)) return 0;
         HPA_free(*target);
         *target = nullptr;
-        return true;
+        *changed = true;
+        return 0;
     }
-    if (!empty_text(*target) && std::strcmp(*target, candidate) == 0) return false;
+    if (!empty_text(*target) && std::strcmp(*target, candidate) == 0) return 0;
+    char* copy = JOLV_CopyString(candidate);
+    if (!copy) return HPA_ERR_NO_MEMORY;
     HPA_free(*target);
-    *target = JOLV_CopyString(candidate);
-    return true;
+    *target = copy;
+    *changed = true;
+    return 0;
 }
 
 }  // namespace
@@ -237,7 +251,7 @@ int FindMatchInLOV(bool descToValue, const char* source, const char* lovName, ch
             int entry = chosen_entry(descToValue, source, values, value_texts, description_texts, *target);
             if (entry >= 0) {
                 *matchFound = true;
-                *newValue = take_candidate(descToValue ? value_texts[entry] : description_texts[entry], target);
+                status = take_candidate(descToValue ? value_texts[entry] : description_texts[entry], target, newValue);
             }
         }
     }
