@@ -23,6 +23,7 @@
 #include <string>
 
 #include "item_names.hpp"
+#include "ue_blocks.hpp"
 #include "ue_preferences.hpp"
 
 namespace {
@@ -40,17 +41,8 @@ struct NameRuleTable {
     int* lengths = nullptr;
 };
 
-void free_words(int count, char** words) {
-    for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-    HPA_free(words);
-}
-
-// A zero-filled HPA block of count entries (VL_free_strings frees the set ones).
-template <class T> T* zeroed_block(int count) {
-    void* block = HPA_alloc(sizeof(T) * static_cast<size_t>(count));
-    if (block) std::memset(block, 0, sizeof(T) * static_cast<size_t>(count));
-    return static_cast<T*>(block);
-}
+using jolv::ue::free_words;
+using jolv::ue::zeroed_block;
 
 // The rule's length, kept within 0..128 (a warning names the rule when it is not).
 int clamped_length(int length, const char* rule) {

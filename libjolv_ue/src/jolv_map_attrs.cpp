@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "map_attrs.hpp"
+#include "ue_blocks.hpp"
 #include "ue_preferences.hpp"
 
 namespace {
@@ -46,17 +47,8 @@ MappingTable g_mappings;
 
 bool empty_text(const char* text) { return !text || !*text; }
 
-void free_words(int count, char** words) {
-    for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-    HPA_free(words);
-}
-
-// A zero-filled HPA block of count entries (VL_free_strings frees the set ones).
-template <class T> T* zeroed_block(int count) {
-    void* block = HPA_alloc(sizeof(T) * static_cast<size_t>(count));
-    if (block) std::memset(block, 0, sizeof(T) * static_cast<size_t>(count));
-    return static_cast<T*>(block);
-}
+using jolv::ue::free_words;
+using jolv::ue::zeroed_block;
 
 int mode_of(const char* option) {
     if (strcasecmp(option, "SET_ONCE") == 0) return kSetOnce;
