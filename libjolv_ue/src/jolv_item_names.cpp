@@ -183,6 +183,7 @@ int GetItemNamePrefs(const char* preference, char*** types, char*** attributes, 
     int status = 0;
     int count = 0;
     char** values = nullptr;
+    // settings: JOLV_ItemProp2ItemName JOLV_RevProp2ItemName
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &count, &values));
     if (status != 0 || count == 0) {
         free_words(count, values);

@@ -78,10 +78,12 @@ int store_row(MappingTable* t, int fields, char** words) {
 
 int read_mappings(MappingTable* t) {
     int status = 0;
+    // settings: JOLV_MAP_NULL_VALUES
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_MAPATTRNULLS, &t->nullCount, &t->nullValues));
     if (status != 0) return status;
     int count = 0;
     char** values = nullptr;
+    // settings: JOLV_MAP_ATTRS
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_MAPATTRVIALOV, &count, &values));
     if (status == 0 && count > 0) {
         t->types = zeroed_block<char*>(count);
