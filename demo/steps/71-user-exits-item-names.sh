@@ -33,7 +33,7 @@ Module=libjolv_ue
 Function=JOLV_UE_ItemProp2ItemName
 INI
 if ! JOLV_LIBUXHOOKS_INI="$WORK/itemnames-uxhooks.ini" "$BUILD/bin/vlserver" --site "$WORK/itemnames-site.cfg" \
-    --method save:Item:P-1000 --show P-1000:object_name --show P-1000/A:object_name --show P-1000/B:object_name \
-    --method save:Item:M-1 --show M-1:material_code | grep -E '^(method|show|pre|post) '; then
+    --method save:Item:P-1000 --value P-1000:object_name --value P-1000/A:object_name --value P-1000/B:object_name \
+    --method save:Item:M-1 --value M-1:material_code | grep -E '^(method|value|pre|post) '; then
   echo "(the method actions did not run)"
 fi

@@ -4,17 +4,19 @@
 // the naming exits asked for, calls the user services asked for and runs the
 // workflow handlers asked for on the site's job.
 //
-//   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...
-//            [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --show OBJECT:PROPERTY]...
+//   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...
+//            [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --value OBJECT:PROPERTY]...
 //            [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
-//            [library]
+//            [--show NAME]... [library]
 //
 // Handlers run on the root task of the site's first job, or of the job the last --job before them names;
 // after --task LEVEL in the perform task of that review level of their job (--task "" goes back to the root task).
+// A tag of a call is a number or "@NAME": the object the site file names so (an item by its id, "@ID/REV").
+// --show NAME prints the site object of that name (id, type and name) after the calls and handlers.
 // --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0);
 // --fire UX_new_dataset_name:OWNER,DATASETTYPE[,RELATION[,BASIS]] names a dataset under a site object.
 // --method runs a platform message on a site object in the message's layout (vlserver_methods.cpp) after
-// the service calls; --show prints a property of a site object at that point.
+// the service calls; --value prints a property of a site object at that point.
 // The site file's lines are described in vlserver_site.cpp.
 #include <velmora/knd.h>
 #include <velmora/testing.h>
@@ -42,6 +44,7 @@ struct Options {
     std::vector<ServiceCall> calls;
     std::vector<vlserver::MethodStep> methods;
     std::vector<vlserver::HandlerRun> handlers;
+    std::vector<std::string> shows;
     std::string job;    // the job of the handler runs that follow
     std::string level;  // and the review level they run in
 };
@@ -54,13 +57,14 @@ bool parse_options(int argc, char** argv, Options* o) {
         bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--site") == 0 && has_value) o->site = argv[++i];
         else if (std::strcmp(argv[i], "--fire") == 0 && has_value) o->fire.push_back(argv[++i]);
-        else if (std::strcmp(argv[i], "--call") == 0 && has_value) {
+        else if ((std::strcmp(argv[i], "--call") == 0 || std::strcmp(argv[i], "--service") == 0) && has_value) {
             o->calls.push_back({argv[++i], {}});
             while (i + 1 < argc && is_call_argument(argv[i + 1])) o->calls.back().arguments.push_back(argv[++i]);
         }
         else if (std::strcmp(argv[i], "--method") == 0 && has_value) o->methods.push_back({false, argv[++i]});
-        else if (std::strcmp(argv[i], "--show") == 0 && has_value) o->methods.push_back({true, argv[++i]});
+        else if (std::strcmp(argv[i], "--value") == 0 && has_value) o->methods.push_back({true, argv[++i]});
         else if (std::strcmp(argv[i], "--job") == 0 && has_value) o->job = argv[++i];
+        else if (std::strcmp(argv[i], "--show") == 0 && has_value) o->shows.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--task") == 0 && has_value) o->level = argv[++i];
         else if ((std::strcmp(argv[i], "--handler") == 0 || std::strcmp(argv[i], "--rule") == 0) && has_value) {
             vlserver::HandlerRun run;
@@ -108,11 +112,11 @@ int main(int argc, char** argv) {
     if (!parse_options(argc, argv, &o)) {
         std::fprintf(stderr,
                      "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]...\n"
-                     "                [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...\n"
-                     "                [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --show OBJECT:PROPERTY]...\n"
+                     "                [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...\n"
+                     "                [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --value OBJECT:PROPERTY]...\n"
                      "                [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... |\n"
                      "                 --rule NAME [-name=value]...]...\n"
-                     "                [library]\n");
+                     "                [--show NAME]... [library]\n");
         return 1;
     }
     vlserver::Site site;
@@ -135,13 +139,14 @@ int main(int argc, char** argv) {
     VLH_list_registrations(stdout);
     for (const char* exit : o.fire)
         if (!vlserver::fire_dataset_name_exit(site, exit)) fire_naming_exit(exit);
-    for (const ServiceCall& call : o.calls) run_service_call(call);
+    for (const ServiceCall& call : o.calls) run_service_call(site, call);
     for (const vlserver::MethodStep& step : o.methods)
         if (!vlserver::run_method_step(site, step)) {
-            std::fprintf(stderr, "vlserver: can't read %s %s\n", step.show ? "--show" : "--method", step.text.c_str());
+            std::fprintf(stderr, "vlserver: can't read %s %s\n", step.show ? "--value" : "--method", step.text.c_str());
             return 1;
         }
     for (const vlserver::HandlerRun& run : o.handlers)
         if (!vlserver::run_handler(site, run)) return 1;
+    for (const std::string& name : o.shows) vlserver::show_object(site, name);
     return rc == 0 ? 0 : 2;
 }

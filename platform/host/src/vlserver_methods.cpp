@@ -43,8 +43,8 @@ bool show(const Site& site, const std::string& text) {
     if (f.size() != 2) return false;
     char* value = nullptr;
     int rc = PRV_UIF_ask_value(named(site, f[0]), f[1].c_str(), &value);
-    if (rc == 0) std::printf("show     %s.%s = \"%s\"\n", f[0].c_str(), f[1].c_str(), value ? value : "");
-    else std::printf("show     %s.%s: status %d\n", f[0].c_str(), f[1].c_str(), rc);
+    if (rc == 0) std::printf("value    %s.%s = \"%s\"\n", f[0].c_str(), f[1].c_str(), value ? value : "");
+    else std::printf("value    %s.%s: status %d\n", f[0].c_str(), f[1].c_str(), rc);
     HPA_free(value);
     return true;
 }

@@ -1,6 +1,6 @@
 // vlserver's platform messages on site objects: "--method MESSAGE:TYPE:OBJECT[,ARGUMENT]..." runs the
 // message's pre actions, method and post actions in the message's argument layout, and
-// "--show OBJECT:PROPERTY" prints a property's value as the platform shows it.
+// "--value OBJECT:PROPERTY" prints a property's value as the platform shows it.
 #pragma once
 #include <string>
 
