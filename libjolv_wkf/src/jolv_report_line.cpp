@@ -63,11 +63,11 @@ void fetch_attachments(tag_t root_task, int type, int* count, tag_t** list, int*
     }
 }
 
-// The keyword's first occurrence replaced by the text the call hands out while the status is 0
-// (the empty text otherwise).
-template <class Call> void replace_by_call(char** line, const char* keyword, int* status, Call call) {
+// The keyword's first occurrence replaced by the job's text that the call hands out while the
+// status is 0 (the empty text otherwise).
+void replace_by_job_text(char** line, const char* keyword, tag_t job, int* status, int (*ask)(tag_t, char**)) {
     char* value = nullptr;
-    if (*status == 0) *status = call(&value);
+    if (*status == 0) JOLV_TRACED_CALL(*status, ask(job, &value));
     SubstituteSingleKeyword(keyword, value ? value : "", line, nullptr, nullptr);
     HPA_free(value);
 }
@@ -117,27 +117,16 @@ void substitute_simple_keywords(char** line, MailReport& mail, int* status) {
     const tag_t job = mail.tJob;
     if (holds(*line, "$PROCNAME") || holds(*line, "$PROCESS")) {
         JOLV_TRACE("$PROCNAME/$PROCESS found ...\n");
-        replace_by_call(line, holds(*line, "$PROCESS") ? "$PROCESS" : "$PROCNAME", status, [&](char** value) {
-            int rc = 0;
-            JOLV_TRACED_CALL(rc, WKF_ask_procedure_name2(job, value));
-            return rc;
-        });
+        replace_by_job_text(line, holds(*line, "$PROCESS") ? "$PROCESS" : "$PROCNAME", job, status,
+                            WKF_ask_procedure_name2);
     }
     if (holds(*line, "$JOBNAME")) {
         JOLV_TRACE("$JOBNAME found ...\n");
-        replace_by_call(line, "$JOBNAME", status, [&](char** value) {
-            int rc = 0;
-            JOLV_TRACED_CALL(rc, ELM_ask_name2(job, value));
-            return rc;
-        });
+        replace_by_job_text(line, "$JOBNAME", job, status, ELM_ask_name2);
     }
     if (holds(*line, "$JOBDESC")) {
         JOLV_TRACE("$JOBDESC found ...\n");
-        replace_by_call(line, "$JOBDESC", status, [&](char** value) {
-            int rc = 0;
-            JOLV_TRACED_CALL(rc, ELM_ask_description2(job, value));
-            return rc;
-        });
+        replace_by_job_text(line, "$JOBDESC", job, status, ELM_ask_description2);
     }
     if (holds(*line, "$STATUS")) {
         JOLV_TRACE("$STATUS found ...\n");
@@ -146,7 +135,7 @@ void substitute_simple_keywords(char** line, MailReport& mail, int* status) {
     }
     if (holds(*line, "$JOBOWNER.PERSON")) {
         JOLV_TRACE("$JOBOWNER.PERSON found ...\n");
-        replace_by_call(line, "$JOBOWNER.PERSON", status, [&](char** value) { return owner_person_name(job, value); });
+        replace_by_job_text(line, "$JOBOWNER.PERSON", job, status, owner_person_name);
     }
     if (holds(*line, "$DATUM") || holds(*line, "$DATE")) {
         JOLV_TRACE("$DATUM/$DATE found ...\n");

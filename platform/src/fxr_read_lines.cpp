@@ -19,15 +19,27 @@ namespace {
 constexpr int kArgumentCode = 33080;
 constexpr int kTagInvalidCode = 515146;
 
+void close_and_delete(FXR_descriptor_s* d) {
+    if (d->stream) std::fclose(d->stream);
+    delete d;
+}
+
+// The descriptors handed out and not yet closed; those left at the end of the process are closed then.
+struct Descriptors {
+    std::set<FXR_descriptor_s*> live;
+    ~Descriptors() {
+        for (FXR_descriptor_s* d : live) close_and_delete(d);
+    }
+};
+
 std::set<FXR_descriptor_s*>& descriptors() {
-    static std::set<FXR_descriptor_s*> live;
-    return live;
+    static Descriptors d;
+    return d.live;
 }
 
 void release(FXR_descriptor_s* d) {
-    if (d->stream) std::fclose(d->stream);
     descriptors().erase(d);
-    delete d;
+    close_and_delete(d);
 }
 
 bool reset_registered = [] {

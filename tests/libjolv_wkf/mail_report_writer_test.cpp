@@ -56,15 +56,19 @@ protected:
         VT_add_dataset_ref(ds, "PDF_Reference", DSK_PART_OF, file_object(file, "pdf"));
         VT_attach(root, ds, WKF_target_attachment);
     }
-    void export_to(const std::string& base) {
+    // Exports PDF files into the mail's folder; the target "Doc" holds "a.pdf".
+    void export_doc() {
         const char* row = "PDF;PDF_Reference";
         VT_set_preference("JOLV_AH_SEND_MAIL_EXPORT", 1, &row);
-        folder = base;
+        folder = out.path() + "/send_mail_anna_1/";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
         mail.szBaseDir = folder.c_str();
         zip = work.file("mail.7z");
         mail.szZipFile = zip.c_str();
         mail.szExportPreference = "JOLV_AH_SEND_MAIL_EXPORT";
+        attach_pdf("Doc", "a.pdf");
     }
+    jolvtest::TempDir out;
     std::string folder, zip;
 };
 
@@ -137,10 +141,7 @@ TEST_F(WriterTest, TemplateLinesAreSubstitutedTheLastOneWithoutLineEndToo) {
 }
 
 TEST_F(WriterTest, AttachedFilesGoToTheListOneLineEach) {
-    jolvtest::TempDir out;
-    export_to(out.path() + "/send_mail_anna_1/");
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    attach_pdf("Doc", "a.pdf");
+    export_doc();
     attach_pdf("Line\nfeed", "b.pdf");
     Written w = custom(template_dataset("Files: $TARGET(PDF){ATTACH_FILES}\n"));
     EXPECT_EQ(w.status, 0);
@@ -162,10 +163,7 @@ TEST_F(WriterTest, TemplatesThatCannotBeReadWriteNoTemplateLines) {
 }
 
 TEST_F(WriterTest, AReadErrorEndsTheTemplateAndKeepsTheListEmpty) {
-    jolvtest::TempDir out;
-    export_to(out.path() + "/send_mail_anna_1/");
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    attach_pdf("Doc", "a.pdf");
+    export_doc();
     const tag_t tpl = template_dataset("one $TARGET(PDF){ATTACH_FILES}\ntwo\nthree\n");
     VT_fail_call("FXR_read_file_line", 2, FXR_file_not_readable);
     Written w = custom(tpl);
