@@ -100,4 +100,10 @@ VL_EXTERN_C_BEGIN
 VL_API int PRV_ask_if_modifiable(tag_t object, logical* modifiable);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The object's tag as a text that stays the same for the object (its persistent id, as
+ * KDB_tag_to_uid gives it; HPA); 7007 for a tag that denotes no object. */
+VL_API int PRV_tag_to_string(tag_t object, char** text);
+VL_EXTERN_C_END
+
 #endif
