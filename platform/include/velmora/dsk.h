@@ -104,4 +104,9 @@ VL_EXTERN_C_BEGIN
 VL_API int DSK_ask_all_dataset_named_refs2(tag_t dataset, const char* ref_name, int* count, tag_t** objects);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The objects of all the dataset's named references, in reference order (HPA, null when none). */
+VL_API int DSK_ask_dataset_named_refs(tag_t dataset, int* count, tag_t** objects);
+VL_EXTERN_C_END
+
 #endif
