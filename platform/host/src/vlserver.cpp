@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     VLH_list_registrations(stdout);
     for (const char* exit : o.fire)
         if (!vlserver::fire_dataset_name_exit(site, exit)) fire_naming_exit(exit);
-    for (const ServiceCall& call : o.calls) run_service_call(call);
+    for (const ServiceCall& call : o.calls) run_service_call(call, site.objects);
     for (const vlserver::HandlerRun& run : o.handlers)
         if (!vlserver::run_handler(site, run)) return 1;
     return rc == 0 ? 0 : 2;

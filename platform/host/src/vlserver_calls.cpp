@@ -2,6 +2,7 @@
 #include "vlserver_calls.hpp"
 
 #include <velmora/hpa.h>
+#include <velmora/testing.h>
 #include <velmora/testing_registry.h>
 #include <velmora/testing_services.h>
 #include <velmora/uax.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,18 @@ bool parse_number(const char* text, long min, long max, long* value) {
     return true;
 }
 
+// The objects of the site by their names, for the call being queued.
+const std::map<std::string, tag_t>* g_site_objects = nullptr;
+
 bool parse_tag(const char* text, tag_t* tag) {
     long number = 0;
+    if (g_site_objects) {
+        auto named = g_site_objects->find(text);
+        if (named != g_site_objects->end()) {
+            *tag = named->second;
+            return true;
+        }
+    }
     if (!parse_number(text, 0, static_cast<long>(UINT_MAX), &number)) return false;
     *tag = static_cast<tag_t>(number);
     return true;
@@ -82,7 +94,8 @@ bool is_call_argument(const char* word) {
     return word && word[0] && std::strchr("isat", word[0]) && word[1] == ':';
 }
 
-void run_service_call(const ServiceCall& call) {
+void run_service_call(const ServiceCall& call, const std::map<std::string, tag_t>& site_objects) {
+    g_site_objects = &site_objects;
     const VT_service_record* service = VT_find_service(call.name);
     if (!service) {
         std::printf("call     %s: not registered\n", call.name);
@@ -92,10 +105,13 @@ void run_service_call(const ServiceCall& call) {
         if (queue_argument(word)) continue;
         std::printf("call     %s: bad argument %s\n", call.name, word);
         VT_clear_service_arguments();
+        g_site_objects = nullptr;
         return;
     }
+    g_site_objects = nullptr;
     ResultSlot slot;
     std::memset(&slot, 0, sizeof slot);
+    int errors_before = VT_error_count();
     int rc = VLH_call_service(call.name, &slot);
     if (service->return_type == UAX_STRING_TYPE) {
         std::printf("call     %s: status %d, result %s\n", call.name, rc, slot.text ? slot.text : "(none)");
@@ -103,5 +119,9 @@ void run_service_call(const ServiceCall& call) {
     } else {
         std::printf("call     %s: status %d, result %d\n", call.name, rc, slot.value);
     }
+    // what the call pushed onto the error stack, as a client would show it
+    for (int i = errors_before; i < VT_error_count(); ++i)
+        std::printf("         error %d (severity %d) %s\n", VT_error_code(i), VT_error_severity(i),
+                    VT_error_text(i) ? VT_error_text(i) : "");
     std::fflush(stdout);
 }
