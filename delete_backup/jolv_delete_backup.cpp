@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -31,6 +32,8 @@
 
 namespace {
 
+template <class T> using Owned = jolv::HpaOwned<T>;
+
 const char kBackupDirPreference[] = "JOLV_DELBackupTopDirCentral";
 const char kTypesPreference[] = "JOLV_DEL_DELUXE_TYPES";
 const char* const kDefaultTypes[] = {"ProPrt",        "ProAsm",    "CATPart",  "CATProduct", "catia",
@@ -38,15 +41,6 @@ const char* const kDefaultTypes[] = {"ProPrt",        "ProAsm",    "CATPart",  "
                                      "OrvexAssembly", "ME10PART",  "NQMASTER"};
 const char kSpecification[] = "ROMB_specification";
 constexpr size_t kMaxFolderPath = 1024;
-
-// A block of the platform allocator freed with its scope.
-template <class T> struct Owned {
-    T* p = nullptr;
-    Owned() = default;
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    ~Owned() { HPA_free(p); }
-};
 
 const char* text_or_empty(const char* text) { return text ? text : ""; }
 
