@@ -21,8 +21,8 @@ relate 000500/A ROMB_specification lever-notes
 folder lever-box lever-notes
 SITE
 if ! "$BUILD/bin/vlserver" --site "$delete_site" \
-    --call JOLV_DeleteDeluxe a:lever-box,lever-model \
-    --call JOLV_DeleteDeluxe a:lever-notes | grep -E '^(service  JOLV_DeleteDeluxe|call     |         error)'; then
+    --call JOLV_DeleteDeluxe a:@lever-box,@lever-model \
+    --call JOLV_DeleteDeluxe a:@lever-notes | grep -E '^(service  JOLV_DeleteDeluxe|call     |         error)'; then
   echo "(the delete check did not run)"
 fi
 echo "backup files:"

@@ -20,3 +20,10 @@ JOLV_C_API int JOLV_CopyAttr(void* return_value);
 // Delete check with file backup: the objects about to be deleted (tag array); the int 0 as result, the
 // status of the check (919500 a folder with entries, 919502 a CAD dataset used in a structure) returned.
 JOLV_C_API int JOLV_DeleteDeluxe(void* return_value);
+
+// Rename of an item: new item id, new name, new description (strings), item (tag); the status as an int
+// result.
+JOLV_C_API int JOLV_ReNameItem(void* return_value);
+// Rename of an item and one revision in one pass: new item id, new revision id, new name, new description
+// (strings), item, revision (tags), action (int); the status as an int result.
+JOLV_C_API int JOLV_ReNameItemExtended(void* return_value);
