@@ -77,6 +77,7 @@ void convert_section(const std::string& name) {
     int status = 0;
     int count = 0;
     char** values = nullptr;
+    // settings: JOLV_SetDefault_<type>_<action>
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name.c_str(), &count, &values));
     if (status == 0 && count > 0)
         JOLV_CreateProfileFromPref(name.c_str(), count, const_cast<const char**>(values), JOLV_PREF_PROFILE_NAME, true);
