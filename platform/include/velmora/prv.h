@@ -100,4 +100,9 @@ VL_EXTERN_C_BEGIN
 VL_API int PRV_ask_if_modifiable(tag_t object, logical* modifiable);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The object's name (its "name", else its "object_name": a release status's name among them; HPA). */
+VL_API int PRV_ask_name(tag_t object, char** name);
+VL_EXTERN_C_END
+
 #endif
