@@ -4,7 +4,6 @@
 #include <jolv/jolv_rtp_latest_status.h>
 #include <jolv/jolv_traced_call.h>
 
-#include <velmora/art.h>
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
 
@@ -16,13 +15,11 @@ int JOLV_RTP_latest_itemrev_status(HKS_message_t* m, va_list args) {
     char** value = jolv::rtp::TextOutput(args);
     JOLV_DEBUG("============START - JOLV_RTP_latest_itemrev_status===========\n");
     JOLV_DEBUG("ART_ask_latest_rev\n");
-    int status = 0;
     tag_t revision = NULLTAG;
-    JOLV_TRACED_CALL(status, ART_ask_latest_rev(m->object_tag, &revision));
-    if (status == 0) {
-        ELM_description_t description{};
-        JOLV_TRACED_CALL(status, ELM_describe(revision, &description));
-        JOLV_DEBUG("Object-Revision is %s \n", description.revision);
+    ELM_description_t description;
+    bool found = false;
+    int status = jolv::rtp::DescribeLatestRevision(m->object_tag, &revision, &description, &found);
+    if (found) {
         char* name = nullptr;
         int count = 0;
         status = jolv::rtp::LastStatusName(revision, &name, &count);
