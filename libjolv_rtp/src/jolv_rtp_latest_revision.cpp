@@ -4,7 +4,6 @@
 #include <jolv/jolv_rtp_latest_status.h>
 #include <jolv/jolv_traced_call.h>
 
-
 #include "jolv_rtp_frame.hpp"
 #include "jolv_rtp_last_status.hpp"
 
