@@ -6,6 +6,7 @@
 //
 //   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...
 //            [--get TYPE.PROP OBJECT | --set TYPE.PROP OBJECT TEXT]...
+//            [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --value OBJECT:PROPERTY]...
 //            [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
 //            [--show NAME]... [library]
 //
@@ -17,6 +18,8 @@
 // (after the service calls, before the handlers).
 // --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0);
 // --fire UX_new_dataset_name:OWNER,DATASETTYPE[,RELATION[,BASIS]] names a dataset under a site object.
+// --method runs a platform message on a site object in the message's layout (vlserver_methods.cpp) after
+// the service calls; --value prints a property of a site object at that point.
 // The site file's lines are described in vlserver_site.cpp.
 #include <velmora/knd.h>
 #include <velmora/testing.h>
@@ -26,6 +29,7 @@
 #include "vlserver_dataset_names.hpp"
 #include "vlserver_handlers.hpp"
 #include "vlserver_properties.hpp"
+#include "vlserver_methods.hpp"
 #include "vlserver_site.hpp"
 
 #include <dlfcn.h>
@@ -42,6 +46,7 @@ struct Options {
     const char* library = "libjolv";
     std::vector<const char*> fire;
     std::vector<ServiceCall> calls;
+    std::vector<vlserver::MethodStep> methods;
     std::vector<vlserver::HandlerRun> handlers;
     std::vector<vlserver::PropertyCall> properties;
     std::vector<std::string> shows;
@@ -70,6 +75,8 @@ bool parse_options(int argc, char** argv, Options* o) {
             if (call.set) call.text = argv[++i];
             o->properties.push_back(call);
         }
+        else if (std::strcmp(argv[i], "--method") == 0 && has_value) o->methods.push_back({false, argv[++i]});
+        else if (std::strcmp(argv[i], "--value") == 0 && has_value) o->methods.push_back({true, argv[++i]});
         else if (std::strcmp(argv[i], "--job") == 0 && has_value) o->job = argv[++i];
         else if (std::strcmp(argv[i], "--show") == 0 && has_value) o->shows.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--task") == 0 && has_value) o->level = argv[++i];
@@ -121,6 +128,7 @@ int main(int argc, char** argv) {
                      "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]...\n"
                      "                [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...\n"
                      "                [--get TYPE.PROP OBJECT | --set TYPE.PROP OBJECT TEXT]...\n"
+                     "                [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --value OBJECT:PROPERTY]...\n"
                      "                [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... |\n"
                      "                 --rule NAME [-name=value]...]...\n"
                      "                [--show NAME]... [library]\n");
@@ -149,6 +157,11 @@ int main(int argc, char** argv) {
     for (const ServiceCall& call : o.calls) run_service_call(site, call);
     for (const vlserver::PropertyCall& call : o.properties)
         if (!vlserver::run_property_call(site, call)) return 1;
+    for (const vlserver::MethodStep& step : o.methods)
+        if (!vlserver::run_method_step(site, step)) {
+            std::fprintf(stderr, "vlserver: can't read %s %s\n", step.show ? "--value" : "--method", step.text.c_str());
+            return 1;
+        }
     for (const vlserver::HandlerRun& run : o.handlers)
         if (!vlserver::run_handler(site, run)) return 1;
     for (const std::string& name : o.shows) vlserver::show_object(site, name);

@@ -38,4 +38,9 @@ VL_EXTERN_C_BEGIN
 VL_API int LNK_ask_relation_type(tag_t relation, tag_t* type);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Deletes the relation (33080 for an object that is no relation); the objects it related stay. */
+VL_API int LNK_delete_relation(tag_t relation);
+VL_EXTERN_C_END
+
 #endif
