@@ -28,7 +28,7 @@ void define_classes() {
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
     for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0",
-                          kBomLine, kProject, "User", "Group", "DistributionList"})
+                          kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList"})
         VT_define_class(c, nullptr);
 }
 

@@ -158,6 +158,42 @@ constexpr const char* kCountingGoesOn =
     "ELM_ask_object_type#2 ELM_ask_object_type#3 HPA_alloc#4 HPA_alloc#5 HPA_alloc#7 HPA_alloc#8 HPA_alloc#10 HPA_alloc#11 "
     "HPA_alloc#16 HPA_alloc#17 HPA_alloc#19 HPA_alloc#20 HPA_alloc#22 HPA_alloc#23 ";
 
+tag_t g_new_rev = NULLTAG;
+
+// A PDF of an old revision, a new revision of another item and a copy rule exchanging the item id.
+void with_copy_rules(World& w) {
+    with_dataset_rules(w);
+    const char* rows[] = {"PDF=%s~ITEMID", "UseVLPreference=0"};
+    VT_set_preference("JOLV_CopyDataSetNames", 2, rows);
+    w.dataset = VT_create_workspace_object("PDF", "ABC-D-100-A.pdf");
+    VT_relate(w.rev, w.dataset, "ROMB_specification");
+    g_new_rev = VT_build_item("Design", "D-200", "copy", "A").revs[0];
+}
+
+int copied_name(World& w) {
+    bool modifiable = false;
+    char* name = nullptr;
+    int rc = JOLV_copied_dataset_name(w.rev, w.dataset, g_spec_type, g_new_rev, &name, &modifiable);
+    bool made = name != nullptr;
+    HPA_free(name);
+    return rc == 42 ? 1 : (rc != 0 ? rc : (made ? 0 : 1));
+}
+
+int copied_details(World& w) {
+    JOLV_copied_dataset_details_t* records = nullptr;
+    tag_t datasets[] = {w.dataset};
+    int rc = JOLV_copied_datasets_details(w.rev, "D-200", "A", nullptr, 1, datasets, &records, nullptr);
+    HPA_free(records);
+    return rc;
+}
+
+// A default-relation preference whose default cannot be copied has no value (three searches, three
+// levels of two preferences each).
+constexpr const char* kCopyGoesOn =
+    "CFG_initialize CFG_ask_char_value HPA_alloc#4 HPA_alloc#5 HPA_alloc#6 HPA_alloc#7 HPA_alloc#8 HPA_alloc#9 "
+    "HPA_alloc#10 HPA_alloc#11 HPA_alloc#12 HPA_alloc#13 HPA_alloc#14 HPA_alloc#15 HPA_alloc#16 HPA_alloc#17 "
+    "HPA_alloc#18 HPA_alloc#19 HPA_alloc#20 HPA_alloc#21 ";
+
 std::vector<SweepCase> cases() {
     return {
         {"JOLV_new_item_id (counter mode)", with_rules, [](World&) { return new_id(0, 0); }, Rule::Fails,
@@ -190,6 +226,10 @@ std::vector<SweepCase> cases() {
          Rule::GoesOn, "as JOLV_create_revision"},
         {"JOLV_new_dataset_name", with_dataset_rules, [](World& w) { return new_dataset_name(w.rev, nullptr); },
          Rule::Fails, "the counting of related datasets goes on after a failing test", 0, kCountingGoesOn},
+        {"JOLV_copied_dataset_name", with_copy_rules, copied_name, Rule::Fails,
+         "a default-relation preference whose default cannot be copied has no value", 0, kCopyGoesOn},
+        {"JOLV_copied_datasets_details", with_copy_rules, copied_details, Rule::GoesOn,
+         "a dataset whose naming fails keeps its old name; the exit answers 0"},
         {"JOLV_ask_for_new_sequence_no", with_structure, next_free, Rule::GoesOn,
          "the defaults are read without their status; a failing number query ends the scan with what was read"},
         {"JOLV_ask_new_seqno (existing)", with_structure, [](World& w) { return one_number(w.item); }, Rule::Fails,

@@ -69,6 +69,16 @@ public:
     static int NewDatasetName(tag_t owner, tag_t datasetType, tag_t relationType, const char* basisName,
                               char** newName, bool* modifiable);
 
+    // Names of copied datasets (section JOLV_CopyDataSetNames): the old name with the first occurrence
+    // of the rule's sub-string for the old revision replaced by the new owner's (HPA, the caller's).
+    // The old revision is the first revision that references the dataset, other than the new owner.
+    static int CopyDatasetName(tag_t oldOwner, tag_t newOwner, tag_t relationType, tag_t oldDataset, char** newName);
+    // The same into a detail record's name field (132 bytes) with the new ids given as texts.
+    static int CopyDatasetNameDetail(tag_t oldOwner, tag_t oldDataset, const char* newItemId, const char* newRevId,
+                                     char* name);
+    // The first revision other than the new owner that references the dataset; 919308 when none.
+    static int GetOldRefRevision(tag_t dataset, tag_t* oldOwner, tag_t newOwner);
+
     enum { kTextSize = 1024 };
     char m_csFormat[kTextSize + 1];
     char m_csSeedCounter[kTextSize + 1];
@@ -95,3 +105,26 @@ JOLV_C_API int JOLV_new_item_id(tag_t oldItem, tag_t itemType, bool* modifiable,
 // 42 when no name was set.
 JOLV_C_API int JOLV_new_dataset_name(tag_t owner, tag_t datasetType, tag_t relationType, const char* basisName,
                                      char** newName, bool* modifiable);
+
+// One record of UX_copied_datasets_details, 140 bytes: the new name (bytes 0-131), the copy state
+// (132-135), name modifiable (136), validation required (137), use original owner (138), reserved (139).
+typedef struct JOLV_copied_dataset_details_s {
+    char name[132];
+    int copy_state;
+    bool name_modifiable;
+    bool validation_required;
+    bool use_original_owner;
+    char reserved;
+} JOLV_copied_dataset_details_t;
+static_assert(sizeof(JOLV_copied_dataset_details_t) == 140, "the platform's record is 140 bytes");
+
+// The function of the exit UX_copied_dataset_name: old owner (not used for the naming), old dataset,
+// relation type (or 0), new owner, out the name (HPA, the caller's), out whether the user may change it.
+// 42 when no name was set.
+JOLV_C_API int JOLV_copied_dataset_name(tag_t oldOwner, tag_t oldDataset, tag_t relationType, tag_t newOwner,
+                                        char** newName, bool* modifiable);
+// The function of the exit UX_copied_datasets_details: old owner, new item id, new revision id, (not
+// read), count, the datasets, out the zero-filled records (HPA, the caller's), (not read). Always 0.
+JOLV_C_API int JOLV_copied_datasets_details(tag_t oldOwner, const char* newItemId, const char* newRevId, void* unused,
+                                            int count, tag_t* datasets, JOLV_copied_dataset_details_t** details,
+                                            void* unused2);

@@ -5,9 +5,11 @@
 // workflow handlers asked for on the site's job.
 //
 //   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...
-//            [[--job NAME] --handler NAME [-name=value]... | --rule NAME [-name=value]...]... [library]
+//            [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
+//            [library]
 //
-// Handlers run on the root task of the site's first job, or of the job the last --job before them names.
+// Handlers run on the root task of the site's first job, or of the job the last --job before them names;
+// after --task LEVEL in the perform task of that review level of their job (--task "" goes back to the root task).
 // --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0);
 // --fire UX_new_dataset_name:OWNER,DATASETTYPE[,RELATION[,BASIS]] names a dataset under a site object.
 // The site file's lines are described in vlserver_site.cpp.
@@ -35,7 +37,8 @@ struct Options {
     std::vector<const char*> fire;
     std::vector<ServiceCall> calls;
     std::vector<vlserver::HandlerRun> handlers;
-    std::string job;  // the job of the handler runs that follow
+    std::string job;    // the job of the handler runs that follow
+    std::string level;  // and the review level they run in
 };
 
 // A handler's own arguments: the words after its name that start with one "-".
@@ -51,11 +54,13 @@ bool parse_options(int argc, char** argv, Options* o) {
             while (i + 1 < argc && is_call_argument(argv[i + 1])) o->calls.back().arguments.push_back(argv[++i]);
         }
         else if (std::strcmp(argv[i], "--job") == 0 && has_value) o->job = argv[++i];
+        else if (std::strcmp(argv[i], "--task") == 0 && has_value) o->level = argv[++i];
         else if ((std::strcmp(argv[i], "--handler") == 0 || std::strcmp(argv[i], "--rule") == 0) && has_value) {
             vlserver::HandlerRun run;
             run.rule = std::strcmp(argv[i], "--rule") == 0;
             run.name = argv[++i];
             run.job = o->job;
+            run.level = o->level;
             while (i + 1 < argc && is_handler_argument(argv[i + 1])) run.arguments.push_back(argv[++i]);
             o->handlers.push_back(run);
         }
@@ -97,7 +102,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]...\n"
                      "                [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...\n"
-                     "                [[--job NAME] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...\n"
+                     "                [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... |\n"
+                     "                 --rule NAME [-name=value]...]...\n"
                      "                [library]\n");
         return 1;
     }

@@ -130,9 +130,20 @@ bool run_handler(const Site& site, const HandlerRun& run) {
         return false;
     }
     const tag_t root_task = found->second;
+    tag_t task = root_task;
+    if (!run.level.empty()) {
+        auto level = site.level_tasks.find(job + "/" + run.level);
+        if (level == site.level_tasks.end()) {
+            std::fprintf(stderr, "vlserver: %s needs a review level %s of job %s in the site file\n", run.name.c_str(),
+                         run.level.c_str(), job.c_str());
+            return false;
+        }
+        task = level->second;
+    }
     VT_login(site.users.front().c_str(), nullptr);
     std::printf("%s %s on job %s as %s\n", run.rule ? "rule    " : "handler ", run.name.c_str(), job.c_str(),
                 site.users.front().c_str());
+    if (!run.level.empty()) std::printf("  in the perform task of review level %s\n", run.level.c_str());
     for (const std::string& a : run.arguments) std::printf("  argument %s\n", a.c_str());
     print_attachments("before", root_task);
     vtest::ArgList arguments(run.arguments);
@@ -140,13 +151,13 @@ bool run_handler(const Site& site, const HandlerRun& run) {
     const int requests = VT_request_count();
     if (run.rule) {
         int status = 0;
-        WKF_decision_t decision = VLH_call_rule_handler(run.name.c_str(), {root_task, arguments.get()}, &status);
+        WKF_decision_t decision = VLH_call_rule_handler(run.name.c_str(), {task, arguments.get()}, &status);
         if (status == VLH_NOT_REGISTERED)
             std::printf("  not registered\n");
         else
             std::printf("  decision %s\n", decision_name(decision));
     } else {
-        int status = VLH_call_action_handler(run.name.c_str(), {root_task, kCompleteAction, arguments.get()});
+        int status = VLH_call_action_handler(run.name.c_str(), {task, kCompleteAction, arguments.get()});
         if (status == VLH_NOT_REGISTERED)
             std::printf("  not registered\n");
         else

@@ -33,4 +33,9 @@ VL_EXTERN_C_BEGIN
 VL_API int LNK_list_secondary_objects(tag_t primary, tag_t relation_type, int* count, LNK_relation_t** relations);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The type of a relation. */
+VL_API int LNK_ask_relation_type(tag_t relation, tag_t* type);
+VL_EXTERN_C_END
+
 #endif
