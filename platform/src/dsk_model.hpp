@@ -72,6 +72,9 @@ tag_t anchor_of(const Object& dataset);
 std::vector<tag_t> versions_of(const Object& dataset);
 void keep_previous_version(Object& dataset);
 bool is_older_version(tag_t dataset);
+// The deletion of a dataset version: the newest takes its older versions and its anchor along, an older
+// one only leaves its anchor's list. Only marks and lists change; the caller checks the references.
+void delete_version(Object& dataset);
 
 }  // namespace dsk
 

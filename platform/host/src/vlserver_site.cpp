@@ -185,7 +185,7 @@ private:
         words >> primary >> relation >> secondary;
         tag_t p = named(primary), s = named(secondary);
         if (!p || !s) return;
-        if (!type_known(relation)) VT_define_type(relation.c_str(), "Relation", "Relation");
+        if (!type_known(relation)) VT_define_type(relation.c_str(), "RombRelation", "RombRelation");
         site_->built.push_back(VT_relate(p, s, relation.c_str()));
     }
 

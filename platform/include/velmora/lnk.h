@@ -38,4 +38,9 @@ VL_EXTERN_C_BEGIN
 VL_API int LNK_ask_relation_type(tag_t relation, tag_t* type);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The primary object of a relation. */
+VL_API int LNK_ask_primary(tag_t relation, tag_t* primary);
+VL_EXTERN_C_END
+
 #endif

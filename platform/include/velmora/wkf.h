@@ -209,4 +209,10 @@ VL_EXTERN_C_BEGIN
 VL_API int WKF_ask_signoff_decision(tag_t signoff, int* decision, char** comments, date_s* when);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Every attachment of the task in attach order with its type at the same index (two HPA arrays; null
+ * with count 0). */
+VL_API int WKF_ask_all_attachments(tag_t task, int* count, tag_t** objects, int** types);
+VL_EXTERN_C_END
+
 #endif
