@@ -29,7 +29,8 @@ void define_classes() {
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
     for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0",
-                          kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList", "WKFTask"})
+                          kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList", "WKFTask",
+                          "RevisionAnchor"})
         VT_define_class(c, nullptr);
     // The relation class under its former name, for relation types defined under that class.
     VT_define_class(kOlderRelationClass, kRelation);
