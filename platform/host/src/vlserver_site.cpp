@@ -85,6 +85,7 @@ public:
             for (tag_t object : site_->built) {
                 VT_grant_privilege(object, user, "READ");
                 VT_grant_privilege(object, user, "WRITE");
+                VT_grant_privilege(object, user, "DELETE");
             }
         }
     }
