@@ -5,6 +5,7 @@
 #pragma once
 #include "store.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ struct NamedRefs {
 };
 NamedRefs read_refs(const Object& dataset);
 void write_refs(Object& dataset, const NamedRefs& refs);
+// Removes the references that drop picks (by name and object); the number removed.
+size_t remove_refs(Object& dataset, const std::function<bool(const std::string&, tag_t)>& drop);
 
 // Versions: the dataset's revision anchor (made when first asked for), its versions oldest first
 // (the dataset alone while it has no anchor), the copy of the previous saved state that a

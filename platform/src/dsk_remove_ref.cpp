@@ -14,16 +14,8 @@ int DSK_remove_dataset_named_ref_by_tag(tag_t dataset, const char* ref_name, tag
     Object* ds = dsk::find_dataset(dataset);
     if (!ds) return fail(515146);
     if (int denied = check_changeable(*ds)) return denied;
-    dsk::NamedRefs refs = dsk::read_refs(*ds), kept;
-    for (size_t i = 0; i < refs.size(); ++i) {
-        if (refs.names[i] == ref_name && refs.objects[i] == object) continue;
-        kept.names.push_back(refs.names[i]);
-        kept.types.push_back(refs.types[i]);
-        kept.objects.push_back(refs.objects[i]);
-    }
-    if (kept.size() == refs.size()) return fail(DSK_named_ref_not_found);
-    dsk::write_refs(*ds, kept);
-    return 0;
+    auto picked = [ref_name, object](const std::string& name, tag_t held) { return name == ref_name && held == object; };
+    return dsk::remove_refs(*ds, picked) == 0 ? fail(DSK_named_ref_not_found) : 0;
 }
 
 }  // extern "C"

@@ -8,20 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "handler_fixture.hpp"
+#include "delete_fixture.hpp"
 
 namespace {
 
-class DeleteDatasetHandlerTest : public jolvtest::HandlerTest {
+class DeleteDatasetHandlerTest : public jolvtest::DeleteTest {
 protected:
     void SetUp() override {
-        HandlerTest::SetUp();
-        part = item("P-100", "A");
-        other = item("P-200", "A");
-        rev = part.revs[0];
-        drawing = deletable(dataset("drawing"));
+        DeleteTest::SetUp();
         sheet = deletable(dataset("sheet"));
-        relate(rev, drawing, "ROMB_specification");
         relate(rev, sheet, "ROMB_specification");
         attach(rev);
     }
@@ -31,13 +26,6 @@ protected:
         for (const auto& e : errors()) out.push_back(e.code);
         return out;
     }
-    int relations(tag_t primary, tag_t secondary) const {
-        const tag_t* found = nullptr;
-        int n = VT_secondary_objects(primary, "ROMB_specification", &found);
-        int count = 0;
-        for (int i = 0; i < n; ++i) count += found[i] == secondary;
-        return count;
-    }
     // Nothing of the job's objects is left locked.
     void expect_nothing_locked(const std::string& what) const {
         for (tag_t t : {root, rev, drawing, sheet, other.revs[0]})
@@ -45,8 +33,7 @@ protected:
                 EXPECT_EQ(VT_lock_holder(t), 0) << what << ", object " << t;
             }
     }
-    VT_item_t part{}, other{};
-    tag_t rev = 0, drawing = 0, sheet = 0;
+    tag_t sheet = 0;
 };
 
 TEST_F(DeleteDatasetHandlerTest, ArgumentErrorsNameTheHandler) {

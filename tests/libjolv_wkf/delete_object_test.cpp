@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "handler_fixture.hpp"
+#include "delete_fixture.hpp"
 #include "jolv_ah_delete_object.hpp"
 
 namespace {
 
-class DeleteObjectTest : public jolvtest::HandlerTest {
+class DeleteObjectTest : public jolvtest::DeleteTest {
 protected:
-    void SetUp() override {
-        HandlerTest::SetUp();
-        part = item("P-100", "A");
-        other = item("P-200", "A");
-        drawing = dataset("drawing");
-        relate(part.revs[0], drawing, "ROMB_specification");
-    }
     // delete_object of a locked object (a dataset's current version locked), as the delete handlers call it.
     int remove(tag_t object, bool isDataset, tag_t primary = NULLTAG) {
         tag_t current = object;
@@ -51,15 +44,7 @@ protected:
         int n = VT_all_attachments(root, &objects, &types);
         return {std::vector<tag_t>(objects, objects + n), std::vector<int>(types, types + n)};
     }
-    int relations(tag_t primary, tag_t secondary) const {
-        const tag_t* found = nullptr;
-        int n = VT_secondary_objects(primary, "ROMB_specification", &found);
-        int count = 0;
-        for (int i = 0; i < n; ++i) count += found[i] == secondary;
-        return count;
-    }
-    VT_item_t part{}, other{};
-    tag_t drawing = 0, box = 0;
+    tag_t box = 0;
 };
 
 TEST_F(DeleteObjectTest, DeletesWhatOnlyRevisionAnchorsStillReferTo) {
