@@ -29,8 +29,8 @@ void define_classes() {
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
     for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0",
-                          kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList", "WKFTask",
-                          "RevisionAnchor"})
+                          kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList", "ResourcePool",
+                          "WKFTask", "RevisionAnchor"})
         VT_define_class(c, nullptr);
     // The relation class under its former name, for relation types defined under that class.
     VT_define_class(kOlderRelationClass, kRelation);
@@ -57,6 +57,7 @@ void define_types() {
     VT_define_type(kProject, nullptr, kProject);
     VT_define_type("User", nullptr, "User");
     VT_define_type("Group", nullptr, "Group");
+    VT_define_type("ResourcePool", nullptr, "ResourcePool");
     VT_define_type(kItemRevision, kWorkspaceObject, kItemRevision);
     VT_define_item_type("Item", nullptr, "Item Revision", "Item Master", "Item Revision Master");
     VT_define_item_type("Part", "Item", "Part Revision", "Part Master", "Part Revision Master");
