@@ -55,6 +55,8 @@ Tool* find_tool_by_name(const std::string& name);
 void ensure_class(const std::string& name, const std::string& parent);
 // The dataset behind the tag, or null.
 Object* find_dataset(tag_t tag);
+// The dataset behind the tag; null and 515146 (pushed) into *rc when it is none.
+Object* dataset_or_fail(tag_t tag, int* rc);
 
 // The named references of a dataset, in order.
 struct NamedRefs {
@@ -78,6 +80,8 @@ bool is_older_version(tag_t dataset);
 // The deletion of a dataset version: the newest takes its older versions and its anchor along, an older
 // one only leaves its anchor's list. Only marks and lists change; the caller checks the references.
 void delete_version(Object& dataset);
+// Keeps only these versions (oldest first) under the dataset's anchor.
+void keep_versions(const Object& dataset, const std::vector<tag_t>& kept);
 
 }  // namespace dsk
 

@@ -108,6 +108,11 @@ VL_EXTERN_C_BEGIN
 /* Removes the object from the dataset's named reference of the name (9037 when it is not there); the
  * object stays. The dataset must be changeable by this session. */
 VL_API int DSK_remove_dataset_named_ref_by_tag(tag_t dataset, const char* ref_name, tag_t object);
+/* Deletes every version of the dataset (any of its versions named) with its revision anchor; a
+ * checked-out version refuses it with 32011 and nothing is deleted. */
+VL_API int DSK_delete_all_dataset_revs(tag_t dataset);
+/* Deletes every version older than the one given; 0 when there is none. */
+VL_API int DSK_purge_dataset_revs(tag_t dataset);
 VL_EXTERN_C_END
 
 #endif

@@ -41,6 +41,8 @@ VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
 /* The primary object of a relation. */
 VL_API int LNK_ask_primary(tag_t relation, tag_t* primary);
+/* Deletes the relation (33080 for an object that is no relation); the objects it related stay. */
+VL_API int LNK_delete_relation(tag_t relation);
 VL_EXTERN_C_END
 
 #endif
