@@ -105,6 +105,8 @@ VL_API int DSK_ask_all_dataset_named_refs2(tag_t dataset, const char* ref_name, 
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN
+/* The objects of all the dataset's named references, in reference order (HPA, null when none). */
+VL_API int DSK_ask_dataset_named_refs(tag_t dataset, int* count, tag_t** objects);
 /* Removes the object from the dataset's named reference of the name (9037 when it is not there); the
  * object stays. The dataset must be changeable by this session. */
 VL_API int DSK_remove_dataset_named_ref_by_tag(tag_t dataset, const char* ref_name, tag_t object);
