@@ -36,7 +36,7 @@ protected:
         setenv("TEMP", temp_.path().c_str(), 1);
         const char* fields[] = {"drawing_no"};
         VT_define_form_type("CheckForm", 1, fields, nullptr);
-        VT_define_type("ROMB_reference", "Relation", "Relation");
+        VT_define_type("ROMB_reference", "RombRelation", "RombRelation");
         VT_seed_text_dataset_type();
         it = item("4711", "01");
         rev = it.revs[0];

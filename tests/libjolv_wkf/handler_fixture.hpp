@@ -84,7 +84,7 @@ protected:
     }
     // A saved relation of the type (defined as a relation type when it is new).
     tag_t relate(tag_t primary, tag_t secondary, const char* relation) {
-        VT_define_type(relation, "Relation", "Relation");
+        VT_define_type(relation, "RombRelation", "RombRelation");
         return grant(VT_relate(primary, secondary, relation));
     }
     tag_t status(tag_t object, const char* name, date_s released = {2026, 0, 1, 12, 0, 0}) {

@@ -104,6 +104,7 @@ public:
             for (tag_t object : site_->built) {
                 VT_grant_privilege(object, user, "READ");
                 VT_grant_privilege(object, user, "WRITE");
+                VT_grant_privilege(object, user, "DELETE");
             }
         }
     }
@@ -272,7 +273,7 @@ private:
         secondary = word(words);
         tag_t p = named(primary), s = named(secondary);
         if (!p || !s) return;
-        if (!type_known(relation)) VT_define_type(relation.c_str(), "Relation", "Relation");
+        if (!type_known(relation)) VT_define_type(relation.c_str(), "RombRelation", "RombRelation");
         site_->built.push_back(VT_relate(p, s, relation.c_str()));
     }
 

@@ -56,7 +56,11 @@ VL_API int PRV_refresh(tag_t object, bool lock);
 VL_API int PRV_save(tag_t object);
 /* Saves the object and the objects created together with it. */
 VL_API int PRV_save_with_extensions(tag_t object);
-/* A saved object must be locked by this session. */
+/* A saved object must be locked by this session. An object that others still refer to is kept
+ * (KDB_instance_referenced), but for its revision anchor and what the deletion clears itself (a job's
+ * tasks and its targets' stage lists, an item's revisions, views and master-form relations, a view's
+ * view revisions). A dataset's newest
+ * version goes with its older versions and its anchor. */
 VL_API int PRV_delete(tag_t object);
 VL_EXTERN_C_END
 
