@@ -7,6 +7,7 @@
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   person ID NAME                   the user's person, of that name
 //   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
+//   itemof TYPE ID REVS [NAME]       the same, of the item type TYPE
 //   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type);
 //                                    a name with blanks stands in double quotes, here and in relate
 //   relate PRIMARY RELATION SECONDARY
@@ -70,7 +71,8 @@ public:
         else if (kind == "user") user(words);
         else if (kind == "login") login(words);
         else if (kind == "person") person(words);
-        else if (kind == "item") item(words);
+        else if (kind == "item") item(words, "");
+        else if (kind == "itemof") item_of_type(words);
         else if (kind == "dataset") dataset(words);
         else if (kind == "relate") relate(words);
         else if (kind == "value") value(words);
@@ -186,11 +188,18 @@ private:
         VT_set_person(id.c_str(), rest(words).c_str(), 0, nullptr);
     }
 
-    void item(std::istringstream& words) {
+    void item_of_type(std::istringstream& words) {
+        std::string type;
+        words >> type;
+        item(words, type);
+    }
+
+    void item(std::istringstream& words, const std::string& type) {
         std::string id, revs;
         words >> id >> revs;
         std::string name = rest(words);
-        VT_item_t item = VT_build_item(nullptr, id.c_str(), name.empty() ? id.c_str() : name.c_str(), revs.c_str());
+        VT_item_t item = VT_build_item(type.empty() ? nullptr : type.c_str(), id.c_str(),
+                                       name.empty() ? id.c_str() : name.c_str(), revs.c_str());
         keep(id, item.item);
         site_->built.push_back(item.item_master);
         std::istringstream rev_ids(revs);
