@@ -1,6 +1,8 @@
 // The failure sweep of the attach handlers, their tag list and the dispatcher-request handler (the harness is
 // tests/support/failure_sweep.hpp).
 #include <jolv/jolv_ah_attach.h>
+#include <jolv/jolv_ah_cut_relation.h>
+#include <jolv/jolv_ah_diagnostics.h>
 #include <jolv/jolv_ah_dispatcher.h>
 
 #include <velmora/hpa.h>
@@ -92,6 +94,25 @@ TEST_F(AttachSweep, DispatcherRequests) {
                         {"-provider=P", "-service=S", "-secondary_object=Folder", "-secondary_att=reference"}, w);
          },
          Rule::Fails},
+    };
+    sweep(table);
+}
+
+TEST_F(AttachSweep, CutRelationAndDiagnostics) {
+    std::vector<SweepCase> table = {
+        {"JOLV_AH_CutRelation", with_attach_world,
+         [](World& w) {
+             VT_set_loaded(w.rev, false);
+             VT_attach(w.task, w.rev, WKF_target_attachment);
+             return run(JOLV_AH_CutRelation,
+                        {"-relation=ROMB_specification", "-secondary=target", "-secondary_type=Dataset",
+                         "-primary_type=ItemRevision"},
+                        w);
+         },
+         Rule::Fails},
+        {"JOLV_AH_outputDiagnostics", with_attach_world,
+         [](World& w) { return run(JOLV_AH_outputDiagnostics, {"-clear_errors"}, w); }, Rule::SameAsClean,
+         "the handler always answers 0"},
     };
     sweep(table);
 }

@@ -33,4 +33,9 @@ VL_EXTERN_C_BEGIN
 VL_API int LNK_list_secondary_objects(tag_t primary, tag_t relation_type, int* count, LNK_relation_t** relations);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Deletes the relation object; its primary and secondary objects stay. */
+VL_API int LNK_delete_relation(tag_t relation);
+VL_EXTERN_C_END
+
 #endif
