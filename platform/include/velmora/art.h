@@ -64,4 +64,9 @@ VL_EXTERN_C_BEGIN
 VL_API int ART_ask_type(tag_t item, char type[ART_type_size + 1]);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The revision id as an HPA text for the caller. */
+VL_API int ART_ask_rev_id2(tag_t revision, char** id);
+VL_EXTERN_C_END
+
 #endif

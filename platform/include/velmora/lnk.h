@@ -33,6 +33,9 @@ VL_EXTERN_C_BEGIN
 VL_API int LNK_list_secondary_objects(tag_t primary, tag_t relation_type, int* count, LNK_relation_t** relations);
 VL_EXTERN_C_END
 
+/* LNK_create_relation for a combination of types the site's relation rules refuse. */
+#define LNK_relation_not_allowed 35016
+
 VL_EXTERN_C_BEGIN
 /* Deletes the relation object; its primary and secondary objects stay. */
 VL_API int LNK_delete_relation(tag_t relation);

@@ -109,4 +109,10 @@ VL_API void VT_reset_altid_rules(void);
 VL_API void VT_set_altid_generator(tag_t context, const char* identifier_type, const char* pattern, int first);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* From now on LNK_create_relation refuses (LNK_relation_not_allowed) the relation type between objects of
+ * those types (subtypes included); a reset drops the rules. */
+VL_API void VT_refuse_relation(const char* primary_type, const char* relation, const char* secondary_type);
+VL_EXTERN_C_END
+
 #endif
