@@ -11,6 +11,9 @@ namespace ue {
 constexpr const char* kNumberGenerator = "JOLV_NumberGenerator";
 // The profile section of the id validation.
 constexpr const char* kNumberValidator = "JOLV_NumberValidator";
+// The profile sections of the names of new and of copied datasets.
+constexpr const char* kDataSetNames = "JOLV_DataSetNames";
+constexpr const char* kCopyDataSetNames = "JOLV_CopyDataSetNames";
 
 // Converts each section's preference (when it has values) into the profile, the first without and
 // every further one with the force flag, when *converted is false or the cache is disabled; sets it.

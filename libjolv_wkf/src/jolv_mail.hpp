@@ -82,3 +82,31 @@ int JOLV_process_task_recipient(tag_t task, const char* value, RecipientList* re
 // Platform codes of the list functions.
 constexpr int kUnableToLoadInstance = 515111;
 constexpr int kUnhandledMemberClass = 515021;
+
+// ---- Reviewers, lists of values, keywords, participants, project teams ----
+
+// The users of the group members chosen as reviewers of the task's release level.
+int JOLV_add_reviewers_as_recipients(tag_t task, RecipientList* recipients, RecipientTagList* recipientTags);
+// The active members of the pool or, for pool 0, of every pool chosen as reviewer of the level;
+// the status of the last pool.
+int JOLV_add_reviewers_from_resourcepool(tag_t task, tag_t pool, RecipientList* recipients,
+                                         RecipientTagList* recipientTags);
+// The values of the string lists of values of the name, with tag 0; 1 for a list of another type.
+int JOLV_process_lov_recipient(const char* name, RecipientList* recipients, RecipientTagList* recipientTags);
+// "Jobowner" / "Signoffs": the lists of values named after the owner's, or the approvers', user ids.
+int JOLV_process_lovkey_recipient(tag_t task, const char* keyword, RecipientList* recipients,
+                                  RecipientTagList* recipientTags);
+// "Jobowner", "Signoffs" / "Signoff" as users; 10568 for any other word.
+int JOLV_process_userkey_recipient(tag_t task, const char* keyword, RecipientList* recipients,
+                                   RecipientTagList* recipientTags);
+// The users assigned on the target revisions as participants of the type whose handler keyword
+// is the value.
+int JOLV_process_participant_recipient(tag_t task, const char* keyword, RecipientList* recipients,
+                                       RecipientTagList* recipientTags);
+// "$PROJECT_ADMINISTRATOR", "$PROJECT_TEAM_ADMINISTRATOR", "$PROJECT_MEMBER", "$PROJECT_AUTHOR" of the
+// targets' projects (any letter case).
+int JOLV_process_project_recipient(tag_t task, const char* keyword, RecipientList* recipients,
+                                   RecipientTagList* recipientTags);
+
+// Platform status of a word that is no user keyword.
+constexpr int kNoUserKeyword = 10568;

@@ -1,8 +1,12 @@
 // ASB: BOM windows and lines. A line's children are made when they are first asked for, one per
 // occurrence of the view revision that the line's revision shows, in occurrence order.
+#include "object_model.hpp"
 #include "structure.hpp"
 
 #include <velmora/asb.h>
+#include <velmora/kdb.h>
+#include <velmora/knd.h>
+#include <velmora/testing_structure.h>
 
 #include <algorithm>
 #include <map>
@@ -18,6 +22,8 @@ struct LineState {
     tag_t view_type = 0;   // view type whose view revision the children come from (0: default, else first)
     tag_t packed_into = 0; // the sibling that a pack merged this line into
     tag_t occurrence = 0;  // the occurrence the line shows (0 for the top line)
+    tag_t bvr = 0;         // the view revision the children come from when it was given, else 0
+    int precise = -1;      // the precise flag asked for the line's view revision (-1: none)
     bool children_made = false;
     std::vector<tag_t> children;
 };
@@ -33,7 +39,10 @@ struct Attribute {
 const Attribute kAttributes[] = {{"bl_item", true},          {"bl_revision", true},
                                  {"bl_quantity", false},     {"bl_sequence_no", false},
                                  {"bl_item_item_id", false}, {"bl_rev_item_revision_id", false},
-                                 {"bl_bomview_rev", true},   {"bl_pack_count", false}};
+                                 {"bl_bomview_rev", true},   {"bl_pack_count", false},
+                                 {"OS_MENGE", false},        {"OS_MENGE_RECOUNT", false}};
+// Text attributes a line takes from its occurrence and a save writes back.
+const char* const kOccurrenceTexts[] = {"OS_MENGE", "OS_MENGE_RECOUNT"};
 constexpr int kAttributeCount = sizeof(kAttributes) / sizeof(kAttributes[0]);
 
 LineState* line_state(tag_t line) {
@@ -61,6 +70,7 @@ tag_t make_line(tag_t window, tag_t parent, tag_t item, tag_t revision, tag_t vi
     // The line's own structure: the view revision its children come from (0 for a part without one).
     line.props["bl_bomview_rev"] = Value::of_tag(bvr_of_revision(revision, view_type));
     line.props["bl_pack_count"] = Value::of_int(1);
+    for (const char* text : kOccurrenceTexts) line.props[text] = Value::of_string(std::string());
     LineState& state = g_lines[line.tag];
     state.window = window;
     state.parent = parent;
@@ -93,7 +103,9 @@ tag_t line_of_occurrence(tag_t window, tag_t parent, tag_t parent_view_type, con
     tag_t line = make_line(window, parent, item, revision, view_type, string_prop(occ, "quantity"),
                            string_prop(occ, "seq_no"));
     g_lines[line].occurrence = occ.tag;
-    set_note_properties(*find_object(line), occ);
+    Object& made = *find_object(line);
+    for (const char* text : kOccurrenceTexts) made.props[text] = Value::of_string(string_prop(occ, text));
+    set_note_properties(made, occ);
     return line;
 }
 
@@ -101,7 +113,7 @@ void make_children(tag_t line) {
     LineState& state = g_lines[line];
     state.children_made = true;
     Object* o = find_object(line);
-    tag_t bvr = bvr_of_revision(tag_prop(*o, "bl_revision"), state.view_type);
+    tag_t bvr = state.bvr ? state.bvr : bvr_of_revision(tag_prop(*o, "bl_revision"), state.view_type);
     Object* b = find_object(bvr);
     if (!b) return;
     std::vector<tag_t> children;
@@ -141,14 +153,82 @@ void set_pack_count(tag_t line) {
         o->props["bl_pack_count"] = Value::of_int(1 + static_cast<int>(packed_into(line).size()));
 }
 
-// Writes a line's find number and quantity to its occurrence, which is saved.
+// The precise flag asked for the line's view revision goes to the view revision, which is saved.
+void save_precise(const Object& line, const LineState& state) {
+    if (state.precise < 0) return;
+    if (Object* bvr = object_of_class(tag_prop(line, "bl_bomview_rev"), kBvrClass)) {
+        bvr->props["is_precise"] = Value::of_logical(state.precise == 1);
+        bvr->saved_props = bvr->props;
+    }
+}
+
+// Writes a line's find number, quantity and occurrence texts to its occurrence, which is saved.
 void save_line(tag_t line, const LineState& state) {
     Object* l = find_object(line);
+    if (!l) return;
+    save_precise(*l, state);
     Object* occ = object_of_class(state.occurrence, kOccurrenceClass);
-    if (!l || !occ) return;
+    if (!occ) return;
     occ->props["seq_no"] = Value::of_string(string_prop(*l, "bl_sequence_no"));
     occ->props["quantity"] = Value::of_string(string_prop(*l, "bl_quantity"));
+    for (const char* text : kOccurrenceTexts) occ->props[text] = Value::of_string(string_prop(*l, text));
     occ->saved_props = occ->props;
+}
+
+// The window's revisions as a snapshot lists them: the line's own, then its lines' depth first.
+void collect_revisions(tag_t line, std::vector<tag_t>* revisions) {
+    Object* o = find_object(line);
+    tag_t revision = o ? tag_prop(*o, "bl_revision") : 0;
+    if (revision && std::find(revisions->begin(), revisions->end(), revision) == revisions->end())
+        revisions->push_back(revision);
+    for (tag_t child : std::vector<tag_t>(child_lines(line))) collect_revisions(child, revisions);
+}
+
+// A text attribute of the line, by its id: the attribute, or null with *rc set (pushed).
+const Attribute* text_attribute(tag_t line, int attribute, int* rc) {
+    if (!line_state(line)) {
+        *rc = fail(ASB_not_a_line);
+        return nullptr;
+    }
+    if (attribute < 1 || attribute > kAttributeCount) {
+        *rc = fail(ASB_unknown_attribute);
+        return nullptr;
+    }
+    const Attribute& a = kAttributes[attribute - 1];
+    if (a.holds_object) {
+        *rc = fail(ASB_attribute_not_a_text);
+        return nullptr;
+    }
+    return &a;
+}
+
+std::vector<tag_t> g_ztr_updates;
+// The view revisions a window locked for this session when a line below them was edited.
+std::map<tag_t, std::vector<tag_t>> g_window_locks;
+const bool g_ztr_registered = (on_reset([] {
+                                   g_ztr_updates.clear();
+                                   g_window_locks.clear();
+                               }),
+                               true);
+
+// Editing a line changes its parent's view revision, which the window locks for this session.
+int lock_parent_bvr(const LineState& state) {
+    Object* parent = find_object(state.parent);
+    Object* bvr = parent ? object_of_class(tag_prop(*parent, "bl_bomview_rev"), kBvrClass) : nullptr;
+    if (!bvr || bvr->lock == LockHolder::ThisSession) return 0;
+    if (bvr->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+    objects::lock_for_this_session(*bvr);
+    g_window_locks[state.window].push_back(bvr->tag);
+    return 0;
+}
+
+// Closing a window gives up the locks it took.
+void release_window_locks(tag_t window) {
+    auto it = g_window_locks.find(window);
+    if (it == g_window_locks.end()) return;
+    for (tag_t t : it->second)
+        if (Object* o = find_object(t)) objects::release_this_sessions_lock(*o);
+    g_window_locks.erase(it);
 }
 
 }  // namespace
@@ -230,6 +310,7 @@ int ASB_close_window(tag_t window) {
     Object* w = window_object(window);
     if (!w) return fail(ASB_not_a_window);
     delete_window_lines(window);
+    release_window_locks(window);
     w->deleted = true;
     return 0;
 }
@@ -324,6 +405,102 @@ int ASB_save_window(tag_t window) {
     for (const auto& entry : g_lines)
         if (entry.second.window == window) save_line(entry.first, entry.second);
     return 0;
+}
+
+int ASB_set_window_top_line_bvr(tag_t window, tag_t bvr, tag_t* top_line) {
+    if (int rc = enter(__func__)) return rc;
+    if (!top_line) return fail(33080);
+    *top_line = 0;
+    Object* w = window_object(window);
+    if (!w) return fail(ASB_not_a_window);
+    Object* b = object_of_class(bvr, kBvrClass);
+    if (!b) return fail(33080);
+    tag_t revision = tag_prop(*b, "parent_revision");
+    if (!is_revision(revision)) return fail(33080);
+    delete_window_lines(window);
+    *top_line = make_line(window, 0, item_of_revision(revision), revision, view_type_of_bvr(bvr), std::string(),
+                          std::string());
+    find_object(*top_line)->props["bl_bomview_rev"] = Value::of_tag(bvr);
+    g_lines[*top_line].bvr = bvr;
+    w->props["top_line"] = Value::of_tag(*top_line);
+    return 0;
+}
+
+int ASB_create_snapshot(tag_t window, const char* name, const char* description, tag_t* folder) {
+    if (int rc = enter(__func__)) return rc;
+    if (!name || !folder) return fail(33080);
+    *folder = 0;
+    Object* w = window_object(window);
+    if (!w) return fail(ASB_not_a_window);
+    tag_t top = tag_prop(*w, "top_line");
+    if (!line_state(top)) return fail(ASB_not_a_line);
+    std::string desc = description ? description : "";
+    if (std::string(name).size() > 128 || desc.size() > 240) return fail(2010);
+    if (type_tag("Snapshot") == 0) return fail(KND_type_not_found);
+    std::vector<tag_t> revisions;
+    collect_revisions(top, &revisions);
+    if (!objects::find_property("Folder", "contents")) objects::define_property("Folder", "contents", Value::Tag, true);
+    Object& f = create_object("Folder", "Snapshot");
+    f.props["object_name"] = Value::of_string(name);
+    f.props["object_desc"] = Value::of_string(desc);
+    f.props["contents"] = Value::of_tags(revisions);
+    *folder = f.tag;
+    return 0;
+}
+
+int ASB_line_set_precise(tag_t line, bool precise) {
+    if (int rc = enter(__func__)) return rc;
+    LineState* state = line_state(line);
+    if (!state) return fail(ASB_not_a_line);
+    if (!object_of_class(tag_prop(*find_object(line), "bl_bomview_rev"), kBvrClass))
+        return fail(ASB_line_without_structure);
+    state->precise = precise ? 1 : 0;
+    return 0;
+}
+
+int ASB_line_ask_attribute_string(tag_t line, int attribute, char** value) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value) return fail(33080);
+    *value = nullptr;
+    int rc = 0;
+    const Attribute* a = text_attribute(line, attribute, &rc);
+    if (!a) return rc;
+    const Object& o = *find_object(line);
+    if (std::string(a->name) != "bl_pack_count") return hand_out_text(string_prop(o, a->name), value);
+    auto count = o.props.find(a->name);
+    int n = count != o.props.end() && !count->second.ints.empty() ? count->second.ints[0] : 1;
+    return hand_out_text(std::to_string(n), value);
+}
+
+int ASB_line_set_attribute_string(tag_t line, int attribute, const char* value) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value) return fail(33080);
+    int rc = 0;
+    const Attribute* a = text_attribute(line, attribute, &rc);
+    if (!a) return rc;
+    if (std::string(a->name) == "bl_pack_count") return fail(ASB_attribute_read_only);
+    if (int locked = lock_parent_bvr(*line_state(line))) return locked;
+    find_object(line)->props[a->name] = Value::of_string(value);
+    return 0;
+}
+
+int ASB_set_window_pack_all(tag_t window, bool pack_all) {
+    if (int rc = enter(__func__)) return rc;
+    Object* w = window_object(window);
+    if (!w) return fail(ASB_not_a_window);
+    w->props["pack_all"] = Value::of_logical(pack_all);
+    return 0;
+}
+
+int ASB_update_ztr(tag_t bvr) {
+    if (int rc = enter(__func__)) return rc;
+    if (!object_of_class(bvr, kBvrClass)) return fail(33080);
+    g_ztr_updates.push_back(bvr);
+    return 0;
+}
+
+long VT_ztr_update_count(tag_t bvr) {
+    return static_cast<long>(std::count(g_ztr_updates.begin(), g_ztr_updates.end(), bvr));
 }
 
 }  // extern "C"

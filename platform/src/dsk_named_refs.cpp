@@ -6,10 +6,9 @@
 
 using namespace vstub;
 
-extern "C" {
+namespace {
 
-int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects) {
-    if (int rc = enter(__func__)) return rc;
+int all_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects) {
     if (!ref_name || !count || !objects) return fail(objects::kInvalidArgument);
     *count = 0;
     *objects = nullptr;
@@ -20,6 +19,20 @@ int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* cou
     for (size_t i = 0; i < refs.names.size(); ++i)
         if (refs.names[i] == ref_name) found.push_back(refs.objects[i]);
     return objects::hand_out_tags(found, count, objects) ? 0 : fail(objects::kNoMemory);
+}
+
+}  // namespace
+
+extern "C" {
+
+int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects) {
+    if (int rc = enter(__func__)) return rc;
+    return all_named_refs(dataset, ref_name, count, objects);
+}
+
+int DSK_ask_all_dataset_named_refs2(tag_t dataset, const char* ref_name, int* count, tag_t** objects) {
+    if (int rc = enter(__func__)) return rc;
+    return all_named_refs(dataset, ref_name, count, objects);
 }
 
 }  // extern "C"

@@ -21,10 +21,23 @@ bool refers_to(const Object& o, tag_t target) {
     return false;
 }
 
+// A relation that holds the target as its secondary object stands for its primary object, as the
+// platform lists the objects that relate the target rather than the relation itself.
+tag_t referrer_of(const Object& o, tag_t target) {
+    if (o.class_name != kRelation) return o.tag;
+    std::vector<tag_t> secondary = tag_list(o, "secondary_object");
+    std::vector<tag_t> primary = tag_list(o, "primary_object");
+    if (secondary.empty() || secondary[0] != target || primary.empty()) return o.tag;
+    return primary[0];
+}
+
 std::vector<tag_t> direct_referrers(tag_t target) {
     std::vector<tag_t> out;
     for (const auto& entry : store().objects)
-        if (!entry.second.deleted && entry.first != target && refers_to(entry.second, target)) out.push_back(entry.first);
+        if (!entry.second.deleted && entry.first != target && refers_to(entry.second, target)) {
+            tag_t r = referrer_of(entry.second, target);
+            if (r != target && std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+        }
     return out;
 }
 

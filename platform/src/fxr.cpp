@@ -174,7 +174,10 @@ int keep_copy(const std::string& source, const std::string& original_name, tag_t
 }
 
 std::string keep_content(const std::string& content, const std::string& original_name, tag_t file) {
-    std::string target = object_dir(file) + "/" + original_name;
+    std::string stored_name = original_name;  // the store keeps the file inside the object's folder
+    for (char& c : stored_name)
+        if (c == '/') c = '_';
+    std::string target = object_dir(file) + "/" + stored_name;
     std::FILE* f = std::fopen(target.c_str(), "wb");
     if (!f) return std::string();
     bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();

@@ -161,4 +161,19 @@ int KDB_ask_attr_tags(tag_t object, tag_t attr_id, int index, int count, tag_t**
     return *values ? 0 : drop_flags_and_fail(is_null, is_empty);
 }
 
+int KDB_ask_attr_tag(tag_t instance, tag_t attr_id, tag_t* value, logical* is_null, logical* is_empty) {
+    if (int rc = enter(__func__)) return rc;
+    if (!value || !is_null || !is_empty) return fail(kInvalidArgument);
+    *value = NULLTAG;
+    *is_null = true;
+    *is_empty = false;
+    int rc = 0;
+    std::optional<Value> v = attr_value(instance, attr_id, &rc);
+    if (!v) return rc;
+    if (v->kind != Value::Tag && v->kind != Value::None) return fail(PRV_wrong_value_type);
+    if (!v->tags.empty()) *value = v->tags[0];
+    *is_null = *value == NULLTAG;
+    return 0;
+}
+
 }  // extern "C"

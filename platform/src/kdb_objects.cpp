@@ -1,6 +1,7 @@
 // KDB, object part: classes and their attributes, instances, their state and
 // locks, and sites.
 #include "object_model.hpp"
+#include "urg_members.hpp"
 
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
@@ -37,9 +38,10 @@ int KDB_class_of_instance(tag_t object, tag_t* class_id) {
     if (int rc = enter(__func__)) return rc;
     if (!class_id) return fail(kInvalidArgument);
     *class_id = NULLTAG;
-    // Users and groups are kept apart from the objects; they are instances of "User" and "Group".
-    if (!find_object(object) && (find_user(object) || find_group(object))) {
-        *class_id = class_tag(find_user(object) ? "User" : "Group");
+    // Users, groups and group members are kept apart from the objects; they are instances of "User",
+    // "Group" and "GroupMember".
+    if (!find_object(object) && (find_user(object) || find_group(object) || is_group_member_tag(object))) {
+        *class_id = class_tag(find_user(object) ? "User" : find_group(object) ? "Group" : "GroupMember");
         return *class_id ? 0 : fail(KDB_class_not_found);
     }
     int rc = 0;

@@ -52,7 +52,6 @@ int log_in(UserDef& user, const std::string& group) {
 
 void log_out() { store().session = Session(); }
 
-namespace {
 constexpr size_t kUidLength = 14;
 const char kUidDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
 
@@ -65,6 +64,8 @@ std::string uid_of(tag_t tag) {
     }
     return uid;
 }
+
+namespace {
 
 auto date_key(const date_s& d) { return std::make_tuple(d.year, d.month, d.day, d.hour, d.minute, d.second); }
 

@@ -132,6 +132,7 @@ int value_type_of_kind(Value::Kind kind) {
 std::optional<Value> read_value(const Object& o, const std::string& prop) {
     if (prop == "object_type" && !o.props.count(prop)) return Value::of_string(o.type_name);
     if (prop == "is_modifiable" && !o.props.count(prop)) return Value::of_logical(o.modifiable);
+    if (prop == "object_string" && !o.props.count(prop)) return Value::of_string(id_string(o));
     if (prop == "owning_site" && !o.props.count(prop))
         return Value::of_tag(o.owning_site ? site_object(o.owning_site, "site " + std::to_string(o.owning_site)) : 0);
     auto it = o.props.find(prop);

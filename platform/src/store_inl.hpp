@@ -9,3 +9,15 @@ template <class T> T* hpa_array(const std::vector<T>& v) {
     return out;
 }
 }  // namespace vstub
+
+namespace vstub {
+// A side table of a module, emptied by VT_reset; Owner tells tables of one type apart.
+template <class Owner, class Table> Table& side_table() {
+    static Table* table = [] {
+        auto* t = new Table();
+        on_reset([t] { t->clear(); });
+        return t;
+    }();
+    return *table;
+}
+}  // namespace vstub

@@ -28,7 +28,7 @@ void define_classes() {
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
     for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0",
-                          kBomLine, kProject, "User", "Group", "DistributionList"})
+                          kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList"})
         VT_define_class(c, nullptr);
 }
 
@@ -38,6 +38,7 @@ void define_types() {
     VT_define_type("Dataset", kWorkspaceObject, "Dataset");
     VT_define_type("Text", "Dataset", "Dataset");
     VT_define_type("Folder", kWorkspaceObject, "Folder");
+    VT_define_type("Snapshot", "Folder", "Folder");
     VT_define_type("Identifier", kWorkspaceObject, "Identifier");
     VT_define_type("PSBOMView", kWorkspaceObject, "PSBOMView");
     VT_define_type("PSBOMViewRevision", kWorkspaceObject, "PSBOMViewRevision");

@@ -207,4 +207,33 @@ const char* VT_occurrence_quantity(tag_t occurrence) {
     return occ && has_string_prop(*occ, "quantity") ? occ->props["quantity"].strings[0].c_str() : nullptr;
 }
 
+void VT_set_occurrence_attribute(tag_t occurrence, const char* name, const char* value) {
+    Object* occ = object_of_class(occurrence, kOccurrenceClass);
+    if (!occ || !name) return;
+    occ->props[name] = Value::of_string(str(value));
+    save(*occ);
+}
+
+const char* VT_occurrence_attribute(tag_t occurrence, const char* name) {
+    Object* occ = object_of_class(occurrence, kOccurrenceClass);
+    if (!occ || !name) return nullptr;
+    auto it = occ->props.find(name);
+    return it == occ->props.end() || it->second.strings.empty() ? nullptr : it->second.strings[0].c_str();
+}
+
+tag_t VT_newest_window(void) {
+    tag_t newest = 0;
+    for (const auto& entry : store().objects)
+        if (entry.second.class_name == kWindowClass) newest = entry.first;  // tags grow, the map is ordered
+    return newest;
+}
+
+int VT_window_pack_all(tag_t window) {
+    auto it = store().objects.find(window);
+    if (it == store().objects.end() || it->second.class_name != kWindowClass) return -1;
+    auto flag = it->second.props.find("pack_all");
+    if (flag == it->second.props.end() || flag->second.logicals.empty()) return -1;
+    return flag->second.logicals[0] ? 1 : 0;
+}
+
 }  // extern "C"

@@ -1,5 +1,6 @@
 // URG: users, groups and roles of the site, their group members, and the
 // current group member and role of the session.
+#include "object_model.hpp"
 #include "store.hpp"
 #include "urg_members.hpp"
 #include "store_inl.hpp"
@@ -110,6 +111,15 @@ int need_session() { return logged_in_user() ? 0 : fail(URG_not_logged_in); }
 
 tag_t vstub::group_member_of(tag_t user, tag_t group) { return member_of(user, group); }
 bool vstub::is_group_member(const UserDef& user, const GroupDef& group) { return is_member(user, group); }
+tag_t vstub::user_of_group_member(tag_t groupmember) {
+    const GroupMember* m = find_member(groupmember);
+    return m ? m->user : 0;
+}
+bool vstub::is_group_member_tag(tag_t tag) {
+    for (const auto& m : members())
+        if (m.tag == tag) return true;
+    return false;
+}
 
 extern "C" {
 
@@ -188,8 +198,11 @@ int URG_ask_groupmember_role(tag_t groupmember, tag_t* role) {
 int URG_find_groupmembers_by_group(tag_t group, int* count, tag_t** members) {
     if (int rc = enter(__func__)) return rc;
     GroupDef* g = find_group(group);
-    if (!g) return fail(URG_invalid_group);
-    return hand_out_members(members_of_group(*g, "", ""), count, members);
+    if (g) return hand_out_members(members_of_group(*g, "", ""), count, members);
+    // A project team is a group too: its members are its "project_members".
+    const Object* team = find_object(group);
+    if (!team || !class_is_a(team->class_name, "ProjectTeam")) return fail(URG_invalid_group);
+    return hand_out_members(objects::tag_list(*team, "project_members"), count, members);
 }
 
 int URG_find_groupmember_by_rolename(const char* role_name, const char* group_name, const char* user_id,

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The install layout: installs the build into a fresh prefix, checks what lies where, then lets the
 # build tree's vlserver load the installed libjolv with only the platform's folder on the library path,
-# so the suite's libraries can be found only through their RUNPATH.
-#   install_test.sh BUILD_DIR VLSERVER PLATFORM_LIBRARY
+# so the suite's libraries can be found only through their RUNPATH. The archiver library stands for an
+# outside library of the server, like the platform: it sits in the platform's folder, not in the prefix.
+#   install_test.sh BUILD_DIR VLSERVER PLATFORM_LIBRARY ARCHIVER_LIBRARY
 set -euo pipefail
-build=$1 vlserver=$2 platform_library=$3
+build=$1 vlserver=$2 platform_library=$3 archiver_library=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/jolv
@@ -24,7 +25,7 @@ done
 for example in libuxhooks.ini libsvhooks.ini site.cfg; do
   [ -f "$prefix/share/jolv/examples/$example" ] || fail "share/jolv/examples/$example is missing"
 done
-if find "$prefix" -name 'libvelmora*' -o -name 'libvlhost*' -o -name 'vlserver' -o -name 'test_*' | grep -q .; then
+if find "$prefix" -name 'libvelmora*' -o -name 'libl7z*' -o -name 'libvlhost*' -o -name 'vlserver' -o -name 'test_*' | grep -q .; then
   fail "the stand-in, the host or tests were installed"
 fi
 if [ -d "$prefix/bin" ]; then
@@ -34,7 +35,7 @@ if [ -d "$prefix/bin" ]; then
 fi
 
 mkdir "$work/platform" "$work/tmp"
-cp "$platform_library" "$work/platform/"
+cp "$platform_library" "$archiver_library" "$work/platform/"
 export LD_LIBRARY_PATH="$work/platform" JOLV_CONFIG="$prefix/share/jolv/examples" TEMP="$work/tmp"
 export ASAN_OPTIONS=detect_leaks=0 LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/ld"
 unset JOLV_LIBUXHOOKS_INI JOLV_LIBSVHOOKS_INI JOLV_LOCAL VL_TMP_DIR

@@ -9,6 +9,7 @@
 #include <velmora/hpa.h>
 #include <velmora/knd.h>
 #include <velmora/testing.h>
+#include <velmora/testing_datasets.h>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,75 @@ int pre_copy(int count, ...) {
     return rc;
 }
 
+tag_t g_pdf_type = NULLTAG;
+tag_t g_spec_type = NULLTAG;
+
+// A Design revision with one PDF under its default relation and a counting rule with a case setting.
+void with_dataset_rules(World& w) {
+    with_rules(w);
+    const char* rows[] = {"PDF=%s_%03d~ITEMID~COUNT", "PDF.case=lower"};
+    VT_set_preference("JOLV_DataSetNames", 2, rows);
+    g_pdf_type = VT_define_dataset_type("PDF", nullptr, 0, 0, nullptr);
+    KND_find_type("ROMB_specification", nullptr, &g_spec_type);
+    VT_item_t design = VT_build_item("Design", "D-100", "drawn", "A");
+    w.rev = design.revs[0];
+    VT_relate(w.rev, VT_create_workspace_object("PDF", "d-100_001"), "ROMB_specification");
+}
+
+int new_dataset_name(tag_t owner, const char* basis) {
+    bool modifiable = false;
+    char* name = nullptr;
+    int rc = JOLV_new_dataset_name(owner, g_pdf_type, g_spec_type, basis, &name, &modifiable);
+    bool made = name != nullptr;
+    HPA_free(name);
+    return rc == 42 ? 1 : (rc != 0 ? rc : (made ? 0 : 1));
+}
+
+// The counting of related datasets (the PDF and the master form) ends at a failing test and goes on
+// with what it counted; a default-relation preference whose default cannot be copied has no value
+// (the two searches read three levels, two preferences each).
+constexpr const char* kCountingGoesOn =
+    "CFG_initialize CFG_ask_char_value KDB_class_id_of_class KDB_class_of_instance KDB_is_descendant "
+    "KND_ask_name2#5 KND_ask_name2#6 "
+    "ELM_ask_object_type#2 ELM_ask_object_type#3 HPA_alloc#4 HPA_alloc#5 HPA_alloc#7 HPA_alloc#8 HPA_alloc#10 HPA_alloc#11 "
+    "HPA_alloc#16 HPA_alloc#17 HPA_alloc#19 HPA_alloc#20 HPA_alloc#22 HPA_alloc#23 ";
+
+tag_t g_new_rev = NULLTAG;
+
+// A PDF of an old revision, a new revision of another item and a copy rule exchanging the item id.
+void with_copy_rules(World& w) {
+    with_dataset_rules(w);
+    const char* rows[] = {"PDF=%s~ITEMID", "UseVLPreference=0"};
+    VT_set_preference("JOLV_CopyDataSetNames", 2, rows);
+    w.dataset = VT_create_workspace_object("PDF", "ABC-D-100-A.pdf");
+    VT_relate(w.rev, w.dataset, "ROMB_specification");
+    g_new_rev = VT_build_item("Design", "D-200", "copy", "A").revs[0];
+}
+
+int copied_name(World& w) {
+    bool modifiable = false;
+    char* name = nullptr;
+    int rc = JOLV_copied_dataset_name(w.rev, w.dataset, g_spec_type, g_new_rev, &name, &modifiable);
+    bool made = name != nullptr;
+    HPA_free(name);
+    return rc == 42 ? 1 : (rc != 0 ? rc : (made ? 0 : 1));
+}
+
+int copied_details(World& w) {
+    JOLV_copied_dataset_details_t* records = nullptr;
+    tag_t datasets[] = {w.dataset};
+    int rc = JOLV_copied_datasets_details(w.rev, "D-200", "A", nullptr, 1, datasets, &records, nullptr);
+    HPA_free(records);
+    return rc;
+}
+
+// A default-relation preference whose default cannot be copied has no value (three searches, three
+// levels of two preferences each).
+constexpr const char* kCopyGoesOn =
+    "CFG_initialize CFG_ask_char_value HPA_alloc#4 HPA_alloc#5 HPA_alloc#6 HPA_alloc#7 HPA_alloc#8 HPA_alloc#9 "
+    "HPA_alloc#10 HPA_alloc#11 HPA_alloc#12 HPA_alloc#13 HPA_alloc#14 HPA_alloc#15 HPA_alloc#16 HPA_alloc#17 "
+    "HPA_alloc#18 HPA_alloc#19 HPA_alloc#20 HPA_alloc#21 ";
+
 std::vector<SweepCase> cases() {
     return {
         {"JOLV_new_item_id (counter mode)", with_rules, [](World&) { return new_id(0, 0); }, Rule::Fails,
@@ -154,6 +224,12 @@ std::vector<SweepCase> cases() {
              return pre_copy(3, revision, "B", &copy);
          },
          Rule::GoesOn, "as JOLV_create_revision"},
+        {"JOLV_new_dataset_name", with_dataset_rules, [](World& w) { return new_dataset_name(w.rev, nullptr); },
+         Rule::Fails, "the counting of related datasets goes on after a failing test", 0, kCountingGoesOn},
+        {"JOLV_copied_dataset_name", with_copy_rules, copied_name, Rule::Fails,
+         "a default-relation preference whose default cannot be copied has no value", 0, kCopyGoesOn},
+        {"JOLV_copied_datasets_details", with_copy_rules, copied_details, Rule::GoesOn,
+         "a dataset whose naming fails keeps its old name; the exit answers 0"},
         {"JOLV_ask_for_new_sequence_no", with_structure, next_free, Rule::GoesOn,
          "the defaults are read without their status; a failing number query ends the scan with what was read"},
         {"JOLV_ask_new_seqno (existing)", with_structure, [](World& w) { return one_number(w.item); }, Rule::Fails,

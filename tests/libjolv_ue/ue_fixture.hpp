@@ -49,7 +49,11 @@ protected:
                                                      exit_section("UX_create_revision", "JOLV_create_revision") +
                                                      exit_section("UX_validate_item_rev_id", "JOLV_validate_item_rev_id") +
                                                      exit_section("UX_ask_new_seqno", "JOLV_ask_new_seqno") +
-                                                     exit_section("UX_ask_seq_numbers", "JOLV_ask_seq_numbers"));
+                                                     exit_section("UX_ask_seq_numbers", "JOLV_ask_seq_numbers") +
+                                                     exit_section("UX_new_dataset_name", "JOLV_new_dataset_name") +
+                                                     exit_section("UX_copied_dataset_name", "JOLV_copied_dataset_name") +
+                                                     exit_section("UX_copied_datasets_details",
+                                                                  "JOLV_copied_datasets_details"));
         JOLV_SetLogLevel(1);
         JOLV_SetLogLevelStdOut(9);
         VT_reset();

@@ -13,6 +13,7 @@
 
 #include "failure_sweep.hpp"
 #include "jolv_mail.hpp"
+#include "mail_sweep_helpers.hpp"
 #include "mail_fixture.hpp"
 
 namespace {
@@ -101,18 +102,6 @@ void with_template(World& w) {
     w.dataset = VT_create_workspace_object("Text", "report");
     VT_set_prop_tags(f, "contents", 1, &w.dataset);
 }
-
-// Runs a recipient function on fresh lists and frees them.
-template <class Call> int into_lists(Call call) {
-    RecipientList addresses{};
-    RecipientTagList tags{};
-    int status = JOLV_create_recipient_lists(&addresses, &tags);
-    if (status == 0) status = call(&addresses, &tags);
-    JOLV_free_recipient_lists(&addresses, &tags);
-    return status;
-}
-
-const char kAdditionsCarryOn[] = "an address that cannot be copied or listed is logged and not added (0)";
 
 std::vector<SweepCase> cases() {
     return {

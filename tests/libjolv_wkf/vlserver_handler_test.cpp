@@ -116,6 +116,31 @@ TEST_F(VlserverHandlerTest, HandlerWithoutAJobIsRefused) {
         << out;
 }
 
+// Review levels of the site's job with their signoff teams; --task runs the handlers that follow in a
+// level's perform task.
+TEST_F(VlserverHandlerTest, TaskOptionRunsInThePerformTaskOfAReviewLevel) {
+    write_file(config.file("libuxhooks.ini"),
+               "[WKF_register_rule_handler_1]\nHandler=JOLV-RH-checkSignoff\nModule=libjolv_wkf\n"
+               "Function=JOLV_RH_check_signoff\n");
+    write_file(config.file("site.cfg"),
+               "user jdoe engineering\nuser rroe engineering\njob release-shaft\n"
+               "level Check rroe\nlevel Approve jdoe rroe nobody\n");
+    std::string out = run("--task Approve --rule JOLV-RH-checkSignoff --task Review --rule JOLV-RH-checkSignoff");
+    EXPECT_NE(out.find("vlserver: level Approve names no site user nobody"), std::string::npos) << out;
+    EXPECT_NE(out.find("rule     JOLV-RH-checkSignoff on job release-shaft as jdoe\n"
+                       "  in the perform task of review level Approve\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  decision no-go\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  error stack: 1 entry\n    22115 (severity 3) JOLV-RH-checkSignoff\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Users in Level Approve should not match users in Level Check"), std::string::npos) << out;
+    EXPECT_NE(out.find("vlserver: JOLV-RH-checkSignoff needs a review level Review of job release-shaft"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(exit_status, 0);
+}
+
 }  // namespace
 
 namespace {

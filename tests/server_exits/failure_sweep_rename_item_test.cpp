@@ -1,6 +1,7 @@
 // The failure sweep of the rename driver, the revision rename, the old id and the
 // workflow start (the harness is in failure_sweep.hpp).
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_rename.h>
 
 #include <velmora/hpa.h>
 #include <velmora/lnk.h>
@@ -34,13 +35,7 @@ void with_renamable_item(World& w) {
     w.item = built.item;
     w.rev = built.revs[1];
     VT_define_property("Item", "x", PRV_string, false);
-    for (tag_t primary : {built.item, built.revs[0], built.revs[1]}) {
-        int n = 0;
-        LNK_relation_t* relations = nullptr;
-        LNK_list_secondary_objects(primary, NULLTAG, &n, &relations);
-        for (int i = 0; i < n; ++i) VT_delete_object(relations[i].relation);
-        HPA_free(relations);
-    }
+    without_relations({built.item, built.revs[0], built.revs[1]});
     for (tag_t t : {built.item, built.revs[0], built.revs[1]}) VT_grant_privilege(t, user, "WRITE");
     VT_define_process_template("ItemFlow", nullptr);
     settings({"SaveOldId=item.x", "StartWorkflowItem=ItemFlow", "StartWorkflowItemRevision=ItemFlow"});
@@ -60,6 +55,12 @@ std::vector<SweepCase> cases() {
         {"CJOLV_ReName::RenameItemExtended (action 7)", with_renamable_item,
          [](World& w) { return CJOLV_ReName::RenameItemExtended(w.item, w.rev, "XYZ-200", "C", "", "", 7); },
          Rule::Fails, kUnlocks, 0, kUnlockCalls},
+        {"JOLV_HandlerReName", with_renamable_item,
+         [](World& w) { return JOLV_HandlerReName(w.item, "XYZ-200", nullptr, nullptr); }, Rule::Fails, kUnlocks, 0,
+         kUnlockCalls},
+        {"JOLV_BatchReName (with a revision)", with_renamable_item,
+         [](World&) { return JOLV_BatchReName("ABC-100", "B", "XYZ-200", "C", "", ""); }, Rule::Fails, kUnlocks, 0,
+         kUnlockCalls},
         {"StartWorkflow", with_renamable_item, [](World& w) { return StartWorkflow(w.item, w.rev); }, Rule::Fails},
         {"SaveOldItemIdToAttribute", with_renamable_item,
          [](World& w) { return SaveOldItemIdToAttribute(w.item, "OLD-1", false); }, Rule::Fails},

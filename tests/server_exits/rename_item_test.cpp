@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <jolv/jolv_rename.h>
+
 #include "rename_fixture.hpp"
 
 namespace {
@@ -279,6 +281,30 @@ TEST_F(RenameItem, MendsRefuseWritesIntoCheckedOutItemsAndIdsInUse) {
     VT_fail_call("ELM_set_name", 1, 515146);
     EXPECT_EQ(extended(abc.revs[1], "C", 5), 515146) << "revision pass alone";
     EXPECT_EQ(VT_lock_holder(abc.revs[1]), 0) << "the revision's lock given back";
+}
+
+TEST_F(RenameItem, PlainCallsKeepTheCurrentNameAndRenameByIdOrItem) {
+    settings({});
+    EXPECT_EQ(JOLV_BatchReName("", nullptr, "XYZ-200", nullptr, nullptr, nullptr), jolv::rn::kNoItemId);
+    EXPECT_EQ(count_in_log("JOLV_BatchReName: no ItemId\n"), 1);
+    EXPECT_EQ(JOLV_HandlerReName(NULLTAG, "XYZ-200", nullptr, nullptr), jolv::rn::kNoItemId);
+    EXPECT_EQ(count_in_log("JOLV_HandlerReName: no ItemId\n"), 1);
+    EXPECT_EQ(JOLV_BatchReName("ABC-100", "Q", "XYZ-200", "C", "", ""), jolv::rn::kNoRevision);
+    EXPECT_EQ(VT_error_count(), 0);
+    expect_untouched("unknown revision");
+
+    ASSERT_EQ(JOLV_BatchReName("ABC-100", "B", "XYZ-200", "C", "", ""), 0);
+    EXPECT_EQ(item_id(), "XYZ-200");
+    EXPECT_EQ(name_of(abc.item), "Bracket") << "an empty new name keeps the current one";
+    EXPECT_STREQ(VT_get_saved_prop_string(abc.item, "object_desc"), "old bracket");
+    EXPECT_EQ(rev_id(1), "C") << "test pass 3, then perform pass 7 with the revision";
+    EXPECT_EQ(rev_id(0), "A");
+
+    ASSERT_EQ(JOLV_HandlerReName(abc.item, "XYZ-300", nullptr, "new desc"), 0);
+    EXPECT_EQ(item_id(), "XYZ-300");
+    EXPECT_EQ(name_of(abc.item), "Bracket");
+    EXPECT_STREQ(VT_get_saved_prop_string(abc.item, "object_desc"), "new desc");
+    EXPECT_EQ(name_of(drawing), "XYZ-300 drawing");
 }
 
 }  // namespace

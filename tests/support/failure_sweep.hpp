@@ -9,6 +9,7 @@
 #include <velmora/dsk.h>
 #include <velmora/fxr.h>
 #include <velmora/hpa.h>
+#include <velmora/lnk.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
 #include <velmora/wkf.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -82,6 +84,18 @@ inline int free_texts(int status, int count, char** texts) {
     for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
     HPA_free(texts);
     return status;
+}
+
+// Deletes every relation from the objects to their secondary objects (a case that leaves what the
+// objects hold to rows of their own).
+inline void without_relations(std::initializer_list<tag_t> primaries) {
+    for (tag_t primary : primaries) {
+        int n = 0;
+        LNK_relation_t* relations = nullptr;
+        LNK_list_secondary_objects(primary, NULLTAG, &n, &relations);
+        for (int i = 0; i < n; ++i) VT_delete_object(relations[i].relation);
+        HPA_free(relations);
+    }
 }
 
 inline void with_item(World& w) {

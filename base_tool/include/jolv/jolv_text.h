@@ -27,4 +27,12 @@ inline int leading_decimal(const char* text) {
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
 }
+
+// Replaces every carriage return and line feed by a blank, in place, so the text stays one line of a
+// file, one header or one program argument (a NUL ends a C text and cannot be inside it).
+inline void blank_line_breaks(char* text) {
+    for (char* p = text; p && *p; ++p)
+        if (*p == '\r' || *p == '\n') *p = ' ';
+}
+
 }  // namespace jolv

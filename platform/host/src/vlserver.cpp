@@ -5,16 +5,20 @@
 // workflow handlers asked for on the site's job.
 //
 //   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...
-//            [[--job NAME] --handler NAME [-name=value]... | --rule NAME [-name=value]...]... [library]
+//            [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
+//            [library]
 //
-// Handlers run on the root task of the site's first job, or of the job the last --job before them names.
-// --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0).
+// Handlers run on the root task of the site's first job, or of the job the last --job before them names;
+// after --task LEVEL in the perform task of that review level of their job (--task "" goes back to the root task).
+// --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0);
+// --fire UX_new_dataset_name:OWNER,DATASETTYPE[,RELATION[,BASIS]] names a dataset under a site object.
 // The site file's lines are described in vlserver_site.cpp.
 #include <velmora/knd.h>
 #include <velmora/testing.h>
 #include <velmora/vlhost.h>
 
 #include "vlserver_calls.hpp"
+#include "vlserver_dataset_names.hpp"
 #include "vlserver_handlers.hpp"
 #include "vlserver_site.hpp"
 
@@ -33,7 +37,8 @@ struct Options {
     std::vector<const char*> fire;
     std::vector<ServiceCall> calls;
     std::vector<vlserver::HandlerRun> handlers;
-    std::string job;  // the job of the handler runs that follow
+    std::string job;    // the job of the handler runs that follow
+    std::string level;  // and the review level they run in
 };
 
 // A handler's own arguments: the words after its name that start with one "-".
@@ -49,11 +54,13 @@ bool parse_options(int argc, char** argv, Options* o) {
             while (i + 1 < argc && is_call_argument(argv[i + 1])) o->calls.back().arguments.push_back(argv[++i]);
         }
         else if (std::strcmp(argv[i], "--job") == 0 && has_value) o->job = argv[++i];
+        else if (std::strcmp(argv[i], "--task") == 0 && has_value) o->level = argv[++i];
         else if ((std::strcmp(argv[i], "--handler") == 0 || std::strcmp(argv[i], "--rule") == 0) && has_value) {
             vlserver::HandlerRun run;
             run.rule = std::strcmp(argv[i], "--rule") == 0;
             run.name = argv[++i];
             run.job = o->job;
+            run.level = o->level;
             while (i + 1 < argc && is_handler_argument(argv[i + 1])) run.arguments.push_back(argv[++i]);
             o->handlers.push_back(run);
         }
@@ -95,7 +102,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]...\n"
                      "                [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...\n"
-                     "                [[--job NAME] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...\n"
+                     "                [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... |\n"
+                     "                 --rule NAME [-name=value]...]...\n"
                      "                [library]\n");
         return 1;
     }
@@ -117,7 +125,8 @@ int main(int argc, char** argv) {
     if (rc == 0) rc = VLH_run_registration_exits();
     std::printf("vlserver: %s registered (status %d)\n", o.library, rc);
     VLH_list_registrations(stdout);
-    for (const char* exit : o.fire) fire_naming_exit(exit);
+    for (const char* exit : o.fire)
+        if (!vlserver::fire_dataset_name_exit(site, exit)) fire_naming_exit(exit);
     for (const ServiceCall& call : o.calls) run_service_call(call);
     for (const vlserver::HandlerRun& run : o.handlers)
         if (!vlserver::run_handler(site, run)) return 1;

@@ -5,6 +5,7 @@
 #include <velmora/dgn.h>
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
+#include <velmora/occ.h>
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
 #include <velmora/testing_arg_list.hpp>
@@ -58,6 +59,21 @@ void print_text_reference(tag_t object) {
     }
 }
 
+// What a user looks at of a view revision (its precise flag) and of a snapshot folder (what it holds).
+void print_structure_details(tag_t object) {
+    char type[ELM_type_size + 1] = "";
+    if (ELM_ask_object_type(object, type) != 0) return;
+    if (std::string(type) == "PSBOMViewRevision") {
+        bool precise = false;
+        if (OCC_ask_is_bvr_precise(object, &precise) == 0) std::printf("      | %s\n", precise ? "precise" : "imprecise");
+    } else if (std::string(type) == "Snapshot") {
+        const tag_t* contents = nullptr;
+        int n = VT_get_prop_tags(object, "contents", &contents);
+        std::vector<tag_t> held(contents, contents + n);
+        for (tag_t t : held) std::printf("      | holds %s\n", shown(t).c_str());
+    }
+}
+
 void print_attachments(const char* when, tag_t root_task) {
     const tag_t* objects = nullptr;
     const int* types = nullptr;
@@ -70,6 +86,7 @@ void print_attachments(const char* when, tag_t root_task) {
         const char* kind = attachment_kind(kinds[i]);
         std::string label = kind ? kind : "type " + std::to_string(kinds[i]);
         std::printf("    %-15s %s\n", label.c_str(), shown(tags[i]).c_str());
+        print_structure_details(tags[i]);
         if (std::string(when) == "after") print_text_reference(tags[i]);
     }
 }
@@ -113,9 +130,20 @@ bool run_handler(const Site& site, const HandlerRun& run) {
         return false;
     }
     const tag_t root_task = found->second;
+    tag_t task = root_task;
+    if (!run.level.empty()) {
+        auto level = site.level_tasks.find(job + "/" + run.level);
+        if (level == site.level_tasks.end()) {
+            std::fprintf(stderr, "vlserver: %s needs a review level %s of job %s in the site file\n", run.name.c_str(),
+                         run.level.c_str(), job.c_str());
+            return false;
+        }
+        task = level->second;
+    }
     VT_login(site.users.front().c_str(), nullptr);
     std::printf("%s %s on job %s as %s\n", run.rule ? "rule    " : "handler ", run.name.c_str(), job.c_str(),
                 site.users.front().c_str());
+    if (!run.level.empty()) std::printf("  in the perform task of review level %s\n", run.level.c_str());
     for (const std::string& a : run.arguments) std::printf("  argument %s\n", a.c_str());
     print_attachments("before", root_task);
     vtest::ArgList arguments(run.arguments);
@@ -123,13 +151,13 @@ bool run_handler(const Site& site, const HandlerRun& run) {
     const int requests = VT_request_count();
     if (run.rule) {
         int status = 0;
-        WKF_decision_t decision = VLH_call_rule_handler(run.name.c_str(), {root_task, arguments.get()}, &status);
+        WKF_decision_t decision = VLH_call_rule_handler(run.name.c_str(), {task, arguments.get()}, &status);
         if (status == VLH_NOT_REGISTERED)
             std::printf("  not registered\n");
         else
             std::printf("  decision %s\n", decision_name(decision));
     } else {
-        int status = VLH_call_action_handler(run.name.c_str(), {root_task, kCompleteAction, arguments.get()});
+        int status = VLH_call_action_handler(run.name.c_str(), {task, kCompleteAction, arguments.get()});
         if (status == VLH_NOT_REGISTERED)
             std::printf("  not registered\n");
         else

@@ -11,12 +11,14 @@ struct HandlerRun {
     bool rule = false;              // a rule handler, else an action handler
     std::string name;
     std::string job;                // the site's job to run on, "" for the first one
+    std::string level;              // the review level whose perform task it runs in, "" for the root task
     std::vector<std::string> arguments;  // "-name=value" texts, in order
 };
 
-// Runs the handler on the root task of the site's job (the named one, else the first) in a session of
+// Runs the handler on the root task of the site's job (the named one, else the first), or in the perform
+// task of the review level the run names, in a session of
 // the site's first user and prints what it did: the attachments before and after, the status or
-// decision, the error stack. False when the site has no such job or no user.
+// decision, the error stack. False when the site has no such job, level or user.
 bool run_handler(const Site& site, const HandlerRun& run);
 
 }  // namespace vlserver

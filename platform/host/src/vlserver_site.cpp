@@ -6,26 +6,34 @@
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
-//   dataset NAME [TYPE]              a dataset (type "Text" unless named)
+//   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type)
 //   relate PRIMARY RELATION SECONDARY
 //   status OBJECT STATUS             a release status, released on 1 January 2026
 //   job NAME [TARGET]...             a job whose root task holds the targets
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
+//   level NAME [USER]...             a review task of the job with its subtasks "select-signoff-team" (one
+//                                    signoff per user: its group member in the group its user line gave) and
+//                                    "perform-signoffs", where handlers run with --task NAME
 //   occurrence PARENT CHILD [SEQ] [QTY]  a BOM line of the revision PARENT (its view revision of the view
 //                                    type "view", named PARENT:view, is made with the first line)
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
 #include "vlserver_site.hpp"
 
+#include <velmora/dsk.h>
 #include <velmora/knd.h>
 #include <velmora/occ.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_datasets.h>
 #include <velmora/testing_structure.h>
 #include <velmora/urg.h>
+#include <velmora/testing_workflow.h>
+#include <velmora/wkf.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace vlserver {
@@ -60,6 +68,7 @@ public:
         else if (kind == "job") job(words);
         else if (kind == "attach") attach(words);
         else if (kind == "keyword") keyword(words);
+        else if (kind == "level") level(words);
         else if (kind == "occurrence") occurrence(words);
         else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
     }
@@ -134,6 +143,7 @@ private:
         if (sa != "sa") name = sa + (name.empty() || sa.empty() ? "" : " ") + name;
         VT_add_user(id.c_str(), name.empty() ? nullptr : name.c_str(), nullptr, sa == "sa", group.c_str());
         site_->users.push_back(id);
+        user_groups_[id] = group;
     }
 
     void login(std::istringstream& words) {
@@ -164,6 +174,8 @@ private:
         if (type.empty() || type == "Text") {
             VT_seed_text_dataset_type();
             type = "Text";
+        } else if (tag_t known = NULLTAG; DSK_find_datasettype(type.c_str(), &known) != 0 || known == NULLTAG) {
+            VT_define_dataset_type(type.c_str(), nullptr, 0, 0, nullptr);
         }
         keep(name, VT_create_workspace_object(type.c_str(), name.c_str()));
     }
@@ -194,6 +206,7 @@ private:
         site_->root_tasks[name] = root;
         last_job_ = job;
         last_root_ = root;
+        job_name_ = name;
         while (words >> target)
             if (tag_t o = named(target)) VT_attach(root, o, 1);
     }
@@ -210,6 +223,29 @@ private:
         std::string keyword;
         words >> keyword;
         VT_set_keyword(last_job_, keyword.c_str(), rest(words).c_str());
+    }
+
+    void level(std::istringstream& words) {
+        std::string name, reviewer;
+        words >> name;
+        if (!last_root_ || name.empty()) {
+            std::fprintf(stderr, "vlserver: a level line needs a name and a job line before it\n");
+            return;
+        }
+        tag_t level = VT_create_sub_task(last_root_, name.c_str());
+        VT_set_task_type(level, eWKFReviewTask);
+        tag_t team = VT_create_sub_task(level, "select-signoff-team");
+        tag_t perform = VT_create_sub_task(level, "perform-signoffs");
+        for (tag_t task : {level, team, perform}) site_->built.push_back(task);
+        site_->level_tasks[job_name_ + "/" + name] = perform;
+        while (words >> reviewer) {
+            auto group = user_groups_.find(reviewer);
+            tag_t member = group == user_groups_.end() ? 0 : VT_group_member(reviewer.c_str(), group->second.c_str());
+            if (member)
+                site_->built.push_back(VT_add_signoff(team, member, SIGNOFF_GROUPMEMBER));
+            else
+                std::fprintf(stderr, "vlserver: level %s names no site user %s\n", name.c_str(), reviewer.c_str());
+        }
     }
 
     // The revision's view revision of the view type "view", made when first needed.
@@ -240,6 +276,8 @@ private:
     Site* site_;
     tag_t last_job_ = 0;
     tag_t last_root_ = 0;
+    std::string job_name_;                             // of the last job line
+    std::map<std::string, std::string> user_groups_;  // each user's group as its line gave it
     std::map<std::string, std::vector<std::string>> preferences_;
     std::vector<std::string> preference_order_;
 };

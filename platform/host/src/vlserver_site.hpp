@@ -14,6 +14,7 @@ struct Site {
     std::vector<std::string> users;        // user ids in the order of the file
     std::string first_job;                 // the first job of the file, "" when none
     std::map<std::string, tag_t> root_tasks;  // of each job, by its name
+    std::map<std::string, tag_t> level_tasks;  // the perform task of each review level, by "JOB/LEVEL"
 };
 
 // Seeds preferences, types, properties, users and objects from the file; false when it cannot be read.

@@ -51,6 +51,10 @@ VL_EXTERN_C_BEGIN
 VL_API int ART_create_item(const char* item_id, const char* name, const char* item_type, const char* rev_id,
                            tag_t* item, tag_t* revision);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The revision's participants of the participant type (HPA; null and 0 when none, also for the null type). */
+VL_API int ART_rev_ask_participants(tag_t revision, tag_t participant_type, int* count, tag_t** participants);
+VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN
 /* Sets the revision id ("item_revision_id") of a revision locked for change (saved by PRV_save);

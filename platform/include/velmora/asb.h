@@ -44,3 +44,29 @@ VL_API int ASB_save_window(tag_t window);
 VL_API int ASB_line_unpack(tag_t line);
 VL_EXTERN_C_END
 #endif
+
+/* ---- view-revision top lines, snapshots, the precise flag, text attributes, pack-all, ZTR ----
+ * "OS_MENGE" and "OS_MENGE_RECOUNT" are text attributes of a line, taken from its occurrence and
+ * written back to it by ASB_save_window, as is the precise flag that ASB_line_set_precise asks for
+ * the line's view revision. */
+#define ASB_attribute_not_a_text 46005
+#define ASB_attribute_read_only 46006
+#define ASB_line_without_structure 46007
+VL_EXTERN_C_BEGIN
+/* Sets the top line to the view revision's revision, showing exactly that view revision. */
+VL_API int ASB_set_window_top_line_bvr(tag_t window, tag_t bvr, tag_t* top_line);
+/* A new, unsaved folder of the type "Snapshot" named and described as given, holding the revisions
+ * the window shows (the top line's first, then its lines' depth first, each once). The name is at
+ * most 128 characters, the description at most 240 (2010 otherwise). */
+VL_API int ASB_create_snapshot(tag_t window, const char* name, const char* description, tag_t* folder);
+/* Asks for the line's view revision to become precise or imprecise when the window is saved. */
+VL_API int ASB_line_set_precise(tag_t line, bool precise);
+/* The text of a line attribute that is no object (HPA text; "bl_pack_count" as its number). */
+VL_API int ASB_line_ask_attribute_string(tag_t line, int attribute, char** value);
+/* Sets a text attribute of the line; "bl_pack_count" and the object attributes cannot be set. */
+VL_API int ASB_line_set_attribute_string(tag_t line, int attribute, const char* value);
+/* Whether the window packs its lines; kept on the window (lines are packed only by ASB_line_pack). */
+VL_API int ASB_set_window_pack_all(tag_t window, bool pack_all);
+/* Brings the view revision's structure-editor data up to date; the stand-in records the call. */
+VL_API int ASB_update_ztr(tag_t bvr);
+VL_EXTERN_C_END

@@ -99,4 +99,9 @@ VL_API int DSK_ask_datasettype_name(tag_t type, char** name);                 /*
 VL_API int DSK_exit_module(void);
 
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The same answer as DSK_ask_all_dataset_named_refs: the objects of every reference of the name. */
+VL_API int DSK_ask_all_dataset_named_refs2(tag_t dataset, const char* ref_name, int* count, tag_t** objects);
+VL_EXTERN_C_END
+
 #endif

@@ -204,6 +204,8 @@ VL_API int KDB_ask_user_id(tag_t user, char** id);
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN
+/* The first tag of a tag attribute (the null tag, with is_null set, when it holds none). */
+VL_API int KDB_ask_attr_tag(tag_t instance, tag_t attr_id, tag_t* value, logical* is_null, logical* is_empty);
 /* The names of the attributes of the ids, in the order given (one packed HPA block, freed with one
  * HPA_free; null for none); KDB_attr_not_found for an id that names no attribute. */
 VL_API int KDB_describe_attrs(int count, const tag_t* attr_ids, char*** names);
@@ -214,6 +216,11 @@ VL_EXTERN_C_BEGIN
 VL_API int KDB_is_loaded(tag_t instance, logical* loaded);
 /* Loads the instances, whatever their classes, with the lock mode (KDB_no_lock or KDB_modify_lock). */
 VL_API int KDB_load_instances_any_class(int count, const tag_t* instances, int lock_mode);
+VL_EXTERN_C_END
+
+/* Whether the object is one the platform reports as held in its cache (test control: VT_set_cached). */
+VL_EXTERN_C_BEGIN
+VL_API int KDB_is_cached(tag_t object, bool* cached);
 VL_EXTERN_C_END
 
 #endif

@@ -41,4 +41,9 @@ VL_EXTERN_C_BEGIN
 VL_API int LNK_delete_relation(tag_t relation);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The type of a relation. */
+VL_API int LNK_ask_relation_type(tag_t relation, tag_t* type);
+VL_EXTERN_C_END
+
 #endif

@@ -30,6 +30,17 @@ VL_API int STU_create_release_status(const char* name, tag_t* status);
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN
+/* The decision the user gave in the job's review task of that name, as STU_ask_signoff_decision gives
+ * it for the user's signoff there: no decision, an empty comment and the null date when the user
+ * has no signoff in it (or there is no such review task). */
+VL_API int STU_ask_decision(tag_t job, const char* review_task_name, tag_t user, int* decision,
+                            char comments[STU_comment_size + 1], date_s* when);
+/* The group members that the signoffs of the job's review task of that name (its "select-signoff-team"
+ * subtask) name, in attach order (HPA array; null with count 0, also when the job has no such level). */
+VL_API int STU_ask_reviewers(tag_t job, const char* level_name, int* count, tag_t** reviewers);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
 /* Re-reads a job from the database (515146 for a tag that is not a job). */
 VL_API int STU_refresh_job(tag_t job);
 VL_EXTERN_C_END

@@ -115,4 +115,21 @@ VL_EXTERN_C_BEGIN
 VL_API void VT_refuse_relation(const char* primary_type, const char* relation, const char* secondary_type);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* ==== Lists of values, type constants, participants, project authors ==== */
+/* A new list of values of that name and value type (CHV_string_type or CHV_int_type) with the
+ * texts as its values (an integer list keeps them as written). */
+VL_API tag_t VT_create_lov(const char* name, int value_type, int count, const char* const* values);
+/* The constant's value for the type (CNS_get_type_constant_value). */
+VL_API void VT_set_type_constant(const char* constant, const char* type_name, const char* value);
+/* A new participant of the type (a type of class Participant) on the revision; its "assignee"
+ * is the group member. */
+VL_API tag_t VT_add_participant(tag_t revision, const char* participant_type, tag_t groupmember);
+/* The users PJT_ask_author_members gives for the project. */
+VL_API void VT_set_project_authors(tag_t project, int count, const tag_t* users);
+/* ==== End of lists of values, type constants, participants, project authors ==== */
+/* Marks the object as one KDB_is_cached reports as cached (none is after a reset). */
+VL_API void VT_set_cached(tag_t object, bool cached);
+VL_EXTERN_C_END
+
 #endif

@@ -55,3 +55,14 @@ VL_API const char* VT_occurrence_quantity(tag_t occurrence);
 VL_EXTERN_C_END
 
 #endif
+
+/* Occurrence texts that lines show as attributes ("OS_MENGE", "OS_MENGE_RECOUNT"); null when unset. */
+VL_EXTERN_C_BEGIN
+VL_API void VT_set_occurrence_attribute(tag_t occurrence, const char* name, const char* value);
+VL_API const char* VT_occurrence_attribute(tag_t occurrence, const char* name);
+/* The window made last (closed ones included), 0 when none; its pack-all flag: 1, 0, -1 when never set. */
+VL_API tag_t VT_newest_window(void);
+VL_API int VT_window_pack_all(tag_t window);
+/* How often ASB_update_ztr was called for the view revision. */
+VL_API long VT_ztr_update_count(tag_t bvr);
+VL_EXTERN_C_END

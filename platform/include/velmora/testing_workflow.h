@@ -42,4 +42,13 @@ VL_API int VT_all_attachments(tag_t task, const tag_t** objects, const int** typ
 
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Deactivates (or activates again) a group member. */
+VL_API void VT_set_groupmember_inactive(tag_t groupmember, bool inactive);
+/* The saved result text of a condition task (WKF_set_task_result); null when none was saved. */
+VL_API const char* VT_task_result(tag_t task);
+/* The job was started from the process template (WKF_ask_procedure_name2 names it). */
+VL_API void VT_set_job_template(tag_t job, tag_t process_template);
+VL_EXTERN_C_END
+
 #endif

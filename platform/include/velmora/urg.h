@@ -86,4 +86,16 @@ VL_EXTERN_C_BEGIN
 VL_API int URG_ask_group_parent(tag_t group, tag_t* parent);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The group members of the group whose user holds the role (HPA, null when none). */
+VL_API int URG_find_groupmember_by_role(tag_t group, tag_t role, int* count, tag_t** members);
+/* Whether the group member is deactivated (VT_set_groupmember_inactive). */
+VL_API int URG_ask_groupmember_inactive(tag_t groupmember, logical* inactive);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The role of that name; the null tag and status 0 when there is none. */
+VL_API int URG_find_role2(const char* name, tag_t* role);
+VL_EXTERN_C_END
+
 #endif

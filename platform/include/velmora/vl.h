@@ -42,4 +42,21 @@ VL_API const char* VL_text(const char* key);
  * position moves on by one; null at or past the count (or for an int entry). */
 VL_API const char* VL_ask_next_argument(VL_argument_list_s* list);
 VL_EXTERN_C_END
+/* ---- Links to objects ----
+ * The platform's own link of an object for a client kind: 0 rich client
+ * "velmora://object/<uid>", 1 web client "http://velmora.local/vl/webclient?argument=<uid>", 3 newest
+ * web client "http://velmora.local/vlx/#/object/<uid>" (HPA text); another kind fails with 33080. */
+#define VL_url_rich_client 0
+#define VL_url_web_client 1
+#define VL_url_newest_web_client 3
+VL_EXTERN_C_BEGIN
+VL_API int VL_tag_to_url(tag_t object, int kind, char** url);
+VL_EXTERN_C_END
+
 #endif
+
+/* ---- string helpers ---- */
+VL_EXTERN_C_BEGIN
+/* Compares two texts without regard to the case of ASCII letters: <0, 0 or >0 as strcmp does. */
+VL_API int vl_strcasecmp(const char* a, const char* b);
+VL_EXTERN_C_END

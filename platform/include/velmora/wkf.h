@@ -183,4 +183,30 @@ VL_API int WKF_search_task_in_job(tag_t task, const char* name, tag_t* found);
 VL_EXTERN_C_END
 /* ---- End of task search, task actions ---------------------------------------- */
 
+VL_EXTERN_C_BEGIN
+/* The name of the review task (release level) the task is or lies under (HPA); null when none. */
+VL_API int WKF_ask_review_task_name2(tag_t task, char** name);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The name of the review task (release level) the task is or lies under; empty when none. */
+VL_API int WKF_ask_review_task_name(tag_t task, char name[WKF_name_size + 1]);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* Sets the result text of a condition task that this session holds locked (any text; PRV_save keeps it). */
+VL_API int WKF_set_task_result(tag_t task, const char* result);
+/* The task's name (HPA). */
+VL_API int WKF_ask_name2(tag_t task, char** name);
+/* The name of the process template the job was started from (HPA; "" for none). */
+VL_API int WKF_ask_procedure_name2(tag_t job, char** name);
+VL_EXTERN_C_END
+
+/* ---- Signoff decisions -------------------------------------------------------- */
+VL_EXTERN_C_BEGIN
+/* The decision of a signoff (0 while undecided), its comments (HPA text) and its date, as
+ * STU_ask_signoff_decision answers them. */
+VL_API int WKF_ask_signoff_decision(tag_t signoff, int* decision, char** comments, date_s* when);
+VL_EXTERN_C_END
+
 #endif

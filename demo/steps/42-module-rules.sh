@@ -7,3 +7,9 @@ for module in libjolv_demo ../libjolv_demo; do
     echo "(the rule run failed)"
   fi
 done
+# JOLV-RH-MultiCheck runs the checks configured for REL and sums their messages up on the error stack.
+echo "== Configured checks (vlserver --rule JOLV-RH-MultiCheck -config=REL)"
+if ! "$BUILD/bin/vlserver" --site "$DEMO/site.cfg" --job release-shaft --rule JOLV-RH-MultiCheck -config=REL \
+    | sed -n '/ on job /,$p'; then
+  echo "(the rule run failed)"
+fi

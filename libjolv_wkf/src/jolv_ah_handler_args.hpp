@@ -1,0 +1,51 @@
+// The argument reading that the workflow action handlers share: the handler's arguments completed
+// by the generic argument sources, each split into name and value with the value's keywords
+// substituted, and the targets of the root task.
+#pragma once
+#include <velmora/base.h>
+#include <velmora/wkf.h>
+
+#include <functional>
+
+namespace jolv {
+namespace ah {
+
+// The handler's arguments as the argument reader hands them out, released with the object.
+struct HandlerArguments {
+    tag_t root = NULLTAG;  // the root task the reader found
+    tag_t job = NULLTAG;
+    int count = 0;
+    char** list = nullptr;
+    HandlerArguments() = default;
+    HandlerArguments(const HandlerArguments&) = delete;
+    HandlerArguments& operator=(const HandlerArguments&) = delete;
+    ~HandlerArguments();
+};
+
+// Reads the arguments of the handler's task (generic names "args_from_pref", "args_from_type", "args_from_att",
+// "args_from_attrs", consumed) and the task's job.
+int read_handler_arguments(const WKF_action_message_t& msg, HandlerArguments* arguments);
+
+// One argument: its name (never null) and its substituted value (null when it has none). A result
+// other than 0 ends the walk and is returned.
+using ArgumentVisitor = std::function<int(const char* name, const char* value)>;
+// Splits each argument in order, substitutes its value and hands it to the visitor, while every call
+// and visit answers 0; traces "Argument = [%s]\tValue = [%s]\n".
+int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& visit);
+// read_handler_arguments and then for_each_argument, while each answers 0.
+int read_each_argument(const WKF_action_message_t& msg, HandlerArguments* arguments, const ArgumentVisitor& visit);
+
+// The root task's attachments of the type (HPA array, the caller's), traced "Job has [%d] targets\n"
+// for targets.
+int ask_root_attachments(tag_t root, int type, int* count, tag_t** objects);
+
+// Hands the root task's targets to the visitor in order while it answers 0, each traced
+// "Target No. =%d\n" (counted from 0). Without targets 33030, pushed when pushNoTargets is set.
+int for_each_target(tag_t root, bool pushNoTargets, const std::function<int(tag_t target)>& visit);
+
+// Runs a handler's work between its entry and exit trace lines under its name; memory running out
+// ends it with 2002 (logged).
+int run_traced(const char* name, const std::function<int()>& work);
+
+}  // namespace ah
+}  // namespace jolv

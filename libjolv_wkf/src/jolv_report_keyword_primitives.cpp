@@ -1,0 +1,184 @@
+// Report keywords: the token with its type and attribute list, the single replacement, the prefix of
+// further value lines and the example of a custom keyword function.
+#include "jolv_report_keywords.hpp"
+
+#include <jolv/jolv_filenames.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/hpa.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+char* hpa_copy(const std::string& text) { return JOLV_CopyString(text.c_str()); }
+
+// The given attribute names of "a, b,c": split at ",", leading blanks of each name dropped; false
+// when memory runs out.
+bool split_attributes(const std::string& list, std::vector<std::string>* names_out) {
+    std::vector<std::string>& names = *names_out;
+    int count = 0;
+    char** words = nullptr;
+    if (JOLV_splitItemString(list.c_str(), ",", &count, &words) != 0) return false;
+    for (int i = 0; i < count; ++i) {
+        const char* word = words[i] ? words[i] : "";
+        while (*word == ' ') ++word;
+        names.emplace_back(word);
+        HPA_free(words[i]);
+    }
+    HPA_free(words);
+    return true;
+}
+
+struct Token {
+    std::string text;
+    bool has_type = false;
+    std::string type;
+    std::vector<std::string> given;
+    bool complete = true;  // false when the attribute list could not be read for lack of memory
+};
+
+// Steps 2 to 4: the token from the keyword's first occurrence, its type and given attributes.
+Token read_token(const char* keyword, const char* line) {
+    Token token;
+    const char* at = std::strstr(line, keyword);
+    if (!at) {
+        token.text = keyword;
+        return token;
+    }
+    const std::string rest(at);
+    size_t behind = std::strlen(keyword);
+    if (behind < rest.size() && rest[behind] == '(') {
+        size_t close = rest.find(')', behind);
+        if (close != std::string::npos) {
+            token.has_type = true;
+            token.type = rest.substr(behind + 1, close - behind - 1);
+            behind = close + 1;
+        }
+    }
+    if (behind < rest.size() && rest[behind] == '{') {
+        size_t close = rest.find('}', behind);
+        if (close == std::string::npos) {
+            token.text = rest;
+            return token;
+        }
+        token.complete = split_attributes(rest.substr(behind + 1, close - behind - 1), &token.given);
+        behind = close + 1;
+    }
+    token.text = rest.substr(0, behind);
+    return token;
+}
+
+std::vector<std::string> merged_attributes(const Token& token, int default_count, const char* const* default_names,
+                                           bool defaults_first, bool defaults_only_without_given) {
+    std::vector<std::string> defaults;
+    for (int i = 0; i < default_count && default_names; ++i)
+        if (default_names[i]) defaults.emplace_back(default_names[i]);
+    std::vector<std::string> result;
+    if (defaults_only_without_given && !token.given.empty()) {
+        result = token.given;
+    } else {
+        result = defaults_first ? defaults : token.given;
+        const std::vector<std::string>& behind = defaults_first ? token.given : defaults;
+        result.insert(result.end(), behind.begin(), behind.end());
+    }
+    if (result.empty() && defaults.empty()) result.emplace_back("object_string");
+    return result;
+}
+
+// The names as one HPA array of HPA texts; null for none; false when memory runs out (nothing kept).
+bool hand_out_names(const std::vector<std::string>& names, char*** out) {
+    *out = nullptr;
+    if (names.empty()) return true;
+    auto* array = static_cast<char**>(HPA_alloc(sizeof(char*) * names.size()));
+    if (!array) return false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        array[i] = hpa_copy(names[i]);
+        if (!array[i]) {
+            for (size_t j = 0; j < i; ++j) HPA_free(array[j]);
+            HPA_free(array);
+            return false;
+        }
+    }
+    *out = array;
+    return true;
+}
+
+}  // namespace
+
+void SubstituteSingleKeyword(const char* keyword, const char* value, char** line, const char* prefix,
+                             const char* suffix) {
+    if (!line || !*line || !**line || !keyword || !*keyword) return;
+    const char* at = std::strstr(*line, keyword);
+    if (!at) return;
+    JOLV_TRACE("Replacing %s with [%s]\n", keyword, value ? value : "");
+    std::string rebuilt(*line, static_cast<size_t>(at - *line));
+    rebuilt += prefix ? prefix : "";
+    rebuilt += value ? value : "";
+    rebuilt += suffix ? suffix : "";
+    rebuilt += at + std::strlen(keyword);
+    void* grown = HPA_realloc(*line, rebuilt.size() + 1);
+    if (!grown) {
+        JOLV_ERROR("No memory to replace %s\n", keyword);
+        return;
+    }
+    std::memcpy(grown, rebuilt.c_str(), rebuilt.size() + 1);
+    *line = static_cast<char*>(grown);
+}
+
+int JOLV_CustomKeywordExample(const char* text_line, char** p_szReturnLine, tag_t, tag_t, RecipientList,
+                              RecipientTagList, tag_t) {
+    JOLV_FUNCTION_TRACE("JOLV_CustomKeywordExample");
+    if (p_szReturnLine) {
+        *p_szReturnLine = JOLV_CopyString(text_line ? text_line : "\n");
+        SubstituteSingleKeyword("BOB", "JIM", p_szReturnLine, nullptr, nullptr);
+    }
+    JOLV_FUNCTION_EXIT();
+    return 0;
+}
+
+int ParseKeywordToken(const char* keyword, const char* line, char** token, char** type, int* attr_count,
+                      char*** attr_names, int default_count, const char* const* default_names, bool defaults_first,
+                      bool defaults_only_without_given) {
+    *token = nullptr;
+    *type = nullptr;
+    *attr_count = 0;
+    *attr_names = nullptr;
+    if (!keyword || !line) return 0;
+    const Token parsed = read_token(keyword, line);
+    const std::vector<std::string> names =
+        merged_attributes(parsed, default_count, default_names, defaults_first, defaults_only_without_given);
+    *token = hpa_copy(parsed.text);
+    if (parsed.has_type) *type = hpa_copy(parsed.type);
+    if (!parsed.complete || !*token || (parsed.has_type && !*type) || !hand_out_names(names, attr_names)) {
+        JOLV_free_keyword_token(token, type, attr_count, attr_names);
+        JOLV_ERROR("No memory to parse the keyword %s\n", keyword);
+        return HPA_ERR_NO_MEMORY;
+    }
+    *attr_count = static_cast<int>(names.size());
+    return 0;
+}
+
+void JOLV_free_keyword_token(char** token, char** type, int* attr_count, char*** attr_names) {
+    HPA_free(*token);
+    HPA_free(*type);
+    for (int i = 0; *attr_names && i < *attr_count; ++i) HPA_free((*attr_names)[i]);
+    HPA_free(*attr_names);
+    *token = nullptr;
+    *type = nullptr;
+    *attr_count = 0;
+    *attr_names = nullptr;
+}
+
+int GetMultiLinePrefix(const char* keyword, const char* line, char** prefix) {
+    *prefix = nullptr;
+    if (!keyword || !line) return 0;
+    const char* at = std::strstr(line, keyword);
+    if (!at) return 0;
+    *prefix = hpa_copy(std::string(line, static_cast<size_t>(at - line)));
+    return *prefix ? 0 : HPA_ERR_NO_MEMORY;
+}

@@ -1,0 +1,122 @@
+// WKF and URG calls behind the mail to reviewers: the review task a task belongs
+// to, the group members of a group that hold a role, and deactivated members.
+#include "object_model.hpp"
+#include "store_inl.hpp"
+#include "urg_members.hpp"
+#include "wkf_jobs.hpp"
+
+#include <velmora/stu.h>
+#include <velmora/testing_workflow.h>
+#include <velmora/urg.h>
+#include <velmora/wkf.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace vstub;
+using namespace vstub::objects;
+
+namespace {
+
+struct InactiveMembers;
+std::set<tag_t>& inactive_members() { return side_table<InactiveMembers, std::set<tag_t>>(); }
+
+std::string task_name(tag_t task) {
+    const Object* o = find_object(task);
+    return o ? first_string(*o, "object_name") : std::string();
+}
+
+// The signoffs of a review task: those of its sub-task "select-signoff-team", else its own.
+std::vector<tag_t> review_signoffs(const wkf::Task& review) {
+    for (tag_t sub : review.sub_tasks) {
+        const wkf::Task* s = wkf::find_task(sub);
+        if (s && task_name(sub) == "select-signoff-team") return wkf::attachments_of(*s, WKF_signoff_attachment);
+    }
+    return wkf::attachments_of(review, WKF_signoff_attachment);
+}
+
+// The user's signoff in the job's first review task of that name; null when there is none.
+const wkf::Signoff* signoff_of_user(tag_t job, const std::string& review_name, tag_t user) {
+    if (!user) return nullptr;
+    for (const wkf::Task* t : wkf::tasks_of_job(job)) {
+        if (t->task_type != eWKFReviewTask || task_name(t->tag) != review_name) continue;
+        for (tag_t tag : review_signoffs(*t)) {
+            const wkf::Signoff* s = wkf::find_signoff(tag);
+            if (s && s->member_type == SIGNOFF_GROUPMEMBER && user_of_group_member(s->member) == user) return s;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+int WKF_ask_review_task_name2(tag_t task, char** name) {
+    if (int rc = enter(__func__)) return rc;
+    if (!name) return fail(kInvalidArgument);
+    *name = nullptr;
+    wkf::Task* t = wkf::find_task(task);
+    if (!t) return fail(WKF_ERR_NOT_WORKFLOW_OBJECT);
+    for (; t; t = t->parent ? wkf::find_task(t->parent) : nullptr) {
+        if (t->task_type != eWKFReviewTask) continue;
+        const Object* o = find_object(t->tag);
+        *name = hpa_strdup(o ? first_string(*o, "object_name") : std::string());
+        return *name ? 0 : fail(kNoMemory);
+    }
+    return 0;
+}
+
+int URG_find_groupmember_by_role(tag_t group, tag_t role, int* count, tag_t** members) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !members) return fail(kInvalidArgument);
+    *count = 0;
+    *members = nullptr;
+    GroupDef* g = find_group(group);
+    if (!g) return fail(URG_invalid_group);
+    RoleDef* r = find_role(role);
+    if (!r) return fail(URG_invalid_role);
+    std::vector<tag_t> found;
+    for (const UserDef& u : store().users)
+        if (is_group_member(u, *g) && u.role == r->name) found.push_back(group_member_of(u.tag, g->tag));
+    return hand_out_tags(found, count, members) ? 0 : fail(kNoMemory);
+}
+
+int URG_ask_groupmember_inactive(tag_t groupmember, logical* inactive) {
+    if (int rc = enter(__func__)) return rc;
+    if (!inactive) return fail(kInvalidArgument);
+    *inactive = false;
+    *inactive = inactive_members().count(groupmember) > 0;
+    return 0;
+}
+
+int STU_ask_decision(tag_t job, const char* review_task_name, tag_t user, int* decision,
+                     char comments[STU_comment_size + 1], date_s* when) {
+    if (int rc = enter(__func__)) return rc;
+    if (!review_task_name || !decision || !comments || !when) return fail(kInvalidArgument);
+    if (!wkf::find_job(job)) return fail(WKF_ERR_NOT_WORKFLOW_OBJECT);
+    const wkf::Signoff* s = signoff_of_user(job, review_task_name, user);
+    *decision = s ? s->decision : STU_no_decision;
+    copy_bounded(comments, s ? s->comments : std::string(), STU_comment_size);
+    *when = s ? s->decided : date_s{};
+    return 0;
+}
+
+int URG_find_role2(const char* name, tag_t* role) {
+    if (int rc = enter(__func__)) return rc;
+    if (!name || !role) return fail(kInvalidArgument);
+    RoleDef* r = find_role_by_name(name);
+    *role = r ? r->tag : NULLTAG;
+    return 0;
+}
+
+void VT_set_groupmember_inactive(tag_t groupmember, bool inactive) {
+    if (inactive)
+        inactive_members().insert(groupmember);
+    else
+        inactive_members().erase(groupmember);
+}
+
+}  // extern "C"
