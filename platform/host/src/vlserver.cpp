@@ -5,11 +5,13 @@
 // workflow handlers asked for on the site's job.
 //
 //   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...
-//            [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
+//            [[--job NAME] [--task LEVEL] [--keep-errors] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
 //            [library]
 //
 // Handlers run on the root task of the site's first job, or of the job the last --job before them names;
 // after --task LEVEL in the perform task of that review level of their job (--task "" goes back to the root task).
+// Each run starts with an empty error stack; after --keep-errors the runs that follow start with the stack the
+// run before them left, as the handlers of one task do.
 // --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0);
 // --fire UX_new_dataset_name:OWNER,DATASETTYPE[,RELATION[,BASIS]] names a dataset under a site object.
 // The site file's lines are described in vlserver_site.cpp.
@@ -39,6 +41,7 @@ struct Options {
     std::vector<vlserver::HandlerRun> handlers;
     std::string job;    // the job of the handler runs that follow
     std::string level;  // and the review level they run in
+    bool keep_errors = false;  // and whether they start with the error stack the run before left
 };
 
 // A handler's own arguments: the words after its name that start with one "-".
@@ -55,12 +58,14 @@ bool parse_options(int argc, char** argv, Options* o) {
         }
         else if (std::strcmp(argv[i], "--job") == 0 && has_value) o->job = argv[++i];
         else if (std::strcmp(argv[i], "--task") == 0 && has_value) o->level = argv[++i];
+        else if (std::strcmp(argv[i], "--keep-errors") == 0) o->keep_errors = true;
         else if ((std::strcmp(argv[i], "--handler") == 0 || std::strcmp(argv[i], "--rule") == 0) && has_value) {
             vlserver::HandlerRun run;
             run.rule = std::strcmp(argv[i], "--rule") == 0;
             run.name = argv[++i];
             run.job = o->job;
             run.level = o->level;
+            run.keep_errors = o->keep_errors;
             while (i + 1 < argc && is_handler_argument(argv[i + 1])) run.arguments.push_back(argv[++i]);
             o->handlers.push_back(run);
         }
@@ -102,7 +107,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]...\n"
                      "                [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...\n"
-                     "                [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... |\n"
+                     "                [[--job NAME] [--task LEVEL] [--keep-errors] --handler NAME [-name=value]... |\n"
                      "                 --rule NAME [-name=value]...]...\n"
                      "                [library]\n");
         return 1;

@@ -13,6 +13,7 @@ struct HandlerRun {
     std::string job;                // the site's job to run on, "" for the first one
     std::string level;              // the review level whose perform task it runs in, "" for the root task
     std::vector<std::string> arguments;  // "-name=value" texts, in order
+    bool keep_errors = false;       // start with the error stack the run before left, else an empty one
 };
 
 // Runs the handler on the root task of the site's job (the named one, else the first), or in the perform
