@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "jolv_ah_handler_args.hpp"
 #include "jolv_path_rows.hpp"
 
 #undef JOLV_FILE
@@ -53,9 +54,10 @@ void store_argument(const char* name, const char* value, Settings* s) {
 }
 
 int read_arguments(const WKF_action_message_t& msg, tag_t* root, Settings* s, int* argCount) {
-    char** list = nullptr;
-    int status = 0;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, root, msg.arguments, argCount, &list));
+    jolv::ah::HandlerArguments arguments;
+    int status = jolv::ah::read_handler_arguments(msg, &arguments);
+    *root = arguments.root;
+    *argCount = arguments.count;
     if (*argCount == 0) {
         JOLV_ERROR("No arguments supplied to handler \"%s\"!", kHandlerName);
         JOLV_ERROR("Usage: -<Argument variable>=<Variable Name>\n");
@@ -63,22 +65,11 @@ int read_arguments(const WKF_action_message_t& msg, tag_t* root, Settings* s, in
         status = kMissingArgument;
     }
     JOLV_TRACE("Number of AH arguments = [%d]\n", *argCount);
-    for (int i = 0; status == 0 && i < *argCount; ++i) {
-        char* name = nullptr;
-        char* value = nullptr;
-        char* substituted = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(list[i], &name, &value));
-        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
-        if (status == 0) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
-            if (name) store_argument(name, substituted, s);
-        }
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
-    }
-    FreeHandlerArguments(*argCount, list);
-    return status;
+    if (status != 0) return status;
+    return jolv::ah::for_each_argument(arguments, [s](const char* name, const char* value) {
+        store_argument(name, value, s);
+        return 0;
+    });
 }
 
 bool of_type(tag_t object, const std::string& type, int* status) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "jolv_ah_handler_args.hpp"
 #include "jolv_path_rows.hpp"
 
 #undef JOLV_FILE
@@ -55,24 +56,13 @@ void apply_argument(const char* name, const char* value, Settings* s, int* statu
 }
 
 int read_arguments(const WKF_action_message_t& msg, tag_t* root, Settings* s) {
-    int count = 0, status = 0;
-    char** list = nullptr;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, root, msg.arguments, &count, &list));
-    for (int i = 0; status == 0 && i < count; ++i) {
-        char* name = nullptr;
-        char* value = nullptr;
-        char* substituted = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(list[i], &name, &value));
-        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
-        if (status == 0) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", substituted ? substituted : "");
-            if (name) apply_argument(name, substituted, s, &status);
-        }
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
-    }
-    FreeHandlerArguments(count, list);
+    jolv::ah::HandlerArguments arguments;
+    int status = jolv::ah::read_each_argument(msg, &arguments, [s](const char* name, const char* value) {
+        int result = 0;
+        apply_argument(name, value, s, &result);
+        return result;
+    });
+    *root = arguments.root;
     return status;
 }
 

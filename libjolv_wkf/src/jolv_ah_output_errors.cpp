@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "jolv_ah_handler_args.hpp"
 #include "jolv_path_rows.hpp"
 
 #undef JOLV_FILE
@@ -24,26 +25,12 @@ constexpr int kLastTaskAction = 100;  // above it the handler does nothing
 // Whether the arguments ask for the stack to be cleared (name "clear_errors", case counts). A failing
 // call ends the reading.
 bool clear_requested(const WKF_action_message_t& msg) {
-    tag_t root = NULLTAG;
-    int count = 0, status = 0;
-    char** list = nullptr;
+    jolv::ah::HandlerArguments arguments;
     bool clear = false;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &root, msg.arguments, &count, &list));
-    for (int i = 0; status == 0 && i < count; ++i) {
-        char* name = nullptr;
-        char* value = nullptr;
-        char* substituted = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(list[i], &name, &value));
-        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
-        if (status == 0) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
-            if (name && std::strcmp(name, "clear_errors") == 0) clear = true;
-        }
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
-    }
-    FreeHandlerArguments(count, list);
+    jolv::ah::read_each_argument(msg, &arguments, [&clear](const char* name, const char*) {
+        if (std::strcmp(name, "clear_errors") == 0) clear = true;
+        return 0;
+    });
     return clear;
 }
 
