@@ -15,7 +15,7 @@ int LNK_delete_relation(tag_t relation) {
     int rc = 0;
     Object* r = object_or_fail(relation, &rc);
     if (!r) return rc;
-    if (r->class_name != kRelation) return fail(kInvalidArgument);
+    if (!class_is_a(r->class_name, kRelation)) return fail(kInvalidArgument);
     if (r->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
     release_this_sessions_lock(*r);
     r->deleted = true;

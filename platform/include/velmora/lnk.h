@@ -37,13 +37,14 @@ VL_EXTERN_C_END
 #define LNK_relation_not_allowed 35016
 
 VL_EXTERN_C_BEGIN
-/* Deletes the relation object; its primary and secondary objects stay. */
-VL_API int LNK_delete_relation(tag_t relation);
+/* The type of a relation. */
+VL_API int LNK_ask_relation_type(tag_t relation, tag_t* type);
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN
-/* The type of a relation. */
-VL_API int LNK_ask_relation_type(tag_t relation, tag_t* type);
+/* Deletes the relation (33080 for an object that is no relation, KDB_locked_by_other for one another session
+ * holds); the objects it related stay. */
+VL_API int LNK_delete_relation(tag_t relation);
 VL_EXTERN_C_END
 
 #endif
