@@ -54,4 +54,11 @@ VL_EXTERN_C_BEGIN
 /* The revisions whose structure holds the view revision (HPA array; none: 0, null). */
 VL_API int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* Where the revision is used, one level up (depth 1; any other depth is refused with 33080): the
+ * revisions whose view revisions hold an occurrence of it (precise) or of its item (imprecise), each
+ * once, in tag order (HPA array; none: 0, null). */
+VL_API int OCC_where_used_all(tag_t revision, int depth, int* count, tag_t** parents);
+VL_EXTERN_C_END
+
 #endif
