@@ -69,11 +69,6 @@ VL_API int ART_ask_type(tag_t item, char type[ART_type_size + 1]);
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN
-/* The revision id as an HPA text for the caller. */
-VL_API int ART_ask_rev_id2(tag_t revision, char** id);
-VL_EXTERN_C_END
-
-VL_EXTERN_C_BEGIN
 /* The "object_name" of an item, or of a revision; a saved one needs this session's modify lock
  * (KDB_not_locked_for_change), an object of another class is refused (33080). Saved by PRV_save. */
 VL_API int ART_set_name(tag_t item, const char* name);
