@@ -159,4 +159,31 @@ TEST_F(VlserverHandlerTest, DispatcherRequestsMadeByAHandlerAreShown) {
     EXPECT_NE(out.find(expected), std::string::npos) << out;
 }
 
+TEST_F(VlserverHandlerTest, KeepErrorsHandsTheErrorStackToTheRunsThatFollow) {
+    const std::string failing = "--handler JT-AH-attach-related ";
+    const std::string succeeding = "--handler JT-AH-attach-related -relation=ROMB_specification";
+    struct Case {
+        std::string between;
+        const char* last_stack;  // what the succeeding run shows at its end
+    };
+    for (const Case& c : {Case{"", "  error stack: 0 entries\n"},
+                          Case{"--keep-errors ", "  error stack: 1 entry\n    33032 (severity 3)"}}) {
+        std::string out = run(failing + c.between + succeeding);
+        EXPECT_EQ(exit_status, 0) << out;
+        size_t second = out.find("  argument -relation=ROMB_specification\n");
+        ASSERT_NE(second, std::string::npos) << out;
+        EXPECT_NE(out.find(c.last_stack, second), std::string::npos) << out;
+    }
+}
+
+TEST_F(VlserverHandlerTest, FormTypeLinesDefineFormTypes) {
+    write_file(config.file("libuxhooks.ini"),
+               "[WKF_register_action_handler_1]\nHandler=JOLV-AH-createForm\nModule=libjolv_wkf\n"
+               "Function=JOLV_AH_create_form\n");
+    write_file(config.file("site.cfg"), "user jdoe engineering\nitem 000100 A\nformtype Sheet size\njob j 000100/A\n");
+    std::string out = run("--handler JOLV-AH-createForm -form_type=Sheet");
+    EXPECT_EQ(exit_status, 0) << out;
+    EXPECT_NE(out.find("  status 0\n"), std::string::npos) << out;
+}
+
 }  // namespace

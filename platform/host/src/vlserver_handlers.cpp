@@ -169,7 +169,7 @@ bool run_handler(const Site& site, const HandlerRun& run) {
     for (const std::string& a : run.arguments) std::printf("  argument %s\n", a.c_str());
     print_attachments("before", root_task);
     vtest::ArgList arguments(run.arguments);
-    DGN_clear_errors();
+    if (!run.keep_errors) DGN_clear_errors();
     const int requests = VT_request_count();
     if (run.rule) {
         int status = 0;

@@ -3,6 +3,7 @@
 //   type NAME [PARENT]               a type (a known type named without parent stays as it is)
 //   property TYPE NAME
 //   itemtype NAME [PARENT]           an item type (parent "Item") with its revision type NAMERevision
+//   formtype NAME [FIELD]...         a form type with text fields
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   person ID NAME                   the user's person, of that name
@@ -70,6 +71,7 @@ public:
         else if (kind == "type") type(words);
         else if (kind == "property") property(words);
         else if (kind == "itemtype") item_type(words);
+        else if (kind == "formtype") form_type(words);
         else if (kind == "user") user(words);
         else if (kind == "login") login(words);
         else if (kind == "person") person(words);
@@ -161,6 +163,16 @@ private:
         words >> name >> parent;
         VT_define_item_type(name.c_str(), parent.empty() ? "Item" : parent.c_str(), (name + "Revision").c_str(),
                             (name + " Master").c_str(), (name + " Revision Master").c_str());
+    }
+
+    void form_type(std::istringstream& words) {
+        std::string name, field;
+        words >> name;
+        std::vector<std::string> fields;
+        while (words >> field) fields.push_back(field);
+        std::vector<const char*> names;
+        for (const std::string& f : fields) names.push_back(f.c_str());
+        VT_define_form_type(name.c_str(), static_cast<int>(names.size()), names.data(), nullptr);
     }
 
     void property(std::istringstream& words) {

@@ -212,6 +212,13 @@ VL_API int KDB_ask_attr_tag(tag_t instance, tag_t attr_id, tag_t* value, logical
 VL_API int KDB_describe_attrs(int count, const tag_t* attr_ids, char*** names);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Whether the instance is loaded in this session. */
+VL_API int KDB_is_loaded(tag_t instance, logical* loaded);
+/* Loads the instances, whatever their classes, with the lock mode (KDB_no_lock or KDB_modify_lock). */
+VL_API int KDB_load_instances_any_class(int count, const tag_t* instances, int lock_mode);
+VL_EXTERN_C_END
+
 /* Whether the object is one the platform reports as held in its cache (test control: VT_set_cached). */
 VL_EXTERN_C_BEGIN
 VL_API int KDB_is_cached(tag_t object, bool* cached);
