@@ -16,7 +16,11 @@
 //                                    signoff per user: its group member in the group its user line gave) and
 //                                    "perform-signoffs", where handlers run with --task NAME
 //   occurrence PARENT CHILD [SEQ] [QTY]  a BOM line of the revision PARENT (its view revision of the view
-//                                    type "view", named PARENT:view, is made with the first line)
+//                                    type "view", named PARENT:view, is made with the first line; in an
+//                                    imprecise one the line holds the child's item)
+//   imprecise PARENT                 PARENT's view revision (made now when it has none yet) is imprecise
+//   rule working|released NAME       a revision rule (the rest of the line is its name): the latest revision
+//                                    without a release status, or the latest with one
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
 #include "vlserver_site.hpp"
 
@@ -70,6 +74,8 @@ public:
         else if (kind == "keyword") keyword(words);
         else if (kind == "level") level(words);
         else if (kind == "occurrence") occurrence(words);
+        else if (kind == "imprecise") imprecise(words);
+        else if (kind == "rule") rule(words);
         else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
     }
 
@@ -270,7 +276,27 @@ private:
         words >> parent >> child >> seq >> quantity;
         tag_t p = named(parent), c = named(child);
         if (!p || !c) return;
-        VT_add_occurrence(structure_of(parent, p), c, seq.empty() ? nullptr : seq.c_str(), quantity.c_str());
+        tag_t bvr = structure_of(parent, p), item = 0;
+        bool precise = true;
+        OCC_ask_is_bvr_precise(bvr, &precise);
+        if (!precise && child.find('/') != std::string::npos && PRV_ask_value_tag(c, "items_tag", &item) == 0 && item)
+            c = item;
+        VT_add_occurrence(bvr, c, seq.empty() ? nullptr : seq.c_str(), quantity.c_str());
+    }
+
+    void rule(std::istringstream& words) {
+        std::string kind, name;
+        words >> kind;
+        std::getline(words >> std::ws, name);
+        if (name.empty()) return;
+        keep(name, VT_define_revision_rule(name.c_str(), kind == "released" ? VT_RULE_LATEST_RELEASED
+                                                                             : VT_RULE_LATEST_WORKING));
+    }
+
+    void imprecise(std::istringstream& words) {
+        std::string parent;
+        words >> parent;
+        if (tag_t p = named(parent)) VT_set_prop_logical(structure_of(parent, p), "is_precise", false);
     }
 
     Site* site_;
