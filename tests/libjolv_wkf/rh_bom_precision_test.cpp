@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <string>
@@ -86,13 +85,10 @@ protected:
     }
     // The content of the report dataset of that name ("" when there is none) and how many there are.
     std::string report(const char* name = "RH-check-bom-precision", int* count = nullptr) {
-        const tag_t* found = nullptr;
-        int n = VT_datasets_named(name, &found);
+        int n = 0;
+        std::string text = jolvtest::text_dataset_content(name, &n);
         if (count) *count = n;
-        if (n == 0) return "";
-        const char* ref = nullptr;
-        tag_t file = VT_dataset_ref(found[0], 0, &ref, nullptr);
-        return std::string(ref ? ref : "") == "Text" ? read_file(VT_file_stored_path(file)) : "<no Text reference>";
+        return n == 0 ? "" : text;
     }
     void clear_report() {
         const tag_t* found = nullptr;
@@ -100,14 +96,7 @@ protected:
         std::vector<tag_t> all(found, found + n);
         for (tag_t d : all) VT_delete_object(d);
     }
-    int private_dirs_left() const {
-        int n = 0;
-        if (DIR* d = opendir(temp_.path().c_str())) {
-            while (dirent* e = readdir(d)) n += std::string(e->d_name).rfind("jolv_wkf_", 0) == 0;
-            closedir(d);
-        }
-        return n;
-    }
+    int private_dirs_left() const { return jolvtest::private_run_dirs(temp_.path()); }
     tag_t condition_task(const char* name) {
         tag_t t = VT_create_sub_task(root, name);
         VT_set_task_type(t, eWKFConditionTask);
