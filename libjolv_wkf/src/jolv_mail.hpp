@@ -110,3 +110,17 @@ int JOLV_process_project_recipient(tag_t task, const char* keyword, RecipientLis
 
 // Platform status of a word that is no user keyword.
 constexpr int kNoUserKeyword = 10568;
+
+// ---- Recipient dispatch, input forms, recipient forms ----
+
+// Resolves one recipient value ("<data type>:<value>", or the value whole under a given data type)
+// into the recipient function of its data type, after the task's keyword substitution.
+int JOLV_ask_os_address(const char* normal_value, tag_t task, RecipientList* recipients,
+                        RecipientTagList* recipientTags, const char* data_type = nullptr);
+// The first attachment of the kind (1 targets, 3 references) of the job's root task whose type is the
+// form type or a subtype; 0 when none.
+int GetInputForm(tag_t job, int attachment_type, const char* form_type, tag_t* form);
+// The fields of the form of the name (or of each current reviewer's form for "signoff"), each
+// resolved whole as a recipient value.
+int JOLV_process_form_recipient(tag_t task, const char* value, RecipientList* recipients,
+                                RecipientTagList* recipientTags);

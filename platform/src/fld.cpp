@@ -4,6 +4,8 @@
 #include <velmora/fld.h>
 #include <velmora/knd.h>
 
+#include <algorithm>
+
 using namespace vstub;
 using namespace vstub::objects;
 
@@ -67,3 +69,22 @@ int FLD_insert(tag_t folder, tag_t object, int position) {
 }
 
 }  // extern "C"
+
+extern "C" int FLD_ask_references(tag_t folder, int sort_criterion, int* count, tag_t** objects) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !objects) return fail(kInvalidArgument);
+    *count = 0;
+    *objects = nullptr;
+    if (sort_criterion != FLD_fsc_as_ordered && sort_criterion != FLD_fsc_by_name) return fail(kInvalidArgument);
+    int rc = 0;
+    Object* o = folder_or_fail(folder, &rc);
+    if (!o) return rc;
+    std::vector<tag_t> contents;
+    for (tag_t t : tag_list(*o, kContents))
+        if (find_object(t)) contents.push_back(t);
+    if (sort_criterion == FLD_fsc_by_name)
+        std::stable_sort(contents.begin(), contents.end(), [](tag_t a, tag_t b) {
+            return first_string(*find_object(a), "object_name") < first_string(*find_object(b), "object_name");
+        });
+    return hand_out_tags(contents, count, objects) ? 0 : fail(kNoMemory);
+}

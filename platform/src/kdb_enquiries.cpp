@@ -50,6 +50,17 @@ std::optional<Value> attr_value(tag_t object, tag_t attr_id, int* rc) {
     return v ? v : Value{};
 }
 
+// The object's value of the attribute when it holds the kind asked for (or nothing yet); null with *rc
+// otherwise.
+std::optional<Value> attr_value_of_kind(tag_t object, tag_t attr_id, Value::Kind kind, int* rc) {
+    std::optional<Value> v = attr_value(object, attr_id, rc);
+    if (v && v->kind != kind && v->kind != Value::None) {
+        *rc = fail(PRV_wrong_value_type);
+        return std::nullopt;
+    }
+    return v;
+}
+
 bool range_fits(int index, int count, size_t size) {
     return index >= 0 && count >= 0 && static_cast<size_t>(index) + static_cast<size_t>(count) <= size;
 }
@@ -130,9 +141,8 @@ int KDB_ask_attr_strings(tag_t object, tag_t attr_id, int index, int count, char
     *values = nullptr;
     *is_null = *is_empty = nullptr;
     int rc = 0;
-    std::optional<Value> v = attr_value(object, attr_id, &rc);
+    std::optional<Value> v = attr_value_of_kind(object, attr_id, Value::String, &rc);
     if (!v) return rc;
-    if (v->kind != Value::String && v->kind != Value::None) return fail(PRV_wrong_value_type);
     if (!range_fits(index, count, v->strings.size())) return fail(kInvalidArgument);
     std::vector<std::string> texts(v->strings.begin() + index, v->strings.begin() + index + count);
     std::vector<bool> nulls(texts.size(), false), empties;
@@ -149,9 +159,8 @@ int KDB_ask_attr_tags(tag_t object, tag_t attr_id, int index, int count, tag_t**
     *values = nullptr;
     *is_null = *is_empty = nullptr;
     int rc = 0;
-    std::optional<Value> v = attr_value(object, attr_id, &rc);
+    std::optional<Value> v = attr_value_of_kind(object, attr_id, Value::Tag, &rc);
     if (!v) return rc;
-    if (v->kind != Value::Tag && v->kind != Value::None) return fail(PRV_wrong_value_type);
     if (!range_fits(index, count, v->tags.size())) return fail(kInvalidArgument);
     std::vector<tag_t> tags(v->tags.begin() + index, v->tags.begin() + index + count);
     std::vector<bool> nulls, empties(tags.size(), false);
@@ -168,9 +177,8 @@ int KDB_ask_attr_tag(tag_t instance, tag_t attr_id, tag_t* value, logical* is_nu
     *is_null = true;
     *is_empty = false;
     int rc = 0;
-    std::optional<Value> v = attr_value(instance, attr_id, &rc);
+    std::optional<Value> v = attr_value_of_kind(instance, attr_id, Value::Tag, &rc);
     if (!v) return rc;
-    if (v->kind != Value::Tag && v->kind != Value::None) return fail(PRV_wrong_value_type);
     if (!v->tags.empty()) *value = v->tags[0];
     *is_null = *value == NULLTAG;
     return 0;

@@ -28,7 +28,7 @@ void define_classes() {
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
     for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0",
-                          kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList"})
+                          kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList", "ResourcePool"})
         VT_define_class(c, nullptr);
 }
 
@@ -52,6 +52,7 @@ void define_types() {
     VT_define_type(kProject, nullptr, kProject);
     VT_define_type("User", nullptr, "User");
     VT_define_type("Group", nullptr, "Group");
+    VT_define_type("ResourcePool", nullptr, "ResourcePool");
     VT_define_type(kItemRevision, kWorkspaceObject, kItemRevision);
     VT_define_item_type("Item", nullptr, "Item Revision", "Item Master", "Item Revision Master");
     VT_define_item_type("Part", "Item", "Part Revision", "Part Master", "Part Revision Master");

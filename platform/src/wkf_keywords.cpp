@@ -41,9 +41,9 @@ const std::pair<const std::string, std::string>* keyword_at(const std::map<std::
     return found;
 }
 
-// The text with each keyword replaced by its value, left to right; a value is not searched again.
-std::string substituted(const std::string& text) {
-    auto it = keywords().by_job.find(keywords().parser_job);
+// The text with each keyword of the job replaced by its value, left to right; a value is not searched again.
+std::string substituted(tag_t job, const std::string& text) {
+    auto it = keywords().by_job.find(job);
     if (it == keywords().by_job.end()) return text;
     std::string out;
     for (size_t at = 0; at < text.size();) {
@@ -72,7 +72,19 @@ int WKF_substitute_keyword(const char* text, char** substituted_text) {
     if (!substituted_text) return fail(wkf::kArgumentCode);
     *substituted_text = nullptr;
     if (!text) return fail(wkf::kArgumentCode);
-    *substituted_text = hpa_strdup(wkf::substituted(text));
+    *substituted_text = hpa_strdup(wkf::substituted(wkf::keywords().parser_job, text));
+    return *substituted_text ? 0 : fail(wkf::kNoMemoryCode);
+}
+
+int WKF_substitute_task_keyword(tag_t task, const char* text, char** substituted_text) {
+    if (int rc = enter(__func__)) return rc;
+    if (!substituted_text) return fail(wkf::kArgumentCode);
+    *substituted_text = nullptr;
+    if (!text) return fail(wkf::kArgumentCode);
+    int rc = 0;
+    wkf::Task* t = wkf::task_or_fail(task, &rc);
+    if (!t) return rc;
+    *substituted_text = hpa_strdup(wkf::substituted(t->job, text));
     return *substituted_text ? 0 : fail(wkf::kNoMemoryCode);
 }
 

@@ -29,11 +29,9 @@ void add_to_stage_lists(const wkf::Task& root, tag_t job) {
     for (tag_t target : wkf::attachments_of(root, WKF_target_attachment)) {
         Object* o = find_object(target);
         if (!o) continue;
-        for (auto* props : {&o->props, &o->saved_props}) {
-            std::vector<tag_t> stages = tag_list(*o, "process_stage_list");
-            stages.push_back(job);
-            (*props)["process_stage_list"] = Value::of_tags(stages);
-        }
+        std::vector<tag_t> stages = tag_list(*o, "process_stage_list");
+        stages.push_back(job);
+        o->props["process_stage_list"] = o->saved_props["process_stage_list"] = Value::of_tags(stages);
     }
 }
 

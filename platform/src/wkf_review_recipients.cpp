@@ -1,5 +1,6 @@
-// WKF and URG calls behind the mail to reviewers: the review task a task belongs
-// to, the group members of a group that hold a role, and deactivated members.
+// WKF, URG and STU calls behind the mail recipients: the review task a task belongs
+// to, group members by role, deactivated members, decisions by user, roles by name,
+// recipient values split into data type and value, and the responsible party of tasks.
 #include "object_model.hpp"
 #include "store_inl.hpp"
 #include "urg_members.hpp"
@@ -10,6 +11,7 @@
 #include <velmora/urg.h>
 #include <velmora/wkf.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,5 +120,42 @@ void VT_set_groupmember_inactive(tag_t groupmember, bool inactive) {
     else
         inactive_members().erase(groupmember);
 }
+
+}  // extern "C"
+
+// ---- Recipient values and the responsible party of tasks ----
+
+namespace {
+struct ResponsibleParties;
+std::map<tag_t, tag_t>& responsible_parties() { return side_table<ResponsibleParties, std::map<tag_t, tag_t>>(); }
+}  // namespace
+
+extern "C" {
+
+int WKF__ask_data_type_and_value(const char* text, char** data_type, char** value) {
+    if (int rc = enter(__func__)) return rc;
+    if (!text || !data_type || !value) return fail(kInvalidArgument);
+    std::string all = text;
+    size_t colon = all.find(':');
+    *data_type = hpa_strdup(colon == std::string::npos ? std::string() : all.substr(0, colon));
+    *value = hpa_strdup(colon == std::string::npos ? all : all.substr(colon + 1));
+    if (*data_type && *value) return 0;
+    HPA_free(*data_type);
+    HPA_free(*value);
+    *data_type = *value = nullptr;
+    return fail(kNoMemory);
+}
+
+int WKF_ask_responsible_party(tag_t task, tag_t* party) {
+    if (int rc = enter(__func__)) return rc;
+    if (!party) return fail(kInvalidArgument);
+    *party = NULLTAG;
+    if (!wkf::find_task(task)) return fail(WKF_ERR_NOT_WORKFLOW_OBJECT);
+    auto it = responsible_parties().find(task);
+    if (it != responsible_parties().end()) *party = it->second;
+    return 0;
+}
+
+void VT_set_responsible_party(tag_t task, tag_t party) { responsible_parties()[task] = party; }
 
 }  // extern "C"

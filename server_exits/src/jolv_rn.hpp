@@ -8,6 +8,7 @@
 #include <velmora/hpa.h>
 #include <velmora/lnk.h>
 
+#include <functional>
 #include <string>
 
 namespace jolv {
@@ -31,6 +32,9 @@ constexpr int kRegisteredIdLocked = 919345;
 constexpr int kIdRegistered = 100304;
 constexpr int kRegistryDown = 100309;
 constexpr int kNoRevision = 48053;
+
+// The caller's buffer of an old item id (128 characters).
+constexpr size_t kIdBuffer = 129;
 
 // Lengths the engine cuts to.
 constexpr size_t kNameLength = 128;
@@ -185,3 +189,14 @@ int ChangeItemInfos(tag_t item, const char* oldItemId, const char* oldName, cons
 // One pass over the item (revision 0: the first listed), with the action's flags.
 int RenameItemTreeCombined(tag_t item, tag_t revision, const char* newItemId, const char* newRevId,
                            const char* newName, const char* newDesc, int action);
+
+// The item-id registry around a rename by a user service: 0, 919345 (a registered old id the mode of
+// ChangeRegisteredItemId does not let change), 100304 (the new id registered already) or a status;
+// the old id into the caller's buffer, whether it is to be unregistered afterwards, the mode, and
+// whether ITEM_id_always_register_on_creation asks for the new id to be registered (after the rename).
+int CheckItemIdRegistry(tag_t item, const char* newItemId, char oldItemId[jolv::rn::kIdBuffer], bool* unregister,
+                        int* mode, bool* registerNew);
+// Registers the new id (registry site of ITEM_id_registry_site), with the registry-down rule.
+int RegisterNewItemId(const char* newItemId);
+// Removes the old id from the registry when no item carries it any more (never in mode 3).
+int UnregisterOldItemId(const char* oldItemId, int mode);

@@ -18,12 +18,7 @@
 
 namespace {
 
-struct CopyAnswer {
-    int result = -1;
-    int decision = -1;
-    bool modifiable = true;
-    std::string name = "(none)";
-};
+using CopyAnswer = jolvtest::DatasetNameAnswer;
 
 // A record as the platform reads it: the bytes at their offsets.
 struct Record {
@@ -50,13 +45,7 @@ protected:
         return d;
     }
     CopyAnswer copied(tag_t old_owner, tag_t ds, tag_t relation, tag_t new_owner) {
-        CopyAnswer a;
-        char* name = nullptr;
-        a.result = VLH_call_exit("UX_copied_dataset_name", &a.decision, old_owner, ds, relation, new_owner, &name,
-                                 &a.modifiable);
-        if (name) a.name = name;
-        HPA_free(name);
-        return a;
+        return jolvtest::call_dataset_name_exit("UX_copied_dataset_name", old_owner, ds, relation, new_owner);
     }
     std::vector<Record> details(tag_t old_owner, const char* item_id, std::vector<tag_t> datasets, int* result) {
         JOLV_copied_dataset_details_t* records = nullptr;

@@ -17,12 +17,7 @@
 
 namespace {
 
-struct DatasetAnswer {
-    int result = -1;
-    int decision = -1;
-    bool modifiable = true;
-    std::string name = "(none)";
-};
+using DatasetAnswer = jolvtest::DatasetNameAnswer;
 
 class DatasetNames : public jolvtest::DesignExitTest {
 protected:
@@ -42,13 +37,7 @@ protected:
                                    JOLV_PREF_PROFILE_NAME, false);
     }
     static DatasetAnswer name_for(tag_t owner, tag_t dataset_type, tag_t relation, const char* basis) {
-        DatasetAnswer a;
-        char* name = nullptr;
-        a.result = VLH_call_exit("UX_new_dataset_name", &a.decision, owner, dataset_type, relation, basis, &name,
-                                 &a.modifiable);
-        if (name) a.name = name;
-        HPA_free(name);
-        return a;
+        return jolvtest::call_dataset_name_exit("UX_new_dataset_name", owner, dataset_type, relation, basis);
     }
     std::string lookup(tag_t owner, const char* dt, const char* rt, std::string* key) const {
         char k[101] = "?", v[1025] = "?";

@@ -37,6 +37,28 @@ inline NamingAnswer call_naming_exit(const char* exit, tag_t object, tag_t type)
     return a;
 }
 
+// What a dataset naming exit (UX_new_dataset_name, UX_copied_dataset_name) answered: result, decision,
+// the flag and the name ("(none)" without name).
+struct DatasetNameAnswer {
+    int result = -1;
+    int decision = -1;
+    bool modifiable = true;
+    std::string name = "(none)";
+};
+
+// Calls a dataset naming exit through the host with its four leading arguments (the last is the basis
+// name or the new owner); the name is freed.
+template <typename Last>
+inline DatasetNameAnswer call_dataset_name_exit(const char* exit, tag_t owner, tag_t what, tag_t relation,
+                                                Last last) {
+    DatasetNameAnswer a;
+    char* name = nullptr;
+    a.result = VLH_call_exit(exit, &a.decision, owner, what, relation, last, &name, &a.modifiable);
+    if (name) a.name = name;
+    HPA_free(name);
+    return a;
+}
+
 class UserExitTest : public ::testing::Test {
 protected:
     void SetUp() override {

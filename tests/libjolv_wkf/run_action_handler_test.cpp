@@ -11,20 +11,9 @@
 
 #include "handler_fixture.hpp"
 #include "jolv_load_named_module.hpp"
+#include "modules/jt_recorded_action.h"
 
 namespace {
-
-// What the test module's jt_record_action keeps of its message.
-struct JtRecordedAction {
-    int calls;
-    tag_t task;
-    int action;
-    int proposed_state;
-    tag_t object;
-    int position;
-    int count;
-    char texts[8][128];
-};
 
 const JtRecordedAction& recorded() {
     void* module = LoadNamedModule("jolvtest_wkf", nullptr);

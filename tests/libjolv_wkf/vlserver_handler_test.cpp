@@ -6,6 +6,7 @@
 #include <string>
 
 #include "test_env.hpp"
+#include "vlserver_run.hpp"
 
 namespace {
 
@@ -35,16 +36,8 @@ protected:
     }
     // Standard output of vlserver with the arguments, the site and configuration of the test.
     std::string run(const std::string& arguments) const {
-        std::string command = "env -u JOLV_LIBUXHOOKS_INI JOLV_CONFIG='" + config.path() + "' TEMP='" +
-                              config.path() + "' LD_LIBRARY_PATH='" JOLV_LIB_DIR "' ASAN_OPTIONS=detect_leaks=0 '" +
-                              JOLV_VLSERVER + "' --site '" + config.file("site.cfg") + "' " + arguments + " 2>&1";
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return "popen failed";
-        char buffer[512];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        exit_status = pclose(pipe);
-        return out;
+        return jolvtest::run_vlserver(config.path(), "--site '" + config.file("site.cfg") + "' " + arguments,
+                                      &exit_status);
     }
     TempDir config;
     mutable int exit_status = -1;

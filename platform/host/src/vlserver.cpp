@@ -4,12 +4,14 @@
 // the naming exits asked for, calls the user services asked for and runs the
 // workflow handlers asked for on the site's job.
 //
-//   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...
+//   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...
 //            [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
-//            [library]
+//            [--show NAME]... [library]
 //
 // Handlers run on the root task of the site's first job, or of the job the last --job before them names;
 // after --task LEVEL in the perform task of that review level of their job (--task "" goes back to the root task).
+// A tag of a call is a number or "@NAME": the object the site file names so (an item by its id, "@ID/REV").
+// --show NAME prints the site object of that name (id, type and name) after the calls and handlers.
 // --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0);
 // --fire UX_new_dataset_name:OWNER,DATASETTYPE[,RELATION[,BASIS]] names a dataset under a site object.
 // The site file's lines are described in vlserver_site.cpp.
@@ -37,6 +39,7 @@ struct Options {
     std::vector<const char*> fire;
     std::vector<ServiceCall> calls;
     std::vector<vlserver::HandlerRun> handlers;
+    std::vector<std::string> shows;
     std::string job;    // the job of the handler runs that follow
     std::string level;  // and the review level they run in
 };
@@ -49,11 +52,12 @@ bool parse_options(int argc, char** argv, Options* o) {
         bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--site") == 0 && has_value) o->site = argv[++i];
         else if (std::strcmp(argv[i], "--fire") == 0 && has_value) o->fire.push_back(argv[++i]);
-        else if (std::strcmp(argv[i], "--call") == 0 && has_value) {
+        else if ((std::strcmp(argv[i], "--call") == 0 || std::strcmp(argv[i], "--service") == 0) && has_value) {
             o->calls.push_back({argv[++i], {}});
             while (i + 1 < argc && is_call_argument(argv[i + 1])) o->calls.back().arguments.push_back(argv[++i]);
         }
         else if (std::strcmp(argv[i], "--job") == 0 && has_value) o->job = argv[++i];
+        else if (std::strcmp(argv[i], "--show") == 0 && has_value) o->shows.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--task") == 0 && has_value) o->level = argv[++i];
         else if ((std::strcmp(argv[i], "--handler") == 0 || std::strcmp(argv[i], "--rule") == 0) && has_value) {
             vlserver::HandlerRun run;
@@ -101,10 +105,10 @@ int main(int argc, char** argv) {
     if (!parse_options(argc, argv, &o)) {
         std::fprintf(stderr,
                      "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]...\n"
-                     "                [--call NAME [i:N|s:TEXT|t:TAG|a:TAG,...]...]...\n"
+                     "                [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...\n"
                      "                [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... |\n"
                      "                 --rule NAME [-name=value]...]...\n"
-                     "                [library]\n");
+                     "                [--show NAME]... [library]\n");
         return 1;
     }
     vlserver::Site site;
@@ -127,8 +131,9 @@ int main(int argc, char** argv) {
     VLH_list_registrations(stdout);
     for (const char* exit : o.fire)
         if (!vlserver::fire_dataset_name_exit(site, exit)) fire_naming_exit(exit);
-    for (const ServiceCall& call : o.calls) run_service_call(call);
+    for (const ServiceCall& call : o.calls) run_service_call(site, call);
     for (const vlserver::HandlerRun& run : o.handlers)
         if (!vlserver::run_handler(site, run)) return 1;
+    for (const std::string& name : o.shows) vlserver::show_object(site, name);
     return rc == 0 ? 0 : 2;
 }

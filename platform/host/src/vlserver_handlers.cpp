@@ -6,6 +6,7 @@
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
 #include <velmora/occ.h>
+#include <velmora/prv.h>
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
 #include <velmora/testing_arg_list.hpp>
@@ -30,19 +31,6 @@ const char* attachment_kind(int type) {
         case WKF_release_status_attachment: return "release status";
         default: return nullptr;
     }
-}
-
-// The object as a user finds it: its id (item id, item id/revision, name) and its type.
-std::string shown(tag_t object) {
-    char* id = nullptr;
-    char type[ELM_type_size + 1] = "";
-    std::string text;
-    if (ELM_ask_object_id_string(object, &id) == 0 && ELM_ask_object_type(object, type) == 0)
-        text = std::string(id ? id : "") + " (" + type + ")";
-    else
-        text = "object " + std::to_string(object);
-    HPA_free(id);
-    return text;
 }
 
 // The text a dataset keeps under its reference "Text", line by line (nothing for other objects).
@@ -120,6 +108,32 @@ const char* decision_name(WKF_decision_t decision) {
 }
 
 }  // namespace
+
+std::string shown(tag_t object) {
+    char* id = nullptr;
+    char type[ELM_type_size + 1] = "";
+    std::string text;
+    if (ELM_ask_object_id_string(object, &id) == 0 && ELM_ask_object_type(object, type) == 0)
+        text = std::string(id ? id : "") + " (" + type + ")";
+    else
+        text = "object " + std::to_string(object);
+    HPA_free(id);
+    return text;
+}
+
+void show_object(const Site& site, const std::string& name) {
+    auto found = site.objects.find(name);
+    if (found == site.objects.end()) {
+        std::printf("object   %s: not in the site file\n", name.c_str());
+        return;
+    }
+    char* objectName = nullptr;
+    PRV_ask_value_string(found->second, "object_name", &objectName);
+    std::printf("object   %s: %s, name \"%s\"\n", name.c_str(), shown(found->second).c_str(),
+                objectName ? objectName : "");
+    HPA_free(objectName);
+    std::fflush(stdout);
+}
 
 bool run_handler(const Site& site, const HandlerRun& run) {
     const std::string& job = run.job.empty() ? site.first_job : run.job;

@@ -6,7 +6,8 @@
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
-//   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type)
+//   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type);
+//                                    a name with blanks stands in double quotes, here and in relate
 //   relate PRIMARY RELATION SECONDARY
 //   status OBJECT STATUS             a release status, released on 1 January 2026
 //   job NAME [TARGET]...             a job whose root task holds the targets
@@ -96,6 +97,19 @@ public:
     }
 
 private:
+    // The next word, or the text between double quotes when the word starts with one.
+    static std::string word(std::istringstream& words) {
+        std::string text;
+        words >> std::ws;
+        if (words.peek() != '"') {
+            words >> text;
+            return text;
+        }
+        words.get();
+        std::getline(words, text, '"');
+        return text;
+    }
+
     static std::string rest(std::istringstream& words) {
         std::string text;
         std::getline(words >> std::ws, text);
@@ -175,8 +189,8 @@ private:
     }
 
     void dataset(std::istringstream& words) {
-        std::string name, type;
-        words >> name >> type;
+        std::string name = word(words), type;
+        words >> type;
         if (type.empty() || type == "Text") {
             VT_seed_text_dataset_type();
             type = "Text";
@@ -187,8 +201,9 @@ private:
     }
 
     void relate(std::istringstream& words) {
-        std::string primary, relation, secondary;
-        words >> primary >> relation >> secondary;
+        std::string primary = word(words), relation, secondary;
+        words >> relation;
+        secondary = word(words);
         tag_t p = named(primary), s = named(secondary);
         if (!p || !s) return;
         if (!type_known(relation)) VT_define_type(relation.c_str(), "Relation", "Relation");

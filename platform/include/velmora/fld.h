@@ -20,4 +20,12 @@ VL_EXTERN_C_BEGIN
 VL_API int FLD_insert(tag_t folder, tag_t object, int position);
 VL_EXTERN_C_END
 
+/* Sort criteria of FLD_ask_references. */
+#define FLD_fsc_as_ordered 0
+#define FLD_fsc_by_name 1
+VL_EXTERN_C_BEGIN
+/* The folder's contents (HPA; null and 0 when empty), in their order or sorted by "object_name". */
+VL_API int FLD_ask_references(tag_t folder, int sort_criterion, int* count, tag_t** objects);
+VL_EXTERN_C_END
+
 #endif

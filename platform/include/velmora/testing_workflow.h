@@ -51,4 +51,9 @@ VL_API const char* VT_task_result(tag_t task);
 VL_API void VT_set_job_template(tag_t job, tag_t process_template);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The task's responsible party (a user or a resource pool; 0 for none). */
+VL_API void VT_set_responsible_party(tag_t task, tag_t party);
+VL_EXTERN_C_END
+
 #endif

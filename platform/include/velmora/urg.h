@@ -86,6 +86,15 @@ VL_EXTERN_C_BEGIN
 VL_API int URG_ask_group_parent(tag_t group, tag_t* parent);
 VL_EXTERN_C_END
 
+/* ---- Sites ---------------------------------------------------------------- */
+VL_EXTERN_C_BEGIN
+/* The site of that name (VT_define_site); 0 and status 0 when none. */
+VL_API int URG_find_site(const char* name, tag_t* site);
+/* Name (HPA) and id of a site; a tag that is no site fails with 515146. */
+VL_API int URG_ask_site_info(tag_t site, char** name, int* site_id);
+VL_API int URG_ask_site_info2(tag_t site, char** name, int* site_id);
+VL_EXTERN_C_END
+
 VL_EXTERN_C_BEGIN
 /* The group members of the group whose user holds the role (HPA, null when none). */
 VL_API int URG_find_groupmember_by_role(tag_t group, tag_t role, int* count, tag_t** members);

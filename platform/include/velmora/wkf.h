@@ -207,6 +207,15 @@ VL_EXTERN_C_BEGIN
 /* The decision of a signoff (0 while undecided), its comments (HPA text) and its date, as
  * STU_ask_signoff_decision answers them. */
 VL_API int WKF_ask_signoff_decision(tag_t signoff, int* decision, char** comments, date_s* when);
+/* ---- Recipient values, task keywords, responsible party ---- */
+/* Splits a recipient value at its first ":" into the data type before it and the value after it (both
+ * HPA texts); a text without ":" has an empty data type and is the value whole. This text form is the
+ * stand-in's own. */
+VL_API int WKF__ask_data_type_and_value(const char* text, char** data_type, char** value);
+/* WKF_substitute_keyword with the keywords of the task's job (HPA text). */
+VL_API int WKF_substitute_task_keyword(tag_t task, const char* text, char** substituted_text);
+/* The task's responsible party: a user, a resource pool or 0 (VT_set_responsible_party). */
+VL_API int WKF_ask_responsible_party(tag_t task, tag_t* party);
 VL_EXTERN_C_END
 
 #endif

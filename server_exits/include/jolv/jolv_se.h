@@ -17,3 +17,10 @@ JOLV_C_API int JOLV_SrvCall(void* return_value);
 JOLV_C_API int JOLV_SrvCallGetEnv(void* return_value);
 // Attribute copy: source (tag), destinations (tag array); the status as an int result.
 JOLV_C_API int JOLV_CopyAttr(void* return_value);
+
+// Rename of an item: new item id, new name, new description (strings), item (tag); the status as an int
+// result.
+JOLV_C_API int JOLV_ReNameItem(void* return_value);
+// Rename of an item and one revision in one pass: new item id, new revision id, new name, new description
+// (strings), item, revision (tags), action (int); the status as an int result.
+JOLV_C_API int JOLV_ReNameItemExtended(void* return_value);

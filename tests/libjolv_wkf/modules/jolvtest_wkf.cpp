@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "jt_recorded_action.h"
+
 namespace {
 
 constexpr int kMissingArgument = 33032;
@@ -121,17 +123,6 @@ JOLV_C_API WKF_decision_t jt_targets_of_type(WKF_rule_message_t message) {
 
 // jt_record_action (action): keeps what its message held (jt_recorded_action hands it out) and returns
 // the value of its "-status=N" record (0 without one).
-struct JtRecordedAction {
-    int calls;
-    tag_t task;
-    int action;
-    int proposed_state;
-    tag_t object;
-    int position;
-    int count;
-    char texts[8][128];
-};
-
 namespace {
 JtRecordedAction g_recorded;
 }
