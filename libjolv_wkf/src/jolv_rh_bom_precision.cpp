@@ -128,6 +128,7 @@ int read_configuration(const Settings& s, ConfigTable* table) {
     int status = 0, rows = 0;
     char** values = nullptr;
     if (!s.configPreference.empty()) {
+        // settings: <config>
         JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(s.configPreference.c_str(), &rows, &values));
         JOLV_TRACE("-config='%s': Number of raw entries = [%d]\n", s.configPreference.c_str(), rows);
     }
