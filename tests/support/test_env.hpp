@@ -39,6 +39,13 @@ inline std::string read_file(const std::string& path) {
     return ss.str();
 }
 
+// How often the text stands in all.
+inline int occurrences(const std::string& all, const std::string& text) {
+    int n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+}
+
 // Unsets every variable the logger and the ini reader look at.
 inline void clear_jolv_environment() {
     for (const char* v : {"JOLV_LOG_LEVEL", "JOLV_LOG_LEVEL_STDOUT", "JOLV_LOG_LEVEL_SYSLOG", "JOLV_LOG_TIMESTAMP",
