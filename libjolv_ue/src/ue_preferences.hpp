@@ -4,6 +4,12 @@
 #pragma once
 #include <string>
 
+// The rule preferences of the method actions on items and their attributes.
+#define JOLV_PREF_NAMEVIAITEMPROP "JOLV_ItemProp2ItemName"
+#define JOLV_PREF_NAMEVIAREVPROP "JOLV_RevProp2ItemName"
+#define JOLV_PREF_MAPATTRVIALOV "JOLV_MAP_ATTRS"
+#define JOLV_PREF_MAPATTRNULLS "JOLV_MAP_NULL_VALUES"
+
 namespace jolv {
 namespace ue {
 

@@ -18,6 +18,7 @@ struct ListOfValues {
     std::string name;
     int value_type = 0;
     std::vector<std::string> values;
+    std::vector<std::string> descriptions;  // as many as the test control gave
 };
 
 std::vector<ListOfValues>& lists() { return side_table<ListOfValues, std::vector<ListOfValues>>(); }
@@ -67,8 +68,47 @@ int CHV_ask_values_string(tag_t list, int* count, char*** values) {
     return 0;
 }
 
+int CHV_ask_value_descriptions(tag_t list, int* count, char*** descriptions, int* usage, logical** is_null,
+                               logical** is_empty) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !descriptions || !usage || !is_null || !is_empty) return fail(kInvalidArgument);
+    *count = 0;
+    *descriptions = nullptr;
+    *usage = CHV_usage_exhaustive;
+    *is_null = *is_empty = nullptr;
+    const ListOfValues* l = find_list(list);
+    if (!l) return fail(CHV_invalid_list);
+    if (l->descriptions.empty()) return 0;
+    const size_t n = l->descriptions.size();
+    *descriptions = hpa_packed_strings(l->descriptions);
+    *is_null = static_cast<logical*>(result_alloc(sizeof(logical) * n));
+    *is_empty = static_cast<logical*>(result_alloc(sizeof(logical) * n));
+    for (size_t i = 0; *is_null && *is_empty && i < n; ++i) {
+        (*is_null)[i] = false;
+        (*is_empty)[i] = l->descriptions[i].empty();
+    }
+    if (!*descriptions || !*is_null || !*is_empty) {
+        HPA_free(*descriptions);
+        HPA_free(*is_null);
+        HPA_free(*is_empty);
+        *descriptions = nullptr;
+        *is_null = *is_empty = nullptr;
+        return fail(kNoMemory);
+    }
+    *count = static_cast<int>(l->descriptions.size());
+    return 0;
+}
+
+void VT_set_lov_descriptions(tag_t list, int count, const char* const* descriptions) {
+    for (ListOfValues& l : lists())
+        if (l.tag == list) {
+            l.descriptions.clear();
+            for (int i = 0; i < count; ++i) l.descriptions.emplace_back(descriptions[i] ? descriptions[i] : "");
+        }
+}
+
 tag_t VT_create_lov(const char* name, int value_type, int count, const char* const* values) {
-    ListOfValues l{new_tag(), name ? name : "", value_type, {}};
+    ListOfValues l{new_tag(), name ? name : "", value_type, {}, {}};
     for (int i = 0; i < count; ++i) l.values.emplace_back(values[i] ? values[i] : "");
     lists().push_back(l);
     return l.tag;

@@ -27,6 +27,7 @@ std::string error_text(int code) {
         {7032, "The enquiry or its expression was not found."},
         {9037, "The named reference was not found."},
         {9112, "The dataset has no previous version."},
+        {14135, "The end of the file was reached."},
         {9113, "The file could not be imported."},
         {33030, "The object is locked by another session."},
         {33080, "The argument is invalid."},

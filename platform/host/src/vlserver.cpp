@@ -5,6 +5,7 @@
 // workflow handlers asked for on the site's job.
 //
 //   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...
+//            [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --value OBJECT:PROPERTY]...
 //            [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
 //            [--show NAME]... [library]
 //
@@ -14,6 +15,8 @@
 // --show NAME prints the site object of that name (id, type and name) after the calls and handlers.
 // --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0);
 // --fire UX_new_dataset_name:OWNER,DATASETTYPE[,RELATION[,BASIS]] names a dataset under a site object.
+// --method runs a platform message on a site object in the message's layout (vlserver_methods.cpp) after
+// the service calls; --value prints a property of a site object at that point.
 // The site file's lines are described in vlserver_site.cpp.
 #include <velmora/knd.h>
 #include <velmora/testing.h>
@@ -22,6 +25,7 @@
 #include "vlserver_calls.hpp"
 #include "vlserver_dataset_names.hpp"
 #include "vlserver_handlers.hpp"
+#include "vlserver_methods.hpp"
 #include "vlserver_site.hpp"
 
 #include <dlfcn.h>
@@ -38,6 +42,7 @@ struct Options {
     const char* library = "libjolv";
     std::vector<const char*> fire;
     std::vector<ServiceCall> calls;
+    std::vector<vlserver::MethodStep> methods;
     std::vector<vlserver::HandlerRun> handlers;
     std::vector<std::string> shows;
     std::string job;    // the job of the handler runs that follow
@@ -56,6 +61,8 @@ bool parse_options(int argc, char** argv, Options* o) {
             o->calls.push_back({argv[++i], {}});
             while (i + 1 < argc && is_call_argument(argv[i + 1])) o->calls.back().arguments.push_back(argv[++i]);
         }
+        else if (std::strcmp(argv[i], "--method") == 0 && has_value) o->methods.push_back({false, argv[++i]});
+        else if (std::strcmp(argv[i], "--value") == 0 && has_value) o->methods.push_back({true, argv[++i]});
         else if (std::strcmp(argv[i], "--job") == 0 && has_value) o->job = argv[++i];
         else if (std::strcmp(argv[i], "--show") == 0 && has_value) o->shows.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--task") == 0 && has_value) o->level = argv[++i];
@@ -106,6 +113,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]...\n"
                      "                [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...\n"
+                     "                [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --value OBJECT:PROPERTY]...\n"
                      "                [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... |\n"
                      "                 --rule NAME [-name=value]...]...\n"
                      "                [--show NAME]... [library]\n");
@@ -132,6 +140,11 @@ int main(int argc, char** argv) {
     for (const char* exit : o.fire)
         if (!vlserver::fire_dataset_name_exit(site, exit)) fire_naming_exit(exit);
     for (const ServiceCall& call : o.calls) run_service_call(site, call);
+    for (const vlserver::MethodStep& step : o.methods)
+        if (!vlserver::run_method_step(site, step)) {
+            std::fprintf(stderr, "vlserver: can't read %s %s\n", step.show ? "--value" : "--method", step.text.c_str());
+            return 1;
+        }
     for (const vlserver::HandlerRun& run : o.handlers)
         if (!vlserver::run_handler(site, run)) return 1;
     for (const std::string& name : o.shows) vlserver::show_object(site, name);

@@ -9,6 +9,9 @@
 //   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type);
 //                                    a name with blanks stands in double quotes, here and in relate
 //   relate PRIMARY RELATION SECONDARY
+//   value OBJECT PROPERTY [TEXT]     a text property's value (the rest of the line)
+//   method TYPE MESSAGE              a platform message of the type, where actions can be added
+//   lov NAME VALUE=DESCRIPTION...    a list of text values with their descriptions
 //   status OBJECT STATUS             a release status, released on 1 January 2026
 //   job NAME [TARGET]...             a job whose root task holds the targets
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
@@ -25,6 +28,7 @@
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
 #include "vlserver_site.hpp"
 
+#include <velmora/chv.h>
 #include <velmora/dsk.h>
 #include <velmora/knd.h>
 #include <velmora/occ.h>
@@ -69,6 +73,9 @@ public:
         else if (kind == "item") item(words);
         else if (kind == "dataset") dataset(words);
         else if (kind == "relate") relate(words);
+        else if (kind == "value") value(words);
+        else if (kind == "method") method(words);
+        else if (kind == "lov") lov(words);
         else if (kind == "status") status(words);
         else if (kind == "job") job(words);
         else if (kind == "attach") attach(words);
@@ -208,6 +215,36 @@ private:
         if (!p || !s) return;
         if (!type_known(relation)) VT_define_type(relation.c_str(), "Relation", "Relation");
         site_->built.push_back(VT_relate(p, s, relation.c_str()));
+    }
+
+    void value(std::istringstream& words) {
+        std::string object, prop;
+        words >> object >> prop;
+        if (tag_t o = named(object)) VT_set_prop_string(o, prop.c_str(), rest(words).c_str());
+    }
+
+    void method(std::istringstream& words) {
+        std::string type, message;
+        words >> type >> message;
+        VT_define_method(type.c_str(), nullptr, message.c_str());
+    }
+
+    void lov(std::istringstream& words) {
+        std::string name, entry;
+        words >> name;
+        std::vector<std::string> values, descriptions;
+        while (words >> entry) {
+            size_t equals = entry.find('=');
+            values.push_back(entry.substr(0, equals));
+            descriptions.push_back(equals == std::string::npos ? std::string() : entry.substr(equals + 1));
+        }
+        std::vector<const char*> v, d;
+        for (size_t i = 0; i < values.size(); ++i) {
+            v.push_back(values[i].c_str());
+            d.push_back(descriptions[i].c_str());
+        }
+        tag_t list = VT_create_lov(name.c_str(), CHV_string_type, static_cast<int>(v.size()), v.data());
+        VT_set_lov_descriptions(list, static_cast<int>(d.size()), d.data());
     }
 
     void status(std::istringstream& words) {

@@ -68,4 +68,10 @@ VL_EXTERN_C_BEGIN
 VL_API int ART_ask_type(tag_t item, char type[ART_type_size + 1]);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The "object_name" of an item, or of a revision; a saved one needs this session's modify lock
+ * (KDB_not_locked_for_change), an object of another class is refused (33080). Saved by PRV_save. */
+VL_API int ART_set_name(tag_t item, const char* name);
+VL_API int ART_set_rev_name(tag_t revision, const char* name);
+VL_EXTERN_C_END
 #endif

@@ -18,4 +18,13 @@ VL_API int CHV_ask_value_type(tag_t list, int* value_type);
 VL_API int CHV_ask_values_string(tag_t list, int* count, char*** values);
 VL_EXTERN_C_END
 
+/* How a list of values binds its property: only its values, or also other texts. */
+#define CHV_usage_exhaustive 0
+#define CHV_usage_suggestive 1
+VL_EXTERN_C_BEGIN
+/* The descriptions of a list (one packed HPA block), its usage, and per description whether it is null
+ * or empty (two HPA arrays); all null and count 0 for a list without descriptions. */
+VL_API int CHV_ask_value_descriptions(tag_t list, int* count, char*** descriptions, int* usage, logical** is_null,
+                                      logical** is_empty);
+VL_EXTERN_C_END
 #endif

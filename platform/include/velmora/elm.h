@@ -62,4 +62,10 @@ VL_API int ELM_set_description(tag_t object, const char* description);
 VL_API int ELM_where_referenced(tag_t object, int level, int* count, int** levels, tag_t** referencers);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The name and the description of a workspace object, without a length limit (HPA). */
+VL_API int ELM_ask_name2(tag_t object, char** name);
+VL_API int ELM_ask_description2(tag_t object, char** description);
+VL_EXTERN_C_END
+
 #endif

@@ -16,7 +16,8 @@
 
 /* A text file opened for writing by site code. */
 typedef struct FXR_text_file_s* FXR_text_file_t;
-/* Descriptor of an imported file (none is handed out: always null). */
+/* Descriptor of a file object's file for reading (FXR_ask_file_descriptor); the import hands out none
+ * (always null). */
 typedef struct FXR_descriptor_s* FXR_descriptor_t;
 
 VL_EXTERN_C_BEGIN
@@ -43,6 +44,21 @@ VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
 /* The same as FXR_set_original_file_name2. */
 VL_API int FXR_set_original_file_name(tag_t file, const char* name);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* Reading a file object's file line by line. The descriptor belongs to the platform until
+ * FXR_close_file, which also closes the file. FXR_open_file opens it FXR_read_only (the only mode).
+ * FXR_read_file_line reads one line into the buffer: at most size - 1 characters (size at least 2),
+ * its line end kept, always terminated; a longer line comes in pieces, one per read. The read that
+ * reaches the end of the file answers FXR_end_of_file (pushed like any failure) with the last line
+ * in the buffer, whether or not it ends with a line end; an empty file gives it with an empty buffer. */
+#define FXR_read_only 1
+#define FXR_end_of_file 14135
+VL_API int FXR_ask_file_descriptor(tag_t file, FXR_descriptor_t* descriptor);
+VL_API int FXR_open_file(FXR_descriptor_t descriptor, int mode);
+VL_API int FXR_read_file_line(FXR_descriptor_t descriptor, int size, char* line);
+VL_API int FXR_close_file(FXR_descriptor_t descriptor);
 VL_EXTERN_C_END
 
 #endif

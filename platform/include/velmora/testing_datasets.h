@@ -53,4 +53,8 @@ VL_API int VT_open_text_file_count(void);
 
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Descriptors of FXR_ask_file_descriptor not yet closed. */
+VL_API int VT_file_descriptor_count(void);
+VL_EXTERN_C_END
 #endif

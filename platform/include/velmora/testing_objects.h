@@ -126,4 +126,11 @@ VL_API void VT_set_project_authors(tag_t project, int count, const tag_t* users)
 VL_API void VT_set_cached(tag_t object, bool cached);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The longest text of a property of the type and its subtypes (PRV_ask_max_string_length). */
+VL_API void VT_set_max_string_length(const char* type_name, const char* property, int max_length);
+/* The descriptions of a list of values (CHV_ask_value_descriptions), one per text, in value order;
+ * a list may be given fewer than it has values. */
+VL_API void VT_set_lov_descriptions(tag_t list, int count, const char* const* descriptions);
+VL_EXTERN_C_END
 #endif

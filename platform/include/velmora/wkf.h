@@ -218,4 +218,12 @@ VL_API int WKF_substitute_task_keyword(tag_t task, const char* text, char** subs
 VL_API int WKF_ask_responsible_party(tag_t task, tag_t* party);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The release statuses the job gives (its "release_status_list", status objects with their "name",
+ * in order; HPA, null when none). */
+VL_API int WKF_ask_release_statuses(tag_t job, int* count, tag_t** statuses);
+/* A resource pool's name "<group>::<role>", "*" for a part it does not name (HPA). */
+VL_API int WKF_get_resource_pool_name(tag_t pool, char** name);
+VL_EXTERN_C_END
+
 #endif

@@ -1,0 +1,21 @@
+// The method actions of the user-exits library. Each takes the platform's method message (not read)
+// and the message's argument list, read by position as each says; the custom entry library binds them
+// by name from its ini file.
+#pragma once
+#include <jolv/jolv_export.h>
+
+#include <velmora/base.h>
+
+#include <cstdarg>
+
+struct HKS_message_s;
+
+// The names of an item and its revisions without status after a property of the object (tag first):
+// of an item or item master form (preference JOLV_ItemProp2ItemName), or of a revision or revision
+// master form (JOLV_RevProp2ItemName). They lock, save and release what they rename.
+JOLV_C_API int JOLV_UE_ItemProp2ItemName(struct HKS_message_s* message, va_list args);
+JOLV_C_API int JOLV_UE_IRevProp2ItemName(struct HKS_message_s* message, va_list args);
+
+// A target attribute of the object (tag first) from a source attribute through a list of values, by
+// the rows of JOLV_MAP_ATTRS; in memory only (the platform's save message saves it).
+JOLV_C_API int JOLV_UE_MapAttrViaLOV(struct HKS_message_s* message, va_list args);

@@ -1,0 +1,24 @@
+// HPA blocks of the rule tables of the method actions.
+#pragma once
+#include <velmora/hpa.h>
+
+#include <cstring>
+
+namespace jolv {
+namespace ue {
+
+// Frees each of the count words, then their array.
+inline void free_words(int count, char** words) {
+    for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
+    HPA_free(words);
+}
+
+// A zero-filled HPA block of count entries (VL_free_strings frees the set ones).
+template <class T> T* zeroed_block(int count) {
+    void* block = HPA_alloc(sizeof(T) * static_cast<size_t>(count));
+    if (block) std::memset(block, 0, sizeof(T) * static_cast<size_t>(count));
+    return static_cast<T*>(block);
+}
+
+}  // namespace ue
+}  // namespace jolv

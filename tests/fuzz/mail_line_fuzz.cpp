@@ -1,0 +1,59 @@
+// One mail line through the keyword substitution, on a job with two targets, a reference and a
+// reviewer: a line always comes back, the placeholder of the expansions never stays behind, the
+// mail's lists are fetched at most once, and no block stays live once the mail is released.
+#include <velmora/hpa.h>
+#include <velmora/testing.h>
+#include <velmora/wkf.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz_input.hpp"
+#include "jolv_mail_report.hpp"
+
+namespace {
+
+tag_t seed_job() {
+    VT_reset();
+    VT_define_standard_model();
+    VT_add_group("Eng");
+    VT_add_user("anna", nullptr, nullptr, false, "Eng");
+    VT_set_person("anna", "Anna A", 0, nullptr);
+    VT_login("anna", nullptr);
+    tag_t root = 0;
+    tag_t job = VT_create_job("ECO-1", &root);
+    VT_attach(root, VT_build_item("Part", "P1", "A", "01").revs[0], WKF_target_attachment);
+    VT_attach(root, VT_build_item("Part", "P2", "B", "01").item, WKF_target_attachment);
+    VT_attach(root, VT_build_item("Part", "D1", "X", "01").item, WKF_reference_attachment);
+    tag_t level = VT_create_sub_task(root, "L1");
+    VT_set_task_type(level, eWKFReviewTask);
+    VT_add_signoff(level, VT_group_member("anna", "Eng"), SIGNOFF_GROUPMEMBER);
+    return job;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    jolvfuzz::work_dir();
+    const auto all = jolvfuzz::lines(data, size);
+    const tag_t job = seed_job();
+    long live = VT_live_hpa_blocks();
+    MailReport mail;
+    mail.tJob = job;
+    mail.szFromLevel = size % 2 ? "L1" : nullptr;
+    mail.lSuppressObjString = size % 3 == 0;
+    MailAttachmentList attachments;
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string text = jolvfuzz::line(all, i).c_str();
+        char* out = nullptr;
+        if (JOLV_key_substitute(text.c_str(), &out, mail, attachments) != 0 || !out) std::abort();
+        if (std::strstr(out, "\x01$XXXX\x02") && !std::strstr(text.c_str(), "\x01$XXXX\x02")) std::abort();
+        HPA_free(out);
+    }
+    if (mail.iTargetsCount > 2 || mail.iReferencesCount > 1 || mail.iReviewersCount > 1) std::abort();
+    JOLV_free_mail_caches(&mail);
+    JOLV_free_mail_attachments(&attachments);
+    if (VT_live_hpa_blocks() != live) std::abort();
+    return 0;
+}
