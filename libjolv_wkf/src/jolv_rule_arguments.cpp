@@ -23,13 +23,13 @@ RuleArguments::~RuleArguments() {
     }
 }
 
-int ReadRuleArguments(const WKF_rule_message_t& msg, RuleArguments* args, tag_t* job) {
+int ReadRuleArguments(const WKF_rule_message_t& msg, RuleArguments* args, tag_t* job, const char* countTrace) {
     int status = 0;
     JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &args->root, msg.arguments, &args->count,
                                                              &args->list, nullptr, false, "args_from_pref",
                                                              "args_from_type", "args_from_att", "args_from_attrs"));
     if (status == 0 && job) JOLV_TRACED_CALL(status, WKF_ask_job(msg.task, job));
-    JOLV_TRACE("Number of RH arguments = [%d]\n", args->count);
+    JOLV_TRACE(countTrace, args->count);
     return status;
 }
 

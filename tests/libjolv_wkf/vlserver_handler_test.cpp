@@ -199,3 +199,26 @@ TEST_F(VlserverHandlerTest, ImpreciseViewRevisionsHoldItemsAndTheirRowsAreReport
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VlserverHandlerTest, SitesGrantsAndPublicationsOfTheSiteFile) {
+    write_file(config.file("libuxhooks.ini"),
+               "[WKF_register_rule_handler_1]\nHandler=JOLV-RH-publishItemOfRev\nModule=libjolv_wkf\n"
+               "Function=JOLV_RH_publish_item_of_rev\n");
+    write_file(config.file("site.cfg"),
+               "user jdoe engineering Jane Doe\n"
+               "item 000600 A Pump\n"
+               "item 000630 A Spare\n"
+               "site 3 Central default\n"
+               "site 4 Plant\n"
+               "grant jdoe PUBLISH 000600/A\n"
+               "job publish-pump 000600/A 000630/A\n");
+    std::string out = run("--rule JOLV-RH-publishItemOfRev --rule JOLV-RH-publishItemOfRev -site=Plant");
+    EXPECT_NE(out.find("  decision no-go\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  published: 1\n    000600 (Item) at site 3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  published: 1\n    000600 (Item) at site 4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("You don't have the privileges to publish the object"), std::string::npos) << out;
+}
+
+}  // namespace

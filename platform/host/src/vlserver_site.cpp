@@ -25,6 +25,8 @@
 //   imprecise PARENT                 PARENT's view revision (made now when it has none yet) is imprecise
 //   rule working|released NAME       a revision rule (the rest of the line is its name): the latest revision
 //                                    without a release status, or the latest with one
+//   grant USER PRIVILEGE OBJECT...   a privilege (e.g. PUBLISH) of the site user on the objects
+//   site ID NAME [default]           a site of the platform; "default": the default publication site
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
 #include "vlserver_site.hpp"
 
@@ -35,6 +37,8 @@
 #include <velmora/prv.h>
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
+#include <velmora/testing_objects.h>
+#include <velmora/testing_publication.h>
 #include <velmora/testing_structure.h>
 #include <velmora/urg.h>
 #include <velmora/testing_workflow.h>
@@ -84,6 +88,8 @@ public:
         else if (kind == "occurrence") occurrence(words);
         else if (kind == "imprecise") imprecise(words);
         else if (kind == "rule") rule(words);
+        else if (kind == "grant") grant(words);
+        else if (kind == "site") site(words);
         else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
     }
 
@@ -334,6 +340,26 @@ private:
         if (!precise && child.find('/') != std::string::npos && PRV_ask_value_tag(c, "items_tag", &item) == 0 && item)
             c = item;
         VT_add_occurrence(bvr, c, seq.empty() ? nullptr : seq.c_str(), quantity.c_str());
+    }
+
+    void grant(std::istringstream& words) {
+        std::string user, privilege, object;
+        words >> user >> privilege;
+        tag_t u = 0;
+        if (URG_find_user(user.c_str(), &u) != 0 || !u) {
+            std::fprintf(stderr, "vlserver: grant names no site user %s\n", user.c_str());
+            return;
+        }
+        while (words >> object)
+            if (tag_t o = named(object)) VT_grant_privilege(o, u, privilege.c_str());
+    }
+
+    void site(std::istringstream& words) {
+        int id = 0;
+        std::string name, mark;
+        words >> id >> name >> mark;
+        VT_define_site(id, name.c_str());
+        if (mark == "default") VT_set_default_pbx(id);
     }
 
     void rule(std::istringstream& words) {
