@@ -3,6 +3,7 @@
 #include "jolv_mail.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_release_levels.h>
@@ -23,16 +24,9 @@
 
 namespace {
 
-constexpr size_t kLevelNameBuffer = 129;
+template <class T> using Owned = jolv::HpaOwned<T>;
 
-// A block of the platform allocator freed with its scope.
-template <class T> struct Owned {
-    T* p = nullptr;
-    Owned() = default;
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    ~Owned() { HPA_free(p); }
-};
+constexpr size_t kLevelNameBuffer = 129;
 
 bool has_text(const char* text) { return text && *text; }
 

@@ -54,6 +54,8 @@ Tool* find_tool_by_name(const std::string& name);
 void ensure_class(const std::string& name, const std::string& parent);
 // The dataset behind the tag, or null.
 Object* find_dataset(tag_t tag);
+// The dataset behind the tag; null and 515146 (pushed) into *rc when it is none.
+Object* dataset_or_fail(tag_t tag, int* rc);
 
 // The named references of a dataset, in order.
 struct NamedRefs {
@@ -72,6 +74,8 @@ tag_t anchor_of(const Object& dataset);
 std::vector<tag_t> versions_of(const Object& dataset);
 void keep_previous_version(Object& dataset);
 bool is_older_version(tag_t dataset);
+// Keeps only these versions (oldest first) under the dataset's anchor.
+void keep_versions(const Object& dataset, const std::vector<tag_t>& kept);
 
 }  // namespace dsk
 

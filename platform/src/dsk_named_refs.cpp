@@ -36,3 +36,13 @@ int DSK_ask_all_dataset_named_refs2(tag_t dataset, const char* ref_name, int* co
 }
 
 }  // extern "C"
+
+extern "C" int DSK_ask_dataset_named_refs(tag_t dataset, int* count, tag_t** objects) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !objects) return fail(objects::kInvalidArgument);
+    *count = 0;
+    *objects = nullptr;
+    Object* ds = dsk::find_dataset(dataset);
+    if (!ds) return fail(515146);
+    return objects::hand_out_tags(dsk::read_refs(*ds).objects, count, objects) ? 0 : fail(objects::kNoMemory);
+}

@@ -71,6 +71,10 @@ void keep_previous_version(Object& dataset) {
     anchors()[copy.tag] = anchor;
 }
 
+void keep_versions(const Object& dataset, const std::vector<tag_t>& kept) {
+    set_versions(anchor_of(dataset), kept);
+}
+
 bool is_older_version(tag_t dataset) {
     auto it = anchors().find(dataset);
     if (it == anchors().end()) return false;
@@ -86,13 +90,17 @@ using namespace vstub;
 namespace {
 constexpr int kArgumentCode = 33080;
 constexpr int kTagInvalidCode = 515146;
+}  // namespace
 
+namespace vstub::dsk {
 Object* dataset_or_fail(tag_t tag, int* rc) {
-    Object* ds = dsk::find_dataset(tag);
+    Object* ds = find_dataset(tag);
     *rc = ds ? 0 : fail(kTagInvalidCode);
     return ds;
 }
-}  // namespace
+}  // namespace vstub::dsk
+
+using dsk::dataset_or_fail;
 
 extern "C" {
 

@@ -88,3 +88,15 @@ extern "C" int FLD_ask_references(tag_t folder, int sort_criterion, int* count, 
         });
     return hand_out_tags(contents, count, objects) ? 0 : fail(kNoMemory);
 }
+
+extern "C" int FLD_ask_size(tag_t folder, int* count) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count) return fail(kInvalidArgument);
+    *count = 0;
+    int rc = 0;
+    Object* o = folder_or_fail(folder, &rc);
+    if (!o) return rc;
+    for (tag_t t : tag_list(*o, kContents))
+        if (find_object(t)) ++*count;
+    return 0;
+}

@@ -116,3 +116,13 @@ int LNK_list_secondary_objects(tag_t primary, tag_t relation_type, int* count, L
 }
 
 }  // extern "C"
+
+extern "C" int LNK_list_primary_objects_only(tag_t secondary, tag_t relation_type, int* count, tag_t** primaries) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !primaries) return fail(kInvalidArgument);
+    std::vector<tag_t> found;
+    if (secondary)
+        for (const Object* r : relations_where(NULLTAG, secondary, relation_type, NULLTAG))
+            found.push_back(first_tag(*r, "primary_object"));
+    return hand_out_tags(found, count, primaries) ? 0 : fail(kNoMemory);
+}

@@ -124,3 +124,48 @@ TEST(RenameSupport, SecondaryRecordsClassificationIdsAndOriginalNames) {
 }
 
 }  // namespace
+
+namespace {
+
+class DatasetDeletion : public DatasetVersions {};
+
+TEST_F(DatasetDeletion, PurgeKeepsTheGivenVersionAndTheNewerOnes) {
+    save_as("v2");
+    save_as("v3");
+    tag_t anchor = 0, middle = 0, oldest = 0;
+    DSK_ask_dataset_anchor(ds, &anchor);
+    DSK_ask_anchor_revision(anchor, 0, &oldest);
+    DSK_ask_anchor_revision(anchor, 1, &middle);
+    EXPECT_EQ(DSK_purge_dataset_revs(middle), 0);
+    EXPECT_EQ(version_names(), (std::vector<std::string>{"v2", "v3"}));
+    EXPECT_FALSE(VT_object_exists(oldest));
+    EXPECT_EQ(DSK_purge_dataset_revs(ds), 0);
+    EXPECT_EQ(version_names(), std::vector<std::string>{"v3"});
+    EXPECT_EQ(DSK_purge_dataset_revs(ds), 0) << "nothing older";
+    EXPECT_NE(DSK_purge_dataset_revs(VT_create_workspace_object("Folder", "f")), 0);
+}
+
+TEST_F(DatasetDeletion, DeletingAllVersionsIsRefusedWhileOneIsCheckedOut) {
+    save_as("v2");
+    tag_t older = 0;
+    DSK_ask_dataset_prev_rev(ds, &older);
+    VT_set_checked_out(older, true);
+    EXPECT_EQ(DSK_delete_all_dataset_revs(ds), 32011);
+    EXPECT_TRUE(VT_object_exists(ds));
+    VT_set_checked_out(older, false);
+    EXPECT_EQ(DSK_delete_all_dataset_revs(ds), 0);
+    EXPECT_FALSE(VT_object_exists(ds));
+    EXPECT_FALSE(VT_object_exists(older));
+}
+
+TEST_F(DatasetDeletion, ARelationIsDeletedAndItsObjectsStay) {
+    tag_t folder = VT_create_workspace_object("Folder", "f");
+    tag_t relation = VT_relate(folder, ds, "ROMB_specification");
+    EXPECT_NE(LNK_delete_relation(folder), 0) << "no relation";
+    EXPECT_EQ(LNK_delete_relation(relation), 0);
+    const tag_t* held = nullptr;
+    EXPECT_EQ(VT_secondary_objects(folder, "ROMB_specification", &held), 0);
+    EXPECT_TRUE(VT_object_exists(ds));
+}
+
+}  // namespace

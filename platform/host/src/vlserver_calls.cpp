@@ -2,6 +2,7 @@
 #include "vlserver_calls.hpp"
 
 #include <velmora/hpa.h>
+#include <velmora/testing.h>
 #include <velmora/testing_registry.h>
 #include <velmora/testing_services.h>
 #include <velmora/testing_session.h>
@@ -113,6 +114,7 @@ void run_service_call(const vlserver::Site& site, const ServiceCall& call) {
     std::memset(&slot, 0, sizeof slot);
     // A client calls from a session of its own: the site's first user's, unless the site logged one in.
     const bool session = !VT_session_user() && !site.users.empty() && VT_login(site.users.front().c_str(), nullptr);
+    int errors_before = VT_error_count();
     int rc = VLH_call_service(call.name, &slot);
     if (session) VT_logout();
     if (service->return_type == UAX_STRING_TYPE) {
@@ -121,5 +123,9 @@ void run_service_call(const vlserver::Site& site, const ServiceCall& call) {
     } else {
         std::printf("call     %s: status %d, result %d\n", call.name, rc, slot.value);
     }
+    // what the call pushed onto the error stack, as a client would show it
+    for (int i = errors_before; i < VT_error_count(); ++i)
+        std::printf("         error %d (severity %d) %s\n", VT_error_code(i), VT_error_severity(i),
+                    VT_error_text(i) ? VT_error_text(i) : "");
     std::fflush(stdout);
 }

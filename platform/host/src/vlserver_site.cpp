@@ -27,6 +27,8 @@
 //                                    without a release status, or the latest with one
 //   grant USER PRIVILEGE OBJECT...   a privilege (e.g. PUBLISH) of the site user on the objects
 //   site ID NAME [default]           a site of the platform; "default": the default publication site
+//   folder NAME [OBJECT]...          a folder holding the objects
+//   file DATASET ORIGINAL_NAME [TEXT]  a file (content TEXT, else its name) under the dataset's reference "file"
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
 #include "vlserver_site.hpp"
 
@@ -90,6 +92,8 @@ public:
         else if (kind == "rule") rule(words);
         else if (kind == "grant") grant(words);
         else if (kind == "site") site(words);
+        else if (kind == "folder") folder(words);
+        else if (kind == "file") file(words);
         else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
     }
 
@@ -211,6 +215,28 @@ private:
             VT_define_dataset_type(type.c_str(), nullptr, 0, 0, nullptr);
         }
         keep(name, VT_create_workspace_object(type.c_str(), name.c_str()));
+    }
+
+    void folder(std::istringstream& words) {
+        std::string name, object;
+        words >> name;
+        tag_t folder = VT_create_workspace_object("Folder", name.c_str());
+        keep(name, folder);
+        std::vector<tag_t> contents;
+        while (words >> object)
+            if (tag_t o = named(object)) contents.push_back(o);
+        VT_set_prop_tags(folder, "contents", static_cast<int>(contents.size()), contents.data());
+    }
+
+    void file(std::istringstream& words) {
+        std::string dataset, original;
+        words >> dataset >> original;
+        std::string content = rest(words);
+        tag_t ds = named(dataset);
+        if (!ds || original.empty()) return;
+        tag_t f = VT_create_file_object(original.c_str(), content.empty() ? original.c_str() : content.c_str(), 0);
+        site_->built.push_back(f);
+        VT_add_dataset_ref(ds, "file", DSK_PART_OF, f);
     }
 
     void relate(std::istringstream& words) {

@@ -104,4 +104,14 @@ VL_EXTERN_C_BEGIN
 VL_API int DSK_ask_all_dataset_named_refs2(tag_t dataset, const char* ref_name, int* count, tag_t** objects);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The objects of all the dataset's named references, in reference order (HPA, null when none). */
+VL_API int DSK_ask_dataset_named_refs(tag_t dataset, int* count, tag_t** objects);
+/* Deletes every version of the dataset (any of its versions named) with its revision anchor; a
+ * checked-out version refuses it with 32011 and nothing is deleted. */
+VL_API int DSK_delete_all_dataset_revs(tag_t dataset);
+/* Deletes every version older than the one given; 0 when there is none. */
+VL_API int DSK_purge_dataset_revs(tag_t dataset);
+VL_EXTERN_C_END
+
 #endif

@@ -28,4 +28,9 @@ VL_EXTERN_C_BEGIN
 VL_API int FLD_ask_references(tag_t folder, int sort_criterion, int* count, tag_t** objects);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The number of the folder's live contents. */
+VL_API int FLD_ask_size(tag_t folder, int* count);
+VL_EXTERN_C_END
+
 #endif

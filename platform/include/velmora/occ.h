@@ -61,4 +61,12 @@ VL_EXTERN_C_BEGIN
 /* The item a BOM view belongs to. */
 VL_API int OCC_ask_item_of_bom_view(tag_t bom_view, tag_t* item);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* Where the revision is used, one level up (depth 1; any other depth is refused with 33080): the
+ * revisions whose view revisions hold an occurrence of it (precise) or of its item (imprecise), each
+ * once, in tag order (HPA array; none: 0, null). */
+VL_API int OCC_where_used_all(tag_t revision, int depth, int* count, tag_t** parents);
+VL_EXTERN_C_END
+
 #endif

@@ -17,6 +17,9 @@ JOLV_C_API int JOLV_SrvCall(void* return_value);
 JOLV_C_API int JOLV_SrvCallGetEnv(void* return_value);
 // Attribute copy: source (tag), destinations (tag array); the status as an int result.
 JOLV_C_API int JOLV_CopyAttr(void* return_value);
+// Delete check with file backup: the objects about to be deleted (tag array); the int 0 as result, the
+// status of the check (919500 a folder with entries, 919502 a CAD dataset used in a structure) returned.
+JOLV_C_API int JOLV_DeleteDeluxe(void* return_value);
 
 // Rename of an item: new item id, new name, new description (strings), item (tag); the status as an int
 // result.

@@ -1,0 +1,475 @@
+// The delete check with file backup (see jolv_delete_backup.hpp).
+#include "jolv_delete_backup.hpp"
+
+#include <jolv/jolv_class_test.h>
+#include <jolv/jolv_filenames.h>
+#include <jolv/jolv_hpa_block.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/dgn.h>
+#include <velmora/dsk.h>
+#include <velmora/dtx.h>
+#include <velmora/fld.h>
+#include <velmora/fxr.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/lnk.h>
+#include <velmora/occ.h>
+#include <velmora/prv.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <class T> using Owned = jolv::HpaOwned<T>;
+
+const char kBackupDirPreference[] = "JOLV_DELBackupTopDirCentral";
+const char kTypesPreference[] = "JOLV_DEL_DELUXE_TYPES";
+const char* const kDefaultTypes[] = {"ProPrt",        "ProAsm",    "CATPart",  "CATProduct", "catia",
+                                     "QZ Part",       "QZ Assembly", "SWPrt",  "SWAsm",      "OrvexPart",
+                                     "OrvexAssembly", "ME10PART",  "NQMASTER"};
+const char kSpecification[] = "ROMB_specification";
+constexpr size_t kMaxFolderPath = 1024;
+
+const char* text_or_empty(const char* text) { return text ? text : ""; }
+
+// The settings of the process: read on the first call (again after a failed read, and at every
+// call while the local preference cache is disabled).
+struct DeleteSettings {
+    bool read = false;
+    std::string backup_dir;
+    std::vector<std::string> types;
+    bool backup_on() const { return !backup_dir.empty(); }
+};
+
+DeleteSettings& settings() {
+    static DeleteSettings s;
+    return s;
+}
+
+int read_types(std::vector<std::string>* types) {
+    int status = 0;
+    int count = 0;
+    char** values = nullptr;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(kTypesPreference, &count, &values));
+    for (int i = 0; i < count; ++i) {
+        if (values[i]) types->emplace_back(values[i]);
+        HPA_free(values[i]);
+    }
+    HPA_free(values);
+    return status;
+}
+
+int read_settings(DeleteSettings* s) {
+    if (s->read) return 0;
+    *s = DeleteSettings();
+    int status = 0;
+    Owned<char> dir;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kBackupDirPreference, &dir.p, nullptr));
+    if (status == 0) status = read_types(&s->types);
+    if (status != 0) {
+        *s = DeleteSettings();  // a failed read is not kept: the next call reads both again
+        return status;
+    }
+    s->backup_dir = text_or_empty(dir.p);
+    if (s->types.empty()) s->types.assign(std::begin(kDefaultTypes), std::end(kDefaultTypes));
+    s->read = true;
+    return 0;
+}
+
+bool is_checked_type(const DeleteSettings& s, const char* type) {
+    for (const std::string& t : s.types)
+        if (t == text_or_empty(type)) return true;
+    return false;
+}
+
+// The ROMB_specification relation type, looked up once per cache (0 until found).
+int specification_type(tag_t* cache) {
+    int status = 0;
+    if (*cache == NULLTAG) JOLV_TRACED_CALL(status, LNK_find_relation_type(kSpecification, cache));
+    return status;
+}
+
+tag_t& check_relation_cache() {
+    static tag_t type = NULLTAG;
+    return type;
+}
+
+tag_t& backup_relation_cache() {
+    static tag_t type = NULLTAG;
+    return type;
+}
+
+int is_of_class(tag_t object, const char* class_name, bool* answer) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(object, class_name, answer));
+    return status;
+}
+
+// Pushes the refusal with the object's display name (the empty text when it cannot be read).
+int refuse(tag_t named, int refusal) {
+    int read = 0;
+    Owned<char> name;
+    JOLV_TRACED_CALL(read, PRV_UIF_ask_value(named, "object_name", &name.p));
+    DGN_store_error_s1(DGN_severity_error, refusal, read == 0 ? text_or_empty(name.p) : "");
+    return refusal;
+}
+
+int refuse_folder(const std::string& path) {
+    std::string text = "Error during backup folder creation ( " + path + " )";
+    DGN_store_error_s1(DGN_severity_error, kBackupFolderRefused, text.c_str());
+    return kBackupFolderRefused;
+}
+
+// The current local time in the format (HPA text).
+int time_text(const char* format, Owned<char>* text) {
+    date_s now{};
+    JOLV_GetTime(&now);
+    int status = 0;
+    JOLV_TRACED_CALL(status, DTX_date_to_string(now, format, &text->p));
+    return status;
+}
+
+int read_string(tag_t object, const char* property, Owned<char>* value) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(object, property, &value->p));
+    return status;
+}
+
+// A text as one level of a path: special characters made "_".
+std::string cleaned(const char* text) {
+    std::vector<char> copy(text_or_empty(text), text_or_empty(text) + std::strlen(text_or_empty(text)) + 1);
+    JOLV_RepSpecialChar(copy.data());
+    return copy.data();
+}
+
+// A level that would leave its parent folder.
+bool climbs(const std::string& level) { return level == "." || level == ".."; }
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The holders of a dataset when no revision was given: its first revision (a specification one ends
+// the walk), first item and first other primary object.
+struct Holders {
+    tag_t revision = NULLTAG;
+    tag_t item = NULLTAG;
+    tag_t other = NULLTAG;
+};
+
+int find_holders(tag_t dataset, tag_t specification, Holders* h) {
+    int status = 0;
+    int count = 0;
+    Owned<LNK_relation_t> relations;
+    JOLV_TRACED_CALL(status, LNK_list_primary_objects(dataset, NULLTAG, &count, &relations.p));
+    for (int i = 0; status == 0 && i < count; ++i) {
+        const LNK_relation_t& r = relations.p[i];
+        bool revision = false;
+        bool item = false;
+        status = is_of_class(r.primary, "ItemRevision", &revision);
+        if (status == 0 && !revision) status = is_of_class(r.primary, "Item", &item);
+        if (status != 0) break;
+        if (revision) {
+            if (h->revision == NULLTAG) h->revision = r.primary;
+            if (specification != NULLTAG && r.relation_type == specification) {
+                h->revision = r.primary;
+                break;
+            }
+        } else if (item) {
+            if (h->item == NULLTAG) h->item = r.primary;
+        } else if (h->other == NULLTAG) {
+            h->other = r.primary;
+        }
+    }
+    return status;
+}
+
+// The name level of the folder and the parent text of the log: item id [and revision id], else the
+// other holder's name, else the user id.
+int name_part(const Holders& h, const char* user_id, std::string* level, std::string* parent) {
+    int status = 0;
+    if (h.revision != NULLTAG || h.item != NULLTAG) {
+        Owned<char> item_id;
+        Owned<char> rev_id;
+        status = read_string(h.item != NULLTAG ? h.item : h.revision, "item_id", &item_id);
+        if (status == 0 && h.revision != NULLTAG) status = read_string(h.revision, "item_revision_id", &rev_id);
+        if (status != 0) return status;
+        *parent = text_or_empty(item_id.p);
+        *level = cleaned(item_id.p);
+        if (h.revision != NULLTAG) {
+            *parent += std::string("/") + text_or_empty(rev_id.p);
+            *level += "_" + cleaned(rev_id.p);
+        }
+        return 0;
+    }
+    Owned<char> other_name;
+    if (h.other != NULLTAG) status = read_string(h.other, "object_name", &other_name);
+    if (status != 0) return status;
+    *parent = other_name.p && *other_name.p ? other_name.p : text_or_empty(user_id);
+    *level = cleaned(parent->c_str());
+    return 0;
+}
+
+// Makes the folder and every missing parent (mode 0777 less the umask); true when it exists afterwards.
+bool make_folders(const std::string& path) {
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        std::string parent = path.substr(0, at);
+        if (!parent.empty() && mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST) break;
+    }
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        JOLV_WARNING("Creating directory %s failed (%d)\n", path.c_str(), errno);
+    return is_directory(path);
+}
+
+// The first free path for the file name in the folder: the name, else the name with "_1", "_2", ...
+std::string free_path(const std::string& folder, const std::string& name) {
+    std::string base = folder + "/" + name;
+    std::string path = base;
+    for (int n = 1; path_exists(path); ++n) {
+        JOLV_TRACE("File <%s> already exists\n", path.c_str());
+        path = base + "_" + std::to_string(n);
+        JOLV_TRACE("File will be: <%s> \n", path.c_str());
+    }
+    return path;
+}
+
+// Exports one file object, logging it; 0 for a named reference that is no file or has no name.
+int export_file(tag_t reference, const char* folder, FILE* log, const char* user_id, const char* parent,
+                const char* dataset_name, const char* dataset_type) {
+    bool is_file = false;
+    int status = is_of_class(reference, "RombFile", &is_file);
+    if (status != 0 || !is_file) return status;
+    char original[FXR_NAME_SIZE + 1] = "";
+    JOLV_TRACED_CALL(status, FXR_ask_original_file_name(reference, original));
+    if (status != 0 || !*original) return status;
+    std::string name = backup_file_name(original);
+    if (name.empty()) {
+        JOLV_ERROR("No backup file name can be made of <%s>\n", original);
+        return kBackupRefused;
+    }
+    std::string path = free_path(folder, name);
+    JOLV_TRACED_CALL(status, FXR_export_file(reference, path.c_str()));
+    if (status == 0) WriteToDeleteLog(log, user_id, parent, dataset_name, dataset_type, path.c_str());
+    return status;
+}
+
+// The datasets to back up, each with the revision its check found.
+struct QueuedDataset {
+    tag_t dataset;
+    tag_t revision;
+};
+
+// Step 4: the checks of one object; a refusal is remembered and the walk goes on.
+int check_object(tag_t object, const DeleteSettings& s, const DeleteRefusals& refusals, bool* folder_refused,
+                 bool* dataset_refused, std::vector<QueuedDataset>* queue) {
+    bool folder = false;
+    bool dataset = false;
+    int status = is_of_class(object, "Folder", &folder);
+    if (status == 0) status = is_of_class(object, "Dataset", &dataset);
+    if (status != 0) return status;
+    if (folder) {
+        JOLV_TRACE("Object is a Folder\n");
+        JOLV_TRACED_CALL(status, check_folder(object, refusals.folder_has_entries));
+        if (status == refusals.folder_has_entries) {
+            *folder_refused = true;
+            status = 0;
+        }
+        return status;
+    }
+    if (!dataset) return 0;
+    JOLV_TRACE("Object is a Dataset\n");
+    Owned<char> type;
+    status = read_string(object, "object_type", &type);
+    if (status != 0) return status;
+    JOLV_TRACE("Dataset Type: %s\n", text_or_empty(type.p));
+    tag_t revision = NULLTAG;
+    if (is_checked_type(s, type.p)) {
+        JOLV_TRACED_CALL(status, check_dataset(object, &revision, refusals.dataset_in_structure));
+        if (status == refusals.dataset_in_structure) {
+            *dataset_refused = true;
+            status = 0;
+        }
+    }
+    if (status == 0 && s.backup_on()) queue->push_back({object, revision});
+    return status;
+}
+
+// Step 6: the backups of the queued datasets, logged in the user's delete log.
+int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
+    int status = 0;
+    Owned<char> user_id;
+    JOLV_TRACED_CALL(status, KDB_get_user_id(&user_id.p));
+    if (status != 0) return status;
+    // the delete log lies in the backup directory, which the first backup of a site makes
+    JOLV_TRACED_CALL(status, CreateAndCheckSubDir(s.backup_dir.c_str()));
+    if (status != 0) return status;
+    std::string log_path = s.backup_dir + "/delete_" + text_or_empty(user_id.p) + ".log";
+    JOLV_TRACE("Using central log file=%s\n", log_path.c_str());
+    FILE* log = std::fopen(log_path.c_str(), "a");
+    if (!log) {
+        JOLV_ERROR("Error opening delete log ( %s )\n", log_path.c_str());
+        return kBackupRefused;
+    }
+    for (size_t i = 0; status == 0 && i < queue.size(); ++i)
+        JOLV_TRACED_CALL(status, PerformCentralBackup(queue[i].dataset, queue[i].revision, s.backup_dir.c_str(), log));
+    std::fclose(log);
+    return status;
+}
+
+}  // namespace
+
+std::string backup_file_name(const char* original_name) {
+    std::string name = text_or_empty(original_name);
+    size_t cut = name.find_last_of("/\\");
+    if (cut != std::string::npos) name.erase(0, cut + 1);
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+    for (char& c : name) {
+        if (c != '.') break;
+        c = '_';
+    }
+    return name;
+}
+
+int delete_deluxe_check(int count, const tag_t* objects, const DeleteRefusals& refusals) {
+    DeleteSettings& s = settings();
+    // settings: JOLV_DELBackupTopDirCentral JOLV_DEL_DELUXE_TYPES
+    int status = read_settings(&s);
+    std::vector<QueuedDataset> queue;
+    bool folder_refused = false;
+    bool dataset_refused = false;
+    if (status == 0) {
+        JOLV_TRACE("number of objects to check: %d\n", count);
+        for (int i = 0; status == 0 && i < count; ++i) {
+            JOLV_TRACE("check object no.: %d\n", i + 1);
+            status = check_object(objects[i], s, refusals, &folder_refused, &dataset_refused, &queue);
+        }
+    }
+    if (status == 0 && folder_refused) status = refusals.folder_has_entries;
+    if (status == 0 && dataset_refused) status = refusals.dataset_in_structure;
+    if (status == 0 && s.backup_on() && !queue.empty()) status = back_up(s, queue);
+    if (JOLV_IsLocPrefCacheDisabled()) s = DeleteSettings();
+    return status;
+}
+
+int check_folder(tag_t folder, int refusal) {
+    int status = 0;
+    int entries = 0;
+    JOLV_TRACED_CALL(status, FLD_ask_size(folder, &entries));
+    if (status != 0) return status;
+    return entries > 0 ? refuse(folder, refusal) : 0;
+}
+
+int check_dataset(tag_t dataset, tag_t* revision, int refusal) {
+    *revision = NULLTAG;
+    int status = specification_type(&check_relation_cache());
+    // without the relation type no revision holds the dataset by it (type 0 would list every relation)
+    if (status != 0 || check_relation_cache() == NULLTAG) return status;
+    int count = 0;
+    Owned<tag_t> primaries;
+    JOLV_TRACED_CALL(status, LNK_list_primary_objects_only(dataset, check_relation_cache(), &count, &primaries.p));
+    for (int i = 0; status == 0 && i < count; ++i) {
+        bool is_revision = false;
+        status = is_of_class(primaries.p[i], "ItemRevision", &is_revision);
+        if (status != 0 || !is_revision) continue;
+        JOLV_TRACED_CALL(status, check_revision(primaries.p[i], dataset, refusal));
+        *revision = primaries.p[i];
+    }
+    return status;
+}
+
+int check_revision(tag_t revision, tag_t dataset, int refusal) {
+    int status = 0;
+    int count = 0;
+    Owned<tag_t> parents;
+    JOLV_TRACED_CALL(status, OCC_where_used_all(revision, 1, &count, &parents.p));
+    if (status != 0) return status;
+    return count > 0 ? refuse(dataset, refusal) : 0;
+}
+
+int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, FILE* log) {
+    int status = 0;
+    Owned<char> user_id;
+    JOLV_TRACED_CALL(status, KDB_get_user_id(&user_id.p));
+    if (status == 0) status = specification_type(&backup_relation_cache());
+    Holders holders;
+    holders.revision = revision;
+    if (status == 0 && revision == NULLTAG) status = find_holders(dataset, backup_relation_cache(), &holders);
+    Owned<char> type;
+    Owned<char> name;
+    if (status == 0) status = read_string(dataset, "object_type", &type);
+    if (status == 0) status = read_string(dataset, "object_name", &name);
+    std::string level;
+    std::string parent;
+    if (status == 0) status = name_part(holders, user_id.p, &level, &parent);
+    Owned<char> stamp;
+    if (status == 0) status = time_text("%Y%m%d%H%M%S", &stamp);
+    if (status != 0) return status;
+    std::string name_level = cleaned(name.p);
+    std::string folder = std::string(text_or_empty(backup_dir)) + "/" + level;
+    if (!name_level.empty()) folder += "/" + name_level;
+    folder += std::string("/") + text_or_empty(stamp.p);
+    if (climbs(level) || climbs(name_level)) return refuse_folder(folder);
+    JOLV_TRACED_CALL(status, CreateAndCheckSubDir(folder.c_str()));
+    if (status == 0)
+        JOLV_TRACED_CALL(status, ExportAllNamedRefs(dataset, folder.c_str(), log, user_id.p, parent.c_str(),
+                                                    text_or_empty(name.p), text_or_empty(type.p)));
+    return status;
+}
+
+int CreateAndCheckSubDir(const char* path) {
+    if (!path || !*path) return 0;
+    std::string folder = path;
+    if (folder.size() > kMaxFolderPath) return refuse_folder(folder);
+    if (path_exists(folder) && is_directory(folder)) return 0;
+    return make_folders(folder) ? 0 : refuse_folder(folder);
+}
+
+int ExportAllNamedRefs(tag_t dataset, const char* folder, FILE* log, const char* user_id, const char* parent,
+                       const char* dataset_name, const char* dataset_type) {
+    int status = 0;
+    tag_t current = NULLTAG;
+    bool cached = false;
+    JOLV_TRACED_CALL(status, DSK_ask_dataset(dataset, &current));
+    if (status == 0) JOLV_TRACED_CALL(status, KDB_is_cached(dataset, &cached));
+    if (status != 0 || current != dataset || cached || !folder || !*folder) return status;
+    int count = 0;
+    Owned<tag_t> references;
+    JOLV_TRACED_CALL(status, DSK_ask_dataset_named_refs(dataset, &count, &references.p));
+    if (status != 0) return status;
+    JOLV_TRACE("%d named references found for dataset\n", count);
+    for (int i = 0; status == 0 && i < count; ++i)
+        status = export_file(references.p[i], folder, log, user_id, parent, dataset_name, dataset_type);
+    return status;
+}
+
+int WriteToDeleteLog(FILE* log, const char* user_id, const char* parent, const char* dataset_name,
+                     const char* dataset_type, const char* path) {
+    Owned<char> now;
+    int status = time_text("%Y-%m-%d %H:%M:%S", &now);
+    if (!log) return status;
+    std::string values[] = {text_or_empty(now.p), text_or_empty(user_id), text_or_empty(parent),
+                            text_or_empty(dataset_name), text_or_empty(dataset_type), text_or_empty(path)};
+    for (std::string& v : values) jolv::blank_line_breaks(&v[0]);
+    std::fprintf(log, "%s,%s:%s;%s (%s);%s\n", values[0].c_str(), values[1].c_str(), values[2].c_str(),
+                 values[3].c_str(), values[4].c_str(), values[5].c_str());
+    return status;
+}

@@ -1,0 +1,44 @@
+// The delete check with file backup: folders that still have entries and CAD datasets used in a
+// structure are refused, and the files of the datasets to be deleted are exported into time-stamped
+// folders below the central backup directory, one line each in the deleting user's delete log.
+// One unit, built (hidden) into every library that offers the check; each build passes its own
+// refusal codes.
+#pragma once
+#include <velmora/base.h>
+
+#include <cstdio>
+#include <string>
+
+// The codes a library's build refuses with (pushed onto the error stack with the object's name).
+struct DeleteRefusals {
+    int folder_has_entries;    // a folder that still has entries
+    int dataset_in_structure;  // a dataset of a checked type whose revision is used in a structure
+};
+
+// Status of a backup folder that cannot be made, and of a backup file name or delete log that cannot be.
+constexpr int kBackupFolderRefused = 2010;
+constexpr int kBackupRefused = 1;
+
+// Checks the objects; when all pass and backups are configured, backs up every dataset among them.
+int delete_deluxe_check(int count, const tag_t* objects, const DeleteRefusals& refusals);
+// 0, refusal (pushed) for a folder with entries, or a platform status.
+int check_folder(tag_t folder, int refusal);
+// The revisions holding the dataset by ROMB_specification, each through check_revision until one does
+// not pass; *revision is the last one examined (0 for none).
+int check_dataset(tag_t dataset, tag_t* revision, int refusal);
+// 0, refusal (pushed) when the revision is used in a structure, or a platform status.
+int check_revision(tag_t revision, tag_t dataset, int refusal);
+// The dataset's backup folder below backup_dir and its files in it, logged in log.
+int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, FILE* log);
+// Makes the folder with all missing parents; 0, or 2010 (pushed) when it cannot be made.
+int CreateAndCheckSubDir(const char* path);
+// Exports the files of the dataset (its current version, no remote copy) into the folder.
+int ExportAllNamedRefs(tag_t dataset, const char* folder, FILE* log, const char* user_id, const char* parent,
+                       const char* dataset_name, const char* dataset_type);
+// One delete-log line; the status of the time conversion.
+int WriteToDeleteLog(FILE* log, const char* user_id, const char* parent, const char* dataset_name,
+                     const char* dataset_type, const char* path);
+
+// The file name a backup file gets for an original file name: its last component ("/" or "\"), control
+// characters and leading dots made "_"; empty when nothing is left.
+std::string backup_file_name(const char* original_name);

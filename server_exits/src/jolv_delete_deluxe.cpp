@@ -1,0 +1,27 @@
+// JOLV_DeleteDeluxe: the delete check with file backup for clients, before they delete objects.
+#include <jolv/jolv_se.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/hpa.h>
+#include <velmora/uax.h>
+
+#include "jolv_delete_backup.hpp"
+#include "service_frame.hpp"
+
+namespace {
+// A folder that still has entries; a CAD dataset whose revision is used in a structure.
+constexpr DeleteRefusals kRefusals{919500, 919502};
+}  // namespace
+
+int JOLV_DeleteDeluxe(void* return_value) {
+    JOLV_FUNCTION_TRACE("JOLV_DeleteDeluxe");
+    jolv_se::store_int(return_value, 0);
+    int status = 0;
+    int count = 0;
+    tag_t* objects = nullptr;
+    JOLV_TRACED_CALL(status, UAX_get_tag_array_argument(&count, &objects));
+    if (status == 0) JOLV_TRACED_CALL(status, delete_deluxe_check(count, objects, kRefusals));
+    HPA_free(objects);
+    JOLV_FUNCTION_EXIT();
+    return status;
+}

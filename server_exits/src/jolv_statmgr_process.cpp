@@ -1,0 +1,165 @@
+// The status manager on one object in one pass: its section, the skip rule, the checks of the test
+// pass, the traversal keys and the object's own actions (forms, datasets, purge and release status in
+// the attribute pass, the workflow in the action pass).
+#include "jolv_statmgr.hpp"
+
+#include "jolv_set_form_value.hpp"
+
+#include <jolv/jolv_forms.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_status.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/cko.h>
+#include <velmora/dsk.h>
+#include <velmora/elm.h>
+#include <velmora/grd.h>
+#include <velmora/prv.h>
+#include <velmora/vl.h>
+
+#include <string>
+
+using namespace jolv::statmgr;
+
+namespace {
+
+bool IsBomLine(const char* type) { return vl_strcasecmp(type ? type : "", "BOMLine") == 0; }
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// PrevReleaseStatus: empty allows only an object without status; otherwise its latest status (a
+// substring of the value), or "none" in the value for an object without status.
+bool ChangeAllowed(const std::string& allowed, const char* latest) {
+    if (allowed.empty()) return *latest == '\0';
+    return *latest ? Contains(allowed, latest) : Contains(allowed, "none");
+}
+
+std::string NameOf(tag_t object) {
+    char name[ELM_name_size + 1] = "";
+    int status = 0;
+    JOLV_TRACED_CALL(status, ELM_ask_name(object, name));
+    return name;
+}
+
+}  // namespace
+
+CJOLV_StatusManager::CJOLV_StatusManager(const char* processName)
+    : m_cProcessName(processName ? processName : ""),
+      m_cPrivilegName(StatusManagerValue("GLOBAL", "PrivilegName", "CHANGE")) {}
+
+CJOLV_StatusManager::~CJOLV_StatusManager() {
+    delete pStatus;
+    delete pStatus2;
+}
+
+int CJOLV_StatusManager::Refuse(int code) {
+    m_bActive = 0;
+    return code;
+}
+
+int CJOLV_StatusManager::Process(const char* cObjType, tag_t tagObj, int iRekursion, int bTestOnly,
+                                 const char* pcOldPrefix) {
+    if (!m_bActive) return 0;
+    const std::string section = m_cProcessName + "_" + (pcOldPrefix ? pcOldPrefix : "") + (cObjType ? cObjType : "");
+    if (!processed_.insert({bTestOnly, section, tagObj, iRekursion}).second) {
+        JOLV_TRACE("### Already processed:%s %d ###\n", section.c_str(), static_cast<int>(tagObj));
+        return 0;
+    }
+    const bool bomLine = IsBomLine(cObjType);
+    int status = 0;
+    char latest[JOLV_STATUS_NAME_SIZE + 1] = "";
+    if (!bomLine) JOLV_TRACED_CALL_SHORT(status, JOLV_ask_latest_status(tagObj, latest));
+    JOLV_TRACE("### Process on:%s LastStat:%s ###\n", section.c_str(), latest);
+    const std::string skip = StatusManagerValue(section, "DoNothingOnReleaseStatus");
+    if (!skip.empty() && *latest && bTestOnly != kPassAction && Contains(skip, latest)) {
+        JOLV_TRACE("   Skip Process on:%s Status:%s\n", section.c_str(), latest);
+        return 0;
+    }
+    if (bTestOnly == kPassTest && !bomLine) {
+        if (int refused = CheckTestPass(section, cObjType, tagObj, latest)) return refused;
+    }
+    if (iRekursion != JOLV_STATMGR_CHANGENOREK) {
+        JOLV_TRACED_CALL_SHORT(status,
+                               ChangeRel(section.c_str(), tagObj, JOLV_STATMGR_CHANGENOREK, bTestOnly, pcOldPrefix));
+        if (iRekursion != JOLV_STATMGR_CHANGEBACK)
+            JOLV_TRACED_CALL_SHORT(
+                status, ChangeRel(section.c_str(), tagObj, JOLV_STATMGR_CHANGEFORFARD, bTestOnly, pcOldPrefix));
+    }
+    if (bTestOnly == kPassAction) {
+        StartJob(tagObj, section.c_str());
+    } else if (bTestOnly == kPassAttribute && !bomLine) {
+        SetAttributes(section.c_str(), tagObj);
+        DeleteDatasets(section.c_str(), tagObj);
+        if (GetStatusManagerIniInt(section.c_str(), "Purge", 0) == 1)
+            JOLV_TRACED_CALL_SHORT(status, DSK_purge_dataset_revs(tagObj));
+        if (int failed = SetReleaseState(section, tagObj)) return failed;
+    }
+    if (iRekursion == JOLV_STATMGR_CHANGEBACK || iRekursion == JOLV_STATMGR_CHANGEALL) {
+        JOLV_TRACED_CALL_SHORT(status,
+                               ChangeRel(section.c_str(), tagObj, JOLV_STATMGR_CHANGEBACK, bTestOnly, pcOldPrefix));
+    }
+    return status;
+}
+
+int CJOLV_StatusManager::CheckTestPass(const std::string& section, const char* cObjType, tag_t tagObj,
+                                       const char* latest) {
+    int status = 0;
+    if (!ChangeAllowed(StatusManagerValue(section, "PrevReleaseStatus"), latest)) {
+        const std::string next = StatusManagerValue(section, "SetReleaseState");
+        JOLV_ERROR("Change of Release Status from %s to %s not allowed.\n", latest, next.c_str());
+        return Refuse(kStatusNotAllowed);
+    }
+    logical checkedOut = false;
+    JOLV_TRACED_CALL_SHORT(status, CKO_is_checked_out(tagObj, &checkedOut));
+    if (checkedOut) {
+        JOLV_ERROR("Frg prozess fail: %s %s is checked out\n", cObjType, NameOf(tagObj).c_str());
+        return Refuse(kCheckedOut);
+    }
+    logical granted = false;
+    if (CKO_assert_object_modifiable(tagObj) != 0) {
+        JOLV_ERROR("Object is checked out by other user\n");
+    } else {
+        const std::string privilege = StatusManagerValue(section, "PrivilegName", m_cPrivilegName.c_str());
+        JOLV_TRACED_CALL_SHORT(status, GRD_check_privilege(tagObj, privilege.c_str(), &granted));
+    }
+    if (!granted) {
+        JOLV_ERROR("You have not change privilege on %s %s\n", cObjType, NameOf(tagObj).c_str());
+        return Refuse(kNoPrivilege);
+    }
+    if (int missing = CheckNeedFields(section.c_str(), cObjType, tagObj)) return Refuse(missing);
+    return CheckDatasetsToDelete(section, tagObj);
+}
+
+int CJOLV_StatusManager::CheckNeedFields(const char* cSection, const char* /*cObjType*/, tag_t tagObj) {
+    const std::string fields = StatusManagerValue(cSection, "CheckNeedFields");
+    if (JOLV_ListEntries(fields.c_str()).empty()) return 0;
+    JOLV_TRACE("CJOLV_StatusManager::CheckNeedFields=%s CheckNeedFields=%s\n", cSection, fields.c_str());
+    int status = 0;
+    tag_t form = NULLTAG;
+    JOLV_TRACED_CALL_SHORT(status, JOLV_GetMasterForm(tagObj, &form));
+    JOLV_TRACED_CALL_SHORT(status, PRV_refresh(form, false));
+    for (const std::string& field : JOLV_ListEntries(fields.c_str())) {
+        char value[241] = "";
+        int length = 0;
+        JOLV_TRACED_CALL_SHORT(status, JOLV_FRM_ask_value(form, field.c_str(), 240, value, &length));
+        if (length == 0) return kNeedFieldEmpty;
+    }
+    return 0;
+}
+
+int CJOLV_StatusManager::SetReleaseState(const std::string& section, tag_t tagObj) {
+    const std::string name = StatusManagerValue(section, "SetReleaseState");
+    if (name.empty()) return 0;
+    int status = 0;
+    for (CJOLV_Status1** shared : {&pStatus, &pStatus2}) {
+        if (!*shared) *shared = new CJOLV_Status1(name.c_str());
+        if (name == (*shared)->State()) {
+            JOLV_TRACED_CALL_SHORT(status, (*shared)->Set(tagObj));
+            return 0;
+        }
+    }
+    JOLV_WARNING("More than 2 ReleaseState defined in process");
+    CJOLV_Status1 temporary(name.c_str());
+    temporary.Set(tagObj);
+    return 0;
+}

@@ -1,0 +1,351 @@
+// The delete check with file backup, as a client calls it before deleting objects: refusals of
+// folders with entries and of CAD datasets used in a structure, and the backup of dataset files
+// below the central backup directory with the user's delete log.
+#include <jolv/jolv_profile.h>
+#include <jolv/jolv_se.h>
+
+#include <velmora/dgn.h>
+#include <velmora/dsk.h>
+#include <velmora/fxr.h>
+#include <velmora/prv.h>
+#include <velmora/testing.h>
+#include <velmora/testing_datasets.h>
+#include <velmora/testing_objects.h>
+#include <velmora/testing_session.h>
+#include <velmora/testing_structure.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "jolv_delete_backup.hpp"
+#include "service_fixture.hpp"
+
+using namespace jolvtest;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Every file (not folder) below the folder, as paths relative to it, sorted.
+void collect_files(const std::string& root, const std::string& relative, Texts* out) {
+    DIR* d = opendir((root + relative).c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string path = relative + "/" + name;
+        struct stat st;
+        if (lstat((root + path).c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            collect_files(root, path, out);
+        else
+            out->push_back(path);
+    }
+    closedir(d);
+}
+
+Texts files_below(const std::string& root) {
+    Texts files;
+    collect_files(root, "", &files);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// jdoe logged in; the dataset types CATPart (checked by default) and X (not), each keeping files under
+// "file"; the backup directory B below a folder of the test (B itself made by the first backup).
+class DeleteDeluxeTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        log_all();
+        VT_define_standard_model();
+        ASSERT_EQ(register_services({{"delete_deluxe", "JOLV_DeleteDeluxe", {"UAX_TAG_ARRAY_TYPE"}, "UAX_INT_TYPE"}}), 0)
+            << log();
+        VT_add_user("jdoe", nullptr, nullptr, false, "Eng");
+        ASSERT_TRUE(VT_login("jdoe", "Eng"));
+        const char* refs[] = {"file"};
+        for (const char* type : {"CATPart", "X"}) VT_define_dataset_type(type, nullptr, 0, 1, refs);
+        backup = root.path() + "/B";
+        set_backup(backup.c_str());
+        blocks = VT_live_hpa_blocks();
+    }
+    void TearDown() override { EXPECT_EQ(VT_live_hpa_blocks(), blocks) << "HPA blocks left behind"; }
+
+    static void set_backup(const char* dir) {
+        if (!dir) return VT_remove_preference("JOLV_DELBackupTopDirCentral");
+        const char* values[] = {dir};
+        VT_set_preference("JOLV_DELBackupTopDirCentral", 1, values);
+    }
+    // The status of the call; the result slot holds 0 whatever it is.
+    int run(const std::vector<tag_t>& objects) {
+        ServiceResult r = call("delete_deluxe", {tags_arg(objects)});
+        EXPECT_TRUE(r.written);
+        EXPECT_EQ(r.value, 0) << "the slot holds 0 in every case";
+        return r.status;
+    }
+    // A dataset of the type with one file per original name, held by the holder through the relation.
+    static tag_t dataset(const char* type, const char* name, tag_t holder, const Texts& files = {"a.prt"},
+                         const char* relation = "ROMB_specification") {
+        tag_t ds = VT_create_workspace_object(type, name);
+        for (const std::string& f : files)
+            VT_add_dataset_ref(ds, "file", DSK_PART_OF, VT_create_file_object(f.c_str(), f.c_str(), FXR_binary_file));
+        if (holder) VT_relate(holder, ds, relation);
+        return ds;
+    }
+    // The revision 4711/A used in the assembly ASM/A.
+    static tag_t used_revision() {
+        const VT_StructureNode nodes[] = {{1, "ASM", "A", nullptr}, {2, "4711", "A", nullptr}};
+        tag_t revisions[2] = {};
+        VT_build_structure(nodes, 2, true, revisions);
+        return revisions[1];
+    }
+    Texts backups() const { return files_below(root.path()); }
+    std::string delete_log() const { return read_file(backup + "/delete_jdoe.log"); }
+    // The error codes on the stack with their texts ("code:text").
+    static Texts errors() {
+        Texts e;
+        for (int i = 0; i < VT_error_count(); ++i)
+            e.push_back(std::to_string(VT_error_code(i)) + ":" + (VT_error_text(i) ? VT_error_text(i) : ""));
+        return e;
+    }
+    static bool errors_hold(const std::string& entry) {
+        Texts e = errors();
+        return std::find(e.begin(), e.end(), entry) != e.end();
+    }
+
+    TempDir root;
+    std::string backup;
+    long blocks = 0;
+};
+
+// The one file of the backups other than the log, relative to the test's folder ("" when not one).
+std::string only_backup(const Texts& files) {
+    Texts found;
+    for (const std::string& f : files)
+        if (f != "/B/delete_jdoe.log") found.push_back(f);
+    return found.size() == 1 ? found[0] : std::string();
+}
+
+const char kStamp[] = "[0-9]{14}";
+
+TEST_F(DeleteDeluxeTest, FoldersWithEntriesAndUsedCadDatasetsAreRefused) {
+    tag_t empty = VT_create_workspace_object("Folder", "Empty");
+    tag_t full = VT_create_workspace_object("Folder", "Full");
+    tag_t entry = VT_create_workspace_object("Folder", "inside");
+    VT_set_prop_tags(full, "contents", 1, &entry);
+    set_backup(nullptr);
+    EXPECT_EQ(run({empty}), 0);
+    EXPECT_EQ(run({full}), 919500);
+    EXPECT_EQ(VT_error_count(), 1);
+    EXPECT_EQ(VT_error_severity(0), 3);
+    EXPECT_EQ(errors(), Texts{"919500:Full"});
+    tag_t model = dataset("CATPart", "Model 1", used_revision());
+    EXPECT_EQ(run({model}), 919502);
+    EXPECT_TRUE(errors_hold("919502:Model 1")) << log();
+    DGN_clear_errors();
+    tag_t free_rev = VT_build_item("Item", "9000", "", "A").revs[0];
+    EXPECT_EQ(run({dataset("CATPart", "Unused", free_rev)}), 0) << "a revision in no structure passes";
+}
+
+TEST_F(DeleteDeluxeTest, BothRefusalsArePushedAndNothingIsBackedUp) {
+    tag_t full = VT_create_workspace_object("Folder", "Full");
+    tag_t entry = VT_create_workspace_object("Folder", "inside");
+    VT_set_prop_tags(full, "contents", 1, &entry);
+    tag_t model = dataset("CATPart", "Model 1", used_revision());
+    tag_t other = dataset("X", "Other", NULLTAG);
+    EXPECT_EQ(run({model, other, full}), 919500);
+    EXPECT_EQ(errors(), (Texts{"919502:Model 1", "919500:Full"}));
+    EXPECT_EQ(backups(), Texts{}) << "no export, no log";
+}
+
+TEST_F(DeleteDeluxeTest, ATypeOutsideTheListIsNotCheckedAndIsBackedUp) {
+    tag_t rev = used_revision();
+    EXPECT_EQ(run({dataset("X", "Drawing", rev)}), 0);
+    EXPECT_TRUE(std::regex_match(only_backup(backups()), std::regex(std::string("/B/4711_A/Drawing/") + kStamp + "/a\\.prt")))
+        << testing::PrintToString(backups());
+}
+
+TEST_F(DeleteDeluxeTest, BackupFolderAndDeleteLogLine) {
+    VT_item_t item = VT_build_item("Item", "4711", "", "A");
+    ASSERT_EQ(mkdir(backup.c_str(), 0777), 0);
+    write_file(backup + "/delete_jdoe.log", "earlier line\n");
+    EXPECT_EQ(run({dataset("CATPart", "Model 1", item.revs[0])}), 0) << log();
+    std::string file = only_backup(backups());
+    ASSERT_TRUE(std::regex_match(file, std::regex(std::string("/B/4711_A/Model_1/") + kStamp + "/a\\.prt")))
+        << testing::PrintToString(backups());
+    std::string path = root.path() + file;
+    EXPECT_EQ(read_file(path), "a.prt");
+    std::regex line("earlier line\n[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2},jdoe:4711/A;Model 1 \\(CATPart\\);" +
+                    std::regex_replace(path, std::regex("[.]"), "\\.") + "\n");
+    EXPECT_TRUE(std::regex_match(delete_log(), line)) << delete_log();
+}
+
+TEST_F(DeleteDeluxeTest, NamePartsOfTheBackupFolder) {
+    JOLV_SetDisableLocPrefCache(true);
+    struct Case {
+        const char* label;
+        std::function<tag_t()> holder;  // the primary of the dataset (by a test relation for others)
+        const char* folder;             // the folder pattern below B, before the time stamp
+        const char* parent;             // the parent text of the log line
+    };
+    const std::vector<Case> cases = {
+        {"an item id with a slash", [] { return VT_build_item("Item", "47/11", "", "A").revs[0]; }, "47_11_A", "47/11/A"},
+        {"an item alone", [] { return VT_build_item("Item", "5000", "", "A").item; }, "5000", "5000"},
+        {"another primary's name", [] { return VT_create_workspace_object("Folder", "Box 1"); }, "Box_1", "Box 1"},
+        {"no primary: the user id", [] { return NULLTAG; }, "jdoe", "jdoe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir fresh;
+        std::string b = fresh.path() + "/B";
+        set_backup(b.c_str());
+        tag_t holder = c.holder();
+        EXPECT_EQ(run({dataset("X", "M", holder, {"a.prt"}, "ROMB_reference")}), 0) << log();
+        Texts files = files_below(fresh.path());
+        ASSERT_EQ(files.size(), 2u) << testing::PrintToString(files);
+        EXPECT_TRUE(std::regex_match(only_backup(files), std::regex(std::string("/B/") + c.folder + "/M/" + kStamp + "/a\\.prt")))
+            << testing::PrintToString(files);
+        std::string log_text = read_file(b + "/delete_jdoe.log");
+        EXPECT_NE(log_text.find(std::string(",jdoe:") + c.parent + ";M (X);"), std::string::npos) << log_text;
+    }
+}
+
+TEST_F(DeleteDeluxeTest, FilesOfOneNameAreNumberedAndOlderOrRemoteDatasetsGetNoFile) {
+    EXPECT_EQ(run({dataset("X", "Twice", NULLTAG, {"a.prt", "a.prt"})}), 0);
+    Texts files = backups();
+    ASSERT_EQ(files.size(), 3u) << testing::PrintToString(files);
+    EXPECT_TRUE(std::regex_match(files[1], std::regex(std::string("/B/jdoe/Twice/") + kStamp + "/a\\.prt")));
+    EXPECT_TRUE(std::regex_match(files[2], std::regex(std::string("/B/jdoe/Twice/") + kStamp + "/a\\.prt_1")));
+
+    tag_t remote = dataset("X", "Remote", NULLTAG);
+    VT_set_cached(remote, true);
+    tag_t current = dataset("X", "Versioned", NULLTAG);
+    ASSERT_EQ(PRV_refresh(current, true), 0);
+    ASSERT_EQ(PRV_save(current), 0);
+    tag_t older = NULLTAG;
+    ASSERT_EQ(DSK_ask_dataset_prev_rev(current, &older), 0);
+    ASSERT_NE(older, current);
+    EXPECT_EQ(run({remote, older}), 0) << log();
+    EXPECT_EQ(backups().size(), 3u) << "no file: " << testing::PrintToString(backups());
+    struct stat st;
+    DIR* remote_dir = opendir((backup + "/jdoe/Remote").c_str());
+    EXPECT_NE(remote_dir, nullptr) << "the folder is made";
+    if (remote_dir) closedir(remote_dir);
+    EXPECT_EQ(stat((backup + "/jdoe/Versioned").c_str(), &st), 0);
+}
+
+TEST_F(DeleteDeluxeTest, TheTypeListAndTheBackupSetting) {
+    JOLV_SetDisableLocPrefCache(true);
+    tag_t rev = used_revision();
+    tag_t cat = dataset("CATPart", "C", rev);
+    tag_t x = dataset("X", "D", rev);
+    const char* only_x[] = {"X"};
+    VT_set_preference("JOLV_DEL_DELUXE_TYPES", 1, only_x);
+    set_backup(nullptr);
+    EXPECT_EQ(run({cat}), 0) << "CATPart is no longer checked";
+    EXPECT_EQ(run({x}), 919502);
+    EXPECT_EQ(backups(), Texts{}) << "without the backup setting nothing is written";
+    VT_remove_preference("JOLV_DEL_DELUXE_TYPES");
+    DGN_clear_errors();
+    EXPECT_EQ(run({cat}), 919502) << "the 13 defaults again";
+}
+
+TEST_F(DeleteDeluxeTest, AFailingExportIsReturnedAndLaterDatasetsGetNoBackup) {
+    tag_t first = dataset("X", "First", NULLTAG);
+    tag_t second = dataset("X", "Second", NULLTAG);
+    VT_fail_call("FXR_export_file", 1, 515183);
+    EXPECT_EQ(run({first, second}), 515183);
+    EXPECT_EQ(only_backup(backups()), "") << testing::PrintToString(backups());
+    EXPECT_EQ(delete_log(), "");
+    struct stat st;
+    EXPECT_NE(stat((backup + "/jdoe/Second").c_str(), &st), 0) << "the later dataset gets no folder";
+}
+
+TEST_F(DeleteDeluxeTest, NoClientChosenNameWritesOutsideTheBackupFolder) {
+    JOLV_SetDisableLocPrefCache(true);
+    struct Case {
+        const char* original;  // the file's original name
+        const char* item_id;   // the dataset's holder: an item (no revision) of this id; null: none
+        int status;
+        const char* stored;    // the backup file's name ("" none)
+    };
+    const std::vector<Case> cases = {
+        {"../../evil", nullptr, 0, "evil"}, {"sub/x", nullptr, 0, "x"},    {"..\\x", nullptr, 0, "x"},
+        {".hidden", nullptr, 0, "_hidden"}, {"dir/", nullptr, 1, ""},      {"ok", "..", 2010, ""},
+        {"tab\there", nullptr, 0, "tab_here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original);
+        TempDir fresh;
+        std::string b = fresh.path() + "/B";
+        set_backup(b.c_str());
+        tag_t holder = c.item_id ? VT_build_item("Item", c.item_id, "", "A").item : NULLTAG;
+        DGN_clear_errors();
+        EXPECT_EQ(run({dataset("X", "M", holder, {c.original}, "ROMB_reference")}), c.status) << log();
+        Texts files = files_below(fresh.path());
+        std::string backed = only_backup(Texts(files));
+        if (*c.stored) {
+            EXPECT_TRUE(std::regex_match(backed, std::regex(std::string("/B/jdoe/M/") + kStamp + "/" + c.stored)))
+                << testing::PrintToString(files);
+        } else {
+            EXPECT_EQ(backed, "") << testing::PrintToString(files);
+        }
+        for (const std::string& f : files) EXPECT_EQ(f.rfind("/B/", 0), 0u) << f;
+        if (c.status == 2010) {
+            ASSERT_EQ(errors().size(), 1u);
+            EXPECT_EQ(errors()[0].rfind("2010:Error during backup folder creation ( " + b + "/../M/", 0), 0u)
+                << errors()[0];
+        }
+    }
+}
+
+TEST_F(DeleteDeluxeTest, ALineFeedInADatasetNameStaysOneLogLine) {
+    EXPECT_EQ(run({dataset("X", "two\nlines", NULLTAG)}), 0);
+    std::string text = delete_log();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find(":jdoe;two lines (X);"), std::string::npos) << text;
+}
+
+TEST_F(DeleteDeluxeTest, AFailedReadOfTheBackupSettingIsReadAgainNextTime) {
+    tag_t ds = dataset("X", "M", NULLTAG);
+    VT_fail_call("CFG_ask_value_count", 1, 919999);
+    int first = run({ds});
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(backups(), Texts{});
+    EXPECT_EQ(run({ds}), 0) << "read again";
+    EXPECT_EQ(backups().size(), 2u);
+    long reads = VT_call_count("CFG_ask_value_count");
+    EXPECT_EQ(run({ds}), 0);
+    EXPECT_EQ(VT_call_count("CFG_ask_value_count"), reads) << "kept for the process once read";
+    JOLV_SetDisableLocPrefCache(true);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(run({ds}), 0);
+    EXPECT_EQ(VT_call_count("CFG_ask_value_count"), reads + 4)
+        << "the settings kept before are given up after the first call; both preferences at every later call";
+}
+
+TEST_F(DeleteDeluxeTest, ADeleteLogTakenByAFolderEndsTheCallBeforeAnyExport) {
+    ASSERT_EQ(mkdir(backup.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((backup + "/delete_jdoe.log").c_str(), 0777), 0);
+    EXPECT_EQ(run({dataset("X", "M", NULLTAG)}), 1);
+    EXPECT_EQ(backups(), Texts{});
+    EXPECT_TRUE(logged("Error opening delete log ( " + backup + "/delete_jdoe.log )")) << log();
+}
+
+TEST(DeleteBackupNames, BackupFileNames) {
+    struct Case {
+        const char* original;
+        const char* name;
+    };
+    for (const Case& c : {Case{"a.prt", "a.prt"}, Case{"../../evil", "evil"}, Case{"C:\\dir\\x.y", "x.y"},
+                          Case{"..", "__"}, Case{"...x", "___x"}, Case{"a/", ""}, Case{"", ""},
+                          Case{"a\x01" "b", "a_b"}})
+        EXPECT_EQ(backup_file_name(c.original), c.name) << c.original;
+}
+
+}  // namespace
