@@ -5,6 +5,7 @@
 //   itemtype NAME [PARENT]           an item type (parent "Item") with its revision type NAMERevision
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
+//   person ID NAME                   the user's person, of that name
 //   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
 //   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type);
 //                                    a name with blanks stands in double quotes, here and in relate
@@ -76,6 +77,7 @@ public:
         else if (kind == "itemtype") item_type(words);
         else if (kind == "user") user(words);
         else if (kind == "login") login(words);
+        else if (kind == "person") person(words);
         else if (kind == "item") item(words);
         else if (kind == "dataset") dataset(words);
         else if (kind == "relate") relate(words);
@@ -188,6 +190,12 @@ private:
         words >> id >> group;
         if (!VT_login(id.c_str(), group.empty() ? nullptr : group.c_str()))
             std::fprintf(stderr, "vlserver: %s cannot log in\n", id.c_str());
+    }
+
+    void person(std::istringstream& words) {
+        std::string id;
+        words >> id;
+        VT_set_person(id.c_str(), rest(words).c_str(), 0, nullptr);
     }
 
     void item(std::istringstream& words) {

@@ -74,4 +74,13 @@ VL_EXTERN_C_BEGIN
 VL_API int ART_set_name(tag_t item, const char* name);
 VL_API int ART_set_rev_name(tag_t revision, const char* name);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* An item's id and name and a revision's id, without a length limit (HPA); an object of another
+ * class fails with 33080. */
+VL_API int ART_ask_id2(tag_t item, char** id);
+VL_API int ART_ask_rev_id2(tag_t revision, char** id);
+VL_API int ART_ask_name2(tag_t item, char** name);
+VL_EXTERN_C_END
+
 #endif

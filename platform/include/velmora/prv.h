@@ -105,4 +105,11 @@ VL_EXTERN_C_BEGIN
  * KND_property_not_found for a property the object does not have. */
 VL_API int PRV_ask_max_string_length(tag_t object, const char* property, int* max_length);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The object's tag as a text that stays the same for the object (its persistent id, as
+ * KDB_tag_to_uid gives it; HPA); 7007 for a tag that denotes no object. */
+VL_API int PRV_tag_to_string(tag_t object, char** text);
+VL_EXTERN_C_END
+
 #endif

@@ -1,0 +1,235 @@
+// The job-file handler: its arguments as the settings of one run of the job-file writer.
+#include <jolv/jolv_ah_job_file.h>
+
+#include <jolv/jolv_filenames.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/dgn.h>
+#include <velmora/hpa.h>
+#include <velmora/lnk.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "jolv_ah_handler_args.hpp"
+#include "jolv_job_files.hpp"
+
+namespace {
+
+constexpr const char* kHandlerName = "JOLV_AH_createJobFile";
+constexpr int kInvalidName = 33020;
+constexpr int kInvalidValue = 33092;
+constexpr int kLastSetupAction = 100;
+constexpr const char* kDestinationSetting = "JOLV_CJF_DESTINATION_PATH";
+
+// The arguments as given, before the defaults.
+struct Arguments {
+    std::string types, destination, server, user, job_type, options, status, owner, group, relation;
+    bool append = false, file_only_pid = false, additional = false, mail = false, city = false, state = false,
+         all_types = false, targets_only = true;
+};
+
+bool is(const char* name, const char* word) { return strcasecmp(name, word) == 0; }
+
+int refuse_value(const char* name) {
+    DGN_store_error_s1(DGN_severity_error, kInvalidValue, name);
+    JOLV_ERROR("Argument [-%s] value of handler \"JOLV-AH-createJobFile\" \nis not valid. See usage for the allowed "
+               "values.\n\n%s",
+               name, "see documentation");
+    return kInvalidValue;
+}
+
+int refuse_name(const char* name) {
+    DGN_store_error(DGN_severity_error, kInvalidName);
+    JOLV_ERROR("Argument [-%s] for handler \"JOLV-AH-createJobFile\" \nis not valid. See usage for the expected "
+               "parameters.\n\n%s",
+               name, "see documentation");
+    return kInvalidName;
+}
+
+// A "true"/"false" switch; anything else (no value too) is refused.
+int read_switch(const char* name, const char* value, bool* flag) {
+    if (value && is(value, "true")) *flag = true;
+    else if (value && is(value, "false")) *flag = false;
+    else return refuse_value(name);
+    return 0;
+}
+
+std::string* text_argument(Arguments& a, const char* name) {
+    if (strncasecmp(name, "typ", 3) == 0) return &a.types;
+    const struct {
+        const char* name;
+        std::string* setting;
+    } texts[] = {{"win_destination_path", &a.destination}, {"server", &a.server}, {"jobtype", &a.job_type},
+                 {"options", &a.options}, {"status", &a.status}, {"owner", &a.owner}, {"group", &a.group},
+                 {"relation", &a.relation}};
+    for (const auto& t : texts)
+        if (is(name, t.name)) return t.setting;
+    return nullptr;
+}
+
+bool* switch_argument(Arguments& a, const char* name) {
+    const struct {
+        const char* name;
+        bool* flag;
+    } switches[] = {{"mailto", &a.mail}, {"city", &a.city}, {"state", &a.state}, {"all_types", &a.all_types},
+                    {"target", &a.targets_only}};
+    for (const auto& s : switches)
+        if (is(name, s.name)) return s.flag;
+    return nullptr;
+}
+
+int read_argument(Arguments& a, const char* name, const char* value) {
+    if (std::string* text = text_argument(a, name)) {
+        if (value) *text = value;
+        return 0;
+    }
+    if (bool* flag = switch_argument(a, name)) return read_switch(name, value, flag);
+    const bool yes = value && is(value, "true");
+    if (is(name, "file_flag")) a.append = yes;
+    else if (is(name, "file_only_pid")) a.file_only_pid = yes;
+    else if (is(name, "additional_info")) a.additional = yes || (value && is(value, "yes"));
+    else if (!is(name, "user")) return refuse_name(name);
+    else if (value && (is(value, "true") || is(value, "false") || is(value, "JOBOWNER") || is(value, "SIGNOFF")))
+        a.user = value;
+    else return refuse_value(name);
+    return 0;
+}
+
+int split(const std::string& text, std::vector<std::string>* words) {
+    int count = 0;
+    char** list = nullptr;
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &count, &list));
+    for (int i = 0; i < count; ++i) {
+        words->emplace_back(list[i] ? list[i] : "");
+        HPA_free(list[i]);
+    }
+    HPA_free(list);
+    return status;
+}
+
+// The destination: the argument, else the environment, else the preference (default "<temp>/job"),
+// with its %NAME% references expanded.
+int destination_folder(const std::string& given, std::string* folder) {
+    int status = 0;
+    const char* from_environment = std::getenv(kDestinationSetting);  // settings: JOLV_CJF_DESTINATION_PATH
+    if (!given.empty()) {
+        *folder = given;
+    } else if (from_environment) {
+        *folder = from_environment;
+    } else {
+        char* temp = nullptr;
+        getTmpDir(&temp);
+        const std::string fallback = temp ? std::string(temp) + "/job" : std::string();
+        HPA_free(temp);
+        char* value = nullptr;
+        // settings: JOLV_CJF_DESTINATION_PATH
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kDestinationSetting, &value, fallback.c_str()));
+        *folder = value ? value : "";
+        HPA_free(value);
+    }
+    if (status != 0 || folder->empty()) return status;
+    std::vector<char> expanded(std::max<size_t>(folder->size() + 1, 257));
+    JOLV_TRACED_CALL(status, JOLV_ExtendPathVar(folder->c_str(), expanded.data()));
+    if (status == 0) {
+        *folder = expanded.data();
+        JOLV_TRACE("Destination-Path with extended path-variables will be <%s>\n", folder->c_str());
+    }
+    return status;
+}
+
+// The relation types of the names: "all" is the slot 0; a name without a type is left out.
+int relation_types(const std::string& names, std::vector<tag_t>* types) {
+    std::vector<std::string> words;
+    int status = split(names.empty() ? "ROMB_specification" : names, &words);
+    for (size_t i = 0; i < words.size() && status == 0; ++i) {
+        const int no = static_cast<int>(i);
+        if (is(words[i].c_str(), "all")) {
+            types->push_back(NULLTAG);
+            continue;
+        }
+        tag_t type = NULLTAG;
+        JOLV_TRACED_CALL(status, LNK_find_relation_type(words[i].c_str(), &type));
+        if (status != 0) break;
+        if (!type) {
+            JOLV_WARNING("type NOT found: no:%d; name:%s - SKIPPING!\n", no, words[i].c_str());
+            continue;
+        }
+        types->push_back(type);
+        JOLV_TRACE("type found: no:%d; name:%s, tag:%d\n", no, words[i].c_str(), static_cast<int>(type));
+    }
+    return status;
+}
+
+const char* yes_no(bool value) { return value ? "true" : "false"; }
+
+void log_settings(const Arguments& a, const JobFileRequest& r) {
+    const char* off = "";
+    JOLV_TRACE("szServer=%s\n", r.server.c_str());
+    JOLV_TRACE("szDestinationPath=%s\n", r.destination.c_str());
+    JOLV_TRACE("szTyp=%s\n", a.types.c_str());
+    JOLV_TRACE("szAllTypesFlag=%s\n", yes_no(r.all_types));
+    JOLV_TRACE("szTargetFlag=%s\n", yes_no(r.targets_only));
+    JOLV_TRACE("szRelation=%s\n", a.relation.c_str());
+    JOLV_TRACE("szOptions=%s\n", r.options.c_str());
+    JOLV_TRACE("szStateFlag=%s\n", a.additional ? yes_no(r.state) : off);
+    JOLV_TRACE("szFileFlag=%s\n", yes_no(r.append));
+    JOLV_TRACE("szUser=%s\n", r.user_choice.c_str());
+    JOLV_TRACE("szMailFlag=%s\n", a.additional ? yes_no(r.mail) : off);
+    JOLV_TRACE("szCityFlag=%s\n", a.additional ? yes_no(r.city) : off);
+    JOLV_TRACE("szStatus=%s\n", r.status_text.c_str());
+    JOLV_TRACE("szOwner=%s\n", r.owner_text.c_str());
+    JOLV_TRACE("szGroup=%s\n", r.group_text.c_str());
+    JOLV_TRACE("bFileOnlyPid=%s\n", yes_no(r.file_only_pid));
+}
+
+// Steps 4 and 5: the writer's request from the arguments.
+int settle(const WKF_action_message_t& msg, const Arguments& a, JobFileRequest* r) {
+    int status = split(a.types.empty() ? "NQPART;NQMASTER" : a.types, &r->types);
+    if (status == 0) status = destination_folder(a.destination, &r->destination);
+    if (status == 0) status = relation_types(a.relation, &r->relation_types);
+    r->task = msg.task;
+    r->append = a.append;
+    r->file_only_pid = a.file_only_pid;
+    r->all_types = a.all_types;
+    r->targets_only = a.targets_only;
+    r->options = a.options;
+    r->status_text = a.status;
+    r->owner_text = a.owner;
+    r->group_text = a.group;
+    if (a.additional) {
+        r->server = a.server;
+        r->user_choice = a.user.empty() ? "false" : a.user;
+        r->job_type_name = a.job_type;
+        r->mail = a.mail;
+        r->city = a.city;
+        r->state = a.state;
+    }
+    log_settings(a, *r);
+    return status;
+}
+
+}  // namespace
+
+int JOLV_AH_createJobFile(WKF_action_message_t msg) {
+    JOLV_TRACE("%s %s %s\n", std::string(59, '#').c_str(), kHandlerName, std::string(24, '#').c_str());
+    return jolv::ah::run_traced(kHandlerName, [&] {
+        if (msg.action > kLastSetupAction) return 0;
+        Arguments arguments;
+        jolv::ah::HandlerArguments list;
+        int status = jolv::ah::read_each_argument(
+            msg, &list, [&](const char* name, const char* value) { return read_argument(arguments, name, value); });
+        JobFileRequest request;
+        if (status == 0) status = settle(msg, arguments, &request);
+        if (status == 0) status = JOLV_createJobFileExt(request, nullptr);
+        return status;
+    });
+}

@@ -1,0 +1,348 @@
+// Job files: the handler's settings, the long form's lines, the order of job types, append mode,
+// relations, run folders, line breaks in values and the short form.
+#include <jolv/jolv_ah_job_file.h>
+
+#include <velmora/elm.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/testing.h>
+#include <velmora/testing_structure.h>
+#include <velmora/wkf.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "handler_fixture.hpp"
+#include "jolv_job_files.hpp"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using Files = std::map<std::string, std::string>;  // file name -> content
+
+Texts entries(const std::string& dir) {
+    Texts names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The folder name of the local time offset by seconds, with the user id.
+std::string run_folder_name(int offset) {
+    std::time_t t = std::time(nullptr) + offset;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+    return std::string(stamp) + "anna";
+}
+
+class JobFileTest : public jolvtest::HandlerTest {
+protected:
+    void SetUp() override {
+        HandlerTest::SetUp();
+        VT_define_dataset_type("NQPART", nullptr, 0, 0, nullptr);
+        VT_define_dataset_type("NQMASTER", nullptr, 0, 0, nullptr);
+        VT_set_person("anna", "Anna A", 0, nullptr);
+        new_destination();
+        part = item("P1", "A", "Bracket");
+        attach(part.revs[0]);
+    }
+    // An NQPART dataset related to the revision, attached as target too unless told otherwise.
+    tag_t nqpart(const char* name, bool as_target = true, const char* type = "NQPART") {
+        tag_t ds = dataset(name, type);
+        relate(part.revs[0], ds, "ROMB_specification");
+        if (as_target) attach(ds);
+        return ds;
+    }
+    int run(Texts arguments, int action = kCompleteAction) {
+        arguments.insert(arguments.begin(), "-win_destination_path=" + dest);
+        jolvtest::ArgList list(arguments);
+        return JOLV_AH_createJobFile({root, action, list.get()});
+    }
+    // The run folders of the destination.
+    Texts folders() const { return entries(dest); }
+    // The files of the only run folder with their contents.
+    Files files() const {
+        Files out;
+        const Texts runs = folders();
+        EXPECT_EQ(runs.size(), 1u);
+        if (runs.size() != 1) return out;
+        for (const std::string& f : entries(dest + "/" + runs[0]))
+            out[f] = jolvtest::read_file(dest + "/" + runs[0] + "/" + f);
+        return out;
+    }
+    // The "-typ=" lines of the job files in the order they were written.
+    Texts job_types() const {
+        Texts types;
+        for (const auto& f : files()) {
+            if (f.first.find(".job") == std::string::npos) continue;
+            std::smatch m;
+            types.push_back(std::regex_search(f.second, m, std::regex("-typ=([^\n]*)\n")) ? m[1].str() : "<empty>");
+        }
+        return types;
+    }
+    std::string uid(tag_t object) const {
+        char* u = nullptr;
+        KDB_tag_to_uid(object, &u);
+        std::string text = u ? u : "";
+        HPA_free(u);
+        return text;
+    }
+
+    // A new, empty destination folder for the next run.
+    void new_destination() {
+        dirs_.push_back(std::make_unique<jolvtest::TempDir>());
+        dest = dirs_.back()->path();
+    }
+
+    std::vector<std::unique_ptr<jolvtest::TempDir>> dirs_;
+    std::string dest;
+    VT_item_t part{};
+};
+
+TEST_F(JobFileTest, HandlerSettings) {
+    const struct {
+        Texts arguments;
+        int status;
+        const char* logged;
+    } cases[] = {
+        {{}, 0, "TypesList[1]=<NQMASTER> "},
+        {{"-typ="}, 0, "TypesList[1]=<NQMASTER> "},
+        {{"-types=ItemRevision;X"}, 0, "TypesList[1]=<X> "},
+        {{"-typ_list=ItemRevision"}, 0, "TypesList[0]=<ItemRevision> "},
+        {{"-additional_info=yes", "-user=JobOwner"}, 0, "szUser=JobOwner\n"},
+        {{"-additional_info=true"}, 0, "szUser=false\n"},
+        {{"-user=currentUserId"}, 33092,
+         "Argument [-user] value of handler \"JOLV-AH-createJobFile\" \nis not valid. See usage for the allowed "
+         "values.\n\nsee documentation"},
+        {{"-target"}, 33092, "Argument [-target] value"},
+        {{"-mailto=maybe"}, 33092, "Argument [-mailto] value"},
+        {{"-colour=red"}, 33020,
+         "Argument [-colour] for handler \"JOLV-AH-createJobFile\" \nis not valid. See usage for the expected "
+         "parameters.\n\nsee documentation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        const int before = count_in_log(c.logged);
+        jolvtest::TempDir fresh;
+        Texts arguments = c.arguments;
+        arguments.insert(arguments.begin(), "-win_destination_path=" + fresh.path());
+        jolvtest::ArgList list(arguments);
+        EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, list.get()}), c.status);
+        EXPECT_EQ(count_in_log(c.logged), before + 1);
+        if (c.status) {
+            EXPECT_TRUE(entries(fresh.path()).empty()) << "nothing written";
+        }
+    }
+    EXPECT_EQ(run({"-typ=ItemRevision"}, 101), 0);
+    EXPECT_TRUE(folders().empty()) << "not after the set-up actions";
+}
+
+TEST_F(JobFileTest, TheDestinationComesFromArgumentEnvironmentOrPreference) {
+    jolvtest::TempDir from_environment, from_preference;
+    const std::string pref = from_preference.path();
+    const char* value = pref.c_str();
+    VT_set_preference("JOLV_CJF_DESTINATION_PATH", 1, &value);
+    jolvtest::ArgList none({"-typ=ItemRevision"});
+    EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, none.get()}), 0);
+    EXPECT_EQ(entries(pref).size(), 1u) << "the preference";
+    setenv("JOLV_CJF_DESTINATION_PATH", from_environment.path().c_str(), 1);
+    jolvtest::ArgList again({"-typ=ItemRevision"});
+    EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, again.get()}), 0);
+    EXPECT_EQ(entries(from_environment.path()).size(), 1u) << "the environment wins";
+    unsetenv("JOLV_CJF_DESTINATION_PATH");
+    mkdir((dest + "/jobs").c_str(), 0700);
+    setenv("JOLV_TEST_ROOT", dest.c_str(), 1);
+    jolvtest::ArgList expanded({"-typ=ItemRevision", "-win_destination_path=%JOLV_TEST_ROOT%/jobs"});
+    EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, expanded.get()}), 0);
+    EXPECT_EQ(entries(dest + "/jobs").size(), 1u);
+    EXPECT_EQ(count_in_log("Destination-Path with extended path-variables will be <" + dest + "/jobs>\n"), 1);
+    unsetenv("JOLV_TEST_ROOT");
+}
+
+TEST_F(JobFileTest, TheLongFormWritesEveryLineInOrder) {
+    VT_add_group("Engineering");
+    tag_t designers = VT_add_group("Designers");
+    VT_set_group_parent("Designers", "Engineering");
+    VT_set_prop_tag(job, "owning_group", designers);
+    tag_t view_type = VT_define_view_type("view");
+    tag_t bvr = VT_create_bvr(VT_create_bom_view(part.item, view_type), part.revs[0], false);
+    VT_add_occurrence(bvr, item("C1", "A").item, "10", "1");
+    VT_create_bvr(VT_create_bom_view(item("P9", "A").item, view_type), part.revs[0], false);  // no occurrence
+    ASSERT_EQ(run({"-typ=ItemRevision", "-additional_info=yes", "-user=JOBOWNER", "-options=a%b\nc"}), 0);
+    ASSERT_EQ(folders().size(), 1u);
+    EXPECT_TRUE(std::regex_match(folders()[0], std::regex("[0-9]{14}anna"))) << folders()[0];
+    char* bvr_name = nullptr;
+    char* bvr_type = nullptr;
+    ELM_ask_name2(bvr, &bvr_name);
+    ELM_ask_object_type2(bvr, &bvr_type);
+    const std::string bom = std::string("-bom_rev_type=") + bvr_type + "\n-bom_rev_name=" + bvr_name + "\n";
+    HPA_free(bvr_name);
+    HPA_free(bvr_type);
+    EXPECT_EQ(files(), (Files{{"P1_A_001.job", "-typ=Item\n-iid=P1\n-irv=A\n-user=Designers.Engineering\n-mailto=\n"
+                                               "-city=\n-jobtype=\n-state=\n-status=\n-owning_user=\n"
+                                               "-owning_group=\n-jobowner_userid=anna\n-jobowner_person=Anna A\n"
+                                               "-jobstatus=\n" +
+                                                   bom + "-obj=Bracket\n-rel=\n"},
+                              {"jobtag.txt", uid(job)},
+                              {"options.txt", "a%b\nc"}}));
+}
+
+TEST_F(JobFileTest, TheOrderOfJobTypesDecidesWhichJobsAreWritten) {
+    nqpart("Drawing");
+    const struct {
+        const char* types;
+        const char* all_types;
+        Texts expected;
+    } cases[] = {
+        {"ItemRevision;NQPART", "false", {"Item"}},
+        {"NQPART;ItemRevision", "false", {"NQPART", "Item"}},
+        {"ItemRevision;NQPART", "true", {"Item", "NQPART"}},
+        {"all", "false", {"NQPART"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.types);
+        new_destination();
+        ASSERT_EQ(run({std::string("-typ=") + c.types, std::string("-all_types=") + c.all_types}), 0);
+        EXPECT_EQ(job_types(), c.expected);
+    }
+}
+
+TEST_F(JobFileTest, AppendModeWritesOneFilePerTypeWithTheHeaderOnce) {
+    nqpart("One");
+    nqpart("Two");
+    ASSERT_EQ(run({"-typ=NQPART;NQMASTER", "-file_flag=TRUE"}), 0);
+    const Files written = files();
+    ASSERT_EQ(written.count("P1_A_001.job"), 1u);
+    const std::string& first = written.at("P1_A_001.job");
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 18) << first;
+    EXPECT_NE(first.find("-obj=One\n-rel=ROMB_specification\n-obj=Two\n-rel=ROMB_specification\n"), std::string::npos);
+    EXPECT_EQ(first.find("-typ="), first.rfind("-typ=")) << "the header once";
+    EXPECT_EQ(written.at("P1_A_002.job"), "") << "no NQMASTER attachment";
+}
+
+TEST_F(JobFileTest, OnlyTargetsOfTheWorkflowAndOnlyRevisionsMakeJobs) {
+    nqpart("Target");
+    nqpart("Other", false);
+    attach(item("P2", "A").item);
+    ASSERT_EQ(run({"-typ=NQPART"}), 0);
+    EXPECT_EQ(job_types(), Texts{"NQPART"});
+    EXPECT_NE(files().begin()->second.find("-obj=Target\n"), std::string::npos);
+    new_destination();
+    ASSERT_EQ(run({"-typ=NQPART", "-target=false"}), 0);
+    EXPECT_EQ(job_types(), (Texts{"NQPART", "NQPART"}));
+}
+
+TEST_F(JobFileTest, WithoutAdditionalInformationTheSwitchesChangeNothing) {
+    VT_set_person("anna", "Anna A", 9, std::vector<const char*>{"", "Town", "", "", "", "", "", "", "a@x"}.data());
+    status(job, "Released");
+    ASSERT_EQ(run({"-typ=ItemRevision"}), 0);
+    const Files plain = files();
+    new_destination();
+    ASSERT_EQ(run({"-typ=ItemRevision", "-server=s", "-user=JOBOWNER", "-jobtype=J", "-mailto=true", "-city=true",
+                   "-state=true"}),
+              0);
+    EXPECT_EQ(files().at("P1_A_001.job"), plain.at("P1_A_001.job"));
+    new_destination();
+    ASSERT_EQ(run({"-typ=ItemRevision", "-additional_info=yes", "-user=JOBOWNER", "-mailto=true", "-city=true",
+                   "-state=false"}),
+              0);
+    const std::string with = files().at("P1_A_001.job");
+    EXPECT_NE(with.find("-mailto=a@x\n-city=Town\n-jobtype=\n-state=\n"), std::string::npos) << with;
+    EXPECT_NE(with.find("-jobstatus=\n"), std::string::npos);
+    new_destination();
+    ASSERT_EQ(run({"-typ=ItemRevision", "-additional_info=yes", "-state=true"}), 0);
+    EXPECT_NE(files().at("P1_A_001.job").find("-state=Released\n"), std::string::npos);
+}
+
+TEST_F(JobFileTest, RelationsOfAllTypesAndUnknownNames) {
+    nqpart("Drawing");
+    ASSERT_EQ(run({"-typ=NQPART", "-relation=all;ROMB_specification"}), 0);
+    EXPECT_EQ(job_types(), (Texts{"NQPART", "NQPART"})) << "the relation is in both slots";
+    new_destination();
+    ASSERT_EQ(run({"-typ=NQPART", "-relation=nope;ROMB_specification"}), 0);
+    EXPECT_EQ(count_in_log("type NOT found: no:0; name:nope - SKIPPING!\n"), 1);
+    EXPECT_EQ(job_types(), Texts{"NQPART"});
+}
+
+TEST_F(JobFileTest, ARunNeverWritesIntoAFolderThatIsThereAlready) {
+    for (int offset = 0; offset < 3; ++offset)
+        ASSERT_EQ(mkdir((dest + "/" + run_folder_name(offset)).c_str(), 0700), 0);
+    EXPECT_EQ(run({"-typ=ItemRevision"}), kRunFolderNotCreated);
+    for (const std::string& folder : folders()) EXPECT_TRUE(entries(dest + "/" + folder).empty()) << folder;
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back().code, kRunFolderNotCreated);
+    EXPECT_EQ(errors().back().text, "JOLV_createJobFile");
+
+    jolvtest::ArgList missing({"-typ=ItemRevision", "-win_destination_path=/nonexistent/jobs"});
+    EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, missing.get()}), kRunFolderNotCreated);
+}
+
+TEST_F(JobFileTest, AJobFilePathOf256CharactersIsNotBuilt) {
+    // <dest>/<18 characters of the run folder>/P1_A_001.job: 32 characters behind the destination.
+    std::string deep = dest + "/";
+    deep += std::string(256 - 32 - deep.size(), 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    jolvtest::ArgList list({"-typ=ItemRevision", ("-win_destination_path=" + deep).c_str()});
+    EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, list.get()}), 1);
+    EXPECT_EQ(count_in_log("File Name exceeds allowed file length of 256.\n"), 1);
+}
+
+TEST_F(JobFileTest, ALineFeedInANameCannotAddALine) {
+    VT_item_t evil = item("E1", "A", "A\n-obj=evil");
+    attach(evil.revs[0]);
+    ASSERT_EQ(run({"-typ=ItemRevision"}), 0);
+    const std::string job_file = files().at("E1_A_002.job");
+    EXPECT_NE(job_file.find("\n-obj=A -obj=evil\n-rel=\n"), std::string::npos) << job_file;
+}
+
+TEST_F(JobFileTest, TheShortFormWritesTheCurrentUserAndNoWorkflowLines) {
+    JobFileRequest request;
+    request.destination = dest;
+    request.types = {"ItemRevision"};
+    request.relation_types = {NULLTAG};
+    request.user_choice = "true";
+    request.long_form = false;
+    request.targets = {part.revs[0]};
+    std::string folder;
+    ASSERT_EQ(JOLV_createJobFileExt(request, &folder), 0);
+    ASSERT_EQ(folders().size(), 1u);
+    EXPECT_EQ(folder, dest + "/" + folders()[0]);
+    EXPECT_EQ(files(), (Files{{"P1_A_001.job", "-typ=Item\n-iid=P1\n-irv=A\n-user=anna\n-usersgroup=dba\n-mailto=\n"
+                                               "-city=\n-jobtype=\n-state=\n-obj=Bracket\n-rel=\n"},
+                              {"options.txt", ""}}));
+}
+
+TEST_F(JobFileTest, SignoffWithoutApproverTakesTheLastReviewerAskedWithoutAGroup) {
+    VT_add_user("bert", nullptr, nullptr, false, "dba");
+    VT_set_person("bert", "Bert B", 9, std::vector<const char*>{"", "", "", "", "", "", "", "", "b@x"}.data());
+    tag_t level = VT_create_sub_task(root, "L1");
+    VT_set_task_type(level, eWKFReviewTask);
+    VT_set_task_state(level, WKF_started);
+    tag_t team = VT_create_sub_task(level, "select-signoff-team");
+    VT_add_signoff(team, VT_group_member("anna", "dba"), SIGNOFF_GROUPMEMBER);
+    VT_add_signoff(team, VT_group_member("bert", "dba"), SIGNOFF_GROUPMEMBER);
+    jolvtest::ArgList list({"-typ=ItemRevision", "-additional_info=yes", "-user=SIGNOFF", "-mailto=true",
+                            ("-win_destination_path=" + dest).c_str()});
+    ASSERT_EQ(JOLV_AH_createJobFile({level, kCompleteAction, list.get()}), 0);
+    EXPECT_NE(files().at("P1_A_001.job").find("-user=\n-mailto=b@x\n"), std::string::npos)
+        << files().at("P1_A_001.job");
+}
+
+}  // namespace
