@@ -144,7 +144,7 @@ int DGN_clear_last_error(int code) {
     if (int rc = enter("DGN_clear_last_error")) return rc;
     auto& errors = store().errors;
     for (size_t i = errors.size(); i-- > 0;) {
-        if (errors[i].code == code) {
+        if (code == 0 || errors[i].code == code) {
             errors.erase(errors.begin() + static_cast<long>(i));
             break;
         }

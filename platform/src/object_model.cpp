@@ -164,6 +164,7 @@ int write_value(Object& o, const std::string& prop, Value v) {
     if (kind != Value::None && v.kind != kind) return fail(PRV_wrong_value_type);
     if (!is_list && v.size() > 1) return fail(PRV_wrong_value_type);
     v.is_list = is_list;
+    record_write(o.tag, prop, v);
     o.props[prop] = std::move(v);
     o.loaded = true;
     return 0;

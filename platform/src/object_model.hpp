@@ -139,5 +139,7 @@ namespace vstub {
 namespace objects {
 // The properties of the type and its ancestor types, in the order they were defined.
 std::vector<std::string> property_names_of_type(const std::string& type_name);
+// Adds a stored property value to the record of property writes (VT_write_count).
+void record_write(tag_t object, const std::string& property, const Value& value);
 }  // namespace objects
 }  // namespace vstub

@@ -3,6 +3,8 @@
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_ue_actions.h>
 
+#include <jolv/jolv_forms.h>
+
 #include <velmora/chv.h>
 #include <velmora/kdb.h>
 #include <velmora/prv.h>
@@ -12,6 +14,9 @@
 
 #include <cstdarg>
 
+#include <jolv/jolv_fct_copyrev.h>
+
+#include "default_sections.hpp"
 #include "failure_sweep.hpp"
 #include "item_names.hpp"
 #include "map_attrs.hpp"
@@ -67,10 +72,43 @@ int find_match(World&) {
     return rc != 0 ? rc : (found && changed && mapped ? 0 : 1);
 }
 
+// Item A/1 in no project, and the session's group member.
+void with_new_item(World& w) {
+    with_login(w);
+    VT_set_prop_string(w.item, "object_desc", "Pump housing");
+}
+
+// A form of the fields a, b (texts) and t (a date), locked, and the default sections of the item type
+// Item and the revision type Item Revision for "Revise".
+void with_defaults(World& w) {
+    with_login(w);
+    JOLV_SetDisableLocPrefCache(true);
+    const char* fields[] = {"a", "b", "t"};
+    const int types[] = {PRV_string, PRV_string, PRV_date};
+    VT_define_form_type("Defaults", 3, fields, types);
+    w.folder = VT_create_workspace_object("Defaults", "f");
+    PRV_refresh(w.folder, true);
+    for (const char* type : {"Item Master", "Item Revision Master"}) VT_define_property(type, "a", PRV_string, false);
+    const char* item_rows[] = {"Value=a=item"};
+    VT_set_preference("JOLV_SetDefault_Item_Revise", 1, item_rows);
+    const char* revision_rows[] = {"Group=a", "SrcRevStatusRegex=^$"};
+    VT_set_preference("JOLV_SetDefault_Item Revision_Revise", 2, revision_rows);
+    JOLV_DeletePrefProfile();
+    _JOLV_findSetDefaultPreferences(w.rev, "Revise");
+    VT_set_preference("JOLV_SetDefault_Item Revision_SaveAs", 1, item_rows);
+}
+
+int form_values(World& w, const char* fields, const char* kind, bool onlyIfEmpty) {
+    return JOLV_SetFormValue_byType(w.folder, w.rev, fields, kind, onlyIfEmpty);
+}
+
 // A failing rule read is only logged: the action then has no rows and changes nothing.
 // The lock step refreshes an object whose state or lock cannot be read.
 constexpr const char* kRulesRead =
     "CFG_initialize CFG_ask_value_count CFG_ask_char_values HPA_alloc KDB_ask_instance_state KDB_ask_instance_lock ";
+
+// The object's own type name (for its section's name) and the releasing refreshes.
+constexpr const char* kDefaultsGoOn = "ELM_ask_object_type2#1 ELM_ask_object_type2#3 PRV_refresh#2 PRV_refresh#4 ";
 
 std::vector<SweepCase> cases() {
     return {
@@ -91,6 +129,50 @@ std::vector<SweepCase> cases() {
         {"JOLV_UE_MapAttrViaLOV", with_mapping, [](World& w) { return action(JOLV_UE_MapAttrViaLOV, 2, w.item, 0); },
          Rule::Fails},
         {"FindMatchInLOV", with_mapping, find_match, Rule::Fails},
+        {"JOLV_UE_PrjCreate", with_new_item, [](World& w) { return action(JOLV_UE_PrjCreate, 2, w.item, 1); },
+         Rule::Fails,
+         "an unreadable item id gives the warning and 0; a failing read of the name, description or projects is"
+         " cleared; the release of the new project's lock is not checked",
+         0, "PRV_ask_value_string PRV_ask_value_tags#1 PRV_refresh#2 "},
+        {"JOLV_SetFormValue_byType (Prop, only if empty)", with_defaults,
+         [](World& w) { return form_values(w, "a=object_name;b=item_revision_id", "Prop", true); }, Rule::Fails},
+        {"JOLV_SetFormValue_byType (users, group, dates)", with_defaults,
+         [](World& w) {
+             int rc = form_values(w, "a", "UserName", false);
+             if (rc == 0) rc = form_values(w, "b", "Group", false);
+             if (rc == 0) rc = form_values(w, "a=", "Str_Date", false);
+             if (rc == 0) rc = form_values(w, "t", "Date_Date", false);
+             if (rc == 0) rc = form_values(w, "t", "Del_Date", false);
+             if (rc == 0) rc = form_values(w, "a*", "UserId", false);
+             return rc;
+         },
+         Rule::Fails},
+        {"JOLV_SetDefaultValues_ByIniSection", with_defaults,
+         [](World& w) {
+             return JOLV_SetDefaultValues_ByIniSection("JOLV_SetDefault_Item Revision_Revise", w.folder, w.rev, w.item);
+         },
+         Rule::Fails, "a source whose status cannot be tested does not match: nothing is written", 0,
+         "KDB_load_instances_possible "},
+        {"_JOLV_SetDefaultValues (master forms)", with_defaults,
+         [](World& w) { return _JOLV_SetDefaultValues("Revise", w.rev, NULLTAG, nullptr, nullptr); }, Rule::Fails,
+         "an unreadable type name gives the section of the empty name; the releasing refresh is not checked", 0,
+         kDefaultsGoOn},
+        {"_JOLV_SetDefaultValue2 (SaveAs, copied master form)", with_defaults,
+         [](World& w) {
+             tag_t form = NULLTAG;
+             JOLV_GetMasterForm(w.rev, &form);
+             tag_t copiedObjects[] = {w.folder, form};
+             tag_t* copied = copiedObjects;
+             int count = 2;
+             return _JOLV_SetDefaultValue2("SaveAs", w.rev, NULLTAG, &copied, &count);
+         },
+         Rule::Fails, "as _JOLV_SetDefaultValues", 0, kDefaultsGoOn},
+        {"_JOLV_findSetDefaultPreferences", with_defaults,
+         [](World& w) {
+             JOLV_DeletePrefProfile();
+             return _JOLV_findSetDefaultPreferences(w.rev, "NewItem");
+         },
+         Rule::GoesOn, "a failing call is logged and the result stays 0"},
     };
 }
 

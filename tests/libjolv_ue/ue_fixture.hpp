@@ -65,7 +65,7 @@ protected:
         clear_jolv_environment();
         setenv("TEMP", dir.path().c_str(), 1);
         setenv("JOLV_CONFIG", dir.path().c_str(), 1);
-        write_file(dir.file("libuxhooks.ini"), "[Global]\nJOLVModulCheck=0\n" + exit_section("UX_new_item_id", "JOLV_new_item_id") +
+        write_file(dir.file("libuxhooks.ini"), global_section() + exit_section("UX_new_item_id", "JOLV_new_item_id") +
                                                      exit_section("UX_new_revision_id", "JOLV_new_revision_id") +
                                                      exit_section("UX_create_item", "JOLV_create_item") +
                                                      exit_section("UX_create_revision", "JOLV_create_revision") +
@@ -90,6 +90,8 @@ protected:
         ASSERT_NE(library, nullptr);
         ASSERT_EQ(VLH_register_callbacks(library), 0);
     }
+    // The start-up settings of libjolv (no module check unless a test asks for it).
+    virtual std::string global_section() const { return "[Global]\nJOLVModulCheck=0\n"; }
     static std::string exit_section(const char* exit, const char* function) {
         return std::string("[") + exit + "]\nModule=libjolv_ue\nFunction=" + function + "\n";
     }

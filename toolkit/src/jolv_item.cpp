@@ -34,6 +34,13 @@ const char* first_set_variable(std::initializer_list<const char*> names) {
 }
 }  // namespace
 
+namespace {
+// The present time's source while a test holds one.
+void (*g_time_source)(date_s* now) = nullptr;
+}  // namespace
+
+void jolv::item::set_time_source(void (*source)(date_s* now)) { g_time_source = source; }
+
 extern "C" {
 
 int JOLV_ART_find_item(const char* itemId, tag_t* item) {
@@ -87,6 +94,10 @@ char* JOLV_string_append(char** text, const char* tail) {
 }
 
 void JOLV_GetTime(date_s* now) {
+    if (g_time_source) {
+        g_time_source(now);
+        return;
+    }
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);

@@ -19,3 +19,7 @@ JOLV_C_API int JOLV_UE_IRevProp2ItemName(struct HKS_message_s* message, va_list 
 // A target attribute of the object (tag first) from a source attribute through a list of values, by
 // the rows of JOLV_MAP_ATTRS; in memory only (the platform's save message saves it).
 JOLV_C_API int JOLV_UE_MapAttrViaLOV(struct HKS_message_s* message, va_list args);
+
+// The item's own project (tag first): found by the item's id, or created, activated and given the
+// current group member as its team when the item belongs to no project yet; the item is assigned to it.
+JOLV_C_API int JOLV_UE_PrjCreate(struct HKS_message_s* message, va_list args);

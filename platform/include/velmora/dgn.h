@@ -16,7 +16,7 @@ VL_API int DGN_ask_error_text(int code, char** text);
 VL_API int DGN_store_error(int severity, int code);
 VL_API int DGN_store_error_s1(int severity, int code, const char* text);
 VL_API int DGN_store_initial_error_s1(int severity, int code, const char* text);
-/* Removes the newest entry that carries the code. */
+/* Removes the newest entry that carries the code; code 0 removes the newest entry, whatever its code. */
 VL_API int DGN_clear_last_error(int code);
 /* Clears the entries above the newest protect mark (the whole stack without one). */
 VL_API int DGN_clear_errors(void);

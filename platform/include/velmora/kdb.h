@@ -216,4 +216,8 @@ VL_EXTERN_C_BEGIN
 VL_API int KDB_is_cached(tag_t object, bool* cached);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The session's current group member (as URG_ask_current_groupmember answers). */
+VL_API int KDB_ask_member(tag_t* member);
+VL_EXTERN_C_END
 #endif

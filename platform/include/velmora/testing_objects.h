@@ -133,4 +133,16 @@ VL_API void VT_set_max_string_length(const char* type_name, const char* property
  * a list may be given fewer than it has values. */
 VL_API void VT_set_lov_descriptions(tag_t list, int count, const char* const* descriptions);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* A project's team object (0 while it has none): "project_members", "privileged_members" and
+ * "team_administrators" as tag lists; and whether the project is active. */
+VL_API tag_t VT_project_team(tag_t project);
+VL_API bool VT_project_is_active(tag_t project);
+VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The record of property writes since the reset, in order: the value (as the platform shows it) of the
+ * index-th write, with its object and property (either may be null); null for an index out of range. */
+VL_API int VT_write_count(void);
+VL_API const char* VT_write_value(int index, tag_t* object, const char** property);
+VL_EXTERN_C_END
 #endif

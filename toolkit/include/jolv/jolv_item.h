@@ -21,3 +21,13 @@ JOLV_C_API int JOLV_ask_attachment_type(tag_t primary, tag_t secondary, tag_t* r
 JOLV_C_API int JOLV_isItemReplica(tag_t item, bool* isReplica);
 // head and tail must have room for the text; always 0.
 JOLV_C_API int JOLV_splitToFirstSeparator(const char* text, char separator, char* head, char* tail);
+
+#ifdef __cplusplus
+namespace jolv {
+namespace item {
+// The present time that JOLV_GetTime gives: the source's, or the system clock's again for null. Tests
+// hold a time with it.
+JOLV_API void set_time_source(void (*source)(date_s* now));
+}  // namespace item
+}  // namespace jolv
+#endif
