@@ -37,16 +37,26 @@ std::string JolvRunTmpDir::file(const std::string& name) const {
     return made() ? path_ + "/" + name : std::string();
 }
 
-void JolvRunTmpDir::remove() {
-    if (!made()) return;
-    if (DIR* dir = opendir(path_.c_str())) {
+namespace {
+// Removes the folder with everything in it, depth first; links are removed, never followed.
+void remove_tree(const std::string& path) {
+    if (DIR* dir = opendir(path.c_str())) {
         while (dirent* entry = readdir(dir)) {
             if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
-            unlink((path_ + "/" + entry->d_name).c_str());
+            const std::string child = path + "/" + entry->d_name;
+            struct stat st;
+            if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) remove_tree(child);
+            else unlink(child.c_str());
         }
         closedir(dir);
     }
-    rmdir(path_.c_str());
+    rmdir(path.c_str());
+}
+}  // namespace
+
+void JolvRunTmpDir::remove() {
+    if (!made()) return;
+    remove_tree(path_);
     path_.clear();
 }
 

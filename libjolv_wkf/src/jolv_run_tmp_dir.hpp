@@ -18,7 +18,7 @@ public:
     const std::string& path() const { return path_; }
     // The path of a file of the name in the directory ("" before make()).
     std::string file(const std::string& name) const;
-    // Removes the directory and the files in it.
+    // Removes the directory with everything in it (its folders too; links are not followed).
     void remove();
 
 private:

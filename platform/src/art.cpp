@@ -210,3 +210,13 @@ int ART_list_all_rev_attachments(tag_t revision, int* count, ART_attachment_t** 
 }
 
 }  // extern "C"
+
+extern "C" int ART_ask_name(tag_t item, char* name) {
+    if (int rc = enter(__func__)) return rc;
+    if (!name) return fail(kInvalidArgument);
+    int rc = 0;
+    Object* o = of_class_or_fail(item, kItem, &rc);
+    if (!o) return rc;
+    copy_bounded(name, first_string(*o, "object_name"), ART_name_size);
+    return 0;
+}

@@ -1,5 +1,6 @@
 // What the delete check reads of the stand-in: folder sizes, primaries by relation type, all named
 // references of a dataset, where a revision is used, and the item id a revision answers.
+#include <velmora/art.h>
 #include <velmora/dsk.h>
 #include <velmora/fld.h>
 #include <velmora/hpa.h>
@@ -103,6 +104,14 @@ TEST_F(DeleteSourcesTest, WhereUsedOneLevelUpPreciseOrByItem) {
     int count = 0;
     tag_t* parents = nullptr;
     EXPECT_EQ(OCC_where_used_all(precise[2], 2, &count, &parents), 33080) << "depth 1 only";
+}
+
+TEST_F(DeleteSourcesTest, ItemNamesIntoTheirBuffer) {
+    VT_item_t item = VT_build_item("Item", "1", std::string(200, 'n').c_str(), "A");
+    char name[ART_name_size + 1] = "";
+    ASSERT_EQ(ART_ask_name(item.item, name), 0);
+    EXPECT_EQ(std::string(name), std::string(ART_name_size, 'n'));
+    EXPECT_NE(ART_ask_name(item.revs[0], name), 0) << "no item";
 }
 
 TEST_F(DeleteSourcesTest, ARevisionAnswersItsItemsId) {

@@ -141,8 +141,16 @@ void show_object(const Site& site, const std::string& name) {
     }
     char* objectName = nullptr;
     PRV_ask_value_string(found->second, "object_name", &objectName);
-    std::printf("object   %s: %s, name \"%s\"\n", name.c_str(), shown(found->second).c_str(),
-                objectName ? objectName : "");
+    std::string statuses;
+    const tag_t* held = nullptr;
+    int n = VT_get_prop_tags(found->second, "release_status_list", &held);
+    std::vector<tag_t> tags(held, held + n);  // the stand-in's array, copied before further calls
+    for (tag_t t : tags) {
+        const char* status = VT_get_prop_string(t, "name");
+        statuses += std::string(statuses.empty() ? ", status " : ",") + (status ? status : "?");
+    }
+    std::printf("object   %s: %s, name \"%s\"%s\n", name.c_str(), shown(found->second).c_str(),
+                objectName ? objectName : "", statuses.c_str());
     HPA_free(objectName);
     std::fflush(stdout);
 }

@@ -7,6 +7,9 @@
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   person ID NAME                   the user's person, of that name
 //   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
+//   itemof TYPE ID REVS [NAME]       the same for an item of the item type TYPE (see itemtype)
+//   form NAME TYPE [FIELD=VALUE]...  a form with its field values (an unknown TYPE becomes a form type
+//                                    with the named text fields)
 //   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type);
 //                                    a name with blanks stands in double quotes, here and in relate
 //   relate PRIMARY RELATION SECONDARY
@@ -79,6 +82,8 @@ public:
         else if (kind == "login") login(words);
         else if (kind == "person") person(words);
         else if (kind == "item") item(words);
+        else if (kind == "itemof") item_of_type(words);
+        else if (kind == "form") form(words);
         else if (kind == "dataset") dataset(words);
         else if (kind == "relate") relate(words);
         else if (kind == "value") value(words);
@@ -198,11 +203,12 @@ private:
         VT_set_person(id.c_str(), rest(words).c_str(), 0, nullptr);
     }
 
-    void item(std::istringstream& words) {
+    void item(std::istringstream& words, const std::string& type = std::string()) {
         std::string id, revs;
         words >> id >> revs;
         std::string name = rest(words);
-        VT_item_t item = VT_build_item(nullptr, id.c_str(), name.empty() ? id.c_str() : name.c_str(), revs.c_str());
+        VT_item_t item = VT_build_item(type.empty() ? nullptr : type.c_str(), id.c_str(),
+                                       name.empty() ? id.c_str() : name.c_str(), revs.c_str());
         keep(id, item.item);
         site_->built.push_back(item.item_master);
         std::istringstream rev_ids(revs);
@@ -211,6 +217,31 @@ private:
             keep(id + "/" + rev_id, item.revs[i]);
             site_->built.push_back(item.rev_masters[i]);
         }
+    }
+
+    void item_of_type(std::istringstream& words) {
+        std::string type;
+        words >> type;
+        item(words, type);
+    }
+
+    // A form of the type (made a form type with the named fields, texts, when it is none yet) with its values.
+    void form(std::istringstream& words) {
+        std::string name = word(words), type;
+        words >> type;
+        std::vector<std::pair<std::string, std::string>> values;
+        for (std::string pair; words >> pair;) {
+            size_t eq = pair.find('=');
+            values.emplace_back(pair.substr(0, eq), eq == std::string::npos ? std::string() : pair.substr(eq + 1));
+        }
+        if (!type_known(type)) {
+            std::vector<const char*> fields;
+            for (const auto& v : values) fields.push_back(v.first.c_str());
+            VT_define_form_type(type.c_str(), static_cast<int>(fields.size()), fields.data(), nullptr);
+        }
+        tag_t made = VT_create_workspace_object(type.c_str(), name.c_str());
+        for (const auto& v : values) VT_set_prop_string(made, v.first.c_str(), v.second.c_str());
+        keep(name, made);
     }
 
     void dataset(std::istringstream& words) {

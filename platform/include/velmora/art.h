@@ -74,6 +74,11 @@ VL_EXTERN_C_BEGIN
 VL_API int ART_set_name(tag_t item, const char* name);
 VL_API int ART_set_rev_name(tag_t revision, const char* name);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* Longest item name. The item's "object_name" into a buffer of ART_name_size + 1 (cut). */
+#define ART_name_size 128
+VL_API int ART_ask_name(tag_t item, char* name);
+VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN
 /* An item's id and name and a revision's id, without a length limit (HPA); an object of another

@@ -101,6 +101,11 @@ VL_API int PRV_ask_if_modifiable(tag_t object, logical* modifiable);
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN
+/* The object's name (its "name", else its "object_name": a release status's name among them; HPA). */
+VL_API int PRV_ask_name(tag_t object, char** name);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
 /* The longest text the property of the object's type takes (VT_set_max_string_length, else 128);
  * KND_property_not_found for a property the object does not have. */
 VL_API int PRV_ask_max_string_length(tag_t object, const char* property, int* max_length);

@@ -22,4 +22,9 @@ VL_EXTERN_C_BEGIN
 VL_API tag_t VT_create_distribution_list(const char* name, int count, const tag_t* members);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The path the next UX_new_file_name hands out, whether or not it exists (once; a reset drops it). */
+VL_API void VT_set_new_file_name(const char* path);
+VL_EXTERN_C_END
+
 #endif

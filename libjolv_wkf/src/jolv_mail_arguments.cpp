@@ -1,0 +1,236 @@
+// The mail handler's arguments: the settings of one mail and its recipients, from the task's
+// arguments, an input form's fields and, when nothing else gave an address, the level's reviewers.
+#include "jolv_mail.hpp"
+#include "jolv_mail_handler.hpp"
+
+#include <jolv/jolv_filenames.h>
+#include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/dgn.h>
+#include <velmora/hpa.h>
+#include <velmora/prv.h>
+#include <velmora/qdk.h>
+#include <velmora/urg.h>
+#include <velmora/vl.h>
+#include <velmora/wkf.h>
+
+#include <strings.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kInvalidArgument = 33020;
+constexpr int kNoArguments = 33032;
+constexpr int kInvalidValue = 33092;
+constexpr int kSecondTemplate = 1000002;
+constexpr int kTargetsKind = 1;
+constexpr int kReferencesKind = 3;
+
+bool is(const char* name, const char* word) { return strcasecmp(name, word) == 0; }
+
+int store(int code) {
+    DGN_store_error(DGN_severity_error, code);
+    return code;
+}
+
+int invalid_argument(const char* argument) {
+    JOLV_ERROR("Invalid argument: %s\n", argument);
+    return store(kInvalidArgument);
+}
+
+// The input form to read addresses from: its type, where it is attached and the fields named.
+struct InputForm {
+    std::string type;
+    int kind = kReferencesKind;
+    std::vector<std::string> fields;
+};
+
+int report_type_of(const char* value, int* type) {
+    const struct {
+        const char* word;
+        int type;
+    } words[] = {{"progress", kReportProgress}, {"level", kReportLevel}, {"review", kReportReview},
+                 {"rejection", kReportRejection}, {"custom", kReportCustom}};
+    for (const auto& w : words)
+        if (is(value, w.word)) {
+            *type = w.type;
+            return 0;
+        }
+    return -1;
+}
+
+int read_sender(const char* raw, const char* value, tag_t job, NotifyArguments* a) {
+    int status = 0;
+    if (std::string(raw) == "$USER") {
+        char* address = nullptr;
+        JOLV_current_user_email_addr(&a->tSenderUser, &address);
+        a->szSender = address ? address : "";
+        a->has_sender = address != nullptr;
+        HPA_free(address);
+    } else if (std::string(raw) == "$JOBOWNER") {
+        tag_t person = NULLTAG;
+        char* mail = nullptr;
+        JOLV_TRACED_CALL(status, PRV_ask_owner(job, &a->tSenderUser));
+        if (status == 0) JOLV_TRACED_CALL(status, URG_ask_user_person(a->tSenderUser, &person));
+        if (status == 0) JOLV_TRACED_CALL(status, URG_ask_person_attribute2(person, "PA9", &mail));
+        a->szSender = mail ? mail : "";
+        a->has_sender = true;
+        HPA_free(mail);
+    } else {
+        a->szSender = value;
+        a->has_sender = true;
+    }
+    return status;
+}
+
+int split_into(const char* text, const char* separators, std::vector<std::string>* words) {
+    int count = 0;
+    char** list = nullptr;
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_splitItemString(text, separators, &count, &list));
+    for (int i = 0; i < count; ++i) {
+        words->emplace_back(list[i] ? list[i] : "");
+        HPA_free(list[i]);
+    }
+    HPA_free(list);
+    return status;
+}
+
+// One argument of the table; the whole argument is given for the error texts.
+int apply(const char* whole, const char* name, const char* raw, const char* value, const WKF_action_message_t& msg,
+          tag_t job, NotifyArguments* a, InputForm* form, RecipientList* recipients, RecipientTagList* tags) {
+    const bool has = value && *value;
+    int status = 0;
+    if (is(name, "single_mail")) {
+        a->lSingleMail = true;
+    } else if (is(name, "skip_object_string")) {
+        a->lSuppressObjString = true;
+    } else if (strncasecmp(name, "input_form_attr", 15) == 0 && has) {
+        status = split_into(value, ";", &form->fields);
+    } else if (is(name, "subject") && raw && *raw) {
+        a->szUserSubject = raw;
+        a->has_subject = true;
+    } else if (!has) {
+        return invalid_argument(whole);
+    } else if (is(name, "recipient")) {
+        JOLV_TRACED_CALL(status, JOLV_ask_os_address(value, msg.task, recipients, tags));
+    } else if (is(name, "sender")) {
+        status = read_sender(raw, value, job, a);
+    } else if (is(name, "report")) {
+        if (report_type_of(value, &a->report_type) != 0) {
+            DGN_store_error_s1(DGN_severity_error, kInvalidValue, whole);
+            JOLV_ERROR("Invalid argument value: %s\n", whole);
+            return kInvalidValue;
+        }
+    } else if (is(name, "comments")) {
+        a->szUserContents = std::string("\n") + value;
+        a->has_comments = true;
+    } else if (is(name, "export_pref")) {
+        a->szExportPreference = value;
+    } else if (is(name, "input_form_type")) {
+        form->type = value;
+    } else if (is(name, "input_form_att")) {
+        if (is(value, "target")) form->kind = kTargetsKind;
+    } else if (is(name, "text")) {
+        if (a->tTemplateDataset) return store(kSecondTemplate);
+        JOLV_TRACED_CALL(status, JOLV_find_dataset(value, &a->tTemplateDataset));
+        if (status == 0 && a->tTemplateDataset) a->szTextDatasetName = value;
+    } else if (is(name, "url")) {
+        if (is(value, "dhtml")) a->urlType = 1;
+        else if (is(value, "rich")) a->urlType = 0;
+        else if (is(value, "lumaweb")) a->urlType = 3;
+    } else if (is(name, "cust_keyword_fct")) {
+        a->szCustomFctDetails = value;
+    } else if (is(name, "from_level")) {
+        a->szFromLevel = value;
+    } else {
+        return invalid_argument(whole);
+    }
+    return status;
+}
+
+// The addresses in the form's fields (step 6).
+int read_input_form(tag_t job, tag_t task, const InputForm& form, RecipientList* recipients, RecipientTagList* tags) {
+    int status = 0;
+    tag_t input = NULLTAG;
+    JOLV_TRACED_CALL(status, GetInputForm(job, form.kind, form.type.c_str(), &input));
+    for (size_t f = 0; f < form.fields.size() && status == 0 && input; ++f) {
+        const char* field = form.fields[f].c_str();
+        JOLV_TRACE("FORM: attr[%d]=[%s]\n", static_cast<int>(f), field);
+        int elements = 0;
+        JOLV_TRACED_CALL(status, PRV_ask_max_num_elements(input, field, &elements));
+        std::vector<std::string> values;
+        if (status == 0 && elements == 1) {
+            char* value = nullptr;
+            JOLV_TRACED_CALL(status, PRV_UIF_ask_value(input, field, &value));
+            if (value) values.emplace_back(value);
+            HPA_free(value);
+        } else if (status == 0) {
+            int count = 0;
+            char** list = nullptr;
+            JOLV_TRACED_CALL(status, PRV_ask_value_strings(input, field, &count, &list));
+            for (int i = 0; i < count; ++i) values.emplace_back(list[i] ? list[i] : "");
+            HPA_free(list);  // one block
+        }
+        for (std::string& value : values) {
+            if (status != 0 || value.empty()) continue;
+            for (char& c : value)
+                if (c == '\n') c = ' ';
+            std::vector<std::string> addresses;
+            status = split_into(value.c_str(), " ,;", &addresses);
+            for (size_t i = 0; i < addresses.size() && status == 0; ++i) {
+                JOLV_TRACE("FORM: input[%d]=[%s]\n", static_cast<int>(i), addresses[i].c_str());
+                if (!addresses[i].empty())
+                    JOLV_TRACED_CALL(status, JOLV_ask_os_address(addresses[i].c_str(), task, recipients, tags, "OS"));
+            }
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int JOLV_get_notify_arguments(const WKF_action_message_t& msg, tag_t tJob, NotifyArguments* a,
+                              RecipientList* recipients, RecipientTagList* recipientTags) {
+    tag_t root = NULLTAG;
+    int count = 0;
+    char** list = nullptr;
+    int status = 0;
+    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &root, msg.arguments, &count, &list, nullptr,
+                                                             false, "args_from_pref", "args_from_type",
+                                                             "args_from_att", "args_from_attrs"));
+    if (status == 0 && count == 0) status = store(kNoArguments);
+    InputForm form;
+    for (int i = 0; i < count && status == 0; ++i) {
+        JOLV_TRACE("argument: %d\n", i);
+        char *name = nullptr, *raw = nullptr, *value = nullptr;
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(list[i], &name, &raw));
+        if (status == 0 && raw) JOLV_TRACED_CALL(status, WKF_substitute_keyword(raw, &value));
+        JOLV_TRACE("flag: %s\n", name ? name : "");
+        JOLV_TRACE("value: %s\n", raw ? raw : "");
+        JOLV_TRACE("normal_value: %s\n", value ? value : "");
+        if (status == 0)
+            status = apply(list[i], name ? name : "", raw, value, msg, tJob, a, &form, recipients, recipientTags);
+        HPA_free(name);
+        HPA_free(raw);
+        HPA_free(value);
+    }
+    if (list && list[0]) VL_free_strings(list);
+    else HPA_free(list);
+    if (status == 0 && a->report_type == -1) {
+        store(kNoArguments);
+        JOLV_ERROR("-report not given!\n");
+        status = kNoArguments;
+    }
+    if (a->szExportPreference.empty()) a->szExportPreference = "JOLV_AH_SEND_MAIL_EXPORT";
+    if (status == 0 && !form.type.empty() && !form.fields.empty())
+        status = read_input_form(tJob, msg.task, form, recipients, recipientTags);
+    if (status == 0 && recipients->count == 0)
+        JOLV_TRACED_CALL(status, JOLV_add_reviewers_as_recipients(msg.task, recipients, recipientTags));
+    return status;
+}
