@@ -25,7 +25,13 @@
 //                                    signoff per user: its group member in the group its user line gave) and
 //                                    "perform-signoffs", where handlers run with --task NAME
 //   occurrence PARENT CHILD [SEQ] [QTY]  a BOM line of the revision PARENT (its view revision of the view
-//                                    type "view", named PARENT:view, is made with the first line)
+//                                    type "view", named PARENT:view, is made with the first line; in an
+//                                    imprecise one the line holds the child's item)
+//   imprecise PARENT                 PARENT's view revision (made now when it has none yet) is imprecise
+//   rule working|released NAME       a revision rule (the rest of the line is its name): the latest revision
+//                                    without a release status, or the latest with one
+//   grant USER PRIVILEGE OBJECT...   a privilege (e.g. PUBLISH) of the site user on the objects
+//   site ID NAME [default]           a site of the platform; "default": the default publication site
 //   folder NAME [OBJECT]...          a folder holding the objects
 //   file DATASET ORIGINAL_NAME [TEXT]  a file (content TEXT, else its name) under the dataset's reference "file"
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
@@ -38,6 +44,8 @@
 #include <velmora/prv.h>
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
+#include <velmora/testing_objects.h>
+#include <velmora/testing_publication.h>
 #include <velmora/testing_structure.h>
 #include <velmora/urg.h>
 #include <velmora/testing_workflow.h>
@@ -89,6 +97,10 @@ public:
         else if (kind == "keyword") keyword(words);
         else if (kind == "level") level(words);
         else if (kind == "occurrence") occurrence(words);
+        else if (kind == "imprecise") imprecise(words);
+        else if (kind == "rule") rule(words);
+        else if (kind == "grant") grant(words);
+        else if (kind == "site") site(words);
         else if (kind == "folder") folder(words);
         else if (kind == "file") file(words);
         else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
@@ -400,7 +412,47 @@ private:
         words >> parent >> child >> seq >> quantity;
         tag_t p = named(parent), c = named(child);
         if (!p || !c) return;
-        VT_add_occurrence(structure_of(parent, p), c, seq.empty() ? nullptr : seq.c_str(), quantity.c_str());
+        tag_t bvr = structure_of(parent, p), item = 0;
+        bool precise = true;
+        OCC_ask_is_bvr_precise(bvr, &precise);
+        if (!precise && child.find('/') != std::string::npos && PRV_ask_value_tag(c, "items_tag", &item) == 0 && item)
+            c = item;
+        VT_add_occurrence(bvr, c, seq.empty() ? nullptr : seq.c_str(), quantity.c_str());
+    }
+
+    void grant(std::istringstream& words) {
+        std::string user, privilege, object;
+        words >> user >> privilege;
+        tag_t u = 0;
+        if (URG_find_user(user.c_str(), &u) != 0 || !u) {
+            std::fprintf(stderr, "vlserver: grant names no site user %s\n", user.c_str());
+            return;
+        }
+        while (words >> object)
+            if (tag_t o = named(object)) VT_grant_privilege(o, u, privilege.c_str());
+    }
+
+    void site(std::istringstream& words) {
+        int id = 0;
+        std::string name, mark;
+        words >> id >> name >> mark;
+        VT_define_site(id, name.c_str());
+        if (mark == "default") VT_set_default_pbx(id);
+    }
+
+    void rule(std::istringstream& words) {
+        std::string kind, name;
+        words >> kind;
+        std::getline(words >> std::ws, name);
+        if (name.empty()) return;
+        keep(name, VT_define_revision_rule(name.c_str(), kind == "released" ? VT_RULE_LATEST_RELEASED
+                                                                             : VT_RULE_LATEST_WORKING));
+    }
+
+    void imprecise(std::istringstream& words) {
+        std::string parent;
+        words >> parent;
+        if (tag_t p = named(parent)) VT_set_prop_logical(structure_of(parent, p), "is_precise", false);
     }
 
     Site* site_;
