@@ -9,6 +9,7 @@
 //   person ID NAME                   the user's person, of that name
 //   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
 //   itemof TYPE ID REVS [NAME]       the same for an item of the item type TYPE (see itemtype)
+//   project ID [OBJECT]...           a project (its "project_id" ID) in the project_list of the objects
 //   form NAME TYPE [FIELD=VALUE]...  a form with its field values (an unknown TYPE becomes a form type
 //                                    with the named text fields)
 //   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type);
@@ -86,6 +87,7 @@ public:
         else if (kind == "item") item(words);
         else if (kind == "itemof") item_of_type(words);
         else if (kind == "form") form(words);
+        else if (kind == "project") project(words);
         else if (kind == "dataset") dataset(words);
         else if (kind == "relate") relate(words);
         else if (kind == "value") value(words);
@@ -255,6 +257,24 @@ private:
         tag_t made = VT_create_workspace_object(type.c_str(), name.c_str());
         for (const auto& v : values) VT_set_prop_string(made, v.first.c_str(), v.second.c_str());
         keep(name, made);
+    }
+
+    // A project of that id (class VL_Project) added to the project_list of each named object.
+    void project(std::istringstream& words) {
+        std::string id;
+        words >> id;
+        tag_t made = VT_create_object("VL_Project", "VL_Project");
+        VT_set_prop_string(made, "project_id", id.c_str());
+        site_->built.push_back(made);
+        for (std::string name; words >> name;) {
+            tag_t member = named(name);
+            if (!member) continue;
+            const tag_t* held = nullptr;
+            int n = VT_get_prop_tags(member, "project_list", &held);
+            std::vector<tag_t> projects(held, held + (held ? n : 0));
+            projects.push_back(made);
+            VT_set_prop_tags(member, "project_list", static_cast<int>(projects.size()), projects.data());
+        }
     }
 
     void dataset(std::istringstream& words) {

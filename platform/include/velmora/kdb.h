@@ -231,5 +231,16 @@ VL_EXTERN_C_END
 
 /* An object that other objects still refer to (its revision anchor aside) is not deleted. */
 #define KDB_instance_referenced 7035
+/* ---- Enquiries: text comparisons and the and of two expressions ---- */
+/* Combination of KDB_enquiry_set_expr: both expressions hold. */
+#define KDB_enquiry_and 2
+VL_EXTERN_C_BEGIN
+/* An expression: the attribute's saved text equals the value ("object_type": the object's type name). */
+VL_API int KDB_enquiry_set_string_expr(const char* enquiry_id, const char* expr_id, const char* class_name,
+                                       const char* attr_name, int comparison, const char* value);
+/* An expression that holds where both named expressions hold (7032 for an unknown one). */
+VL_API int KDB_enquiry_set_expr(const char* enquiry_id, const char* expr_id, const char* left_expr_id,
+                                int combination, const char* right_expr_id);
+VL_EXTERN_C_END
 
 #endif
