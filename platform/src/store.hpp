@@ -125,6 +125,7 @@ struct Store {
     std::vector<std::string> command_line;
     std::string platform_version = "V11.2.2";
     std::string syslog_path;         // empty: the default file of the process
+    int syslog_status = 0;           // ELG_set_log_file_status
 
     std::vector<ErrorEntry> errors;
     std::vector<size_t> protect_marks;
