@@ -6,8 +6,6 @@
 #include <velmora/vl.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
 
 using namespace vstub;
 
@@ -18,14 +16,9 @@ int ELG_lprintf(const char* format, ...) {
     if (!format) return fail(33080);
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(nullptr, 0, format, args);
+    int rc = append_syslog(format, args);
     va_end(args);
-    std::vector<char> text(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size(), format, again);
-    va_end(again);
-    return VL_write_syslog("%s", text.data());
+    return rc;
 }
 
 int ELG_save_context(const ELG_exception_record_t* record) {

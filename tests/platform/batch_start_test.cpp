@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_env.hpp"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,9 +34,6 @@ class BatchStart : public ::testing::Test {
 protected:
     void SetUp() override {
         VT_reset();
-        char pattern[] = "/tmp/jolv_batch_start_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         unsetenv("VL_SITE");
         unsetenv("VL_USER");
         unsetenv("VL_PASSWORD_FILE");
@@ -44,23 +43,16 @@ protected:
         unsetenv("VL_USER");
         unsetenv("VL_PASSWORD_FILE");
         VT_reset();
-        std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
     }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir_.file(name); }
     void write(const std::string& name, const std::string& text, mode_t mode = 0600) const {
-        std::ofstream(path(name)) << text;
+        jolvtest::write_file(path(name), text);
         chmod(path(name).c_str(), mode);
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read(const std::string& name) const { return jolvtest::read_file(path(name)); }
     std::set<std::string> files() const {
         std::set<std::string> names;
-        if (DIR* d = opendir(dir_.c_str())) {
+        if (DIR* d = opendir(dir_.path().c_str())) {
             while (dirent* e = readdir(d))
                 if (e->d_name[0] != '.') names.insert(e->d_name);
             closedir(d);
@@ -75,7 +67,7 @@ protected:
         argv.push_back(nullptr);
         EXPECT_EQ(QDK__initialise_vl(static_cast<int>(args.size()), argv.data()), 0);
     }
-    std::string dir_;
+    jolvtest::TempDir dir_;
 };
 
 TEST_F(BatchStart, SiteIsWrittenBackWithTheDatasetsAsTheyAreNow) {

@@ -6,6 +6,8 @@
 
 #include <velmora/testing_site.hpp>
 
+#include "test_env.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,30 +36,14 @@ class BatchSiteTest : public ::testing::Test {
 protected:
     static constexpr const char* kAdminPassword = "dba-Pass-17";
 
-    void SetUp() override {
-        char pattern[] = "/tmp/jolv_batch_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work_ = pattern;
-    }
-
-    void TearDown() override {
-        std::string command = "rm -rf '" + work_ + "'";
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << work_;
-    }
-
-    std::string path(const std::string& name) const { return work_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir_.file(name); }
 
     void write(const std::string& name, const std::string& text, mode_t mode = 0644) const {
-        std::ofstream(path(name)) << text;
+        write_file(path(name), text);
         chmod(path(name).c_str(), mode);
     }
 
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read(const std::string& name) const { return read_file(path(name)); }
 
     // The site: the administrator infodba (group dba, password kAdminPassword, also in the 0600 file
     // pw.txt), the user jdoe (group engineering, password "jdoe-pw"), then the lines given.
@@ -135,7 +121,8 @@ protected:
     std::string trace_log() const { return files_named("_JOLV_"); }
     std::string every_file() const { return files_named(""); }
 
-    std::string work_;
+    TempDir dir_;
+    const std::string work_ = dir_.path();
 };
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
