@@ -33,14 +33,15 @@ int read_handler_arguments(const WKF_action_message_t& msg, HandlerArguments* ar
     return status;
 }
 
-int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& visit) {
+int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& visit, TracedValue traced) {
     int status = 0;
     for (int i = 0; status == 0 && i < arguments.count; ++i) {
         char *name = nullptr, *value = nullptr, *substituted = nullptr;
         JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(arguments.list[i], &name, &value));
         if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
         if (status == 0) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", substituted ? substituted : "");
+            const char* shown = traced == TracedValue::AsGiven ? value : substituted;
+            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", shown ? shown : "");
             status = visit(name ? name : "", value ? substituted : nullptr);
         }
         HPA_free(name);

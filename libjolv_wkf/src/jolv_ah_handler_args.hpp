@@ -29,9 +29,12 @@ int read_handler_arguments(const WKF_action_message_t& msg, HandlerArguments* ar
 // One argument: its name (never null) and its substituted value (null when it has none). A result
 // other than 0 ends the walk and is returned.
 using ArgumentVisitor = std::function<int(const char* name, const char* value)>;
+// Which value the argument trace shows.
+enum class TracedValue { Substituted, AsGiven };
 // Splits each argument in order, substitutes its value and hands it to the visitor, while every call
-// and visit answers 0; traces "Argument = [%s]\tValue = [%s]\n".
-int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& visit);
+// and visit answers 0; traces "Argument = [%s]\tValue = [%s]\n" with the substituted value or the one given.
+int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& visit,
+                      TracedValue traced = TracedValue::Substituted);
 // read_handler_arguments and then for_each_argument, while each answers 0.
 int read_each_argument(const WKF_action_message_t& msg, HandlerArguments* arguments, const ArgumentVisitor& visit);
 

@@ -128,6 +128,18 @@ void write_refs(Object& dataset, const NamedRefs& refs) {
     dataset.props[kRefObjectsProp] = Value::of_tags(refs.objects);
 }
 
+size_t remove_refs(Object& dataset, const std::function<bool(const std::string&, tag_t)>& drop) {
+    NamedRefs refs = read_refs(dataset), kept;
+    for (size_t i = 0; i < refs.size(); ++i) {
+        if (drop(refs.names[i], refs.objects[i])) continue;
+        kept.names.push_back(refs.names[i]);
+        kept.types.push_back(refs.types[i]);
+        kept.objects.push_back(refs.objects[i]);
+    }
+    if (kept.size() != refs.size()) write_refs(dataset, kept);
+    return refs.size() - kept.size();
+}
+
 }  // namespace dsk
 
 namespace {
@@ -352,16 +364,8 @@ int DSK_remove_dataset_named_ref(tag_t dataset, const char* ref_name) {
     Object* ds = changeable_dataset(dataset, &rc);
     if (!ds) return rc;
     if (!ref_name) return fail(kArgumentCode);
-    dsk::NamedRefs refs = dsk::read_refs(*ds), kept;
-    for (size_t i = 0; i < refs.size(); ++i) {
-        if (refs.names[i] == ref_name) continue;
-        kept.names.push_back(refs.names[i]);
-        kept.types.push_back(refs.types[i]);
-        kept.objects.push_back(refs.objects[i]);
-    }
-    if (kept.size() == refs.size()) return fail(DSK_named_ref_not_found);
-    dsk::write_refs(*ds, kept);
-    return 0;
+    auto named = [ref_name](const std::string& name, tag_t) { return name == ref_name; };
+    return dsk::remove_refs(*ds, named) == 0 ? fail(DSK_named_ref_not_found) : 0;
 }
 
 int DSK_ask_dataset_ref_count(tag_t dataset, int* count) {

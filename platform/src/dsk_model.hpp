@@ -5,6 +5,7 @@
 #pragma once
 #include "store.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ struct NamedRefs {
 };
 NamedRefs read_refs(const Object& dataset);
 void write_refs(Object& dataset, const NamedRefs& refs);
+// Removes the references that drop picks (by name and object); the number removed.
+size_t remove_refs(Object& dataset, const std::function<bool(const std::string&, tag_t)>& drop);
 
 // Versions: the dataset's revision anchor (made when first asked for), its versions oldest first
 // (the dataset alone while it has no anchor), the copy of the previous saved state that a
@@ -74,6 +77,9 @@ tag_t anchor_of(const Object& dataset);
 std::vector<tag_t> versions_of(const Object& dataset);
 void keep_previous_version(Object& dataset);
 bool is_older_version(tag_t dataset);
+// The deletion of a dataset version: the newest takes its older versions and its anchor along, an older
+// one only leaves its anchor's list. Only marks and lists change; the caller checks the references.
+void delete_version(Object& dataset);
 // Keeps only these versions (oldest first) under the dataset's anchor.
 void keep_versions(const Object& dataset, const std::vector<tag_t>& kept);
 

@@ -82,6 +82,23 @@ bool is_older_version(tag_t dataset) {
     return !versions.empty() && versions.back() != dataset;
 }
 
+void delete_version(Object& dataset) {
+    dataset.deleted = true;
+    auto it = anchors().find(dataset.tag);
+    if (it == anchors().end()) return;
+    tag_t anchor = it->second;
+    std::vector<tag_t> versions = versions_of_anchor(anchor);
+    bool newest = !versions.empty() && versions.back() == dataset.tag;
+    if (!newest) {
+        versions.erase(std::remove(versions.begin(), versions.end(), dataset.tag), versions.end());
+        set_versions(anchor, versions);
+        return;
+    }
+    for (tag_t v : versions)
+        if (Object* o = find_object(v)) o->deleted = true;
+    if (Object* a = find_object(anchor)) a->deleted = true;
+}
+
 }  // namespace dsk
 }  // namespace vstub
 

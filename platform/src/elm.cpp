@@ -130,6 +130,8 @@ int ELM_describe(tag_t object, ELM_description_t* d) {
     std::vector<tag_t> owner = tag_list(*o, "owning_user");
     copy_bounded(d->owning_user, owner.empty() ? std::string() : user_id_of(owner[0]), ELM_user_size);
     d->is_reserved = o->checked_out;
+    if (class_is_a(o->class_name, kItemRevision))
+        copy_bounded(d->revision, first_string(*o, "item_revision_id"), ELM_rev_size);
     return 0;
 }
 

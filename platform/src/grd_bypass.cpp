@@ -5,9 +5,20 @@
 #include <velmora/grd.h>
 #include <velmora/testing_session.h>
 
+#include <string>
+
 using namespace vstub;
 
 namespace {
+std::string& bypass_calls() {
+    static std::string* calls = [] {
+        auto* c = new std::string();
+        on_reset([c] { c->clear(); });
+        return c;
+    }();
+    return *calls;
+}
+
 bool& application_bypass() {
     static bool* flag = [] {
         auto* f = new bool(false);
@@ -30,8 +41,11 @@ int GRD__ask_application_bypass(bool* on) {
 int GRD__set_application_bypass(bool on) {
     if (int rc = enter(__func__)) return rc;
     application_bypass() = on;
+    bypass_calls() += on ? '1' : '0';
     return 0;
 }
+
+const char* VT_application_bypass_calls(void) { return bypass_calls().c_str(); }
 
 bool VT_application_bypass(void) { return application_bypass(); }
 void VT_set_application_bypass(bool on) { application_bypass() = on; }

@@ -102,15 +102,9 @@ int KDB_referencers_of_instance(tag_t instance, int /*levels*/, int where, int* 
     if (!find_object(instance)) return fail(KDB_invalid_tag);
     std::vector<tag_t> found, found_classes;
     std::set<std::string> class_names;
-    for (const auto& entry : store().objects) {
-        const Object& o = entry.second;
-        if (o.deleted || o.tag == instance) continue;
-        bool refers = false;
-        for (const auto& p : o.props)
-            for (tag_t t : p.second.tags) refers = refers || t == instance;
-        if (!refers) continue;
-        found.push_back(o.tag);
-        if (class_names.insert(o.class_name).second) found_classes.push_back(class_tag(o.class_name));
+    for (const Object* o : objects_referring_to(instance)) {
+        found.push_back(o->tag);
+        if (class_names.insert(o->class_name).second) found_classes.push_back(class_tag(o->class_name));
     }
     std::vector<int> levels(found.size(), 1), wheres(found.size(), where);
     std::vector<int> c_levels(found_classes.size(), 1), c_wheres(found_classes.size(), where);

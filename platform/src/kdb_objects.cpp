@@ -6,10 +6,28 @@
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
 
+#include <algorithm>
+
 using namespace vstub;
 using namespace vstub::objects;
 
 namespace {
+
+template <class T> void erase_range(std::vector<T>& v, size_t index, size_t count) {
+    if (index >= v.size()) return;
+    size_t end = std::min(v.size(), index + count);
+    v.erase(v.begin() + static_cast<long>(index), v.begin() + static_cast<long>(end));
+}
+
+// Removes count values from position index of a list value of any kind.
+void erase_values(Value& v, size_t index, size_t count) {
+    erase_range(v.strings, index, count);
+    erase_range(v.ints, index, count);
+    erase_range(v.doubles, index, count);
+    erase_range(v.logicals, index, count);
+    erase_range(v.dates, index, count);
+    erase_range(v.tags, index, count);
+}
 
 std::vector<tag_t> ancestors_of(const ClassDef& c) {
     std::vector<tag_t> out;
@@ -250,10 +268,11 @@ int KDB_remove_from_attr(int n_objects, const tag_t* objects, tag_t attr_id, int
         if (!o) return rc;
         const AttrDef* a = attribute_of(*o, attr_id);
         if (!a) return fail(KDB_attr_not_found);
-        std::vector<tag_t> values = tag_list(*o, a->name);
-        if (static_cast<size_t>(index) + static_cast<size_t>(count) > values.size()) return fail(kInvalidArgument);
-        values.erase(values.begin() + index, values.begin() + index + count);
-        if (int denied = write_value(*o, a->name, Value::of_tags(values))) return denied;
+        std::optional<Value> values = read_value(*o, a->name);
+        if (!values || static_cast<size_t>(index) + static_cast<size_t>(count) > values->size())
+            return fail(kInvalidArgument);
+        erase_values(*values, static_cast<size_t>(index), static_cast<size_t>(count));
+        if (int denied = write_value(*o, a->name, *values)) return denied;
     }
     return 0;
 }

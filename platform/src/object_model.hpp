@@ -124,6 +124,13 @@ std::vector<const Object*> relations_where(tag_t primary, tag_t secondary, tag_t
 // Links a new item or revision: the revision to its item, master forms by relation.
 void link_new_object(Object& o);
 
+// The objects (not deleted, the object itself left out) whose values hold the object, in creation order.
+std::vector<const Object*> objects_referring_to(tag_t object);
+// The first object that keeps the object from being deleted: one that refers to it, other than its
+// revision anchor and the references its deletion clears itself (a job's tasks and stage lists, an
+// item's revisions, views and master-form relations, a view's view revisions); null when none.
+const Object* first_holder_against_deletion(const Object& object);
+
 // Objects of a class (or a descendant) in creation order.
 std::vector<Object*> objects_of_class(const std::string& class_name);
 

@@ -5,9 +5,12 @@
 #include "wkf_jobs.hpp"
 
 #include <velmora/hpa.h>
+
 #include <velmora/kdb.h>
 #include <velmora/knd.h>
 #include <velmora/prv.h>
+
+#include <algorithm>
 
 using namespace vstub;
 using namespace vstub::objects;
@@ -76,6 +79,20 @@ const std::vector<int>& ints_of(const Value& v) { return v.ints; }
 const std::vector<double>& doubles_of(const Value& v) { return v.doubles; }
 const std::vector<date_s>& dates_of(const Value& v) { return v.dates; }
 const std::vector<tag_t>& tags_of(const Value& v) { return v.tags; }
+
+// An object that something still refers to stays (its revision anchor and what its deletion clears
+// itself aside); the newest version of a dataset goes with its older versions, so these count too.
+int check_unreferenced(const Object& o) {
+    std::vector<tag_t> going{o.tag};
+    if (class_is_a(o.class_name, dsk::kDatasetClass) && !dsk::is_older_version(o.tag)) going = dsk::versions_of(o);
+    for (tag_t t : going) {
+        const Object* version = find_object(t);
+        const Object* holder = version ? first_holder_against_deletion(*version) : nullptr;
+        if (holder && std::find(going.begin(), going.end(), holder->tag) == going.end())
+            return fail(KDB_instance_referenced);
+    }
+    return 0;
+}
 
 int save_with_extensions(Object& o) {
     if (int rc = save_instance(o, true)) return rc;
@@ -316,7 +333,9 @@ int PRV_delete(tag_t object) {
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
     if (int denied = check_change_allowed(*o)) return denied;
+    if (int kept = check_unreferenced(*o)) return kept;
     release_this_sessions_lock(*o);
+    if (class_is_a(o->class_name, dsk::kDatasetClass)) dsk::delete_version(*o);
     o->deleted = true;
     if (o->class_name == wkf::kJobClass) wkf::drop_deleted_job(object);
     return 0;

@@ -14,6 +14,7 @@ std::string str(const char* s) { return s ? std::string(s) : std::string(); }
 
 const char* const kBomLine = "BOMLine";
 const char* const kProject = "VL_Project";
+const char* const kOlderRelationClass = "Relation";
 
 struct PropSpec {
     const char* type;
@@ -28,8 +29,11 @@ void define_classes() {
                           "PSBOMViewRevision"})
         VT_define_class(c, kWorkspaceObject);
     for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0",
-                          kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList", "ResourcePool"})
+                          kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList", "ResourcePool",
+                          "WKFTask", "RevisionAnchor"})
         VT_define_class(c, nullptr);
+    // The relation class under its former name, for relation types defined under that class.
+    VT_define_class(kOlderRelationClass, kRelation);
 }
 
 void define_types() {
@@ -46,6 +50,7 @@ void define_types() {
     VT_define_type(kIdentifierContext, nullptr, kIdentifierContext);
     VT_define_type(kReleaseStatus, nullptr, kReleaseStatus);
     VT_define_type(kRelation, nullptr, kRelation);
+    VT_define_type(kOlderRelationClass, kRelation, kOlderRelationClass);
     for (const char* r : {kMasterFormRelation, "ROMB_based_on", "ROMB_reference", "ROMB_specification"})
         VT_define_type(r, kRelation, kRelation);
     VT_define_type(kBomLine, nullptr, kBomLine);
@@ -104,6 +109,8 @@ void define_attributes() {
     for (const char* a : {"item_id", "bom_view_tags"}) VT_define_attribute(kItem, a);
     VT_define_attribute("icm0", "id");
     for (const char* a : {"item_revision_id", "items_tag", "structure_revisions"}) VT_define_attribute(kItemRevision, a);
+    VT_define_attribute("Folder", "contents");
+    for (const char* a : {"attachments", "attachment_types"}) VT_define_attribute("WKFTask", a);
 }
 
 // The named counters of the database: a root class of its own, attributes "name" and "next_id".

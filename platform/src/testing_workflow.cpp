@@ -20,7 +20,7 @@ tag_t VT_create_sub_task(tag_t parent_task, const char* name) {
 }
 
 void VT_attach(tag_t task, tag_t object, int type) {
-    if (wkf::Task* t = wkf::find_task(task)) t->attachments.push_back({object, type});
+    if (wkf::Task* t = wkf::find_task(task)) wkf::attach(*t, object, type);
 }
 
 int VT_attachments(tag_t task, int type, const tag_t** objects) {

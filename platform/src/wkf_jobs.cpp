@@ -5,6 +5,8 @@
 
 #include <velmora/wkf.h>
 
+#include <algorithm>
+
 namespace vstub {
 namespace wkf {
 namespace {
@@ -25,7 +27,14 @@ const char* parent_class_of(const char* class_name) {
 // (none); a task and a signoff their last modifier (the creating user) with the time; a job
 // its process template (none).
 void set_workflow_defaults(Object& o) {
-    if (o.class_name == kTaskClass) o.props["parent_processes"] = Value::of_tags({});
+    if (o.class_name == kTaskClass) {
+        o.props["parent_processes"] = Value::of_tags({});
+        Value objects = Value::of_tags({}), types;
+        types.kind = Value::Int;
+        objects.is_list = types.is_list = true;
+        o.props[kAttachmentsAttr] = objects;
+        o.props[kAttachmentTypesAttr] = types;
+    }
     if (o.class_name == kTaskClass || o.class_name == kSignoffClass) {
         const UserDef* creator = logged_in_user();
         o.props["last_mod_user"] = Value::of_tag(creator ? creator->tag : NULLTAG);
@@ -116,11 +125,71 @@ std::vector<const Task*> tasks_of_job(tag_t job) {
     return out;
 }
 
+namespace {
+// The attachments as the attributes hold them, deleted objects included; a list cut short by a write of
+// one attribute alone pairs only the positions both attributes hold.
+std::vector<Attachment> stored_attachments(const std::map<std::string, Value>& props) {
+    std::vector<Attachment> out;
+    auto objects = props.find(kAttachmentsAttr), types = props.find(kAttachmentTypesAttr);
+    if (objects == props.end() || types == props.end()) return out;
+    size_t n = std::min(objects->second.tags.size(), types->second.ints.size());
+    for (size_t i = 0; i < n; ++i) out.push_back({objects->second.tags[i], types->second.ints[i]});
+    return out;
+}
+
+void store_attachments(std::map<std::string, Value>& props, const std::vector<Attachment>& list) {
+    Value& objects = props[kAttachmentsAttr];
+    Value& types = props[kAttachmentTypesAttr];
+    objects.kind = Value::Tag;
+    types.kind = Value::Int;
+    objects.is_list = types.is_list = true;
+    objects.tags.clear();
+    types.ints.clear();
+    for (const Attachment& a : list) {
+        objects.tags.push_back(a.object);
+        types.ints.push_back(a.type);
+    }
+}
+
+template <class Change> void change_attachments(const Task& task, Change change) {
+    Object* o = find_object(task.tag);
+    if (!o) return;
+    for (auto* props : {&o->props, &o->saved_props}) {
+        std::vector<Attachment> list = stored_attachments(*props);
+        change(list);
+        store_attachments(*props, list);
+    }
+}
+}  // namespace
+
+std::vector<Attachment> all_attachments_of(const Task& task) {
+    std::vector<Attachment> out;
+    const Object* o = find_object(task.tag);
+    if (!o) return out;
+    for (const Attachment& a : stored_attachments(o->props))
+        if (find_object(a.object)) out.push_back(a);
+    return out;
+}
+
 std::vector<tag_t> attachments_of(const Task& task, int type) {
     std::vector<tag_t> out;
-    for (const Attachment& a : task.attachments)
-        if (a.type == type && find_object(a.object)) out.push_back(a.object);
+    for (const Attachment& a : all_attachments_of(task))
+        if (a.type == type) out.push_back(a.object);
     return out;
+}
+
+void attach(const Task& task, tag_t object, int type) {
+    change_attachments(task, [&](std::vector<Attachment>& list) { list.push_back({object, type}); });
+}
+
+void detach(const Task& task, const std::vector<tag_t>& objects) {
+    change_attachments(task, [&](std::vector<Attachment>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const Attachment& a) {
+                                      return std::find(objects.begin(), objects.end(), a.object) != objects.end();
+                                  }),
+                   list.end());
+    });
 }
 
 }  // namespace wkf
@@ -148,7 +217,7 @@ int WKF_add_attachments(tag_t task, int count, const tag_t* objects, const int* 
     if (count < 0 || (count > 0 && (!objects || !types))) return fail(wkf::kArgumentCode);
     for (int i = 0; i < count; ++i)
         if (!find_object(objects[i])) return fail(wkf::kTagInvalidCode);
-    for (int i = 0; i < count; ++i) t->attachments.push_back({objects[i], types[i]});
+    for (int i = 0; i < count; ++i) wkf::attach(*t, objects[i], types[i]);
     return 0;
 }
 

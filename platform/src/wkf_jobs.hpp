@@ -12,6 +12,9 @@ namespace wkf {
 
 constexpr const char* kJobClass = "Job";
 constexpr const char* kTaskClass = "WKFTask";
+// The task's attributes that hold its attachments: the objects and, position by position, their types.
+constexpr const char* kAttachmentsAttr = "attachments";
+constexpr const char* kAttachmentTypesAttr = "attachment_types";
 
 struct Attachment {
     tag_t object = 0;
@@ -23,7 +26,6 @@ struct Task {
     tag_t job = 0;
     tag_t parent = 0;                 // 0 for the root task
     std::vector<tag_t> sub_tasks;     // in creation order
-    std::vector<Attachment> attachments;
     int task_type = 0;                // eWKFTask
     int state = 1;                    // WKF_unassigned
 };
@@ -84,6 +86,13 @@ Task* task_or_fail(tag_t tag, int* rc);
 std::vector<const Task*> tasks_of_job(tag_t job);
 // The objects attached under the type, in attach order, leaving out deleted ones.
 std::vector<tag_t> attachments_of(const Task& task, int type);
+// Every attachment of the task in attach order, deleted objects left out. The attachments live in the
+// task's attributes "attachments" and "attachment_types", so the persistent layer reads and edits them too.
+std::vector<Attachment> all_attachments_of(const Task& task);
+// Attaches and detaches at once: the task's current and its saved attributes change together, as the
+// workflow calls store what they change.
+void attach(const Task& task, tag_t object, int type);
+void detach(const Task& task, const std::vector<tag_t>& objects);
 
 // The job whose keywords WKF_substitute_keyword replaces (set by WKF_setup_parser).
 void set_parser_job(tag_t job);

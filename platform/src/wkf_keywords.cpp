@@ -103,8 +103,7 @@ int VT_all_attachments(tag_t task, const tag_t** objects, const int** types) {
     object_slot.clear();
     type_slot.clear();
     if (const wkf::Task* t = wkf::find_task(task))
-        for (const wkf::Attachment& a : t->attachments) {
-            if (!find_object(a.object)) continue;
+        for (const wkf::Attachment& a : wkf::all_attachments_of(*t)) {
             object_slot.push_back(a.object);
             type_slot.push_back(a.type);
         }

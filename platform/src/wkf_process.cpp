@@ -93,7 +93,7 @@ int WKF_create_process(const char* name, const char* description, tag_t process_
     o.props["process_template"] = Value::of_tag(process_template);
     o.saved_props = o.props;
     wkf::Task& root = wkf::model().tasks[created.root_task];
-    for (int i = 0; i < count; ++i) root.attachments.push_back({objects[i], attachment_types[i]});
+    for (int i = 0; i < count; ++i) wkf::attach(root, objects[i], attachment_types[i]);
     root.state = WKF_started;
     add_to_stage_lists(root, job_tag);
     lock_for_this_session(o);  // as a new object after its first save: this session may delete it

@@ -112,11 +112,7 @@ int WKF_remove_attachments(tag_t task, int count, const tag_t* objects) {
     wkf::Task* t = wkf::task_or_fail(task, &rc);
     if (!t) return rc;
     if (count < 0 || (count > 0 && !objects)) return fail(kInvalidArgument);
-    const tag_t* end = objects + count;
-    auto& list = t->attachments;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const wkf::Attachment& a) { return std::find(objects, end, a.object) != end; }),
-               list.end());
+    wkf::detach(*t, std::vector<tag_t>(objects, objects + count));
     return 0;
 }
 

@@ -39,6 +39,8 @@ public:
     CJOLV_StatusManager(const CJOLV_StatusManager&) = delete;
     CJOLV_StatusManager& operator=(const CJOLV_StatusManager&) = delete;
 
+    // The type gate ([SelectELO], the object's own or a parent type) and the three passes.
+    int ManageStatus(tag_t tagObj, const char* cObjType);
     // One object in one pass (1 test, 0 attribute, 2 action) with the traversal mode and section prefix.
     int Process(const char* cObjType, tag_t tagObj, int iRekursion, int bTestOnly, const char* pcOldPrefix);
     // The objects the key of the mode (0, 1, 2) of the section leads to, each processed in the pass.
@@ -58,7 +60,8 @@ public:
     std::string m_cPrivilegName;
 
 private:
-    int CheckTestPass(const std::string& section, const char* cObjType, tag_t tagObj, const char* latest);
+    int CheckTestPass(const std::string& section, const char* cObjType, tag_t tagObj, const char* latest,
+                      bool older);
     int CheckDatasetsToDelete(const std::string& section, tag_t tagObj);
     int Refuse(int code);
     int SetReleaseState(const std::string& section, tag_t tagObj);

@@ -61,7 +61,9 @@ int CJOLV_StatusManager::Process(const char* cObjType, tag_t tagObj, int iRekurs
                                  const char* pcOldPrefix) {
     if (!m_bActive) return 0;
     const std::string section = m_cProcessName + "_" + (pcOldPrefix ? pcOldPrefix : "") + (cObjType ? cObjType : "");
-    if (!processed_.insert({bTestOnly, section, tagObj, iRekursion}).second) {
+    // Met again in this pass with its mode, or after a run with every mode (which covers the others).
+    const bool coveredByAll = processed_.count({bTestOnly, section, tagObj, JOLV_STATMGR_CHANGEALL}) > 0;
+    if (coveredByAll || !processed_.insert({bTestOnly, section, tagObj, iRekursion}).second) {
         JOLV_TRACE("### Already processed:%s %d ###\n", section.c_str(), static_cast<int>(tagObj));
         return 0;
     }
@@ -76,7 +78,8 @@ int CJOLV_StatusManager::Process(const char* cObjType, tag_t tagObj, int iRekurs
         return 0;
     }
     if (bTestOnly == kPassTest && !bomLine) {
-        if (int refused = CheckTestPass(section, cObjType, tagObj, latest)) return refused;
+        const bool older = pcOldPrefix && std::string(pcOldPrefix) == "Old_";
+        if (int refused = CheckTestPass(section, cObjType, tagObj, latest, older)) return refused;
     }
     if (iRekursion != JOLV_STATMGR_CHANGENOREK) {
         JOLV_TRACED_CALL_SHORT(status,
@@ -101,10 +104,12 @@ int CJOLV_StatusManager::Process(const char* cObjType, tag_t tagObj, int iRekurs
     return status;
 }
 
+// An older revision (and what its keys reach) gets only the checks the attribute pass meets: check-out,
+// modifiability and privilege, not PrevReleaseStatus or CheckNeedFields.
 int CJOLV_StatusManager::CheckTestPass(const std::string& section, const char* cObjType, tag_t tagObj,
-                                       const char* latest) {
+                                       const char* latest, bool older) {
     int status = 0;
-    if (!ChangeAllowed(StatusManagerValue(section, "PrevReleaseStatus"), latest)) {
+    if (!older && !ChangeAllowed(StatusManagerValue(section, "PrevReleaseStatus"), latest)) {
         const std::string next = StatusManagerValue(section, "SetReleaseState");
         JOLV_ERROR("Change of Release Status from %s to %s not allowed.\n", latest, next.c_str());
         return Refuse(kStatusNotAllowed);
@@ -126,7 +131,9 @@ int CJOLV_StatusManager::CheckTestPass(const std::string& section, const char* c
         JOLV_ERROR("You have not change privilege on %s %s\n", cObjType, NameOf(tagObj).c_str());
         return Refuse(kNoPrivilege);
     }
-    if (int missing = CheckNeedFields(section.c_str(), cObjType, tagObj)) return Refuse(missing);
+    if (!older) {
+        if (int missing = CheckNeedFields(section.c_str(), cObjType, tagObj)) return Refuse(missing);
+    }
     return CheckDatasetsToDelete(section, tagObj);
 }
 

@@ -106,7 +106,6 @@ int CJOLV_StatusManager::FollowEntry(tag_t tagObj, const std::string& entry, int
         return ProcessReached(type, reached, iRekursion, bTestOnly, pcOldPrefix);
     }
     if (word == "OldItemRevision") {
-        if (bTestOnly == kPassTest) return 0;
         tag_t item = NULLTAG;
         JOLV_TRACED_CALL_SHORT(status, ART_ask_item_of_rev(tagObj, &item));
         JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &count, list.out()));

@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         DesignExitTest::SetUp();
         pdf = VT_define_dataset_type("PDF", nullptr, 0, 0, nullptr);
-        VT_define_type("ROMB_manifestation", "Relation", "Relation");
+        VT_define_type("ROMB_manifestation", "RombRelation", "RombRelation");
         spec = type_tag("ROMB_specification");
         old_rev = VT_build_item("Design", "000123", "old", "A").revs[0];
         new_rev = VT_build_item("Design", "000456", "new", "A").revs[0];

@@ -25,7 +25,7 @@ protected:
         DesignExitTest::SetUp();
         pdf = VT_define_dataset_type("PDF", nullptr, 0, 0, nullptr);
         master = VT_define_dataset_type("NQMASTER", nullptr, 0, 0, nullptr);
-        for (const char* r : {"ROMB_manifestation", "ROMB_Rendering"}) VT_define_type(r, "Relation", "Relation");
+        for (const char* r : {"ROMB_manifestation", "ROMB_Rendering"}) VT_define_type(r, "RombRelation", "RombRelation");
         spec = type_tag("ROMB_specification");
         manifestation = type_tag("ROMB_manifestation");
         rev = VT_build_item("Design", "000123", "housing", "A").revs[0];

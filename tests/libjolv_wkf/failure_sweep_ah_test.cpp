@@ -35,7 +35,7 @@ int argument(World& w, bool second) {
 // The job-item type with its master form's twelve fields, and the target job of with_target.
 void with_job_item_type(World& w) {
     with_target(w);
-    VT_define_type("ROMB_specification", "Relation", "Relation");
+    VT_define_type("ROMB_specification", "RombRelation", "RombRelation");
     VT_define_item_type("QUAVJob", nullptr, "QUAVJob Revision", "QUAVJob Master", "QUAVJob Revision Master");
     const char* fields[] = {"quav_m_job_s_01", "quav_m_job_s_02", "quav_m_job_s_03", "quav_m_job_s_04",
                             "quav_m_job_s_05", "quav_m_job_s_06", "quav_m_job_s_07", "quav_m_job_s_08",

@@ -27,8 +27,8 @@ using namespace sweeptest;
 // revision's item references the folder w.folder, which holds the item.
 void with_attach_world(World& w) {
     with_login(w);
-    VT_define_type("ROMB_specification", "Relation", "Relation");
-    VT_define_type("ROMB_reference", "Relation", "Relation");
+    VT_define_type("ROMB_specification", "RombRelation", "RombRelation");
+    VT_define_type("ROMB_reference", "RombRelation", "RombRelation");
     VT_seed_text_dataset_type();
     w.dataset = VT_create_workspace_object("Text", "spec");
     w.folder = VT_create_workspace_object("Folder", "family");

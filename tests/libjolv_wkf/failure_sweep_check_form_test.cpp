@@ -25,7 +25,7 @@ void with_form_target(World& w) {
     with_login(w);
     const char* fields[] = {"drawing_no"};
     VT_define_form_type("CheckForm", 1, fields, nullptr);
-    VT_define_type("ROMB_specification", "Relation", "Relation");
+    VT_define_type("ROMB_specification", "RombRelation", "RombRelation");
     VT_seed_text_dataset_type();
     tag_t form = VT_create_workspace_object("CheckForm", "f");
     VT_set_prop_string(form, "object_desc", "");

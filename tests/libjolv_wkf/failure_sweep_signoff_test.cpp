@@ -48,7 +48,7 @@ void with_signoffs(World& w) {
     URG_find_user("anna", &anna);
     VT_set_prop_tag(w.rev, "last_mod_user", anna);
     VT_set_prop_date(w.rev, "last_mod_date", kDecided);
-    VT_define_type("ROMB_specification", "Relation", "Relation");
+    VT_define_type("ROMB_specification", "RombRelation", "RombRelation");
     const char* refs[] = {"Text"};
     VT_define_dataset_type("Spec", nullptr, 0, 1, refs);
     w.dataset = VT_create_workspace_object("Spec", "spec");

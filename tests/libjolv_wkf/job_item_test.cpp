@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         HandlerTest::SetUp();
         define_job_item_type("QUAVJob Master");
-        VT_define_type("ROMB_specification", "Relation", "Relation");
+        VT_define_type("ROMB_specification", "RombRelation", "RombRelation");
     }
     static void define_job_item_type(const char* master) {
         VT_define_item_type("QUAVJob", nullptr, "QUAVJob Revision", master, "QUAVJob Revision Master");

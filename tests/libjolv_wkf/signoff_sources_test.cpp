@@ -148,7 +148,7 @@ class TargetSources : public jolvtest::SignoffTest {
 protected:
     void SetUp() override {
         SignoffTest::SetUp();
-        VT_define_type("ROMB_specification", "Relation", "Relation");
+        VT_define_type("ROMB_specification", "RombRelation", "RombRelation");
         const char* refs[] = {"Text"};
         VT_define_dataset_type("Spec", nullptr, 0, 1, refs);
         item = VT_build_item("Item", "4711", "Part", "A,B");

@@ -2,6 +2,9 @@
 #include <velmora/lnk.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_services.h>
+
+#include <jolv/jolv_se.h>
 
 #include <cstdlib>
 #include <string>
@@ -18,7 +21,7 @@ using namespace jolv::statmgr;
 
 // The ini file of every row: checks, a master form, a dataset to delete, a status and a workflow.
 const char kRules[] =
-    "[Release_ItemRevision]\nPrevReleaseStatus=none\nCheckNeedFields=f1\nSetAttributes=MasterForm\n"
+    "[SelectELO]\nItemRevision=1\n[Release_ItemRevision]\nPrevReleaseStatus=none\nCheckNeedFields=f1\nSetAttributes=MasterForm\n"
     "DeleteDatasets=ROMB_specification.*\nSetReleaseState=Released\nStartJob=Flow\n"
     "ChangeNoRek=Rel.ROMB_reference.*\n"
     "[Release_ItemRevision_MasterForm]\nSetDefault=f1=x\nSetActUserIdOnEmpty=f2\nSetActRevId=f2\n";
@@ -88,6 +91,20 @@ std::vector<SweepCase> cases() {
              return m.ChangeRel("Release_ItemRevision", w.rev, JOLV_STATMGR_CHANGENOREK, kPassTest, "");
          },
          Rule::Fails},
+        {"JOLV_StatusManager_ManageStatus", with_release_rules,
+         [](World& w) { return JOLV_StatusManager_ManageStatus(w.rev, "ItemRevision", "Release"); }, Rule::GoesOn,
+         kOwnActions},
+        {"JOLV_StatusManager", with_release_rules,
+         [](World& w) {
+             int result = -1;
+             VT_queue_string_argument("Release");
+             VT_queue_string_argument("ItemRevision");
+             VT_queue_tag_argument(w.rev);
+             int status = JOLV_StatusManager(&result);
+             VT_clear_service_arguments();
+             return status;
+         },
+         Rule::SameAsClean, "the service answers 0; the run's status is its result"},
         {"JOLV_SetFormValue_byType", with_release_rules,
          [](World& w) {
              PRV_refresh(w.folder, true);

@@ -192,7 +192,7 @@ TEST_F(RelatedObjects, ExclusionsAndObjectsThatAreNeverFollowed) {
     tag_t based = object("Text", "ABC-100 base");
     EXPECT_EQ(process(relation_to(item_, based, "ROMB_based_on"), 15), 0);
     EXPECT_EQ(name_of(based), "ABC-100 base");
-    VT_define_type("ROMB_ref", "Relation", "Relation");
+    VT_define_type("ROMB_ref", "RombRelation", "RombRelation");
     tag_t ref = object("Text", "ABC-100 ref");
     settings({"ExcludeItemRelations=ROMB_reference"});
     EXPECT_EQ(process(relation_to(item_, ref, "ROMB_ref"), 15, ";ROMB_reference;ROMB_based_on;"), 0);

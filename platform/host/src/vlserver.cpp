@@ -5,6 +5,7 @@
 // workflow handlers asked for on the site's job.
 //
 //   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...
+//            [--get TYPE.PROP OBJECT | --set TYPE.PROP OBJECT TEXT]...
 //            [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --value OBJECT:PROPERTY]...
 //            [[--job NAME] [--task LEVEL] [--keep-errors] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
 //            [--show NAME]... [library]
@@ -15,6 +16,8 @@
 // run before them left, as the handlers of one task do.
 // A tag of a call is a number or "@NAME": the object the site file names so (an item by its id, "@ID/REV").
 // --show NAME prints the site object of that name (id, type and name) after the calls and handlers.
+// --get and --set read and write a runtime property of a site object through the method bound on TYPE
+// (after the service calls, before the handlers).
 // --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0);
 // --fire UX_new_dataset_name:OWNER,DATASETTYPE[,RELATION[,BASIS]] names a dataset under a site object.
 // --method runs a platform message on a site object in the message's layout (vlserver_methods.cpp) after
@@ -27,6 +30,7 @@
 #include "vlserver_calls.hpp"
 #include "vlserver_dataset_names.hpp"
 #include "vlserver_handlers.hpp"
+#include "vlserver_properties.hpp"
 #include "vlserver_methods.hpp"
 #include "vlserver_site.hpp"
 
@@ -46,6 +50,7 @@ struct Options {
     std::vector<ServiceCall> calls;
     std::vector<vlserver::MethodStep> methods;
     std::vector<vlserver::HandlerRun> handlers;
+    std::vector<vlserver::PropertyCall> properties;
     std::vector<std::string> shows;
     std::string job;    // the job of the handler runs that follow
     std::string level;  // and the review level they run in
@@ -63,6 +68,15 @@ bool parse_options(int argc, char** argv, Options* o) {
         else if ((std::strcmp(argv[i], "--call") == 0 || std::strcmp(argv[i], "--service") == 0) && has_value) {
             o->calls.push_back({argv[++i], {}});
             while (i + 1 < argc && is_call_argument(argv[i + 1])) o->calls.back().arguments.push_back(argv[++i]);
+        }
+        else if ((std::strcmp(argv[i], "--get") == 0 && i + 2 < argc) ||
+                 (std::strcmp(argv[i], "--set") == 0 && i + 3 < argc)) {
+            vlserver::PropertyCall call;
+            call.set = std::strcmp(argv[i], "--set") == 0;
+            if (!vlserver::parse_property(argv[++i], &call)) return false;
+            call.object = argv[++i];
+            if (call.set) call.text = argv[++i];
+            o->properties.push_back(call);
         }
         else if (std::strcmp(argv[i], "--method") == 0 && has_value) o->methods.push_back({false, argv[++i]});
         else if (std::strcmp(argv[i], "--value") == 0 && has_value) o->methods.push_back({true, argv[++i]});
@@ -118,6 +132,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: vlserver [--site FILE] [--fire EXIT[:TYPE]]...\n"
                      "                [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...\n"
+                     "                [--get TYPE.PROP OBJECT | --set TYPE.PROP OBJECT TEXT]...\n"
                      "                [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --value OBJECT:PROPERTY]...\n"
                      "                [[--job NAME] [--task LEVEL] [--keep-errors] --handler NAME [-name=value]... |\n"
                      "                 --rule NAME [-name=value]...]...\n"
@@ -145,6 +160,8 @@ int main(int argc, char** argv) {
     for (const char* exit : o.fire)
         if (!vlserver::fire_dataset_name_exit(site, exit)) fire_naming_exit(exit);
     for (const ServiceCall& call : o.calls) run_service_call(site, call);
+    for (const vlserver::PropertyCall& call : o.properties)
+        if (!vlserver::run_property_call(site, call)) return 1;
     for (const vlserver::MethodStep& step : o.methods)
         if (!vlserver::run_method_step(site, step)) {
             std::fprintf(stderr, "vlserver: can't read %s %s\n", step.show ? "--value" : "--method", step.text.c_str());

@@ -19,8 +19,8 @@ struct HandlerRun {
 // The object as a user finds it: its id (item id, item id/revision, name) and its type.
 std::string shown(tag_t object);
 
-// Prints "object   NAME: <id> (<type>), name "<object_name>"" for the object the site file names so,
-// as it is now (after the calls and handlers).
+// Prints "object   NAME: <id> (<type>), name "<object_name>"[, status S1,S2]" for the object the site
+// file names so, as it is now (after the calls and handlers).
 void show_object(const Site& site, const std::string& name);
 
 // Runs the handler on the root task of the site's job (the named one, else the first), or in the perform

@@ -107,6 +107,9 @@ VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
 /* The objects of all the dataset's named references, in reference order (HPA, null when none). */
 VL_API int DSK_ask_dataset_named_refs(tag_t dataset, int* count, tag_t** objects);
+/* Removes the object from the dataset's named reference of the name (9037 when it is not there); the
+ * object stays. The dataset must be changeable by this session. */
+VL_API int DSK_remove_dataset_named_ref_by_tag(tag_t dataset, const char* ref_name, tag_t object);
 /* Deletes every version of the dataset (any of its versions named) with its revision anchor; a
  * checked-out version refuses it with 32011 and nothing is deleted. */
 VL_API int DSK_delete_all_dataset_revs(tag_t dataset);

@@ -10,6 +10,7 @@
 #define ELM_date_size 32
 #define ELM_user_size 32
 #define ELM_class_size 32
+#define ELM_rev_size 32
 
 #define ELM_not_workspace_object 7017
 
@@ -22,6 +23,7 @@ typedef struct ELM_description_s {
     char date_created[ELM_date_size + 1];
     char owning_user[ELM_user_size + 1];
     bool is_reserved;  /* checked out */
+    char revision[ELM_rev_size + 1];  /* a revision's revision text (its revision id); empty for other objects */
 } ELM_description_t;
 
 /* Search criteria: empty fields match everything; the class name matches the

@@ -61,7 +61,8 @@ VL_API int KDB_refresh_instances(int count, const tag_t* objects, tag_t class_id
 VL_API int KDB_load_instances_possible(int count, const tag_t* objects, int* loadable_count, tag_t** loadable);
 
 /* Reference attributes: the position of a value in the object's attribute (-1 when absent), and the
- * removal of count values from position index of each object (the objects must be locked for change). */
+ * removal of count values from position index of a list attribute of any kind of each object (the
+ * objects must be locked for change). */
 VL_API int KDB_ask_index_of_tag(tag_t object, tag_t attr_id, tag_t value, int* index);
 VL_API int KDB_remove_from_attr(int n_objects, const tag_t* objects, tag_t attr_id, int index, int count);
 
@@ -181,7 +182,7 @@ VL_EXTERN_C_END
 
 /* ---- Attribute lists and dates, referencers ------------------------------------ */
 /* Where KDB_referencers_of_instance looks. */
-#define KDB_in_ds_and_db 3
+#define KDB_in_ds_and_db 9003
 VL_EXTERN_C_BEGIN
 /* For these writes an attribute id names the attribute of that name on the instance's class too (an id
  * of WorkspaceObject's "date_released" serves a ReleaseStatus, which has one of its own). */
@@ -227,4 +228,19 @@ VL_EXTERN_C_BEGIN
 /* The session's current group member (as URG_ask_current_groupmember answers). */
 VL_API int KDB_ask_member(tag_t* member);
 VL_EXTERN_C_END
+
+/* An object that other objects still refer to (its revision anchor aside) is not deleted. */
+#define KDB_instance_referenced 7035
+/* ---- Enquiries: text comparisons and the and of two expressions ---- */
+/* Combination of KDB_enquiry_set_expr: both expressions hold. */
+#define KDB_enquiry_and 2
+VL_EXTERN_C_BEGIN
+/* An expression: the attribute's saved text equals the value ("object_type": the object's type name). */
+VL_API int KDB_enquiry_set_string_expr(const char* enquiry_id, const char* expr_id, const char* class_name,
+                                       const char* attr_name, int comparison, const char* value);
+/* An expression that holds where both named expressions hold (7032 for an unknown one). */
+VL_API int KDB_enquiry_set_expr(const char* enquiry_id, const char* expr_id, const char* left_expr_id,
+                                int combination, const char* right_expr_id);
+VL_EXTERN_C_END
+
 #endif

@@ -45,6 +45,8 @@ VL_EXTERN_C_BEGIN
 /* The primary objects of the relations in which the object is the secondary, of the type (0: every
  * type), in creation order (HPA array, null when none). */
 VL_API int LNK_list_primary_objects_only(tag_t secondary, tag_t relation_type, int* count, tag_t** primaries);
+/* The primary object of a relation. */
+VL_API int LNK_ask_primary(tag_t relation, tag_t* primary);
 /* Deletes the relation (33080 for an object that is no relation, KDB_locked_by_other for one another session
  * holds); the objects it related stay. */
 VL_API int LNK_delete_relation(tag_t relation);

@@ -56,7 +56,11 @@ VL_API int PRV_refresh(tag_t object, bool lock);
 VL_API int PRV_save(tag_t object);
 /* Saves the object and the objects created together with it. */
 VL_API int PRV_save_with_extensions(tag_t object);
-/* A saved object must be locked by this session. */
+/* A saved object must be locked by this session. An object that others still refer to is kept
+ * (KDB_instance_referenced), but for its revision anchor and what the deletion clears itself (a job's
+ * tasks and its targets' stage lists, an item's revisions, views and master-form relations, a view's
+ * view revisions). A dataset's newest
+ * version goes with its older versions and its anchor. */
 VL_API int PRV_delete(tag_t object);
 VL_EXTERN_C_END
 
@@ -98,6 +102,11 @@ VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
 /* Whether this user may change the object: the state CKO_assert_object_modifiable answers from. */
 VL_API int PRV_ask_if_modifiable(tag_t object, logical* modifiable);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The object's name (its "name", else its "object_name": a release status's name among them; HPA). */
+VL_API int PRV_ask_name(tag_t object, char** name);
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN

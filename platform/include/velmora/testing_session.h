@@ -63,4 +63,10 @@ VL_EXTERN_C_BEGIN
 VL_API void VT_set_group_parent(const char* group, const char* parent);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The calls of GRD__set_application_bypass since the reset, in order: "1" on, "0" off each (the text
+ * stays valid until the next call). */
+VL_API const char* VT_application_bypass_calls(void);
+VL_EXTERN_C_END
+
 #endif

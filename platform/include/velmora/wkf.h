@@ -224,6 +224,9 @@ VL_EXTERN_C_BEGIN
 VL_API int WKF_ask_release_statuses(tag_t job, int* count, tag_t** statuses);
 /* A resource pool's name "<group>::<role>", "*" for a part it does not name (HPA). */
 VL_API int WKF_get_resource_pool_name(tag_t pool, char** name);
+/* Every attachment of the task in attach order with its type at the same index (two HPA arrays; null
+ * with count 0). */
+VL_API int WKF_ask_all_attachments(tag_t task, int* count, tag_t** objects, int** types);
 VL_EXTERN_C_END
 
 #endif

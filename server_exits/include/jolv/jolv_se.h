@@ -7,6 +7,8 @@
 #pragma once
 #include <jolv/jolv_export.h>
 
+#include <velmora/base.h>
+
 // Logs the library's version block at level 7 on the first call of the process;
 // later calls do nothing. Found by name by the custom entry library.
 JOLV_C_API void JOLV_Version(void);
@@ -27,3 +29,7 @@ JOLV_C_API int JOLV_ReNameItem(void* return_value);
 // Rename of an item and one revision in one pass: new item id, new revision id, new name, new description
 // (strings), item, revision (tags), action (int); the status as an int result.
 JOLV_C_API int JOLV_ReNameItemExtended(void* return_value);
+// The status manager: the named process run on the object, whose type the client names (string, string,
+// tag; the run's status in the result, 0 returned), and the same for server code.
+JOLV_C_API int JOLV_StatusManager(void* return_value);
+JOLV_C_API int JOLV_StatusManager_ManageStatus(tag_t tagObj, const char* cObjType, const char* cProcessName);
