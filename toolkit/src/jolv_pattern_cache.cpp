@@ -83,10 +83,27 @@ PatternCache& pattern_cache() {
     return *cache;
 }
 
+namespace {
+// The pattern a thread matched last: a filter matches one pattern against object after object, and this
+// answers those without the table's lock.
+struct LastPattern {
+    bool pcre = false;
+    std::string text;
+    Compiled compiled;
+};
+thread_local LastPattern t_last;
+}  // namespace
+
 bool match_compiled(const char* pattern, bool pcre, const char* subject) {
     try {
+        if (t_last.compiled && t_last.pcre == pcre && t_last.text == pattern) return t_last.compiled->matches(subject);
         Compiled compiled = pattern_cache().get(pattern, pcre);
-        return compiled && compiled->matches(subject);
+        if (!compiled) return false;
+        t_last.compiled.reset();  // never a text without its own pattern, should the copy fail
+        t_last.text = pattern;
+        t_last.pcre = pcre;
+        t_last.compiled = compiled;
+        return compiled->matches(subject);
     } catch (const std::bad_alloc&) {
         CompiledPattern alone(pattern, pcre);
         return alone.ok() && alone.matches(subject);
