@@ -255,6 +255,8 @@ TEST_F(WeightInTemporaryDirectory, IniFileIsNotRead) {
     VT_set_prop_string(rev, "weight", "9");
     VT_set_prop_string(rev, "cad_weight", "4.5");
     EXPECT_EQ(ask("bl", line_of(rev), "BOMLine"), "9.000") << log();
+    // The file stands where the ini route looks: in the configuration directory, the temporary one.
+    EXPECT_TRUE(logged("\nreading configuration from " + dir.file("__jolv_gewicht.ini") + " (deprecated)\n"));
 }
 
 }  // namespace
