@@ -143,6 +143,7 @@ int settle(Settings& s) {
         char* rule = nullptr;
         // settings: VL_config_rule_name
         JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue("VL_config_rule_name", &rule, "Latest Working"));
+        if (status == 0 && !rule) status = HPA_ERR_NO_MEMORY;  // the default could not be copied
         s.rev_rule = rule ? rule : "";
         HPA_free(rule);
     }
