@@ -23,6 +23,8 @@
 //   method TYPE MESSAGE              a platform message of the type, where actions can be added
 //   lov NAME VALUE=DESCRIPTION...    a list of text values with their descriptions
 //   status OBJECT STATUS             a release status, released on 1 January 2026
+//   statusname STATUS DISPLAY        the display value of the name of the release statuses STATUS
+//   bomline NAME REVISION            a BOM line showing the revision (the top line of a window on it)
 //   job NAME [TARGET]...             a job whose root task holds the targets
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
@@ -39,6 +41,7 @@
 //   site ID NAME [default]           a site of the platform; "default": the default publication site
 //   folder NAME [OBJECT]...          a folder holding the objects
 //   file DATASET ORIGINAL_NAME [TEXT]  a file (content TEXT, else its name) under the dataset's reference "file"
+//   transfermode NAME                a transfer mode of the export sessions
 //   fail FUNCTION NTH STATUS         the stand-in's failure injection (VT_fail_call) once the file is read: the
 //                                    NTH call of the platform function fails with STATUS
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
@@ -112,6 +115,8 @@ public:
         else if (kind == "method") method(words);
         else if (kind == "lov") lov(words);
         else if (kind == "status") status(words);
+        else if (kind == "statusname") status_name(words);
+        else if (kind == "bomline") bom_line(words);
         else if (kind == "job") job(words);
         else if (kind == "attach") attach(words);
         else if (kind == "keyword") keyword(words);
@@ -123,6 +128,7 @@ public:
         else if (kind == "site") site(words);
         else if (kind == "folder") folder(words);
         else if (kind == "file") file(words);
+        else if (kind == "transfermode") transfer_mode(words);
         else if (kind == "fail") failure(words);
         else std::fprintf(stderr, "site file: site line not understood: %s\n", text.c_str());
     }
@@ -368,6 +374,12 @@ private:
         VT_set_prop_tags(folder, "contents", static_cast<int>(contents.size()), contents.data());
     }
 
+    void transfer_mode(std::istringstream& words) {
+        std::string name;
+        words >> name;
+        if (!name.empty()) keep(name, VT_create_workspace_object("TransferMode", name.c_str()));
+    }
+
     void file(std::istringstream& words) {
         std::string dataset, original;
         words >> dataset >> original;
@@ -432,6 +444,19 @@ private:
         std::string object, status;
         words >> object >> status;
         if (tag_t o = named(object)) VT_add_release_status(o, status.c_str(), kStatusDate);
+    }
+
+    void status_name(std::istringstream& words) {
+        std::string status;
+        words >> status;
+        VT_set_release_status_display_name(status.c_str(), rest(words).c_str());
+    }
+
+    void bom_line(std::istringstream& words) {
+        std::string name, revision;
+        words >> name >> revision;
+        tag_t window = NULLTAG;
+        if (tag_t r = named(revision)) keep(name, VT_open_window(r, NULLTAG, &window));
     }
 
     void job(std::istringstream& words) {
