@@ -151,4 +151,9 @@ VL_EXTERN_C_BEGIN
 VL_API int VT_write_count(void);
 VL_API const char* VT_write_value(int index, tag_t* object, const char** property);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The type is no longer known (KND_find_type and LNK_find_relation_type find nothing); objects of it
+ * stay. Types outlive VT_reset, so the site keeps it so for the rest of the process. */
+VL_API void VT_remove_type(const char* name);
+VL_EXTERN_C_END
 #endif
