@@ -267,13 +267,7 @@ void load_array_rows() {
     std::vector<std::string> rows;
     if (read_rows(JOLV_PREF_ARRAY_CONFIG, &rows) != 0) return;  // settings: JOLV_RTP_DYN_PROP_ARRAY_CONFIG
     for (const std::string& text : rows) {
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (size_t at = text.find(';'); at != std::string::npos; at = text.find(';', start)) {
-            fields.push_back(text.substr(start, at - start));
-            start = at + 1;
-        }
-        fields.push_back(text.substr(start));
+        std::vector<std::string> fields = SplitAtSemicolons(text);
         if (fields.size() < 2) continue;
         JOLV_TRACE("Array configuration found: %s\n", text.c_str());
         ArrayShape shape;

@@ -35,6 +35,8 @@ constexpr const char* kRegexMarker = ";_REGEX_";
 constexpr const char* kKindExpression = "^[^%]*[%][0-9.]{0,10}([dfsbBHImMSwyY])[^%]*[%]{0,1}([dbBHImMSwyY])*.*$";
 constexpr const char* kDateLetters = "bBHImMSwyY";
 constexpr int kMatchGroups = 10;
+// A printed number or text longer than this (a width of millions) leaves the value as it was.
+constexpr int kMaxPrinted = 1 << 20;
 
 // The format-kind expression, compiled once per process (null when it would not compile).
 const regex_t* kind_expression() {
@@ -110,23 +112,15 @@ std::string cut_markers(const char* text, FormatRow* row) {
     return cut == std::string::npos ? s : s.substr(0, cut);
 }
 
-std::vector<std::string> split_fields(const std::string& text, bool suiteSplitter) {
+// The fields of a format row, split as the suite splits its rows.
+std::vector<std::string> suite_fields(const std::string& text) {
     std::vector<std::string> fields;
-    if (suiteSplitter) {
-        int n = 0;
-        char** words = nullptr;
-        if (JOLV_splitItemString(text.c_str(), ";", &n, &words) == 0)
-            for (int i = 0; i < n; ++i) fields.push_back(words[i] ? words[i] : "");
-        for (int i = 0; words && i < n; ++i) HPA_free(words[i]);
-        HPA_free(words);
-        return fields;
-    }
-    size_t start = 0;
-    for (size_t at = text.find(';'); at != std::string::npos; at = text.find(';', start)) {
-        fields.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    fields.push_back(text.substr(start));
+    int n = 0;
+    char** words = nullptr;
+    if (JOLV_splitItemString(text.c_str(), ";", &n, &words) == 0)
+        for (int i = 0; i < n; ++i) fields.push_back(words[i] ? words[i] : "");
+    for (int i = 0; words && i < n; ++i) HPA_free(words[i]);
+    HPA_free(words);
     return fields;
 }
 
@@ -136,13 +130,19 @@ bool all_digits(const std::string& text) {
     return true;
 }
 
-template <class T> std::string printed(const std::string& format, T value) {
+// False when the text cannot be printed or would be longer than kMaxPrinted.
+template <class T> bool printed(const std::string& format, T value, std::string* text) {
     int length = std::snprintf(nullptr, 0, format.c_str(), value);
-    if (length < 0) return std::string();
+    if (length < 0 || length > kMaxPrinted) {
+        JOLV_WARNING("Format %s not applied: the text would be longer than %d characters\n", format.c_str(),
+                     kMaxPrinted);
+        return false;
+    }
     std::string out(static_cast<size_t>(length) + 1, '\0');
     std::snprintf(&out[0], out.size(), format.c_str(), value);
     out.resize(static_cast<size_t>(length));
-    return out;
+    *text = out;
+    return true;
 }
 
 // The number after the value's last blank, when it is one: digits to the end, or for a floating-point
@@ -165,14 +165,15 @@ bool format_integer(const FormatRow& row, std::string* value) {
     errno = 0;
     long long n = std::strtoll(number.c_str(), nullptr, 10);
     if (errno == ERANGE || n > INT_MAX) return false;
-    *value = printed(row.format, static_cast<int>(n));
+    (void)printed(row.format, static_cast<int>(n), value);
     return true;
 }
 
 bool format_floating(const FormatRow& row, std::string* value) {
     std::string number;
     if (!number_text(*value, true, &number)) return false;
-    std::string out = printed(row.format, std::strtod(number.c_str(), nullptr));
+    std::string out;
+    if (!printed(row.format, std::strtod(number.c_str(), nullptr), &out)) return true;
     size_t point = out.find('.');
     if (!row.additional.empty() && point != std::string::npos) out[point] = row.additional[0];
     *value = out;
@@ -230,10 +231,21 @@ std::string decimal_of(const std::string& text, size_t width) {
 
 }  // namespace
 
+std::vector<std::string> SplitAtSemicolons(const std::string& text) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t at = text.find(';'); at != std::string::npos; at = text.find(';', start)) {
+        fields.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
 bool ParseFormatRow(const char* text, FormatRow* row) {
     *row = FormatRow{};
     if (!text) return false;
-    std::vector<std::string> fields = split_fields(cut_markers(text, row), true);
+    std::vector<std::string> fields = suite_fields(cut_markers(text, row));
     if (fields.size() < 2) return false;
     JOLV_TRACE("Format found: %s->%s\n", fields[0].c_str(), fields[1].c_str());
     row->name = fields[0];
@@ -252,7 +264,7 @@ bool ParseFormatRow(const char* text, FormatRow* row) {
 bool ParseRegexRow(const char* text, RegexRow* row) {
     *row = RegexRow{};
     if (!text) return false;
-    std::vector<std::string> fields = split_fields(text, false);
+    std::vector<std::string> fields = SplitAtSemicolons(text);
     if (fields.size() != 4) return false;
     JOLV_TRACE("Format found: %s\n", text);
     std::unique_ptr<regex_t> compiled(new regex_t);
@@ -285,7 +297,7 @@ void FormatByRow(const FormatRow& row, std::string* value) {
     } else if (row.kind == FormatKind::Date) {
         format_date(row, value);
     } else if (!value->empty()) {
-        *value = printed(row.format, value->c_str());
+        (void)printed(row.format, value->c_str(), value);
     }
     turn_case(row.caseFlag, value);
 }

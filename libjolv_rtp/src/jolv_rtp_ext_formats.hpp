@@ -16,6 +16,9 @@ namespace rtp {
 enum class FormatKind { Integer, FloatingPoint, Text, Date };
 enum CaseFlag { kCaseNone = 0, kCaseLower = 1, kCaseUpper = 2 };
 
+// The fields of a configuration row between its ";" (empty fields kept).
+std::vector<std::string> SplitAtSemicolons(const std::string& text);
+
 // One kept row of JOLV_RTP_DYN_PROP_FORMATS.
 struct FormatRow {
     std::string name;        // FormatRTPNames: the property (any case)

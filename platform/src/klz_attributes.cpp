@@ -101,7 +101,7 @@ int KLZ_ico_ask_all_attributes(tag_t ico, int* count, KLZ_attribute_t** attribut
 }
 
 int KLZ_ico_free_attributes(int count, KLZ_attribute_t* attributes) {
-    if (int rc = enter(__func__)) return rc;
+    count_call(__func__);  // a release that cannot fail
     for (int i = 0; attributes && i < count; ++i) HPA_free(attributes[i].values);
     HPA_free(attributes);
     return 0;

@@ -27,6 +27,7 @@ typedef struct KLZ_attribute_s {
 VL_EXTERN_C_BEGIN
 /* Every attribute of the object in the order they were given; released with KLZ_ico_free_attributes. */
 VL_API int KLZ_ico_ask_all_attributes(tag_t ico, int* count, KLZ_attribute_t** attributes);
+/* Releases what KLZ_ico_ask_all_attributes handed out; it cannot fail. */
 VL_API int KLZ_ico_free_attributes(int count, KLZ_attribute_t* attributes);
 VL_API int KLZ_ico_property_isLocalizable(tag_t ico, int attribute_id, logical* localizable);
 /* The values of the attribute in the locale (count 0 when it has none there; HPA, one packed block). */
