@@ -19,6 +19,8 @@
 //   method TYPE MESSAGE              a platform message of the type, where actions can be added
 //   lov NAME VALUE=DESCRIPTION...    a list of text values with their descriptions
 //   status OBJECT STATUS             a release status, released on 1 January 2026
+//   statusname STATUS DISPLAY        the display value of the name of the release statuses STATUS
+//   bomline NAME REVISION            a BOM line showing the revision (the top line of a window on it)
 //   job NAME [TARGET]...             a job whose root task holds the targets
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
@@ -94,6 +96,8 @@ public:
         else if (kind == "method") method(words);
         else if (kind == "lov") lov(words);
         else if (kind == "status") status(words);
+        else if (kind == "statusname") status_name(words);
+        else if (kind == "bomline") bom_line(words);
         else if (kind == "job") job(words);
         else if (kind == "attach") attach(words);
         else if (kind == "keyword") keyword(words);
@@ -355,6 +359,19 @@ private:
         std::string object, status;
         words >> object >> status;
         if (tag_t o = named(object)) VT_add_release_status(o, status.c_str(), kStatusDate);
+    }
+
+    void status_name(std::istringstream& words) {
+        std::string status;
+        words >> status;
+        VT_set_release_status_display_name(status.c_str(), rest(words).c_str());
+    }
+
+    void bom_line(std::istringstream& words) {
+        std::string name, revision;
+        words >> name >> revision;
+        tag_t window = NULLTAG;
+        if (tag_t r = named(revision)) keep(name, VT_open_window(r, NULLTAG, &window));
     }
 
     void job(std::istringstream& words) {

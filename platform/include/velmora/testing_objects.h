@@ -152,6 +152,11 @@ VL_API int VT_write_count(void);
 VL_API const char* VT_write_value(int index, tag_t* object, const char** property);
 VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
+/* The display value of "name" (PRV_UIF_ask_value) of every release status of that name, as a localised
+ * platform shows it; PRV_ask_name keeps the internal name. Null or empty: the internal name again. */
+VL_API void VT_set_release_status_display_name(const char* status_name, const char* display_name);
+VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
 /* A saved classification object (class and type icm0) with the classification id. */
 VL_API tag_t VT_create_classification_object(const char* id);
 /* The attribute's values on the object (the attribute is added when it has none yet). */
