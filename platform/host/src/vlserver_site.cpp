@@ -38,6 +38,7 @@
 //   site ID NAME [default]           a site of the platform; "default": the default publication site
 //   folder NAME [OBJECT]...          a folder holding the objects
 //   file DATASET ORIGINAL_NAME [TEXT]  a file (content TEXT, else its name) under the dataset's reference "file"
+//   transfermode NAME                a transfer mode of the export sessions
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
 #include "vlserver_site.hpp"
 
@@ -111,6 +112,7 @@ public:
         else if (kind == "site") site(words);
         else if (kind == "folder") folder(words);
         else if (kind == "file") file(words);
+        else if (kind == "transfermode") transfer_mode(words);
         else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
     }
 
@@ -304,6 +306,12 @@ private:
         while (words >> object)
             if (tag_t o = named(object)) contents.push_back(o);
         VT_set_prop_tags(folder, "contents", static_cast<int>(contents.size()), contents.data());
+    }
+
+    void transfer_mode(std::istringstream& words) {
+        std::string name;
+        words >> name;
+        if (!name.empty()) keep(name, VT_create_workspace_object("TransferMode", name.c_str()));
     }
 
     void file(std::istringstream& words) {
