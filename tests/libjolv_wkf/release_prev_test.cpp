@@ -9,6 +9,7 @@
 #include <velmora/prv.h>
 #include <velmora/testing_session.h>
 #include <velmora/testing_structure.h>
+#include <velmora/testing_workflow.h>
 
 #include <functional>
 #include <string>
@@ -229,6 +230,7 @@ TEST_F(ReleasePrevTest, ASubProcessTiedToTheJobAndProcessesWithoutStatus) {
     EXPECT_GT(names[0].size(), 3u);
     EXPECT_EQ(names[0].find_first_not_of("0123456789", 3), std::string::npos) << names[0] << ": the time in seconds";
     EXPECT_EQ(attachments(8).size(), 1u) << "the new root task under the job's root task";
+    EXPECT_EQ(VT_sub_processes(job, nullptr), 1) << "a sub-process of the job";
 
     for (const char* statusArgument : {"-status=$NONE", "-latest"}) {  // -latest: a run without -status
         VT_reset();
