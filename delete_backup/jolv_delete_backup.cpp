@@ -39,7 +39,7 @@ const char kTypesPreference[] = "JOLV_DEL_DELUXE_TYPES";
 const char* const kDefaultTypes[] = {"ProPrt",        "ProAsm",    "CATPart",  "CATProduct", "catia",
                                      "QZ Part",       "QZ Assembly", "SWPrt",  "SWAsm",      "OrvexPart",
                                      "OrvexAssembly", "ME10PART",  "NQMASTER"};
-const char kSpecification[] = "ROMB_specification";
+const char kHoldingRelation[] = "ROMB_specification";
 constexpr size_t kMaxFolderPath = 1024;
 
 const char* text_or_empty(const char* text) { return text ? text : ""; }
@@ -94,10 +94,10 @@ bool is_checked_type(const DeleteSettings& s, const char* type) {
     return false;
 }
 
-// The ROMB_specification relation type, looked up once per cache (0 until found).
-int specification_type(tag_t* cache) {
+// The type of the relation by which a revision holds its datasets, looked up once per cache (0 until found).
+int holding_relation_type(tag_t* cache) {
     int status = 0;
-    if (*cache == NULLTAG) JOLV_TRACED_CALL(status, LNK_find_relation_type(kSpecification, cache));
+    if (*cache == NULLTAG) JOLV_TRACED_CALL(status, LNK_find_relation_type(kHoldingRelation, cache));
     return status;
 }
 
@@ -167,15 +167,15 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The holders of a dataset when no revision was given: its first revision (a specification one ends
-// the walk), first item and first other primary object.
+// The holders of a dataset when no revision was given: its first revision (one holding it by the
+// holding relation ends the walk), first item and first other primary object.
 struct Holders {
     tag_t revision = NULLTAG;
     tag_t item = NULLTAG;
     tag_t other = NULLTAG;
 };
 
-int find_holders(tag_t dataset, tag_t specification, Holders* h) {
+int find_holders(tag_t dataset, tag_t holding, Holders* h) {
     int status = 0;
     int count = 0;
     Owned<LNK_relation_t> relations;
@@ -189,7 +189,7 @@ int find_holders(tag_t dataset, tag_t specification, Holders* h) {
         if (status != 0) break;
         if (revision) {
             if (h->revision == NULLTAG) h->revision = r.primary;
-            if (specification != NULLTAG && r.relation_type == specification) {
+            if (holding != NULLTAG && r.relation_type == holding) {
                 h->revision = r.primary;
                 break;
             }
@@ -380,7 +380,7 @@ int check_folder(tag_t folder, int refusal) {
 
 int check_dataset(tag_t dataset, tag_t* revision, int refusal) {
     *revision = NULLTAG;
-    int status = specification_type(&check_relation_cache());
+    int status = holding_relation_type(&check_relation_cache());
     // without the relation type no revision holds the dataset by it (type 0 would list every relation)
     if (status != 0 || check_relation_cache() == NULLTAG) return status;
     int count = 0;
@@ -409,7 +409,7 @@ int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, 
     int status = 0;
     Owned<char> user_id;
     JOLV_TRACED_CALL(status, KDB_get_user_id(&user_id.p));
-    if (status == 0) status = specification_type(&backup_relation_cache());
+    if (status == 0) status = holding_relation_type(&backup_relation_cache());
     Holders holders;
     holders.revision = revision;
     if (status == 0 && revision == NULLTAG) status = find_holders(dataset, backup_relation_cache(), &holders);

@@ -10,7 +10,8 @@ if ! "$BUILD/bin/vlserver" --site "$DEMO/site.cfg" \
     --get Gadget.jolv_name_desc 000500 \
     --get Gadget.jolv_latest_revision 000500 \
     --get Gadget.jolv_latest_rev_status 000500 \
-    --get Gadget.jolv_last_rev_with_status 000500 | grep -E '^(method   Gadget|get  |set  )'; then
+    --get Gadget.jolv_last_rev_with_status 000500 \
+    --get Gadget.jolv_project_folders 000500 | grep -E '^(method   Gadget|get  |set  |  )'; then
   echo "(the property calls failed)"
 fi
 echo "== The runtime-property library's version block in the log"

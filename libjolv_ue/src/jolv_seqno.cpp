@@ -94,7 +94,7 @@ int item_of(tag_t child, tag_t* item) {
 int occurrence_item(tag_t parent, tag_t occurrence, bool precise, tag_t* item) {
     int status = 0;
     tag_t child = NULLTAG;
-    JOLV_TRACED_CALL(status, OCC_ask_occurrence_child(parent, occurrence, &child));
+    JOLV_TRACED_CALL(status, OCC_ask_occurrence_child(parent, occurrence, &child, nullptr));
     *item = child;
     if (status == 0 && precise) JOLV_TRACED_CALL(status, ART_ask_item_of_rev(child, item));
     return status;

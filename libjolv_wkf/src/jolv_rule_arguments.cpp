@@ -23,26 +23,30 @@ RuleArguments::~RuleArguments() {
     }
 }
 
-int ReadRuleArguments(const WKF_rule_message_t& msg, RuleArguments* args, tag_t* job) {
+int ReadRuleArguments(const WKF_rule_message_t& msg, RuleArguments* args, tag_t* job, const char* countTrace) {
     int status = 0;
     JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &args->root, msg.arguments, &args->count,
                                                              &args->list, nullptr, false, "args_from_pref",
                                                              "args_from_type", "args_from_att", "args_from_attrs"));
     if (status == 0 && job) JOLV_TRACED_CALL(status, WKF_ask_job(msg.task, job));
-    JOLV_TRACE("Number of RH arguments = [%d]\n", args->count);
+    JOLV_TRACE(countTrace, args->count);
     return status;
 }
 
-int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit, bool substitute) {
+int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit, bool substitute,
+                       bool traceNewValue) {
     int status = 0;
     for (int i = 0; status == 0 && i < args.count; ++i) {
         char *name = nullptr, *value = nullptr, *substituted = nullptr;
         JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(args.list[i], &name, &value));
         if (status == 0 && value && substitute)
             JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
-        if (status == 0 && substitute) {
+        if (status == 0 && substitute && traceNewValue) {
             JOLV_TRACE("Argument = [%s]\tValue = [%s]\tNew Value = [%s]\n", shown(name), shown(value),
                        shown(substituted));
+            status = visit(name ? name : "", substituted);
+        } else if (status == 0 && substitute) {
+            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", shown(name), shown(substituted));
             status = visit(name ? name : "", substituted);
         } else if (status == 0) {
             JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", shown(name), shown(value));

@@ -21,13 +21,16 @@ struct RuleArguments {
 
 // Reads the arguments of the message and, when that succeeded and a place is given, the job of its
 // task; traces the number of arguments. Returns 0 or the failing call's status.
-int ReadRuleArguments(const WKF_rule_message_t& msg, RuleArguments* args, tag_t* job);
+int ReadRuleArguments(const WKF_rule_message_t& msg, RuleArguments* args, tag_t* job,
+                      const char* countTrace = "Number of RH arguments = [%d]\n");
 
 // Hands each argument's name and its value, after keyword substitution unless that is switched off
 // (null when the argument has no value), to the visitor, in order. Stops at the first failing call (its status is returned) or
-// at the first non-zero answer of the visitor (returned as it is).
+// at the first non-zero answer of the visitor (returned as it is). Each argument is traced with its value before and
+// after the substitution, or with the value the visitor gets alone when traceNewValue is off or nothing is substituted.
 using RuleArgumentVisitor = std::function<int(const char* name, const char* value)>;
-int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit, bool substitute = true);
+int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit, bool substitute = true,
+                       bool traceNewValue = true);
 
 // A set of users (HPA array), freed with the object.
 struct UserTags {

@@ -70,6 +70,7 @@ int ART_create_item(const char* item_id, const char* name, const char* item_type
     rev.props["creation_date"] = Value::of_date(now_date());
     rev.props["owning_user"] = Value::of_tag(owner ? owner->tag : NULLTAG);
     rev.props["item_revision_id"] = Value::of_string(rid);
+    rev.props["item_id"] = Value::of_string(id);
     rev.props["items_tag"] = Value::of_tag(item_tag);
     rev.props["ROMB_master_form_rev"] = Value::of_tags(forms(new_master_form(d->rev_master_form, id + "/" + rid)));
     rev.saved = true;

@@ -15,11 +15,19 @@ using namespace vstub::objects;
 
 namespace {
 
+// A comparison of an attribute with a tag or a text, or the and of two named expressions.
 struct TagExpr {
+    enum class Kind { Tag, String, And };
     std::string class_name;
     std::string attr;
     tag_t value = NULLTAG;
+    Kind kind = Kind::Tag;
+    std::string text;
+    std::string left, right;
 };
+
+// The attribute every workspace object has as its type's name.
+const char* const kObjectType = "object_type";
 
 struct Enquiry {
     std::string class_name;             // of the select list
@@ -56,7 +64,9 @@ bool has_attribute(const std::string& class_name, const std::string& attr) {
 int check_attribute(const char* class_name, const char* attr) {
     if (!class_name || !attr) return fail(kInvalidArgument);
     if (!class_tag(class_name)) return fail(KDB_class_not_found);
-    if (std::strcmp(attr, KDB_enquiry_puid) != 0 && !has_attribute(class_name, attr)) return fail(KDB_attr_not_found);
+    if (std::strcmp(attr, KDB_enquiry_puid) != 0 && std::strcmp(attr, kObjectType) != 0 &&
+        !has_attribute(class_name, attr))
+        return fail(KDB_attr_not_found);
     return 0;
 }
 
@@ -66,8 +76,22 @@ std::vector<tag_t> saved_tags(const Object& o, const std::string& attr) {
     return it->second.tags;
 }
 
-bool fits(const Object& o, const TagExpr& e) {
+std::string saved_string(const Object& o, const std::string& attr) {
+    if (attr == kObjectType) return o.type_name;
+    auto it = o.saved_props.find(attr);
+    if (it == o.saved_props.end() || it->second.kind != Value::String || it->second.strings.empty()) return {};
+    return it->second.strings[0];
+}
+
+// Whether the object fits the expression; an and of unknown or too deeply nested expressions fits none.
+bool fits(const Object& o, const Enquiry& q, const TagExpr& e, int depth = 0) {
+    if (e.kind == TagExpr::Kind::And) {
+        auto l = q.expressions.find(e.left), r = q.expressions.find(e.right);
+        return depth < 16 && l != q.expressions.end() && r != q.expressions.end() &&
+               fits(o, q, l->second, depth + 1) && fits(o, q, r->second, depth + 1);
+    }
     if (!class_is_a(o.class_name, e.class_name)) return false;
+    if (e.kind == TagExpr::Kind::String) return saved_string(o, e.attr) == e.text;
     for (tag_t t : saved_tags(o, e.attr))
         if (t == e.value) return true;
     return false;
@@ -128,7 +152,34 @@ int KDB_enquiry_set_tag_expr(const char* enquiry_id, const char* expr_id, const 
     if (!e) return rc;
     if (!expr_id || comparison != KDB_enquiry_equal) return fail(kInvalidArgument);
     if (int bad = check_attribute(class_name, attr_name)) return bad;
-    e->expressions[expr_id] = TagExpr{class_name, attr_name, value};
+    e->expressions[expr_id] = TagExpr{class_name, attr_name, value, TagExpr::Kind::Tag, {}, {}, {}};
+    return 0;
+}
+
+int KDB_enquiry_set_string_expr(const char* enquiry_id, const char* expr_id, const char* class_name,
+                                const char* attr_name, int comparison, const char* value) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    Enquiry* e = live(enquiry_id, &rc);
+    if (!e) return rc;
+    if (!expr_id || !value || comparison != KDB_enquiry_equal) return fail(kInvalidArgument);
+    if (int bad = check_attribute(class_name, attr_name)) return bad;
+    TagExpr x{class_name, attr_name, NULLTAG, TagExpr::Kind::String, value, {}, {}};
+    e->expressions[expr_id] = x;
+    return 0;
+}
+
+int KDB_enquiry_set_expr(const char* enquiry_id, const char* expr_id, const char* left_expr_id, int combination,
+                         const char* right_expr_id) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    Enquiry* e = live(enquiry_id, &rc);
+    if (!e) return rc;
+    if (!expr_id || !left_expr_id || !right_expr_id || combination != KDB_enquiry_and) return fail(kInvalidArgument);
+    if (!e->expressions.count(left_expr_id) || !e->expressions.count(right_expr_id))
+        return fail(KDB_enquiry_not_found);
+    TagExpr x{{}, {}, NULLTAG, TagExpr::Kind::And, {}, left_expr_id, right_expr_id};
+    e->expressions[expr_id] = x;
     return 0;
 }
 
@@ -155,7 +206,7 @@ int KDB_enquiry_execute(const char* enquiry_id, int* rows, int* columns, tag_t**
     const TagExpr* where = e->where.empty() ? nullptr : &e->expressions[e->where];
     std::vector<std::vector<tag_t>> found;
     for (const Object* o : objects_of_class(e->class_name)) {
-        if (!o->saved || (where && !fits(*o, *where))) continue;
+        if (!o->saved || (where && !fits(*o, *e, *where))) continue;
         std::vector<tag_t> row;
         for (const std::string& c : e->columns) row.push_back(column_value(*o, c));
         found.push_back(row);

@@ -1,4 +1,5 @@
 // LNK: relation types, relations and their listing in creation order.
+#include "lnk_rules.hpp"
 #include "object_model.hpp"
 
 #include <velmora/hpa.h>
@@ -55,8 +56,11 @@ int LNK_create_relation(tag_t primary, tag_t secondary, tag_t relation_type, tag
     if (!relation) return fail(kInvalidArgument);
     *relation = NULLTAG;
     int rc = 0;
-    if (!object_or_fail(primary, &rc) || !object_or_fail(secondary, &rc)) return rc;
+    Object* p = object_or_fail(primary, &rc);
+    Object* s = p ? object_or_fail(secondary, &rc) : nullptr;
+    if (!p || !s) return rc;
     if (!is_relation_type(relation_type)) return fail(kInvalidArgument);
+    if (relation_refused(*p, *s, relation_type)) return fail(LNK_relation_not_allowed);
     *relation = create_relation(primary, secondary, relation_type, user_data, false);
     return 0;
 }

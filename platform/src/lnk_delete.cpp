@@ -1,6 +1,8 @@
-// LNK: deleting a relation.
+// LNK: deleting a relation. The relation layer locks the relation itself, so only a relation another
+// session holds is refused; the related objects stay.
 #include "object_model.hpp"
 
+#include <velmora/kdb.h>
 #include <velmora/lnk.h>
 
 using namespace vstub;
@@ -14,6 +16,8 @@ int LNK_delete_relation(tag_t relation) {
     Object* r = object_or_fail(relation, &rc);
     if (!r) return rc;
     if (!class_is_a(r->class_name, kRelation)) return fail(kInvalidArgument);
+    if (r->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+    release_this_sessions_lock(*r);
     r->deleted = true;
     return 0;
 }

@@ -43,6 +43,23 @@ int list_occurrences(tag_t bvr, int* count, tag_t** occurrences) {
     return 0;
 }
 
+// The child's view an occurrence points at: the one set on it, else the child item's view of the type
+// of the parent's view (0 when it has none).
+tag_t child_view_of(const Object& bvr, const Object& occ) {
+    tag_t set = tag_prop(occ, "child_bv");
+    if (object_of_class(set, kBomViewClass)) return set;
+    Object* parent_view = object_of_class(tag_prop(bvr, "bom_view"), kBomViewClass);
+    tag_t child = tag_prop(occ, "child_item");
+    tag_t item = is_revision(child) ? item_of_revision(child) : child;
+    Object* child_item = is_item(item) ? find_object(item) : nullptr;
+    if (!parent_view || !child_item) return NULLTAG;
+    tag_t type = tag_prop(*parent_view, "view_type");
+    for (tag_t view : tags_prop(*child_item, kItemViews))
+        if (Object* v = object_of_class(view, kBomViewClass))
+            if (tag_prop(*v, "view_type") == type) return view;
+    return NULLTAG;
+}
+
 std::string name_of(tag_t item_or_rev) {
     Object* o = find_object(item_or_rev);
     if (!o) return std::string();
@@ -219,13 +236,15 @@ int OCC_ask_is_bvr_precise(tag_t bvr, bool* precise) {
     return 0;
 }
 
-int OCC_ask_occurrence_child(tag_t bvr, tag_t occurrence, tag_t* child) {
+int OCC_ask_occurrence_child(tag_t bvr, tag_t occurrence, tag_t* child, tag_t* child_bv) {
     if (int rc = enter(__func__)) return rc;
     if (!child) return fail(33080);
     *child = NULLTAG;
+    if (child_bv) *child_bv = NULLTAG;
     Object* occ = occurrence_of(bvr, occurrence);
     if (!occ) return fail(OCC_not_an_occurrence);
     *child = tag_prop(*occ, "child_item");
+    if (child_bv) *child_bv = child_view_of(*object_of_class(bvr, kBvrClass), *occ);
     return 0;
 }
 
@@ -253,6 +272,20 @@ int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions) {
     *revisions = hpa_array(owners);
     if (!*revisions) return fail(2002);
     *count = static_cast<int>(owners.size());
+    return 0;
+}
+
+}  // extern "C"
+
+extern "C" {
+
+int OCC_ask_item_of_bom_view(tag_t bom_view, tag_t* item) {
+    if (int rc = enter(__func__)) return rc;
+    if (!item) return fail(33080);
+    *item = NULLTAG;
+    Object* view = object_of_class(bom_view, kBomViewClass);
+    if (!view) return fail(OCC_not_a_bom_view);
+    *item = tag_prop(*view, "parent_item");
     return 0;
 }
 

@@ -83,6 +83,7 @@ void define_properties() {
         {"Item", "ROMB_master_form", Value::Tag, true},
         {"Item", "bom_view_tags", Value::Tag, true},
         {"Item Revision", "item_revision_id", Value::String, false},
+        {"Item Revision", "item_id", Value::String, false},
         {"Item Revision", "items_tag", Value::Tag, false},
         {"Item Revision", "ROMB_master_form_rev", Value::Tag, true},
         {"Item Revision", "structure_revisions", Value::Tag, true},
@@ -261,6 +262,7 @@ tag_t VT_add_revision(tag_t item, const char* rev_id) {
     std::string item_id = first_string(*i, "item_id");
     Object& rev = new_saved(d.rev_type, first_string(*i, "object_name"));
     rev.props["item_revision_id"] = Value::of_string(str(rev_id));
+    rev.props["item_id"] = Value::of_string(item_id);  // the item's id, as a revision shows it
     rev.props["items_tag"] = Value::of_tag(item);
     rev.props["ROMB_master_form_rev"] = Value::of_tags({new_master_form(d.rev_master_form, item_id + "/" + str(rev_id))});
     seal(rev);

@@ -6,6 +6,7 @@
 #include <jolv/jolv_forms.h>
 
 #include <velmora/chv.h>
+#include <velmora/testing_datasets.h>
 #include <velmora/kdb.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
@@ -16,6 +17,7 @@
 
 #include <jolv/jolv_fct_copyrev.h>
 
+#include "copyrev_internal.hpp"
 #include "default_sections.hpp"
 #include "failure_sweep.hpp"
 #include "item_names.hpp"
@@ -102,6 +104,25 @@ int form_values(World& w, const char* fields, const char* kind, bool onlyIfEmpty
     return JOLV_SetFormValue_byType(w.folder, w.rev, fields, kind, onlyIfEmpty);
 }
 
+// A template TPL-1 whose revision holds a dataset and a form, and the row that chooses it for the second
+// revision of an Item.
+void with_template(World& w) {
+    with_login(w);
+    JOLV_SetDisableLocPrefCache(true);
+    VT_seed_text_dataset_type();
+    VT_item_t tpl = VT_build_item("Item", "TPL-1", "template", "A");
+    VT_relate(tpl.revs[0], VT_create_workspace_object("Text", "notes"), "ROMB_specification");
+    const char* fields[] = {"note"};
+    VT_define_form_type("Sheet", 1, fields, nullptr);
+    VT_relate(tpl.revs[0], VT_create_workspace_object("Sheet", "sheet"), "ROMB_reference");
+    w.rev = VT_add_revision(w.item, "C");
+    const char* rows[] = {"Item Revision.2=TPL-1"};
+    JOLV_DeletePrefProfile();
+    JOLV_CreateProfileFromPref("JOLV_AutoCreateDataset", 1, rows, JOLV_PREF_PROFILE_NAME, false);
+    w.folder = VT_create_workspace_object("Folder", "Family Members");
+    VT_relate(w.item, w.folder, "ROMB_reference");
+}
+
 // A failing rule read is only logged: the action then has no rows and changes nothing.
 // The lock step refreshes an object whose state or lock cannot be read.
 constexpr const char* kRulesRead =
@@ -167,6 +188,12 @@ std::vector<SweepCase> cases() {
              return _JOLV_SetDefaultValue2("SaveAs", w.rev, NULLTAG, &copied, &count);
          },
          Rule::Fails, "as _JOLV_SetDefaultValues", 0, kDefaultsGoOn},
+        {"_JOLV_AutoCreateDataSets", with_template, [](World& w) { return _JOLV_AutoCreateDataSets(w.rev); },
+         Rule::Fails},
+        {"CutFamilyMemberFolder", with_template, [](World& w) { return CutFamilyMemberFolder(w.item); }, Rule::Fails},
+        {"JOLV_CopyRev_ByParameter", with_template,
+         [](World& w) { return JOLV_CopyRev_ByParameter(w.rev, "C", w.rev); }, Rule::SameAsClean,
+         "a failing step inside is logged and the action answers 0"},
         {"_JOLV_findSetDefaultPreferences", with_defaults,
          [](World& w) {
              JOLV_DeletePrefProfile();

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,16 +52,7 @@ protected:
     void pref(const char* name, const char* value) { VT_set_preference(name, 1, &value); }
 
     // The datasets of that name and the content of the first one's text file.
-    std::string dataset_text(const char* name, int* count = nullptr) {
-        const tag_t* found = nullptr;
-        int n = VT_datasets_named(name, &found);
-        if (count) *count = n;
-        if (n == 0) return "<no dataset>";
-        const char* ref = nullptr;
-        tag_t file = VT_dataset_ref(found[0], 0, &ref, nullptr);
-        if (std::string(ref ? ref : "") != "Text") return "<no Text reference>";
-        return read_file(VT_file_stored_path(file));
-    }
+    std::string dataset_text(const char* name, int* count = nullptr) { return jolvtest::text_dataset_content(name, count); }
     std::string description(tag_t object) {
         char* text = nullptr;
         EXPECT_EQ(PRV_ask_value_string(object, "object_desc", &text), 0);
@@ -79,14 +69,7 @@ protected:
         return out;
     }
     // The library's private run directories left in the temporary folder.
-    int private_dirs_left() const {
-        int n = 0;
-        if (DIR* d = opendir(temp_.path().c_str())) {
-            while (dirent* e = readdir(d)) n += std::string(e->d_name).rfind("jolv_wkf_", 0) == 0;
-            closedir(d);
-        }
-        return n;
-    }
+    int private_dirs_left() const { return jolvtest::private_run_dirs(temp_.path()); }
     WKF_decision_t check_form(std::initializer_list<const char*> args) { return run_rule(JOLV_RH_check_form, args); }
     WKF_decision_t check_object(std::initializer_list<const char*> args) {
         return run_rule(JOLV_RH_check_object, args);

@@ -23,11 +23,14 @@
 #pragma once
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
+#include <velmora/testing_datasets.h>
 #include <velmora/urg.h>
 #include <velmora/vlhost.h>
 #include <velmora/wkf.h>
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 
 #include <initializer_list>
 #include <string>
@@ -38,6 +41,29 @@
 #include "test_env.hpp"
 
 namespace jolvtest {
+
+// The content of the "Text" file of the first dataset of that name ("<no dataset>" when there is
+// none, "<no Text reference>" when its first reference is another); *count is how many there are.
+inline std::string text_dataset_content(const char* name, int* count = nullptr) {
+    const tag_t* found = nullptr;
+    int n = VT_datasets_named(name, &found);
+    if (count) *count = n;
+    if (n == 0) return "<no dataset>";
+    const char* ref = nullptr;
+    tag_t file = VT_dataset_ref(found[0], 0, &ref, nullptr);
+    if (std::string(ref ? ref : "") != "Text") return "<no Text reference>";
+    return read_file(VT_file_stored_path(file));
+}
+
+// The handlers' private run directories ("jolv_wkf_...") left in the folder.
+inline int private_run_dirs(const std::string& folder) {
+    int n = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) n += std::string(e->d_name).rfind("jolv_wkf_", 0) == 0;
+        closedir(d);
+    }
+    return n;
+}
 
 class HandlerTest : public ::testing::Test {
 protected:

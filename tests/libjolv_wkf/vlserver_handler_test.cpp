@@ -159,4 +159,93 @@ TEST_F(VlserverHandlerTest, DispatcherRequestsMadeByAHandlerAreShown) {
     EXPECT_NE(out.find(expected), std::string::npos) << out;
 }
 
+TEST_F(VlserverHandlerTest, KeepErrorsHandsTheErrorStackToTheRunsThatFollow) {
+    const std::string failing = "--handler JT-AH-attach-related ";
+    const std::string succeeding = "--handler JT-AH-attach-related -relation=ROMB_specification";
+    struct Case {
+        std::string between;
+        const char* last_stack;  // what the succeeding run shows at its end
+    };
+    for (const Case& c : {Case{"", "  error stack: 0 entries\n"},
+                          Case{"--keep-errors ", "  error stack: 1 entry\n    33032 (severity 3)"}}) {
+        std::string out = run(failing + c.between + succeeding);
+        EXPECT_EQ(exit_status, 0) << out;
+        size_t second = out.find("  argument -relation=ROMB_specification\n");
+        ASSERT_NE(second, std::string::npos) << out;
+        EXPECT_NE(out.find(c.last_stack, second), std::string::npos) << out;
+    }
+}
+
+TEST_F(VlserverHandlerTest, FormTypeLinesDefineFormTypes) {
+    write_file(config.file("libuxhooks.ini"),
+               "[WKF_register_action_handler_1]\nHandler=JOLV-AH-createForm\nModule=libjolv_wkf\n"
+               "Function=JOLV_AH_create_form\n");
+    write_file(config.file("site.cfg"), "user jdoe engineering\nitem 000100 A\nformtype Sheet size\njob j 000100/A\n");
+    std::string out = run("--handler JOLV-AH-createForm -form_type=Sheet");
+    EXPECT_EQ(exit_status, 0) << out;
+    EXPECT_NE(out.find("  status 0\n"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VlserverHandlerTest, ImpreciseViewRevisionsHoldItemsAndTheirRowsAreReported) {
+    write_file(config.file("libuxhooks.ini"),
+               "[WKF_register_rule_handler_1]\nHandler=JOLV-RH-checkBomPrecision\nModule=libjolv_wkf\n"
+               "Function=JOLV_RH_checkBomPrecision\n");
+    write_file(config.file("site.cfg"),
+               "user jdoe engineering Jane Doe\n"
+               "item 000500 A Frame\n"
+               "item 000510 A Subframe\n"
+               "item 000520 A Pin\n"
+               "dataset frame-notes\n"
+               "occurrence 000500/A 000510/A\n"
+               "imprecise 000510/A\n"
+               "item 000530 A Washer\n"
+               "status 000530/A Released\n"
+               "rule working Latest Working\n"
+               "occurrence 000510/A 000520/A\n"
+               "occurrence 000510/A 000530/A\n"
+               "job check-frame 000500/A:view\n");
+    std::string out = run("--rule JOLV-RH-checkBomPrecision -maxdepth=0 --rule JOLV-RH-checkBomPrecision -check=both "
+                          "-maxdepth=0 -output=error");
+    EXPECT_NE(out.find("    target          A-000500-view (PSBOMViewRevision)\n      | precise\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  decision no-go\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("    reference       RH-check-bom-precision (Text)\n      | \n      | \tPSBOMViewRevision"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("      | \t\tPSBOMViewRevision         A-000510-view"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR: IMPRECISE         (TYPE: Item)\n"), std::string::npos) << out;
+    // The subframe's items under the rule "Latest Working": the washer has no working revision.
+    EXPECT_NE(out.find("    919112 (severity 2) \tERROR : No configured revision found\n"
+                       "    919112 (severity 2) \t\tPSBOMViewRevision         A-000510-view"),
+              std::string::npos)
+        << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VlserverHandlerTest, SitesGrantsAndPublicationsOfTheSiteFile) {
+    write_file(config.file("libuxhooks.ini"),
+               "[WKF_register_rule_handler_1]\nHandler=JOLV-RH-publishItemOfRev\nModule=libjolv_wkf\n"
+               "Function=JOLV_RH_publish_item_of_rev\n");
+    write_file(config.file("site.cfg"),
+               "user jdoe engineering Jane Doe\n"
+               "item 000600 A Pump\n"
+               "item 000630 A Spare\n"
+               "site 3 Central default\n"
+               "site 4 Plant\n"
+               "grant jdoe PUBLISH 000600/A\n"
+               "job publish-pump 000600/A 000630/A\n");
+    std::string out = run("--rule JOLV-RH-publishItemOfRev --rule JOLV-RH-publishItemOfRev -site=Plant");
+    EXPECT_NE(out.find("  decision no-go\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  published: 1\n    000600 (Item) at site 3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  published: 1\n    000600 (Item) at site 4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("You don't have the privileges to publish the object"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(ObjectModel, TypesKnowParentsClassesAndSubtypes) {
     EXPECT_EQ(KND_find_type("Item Revision", "Form", &wrong_class), 0);
     EXPECT_EQ(wrong_class, 0u);
     tag_t prop = 0;
-    EXPECT_EQ(KND_ask_property_by_name(type, "item_id", &prop), KND_property_not_found);
+    EXPECT_EQ(KND_ask_property_by_name(type, "revision_list", &prop), KND_property_not_found);
     EXPECT_EQ(KND_ask_property_by_name(type, "item_revision_id", &prop), 0);
 }
 

@@ -170,3 +170,33 @@ TEST_F(StandInStructure, CreatedViewsAreUnsavedChangesOfTheirParents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StandInOccurrenceChild, ChildViewIsTheOneSetElseTheChildItemsOfTheParentsType) {
+    VT_reset();
+    VT_define_standard_model();
+    tag_t view = VT_define_view_type("view"), other = VT_define_view_type("other");
+    VT_item_t top = VT_build_item(nullptr, "TOP", "TOP", "A"), sub = VT_build_item(nullptr, "SUB", "SUB", "A");
+    tag_t topView = VT_create_bom_view(top.item, view);
+    tag_t bvr = VT_create_bvr(topView, top.revs[0], true);
+    tag_t subOther = VT_create_bom_view(sub.item, other), subView = VT_create_bom_view(sub.item, view);
+    tag_t occ = VT_add_occurrence(bvr, sub.revs[0], nullptr, "1");
+    tag_t child = 0, childView = 0, item = 0;
+    EXPECT_EQ(OCC_ask_occurrence_child(bvr, occ, &child, &childView), 0);
+    EXPECT_EQ(child, sub.revs[0]);
+    EXPECT_EQ(childView, subView) << "the child item's view of the parent view's type";
+    VT_set_occurrence_child_view(occ, subOther);
+    EXPECT_EQ(OCC_ask_occurrence_child(bvr, occ, &child, &childView), 0);
+    EXPECT_EQ(childView, subOther) << "the view set on the occurrence";
+    EXPECT_EQ(OCC_ask_occurrence_child(bvr, occ, &child, nullptr), 0);
+    EXPECT_EQ(OCC_ask_item_of_bom_view(topView, &item), 0);
+    EXPECT_EQ(item, top.item);
+    EXPECT_EQ(OCC_ask_item_of_bom_view(bvr, &item), OCC_not_a_bom_view);
+    EXPECT_EQ(item, 0);
+    tag_t plain = VT_add_occurrence(bvr, VT_build_item(nullptr, "P", "P", "A").revs[0], nullptr, "1");
+    EXPECT_EQ(OCC_ask_occurrence_child(bvr, plain, &child, &childView), 0);
+    EXPECT_EQ(childView, 0) << "a child without a view";
+}
+
+}  // namespace

@@ -111,6 +111,8 @@ protected:
     }
     // The HPA blocks live after the registration: what every property call must leave.
     long live() const { return live_; }
+    // Counts the blocks live now as kept (a configuration that a getter keeps for the process).
+    void count_kept_blocks() { live_ = VT_live_hpa_blocks(); }
 
     // PPY_ask_value_string of the property on the object.
     TextValue ask_text(const std::string& type, const std::string& prop, tag_t object) {

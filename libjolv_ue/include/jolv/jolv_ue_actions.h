@@ -23,3 +23,14 @@ JOLV_C_API int JOLV_UE_MapAttrViaLOV(struct HKS_message_s* message, va_list args
 // The item's own project (tag first): found by the item's id, or created, activated and given the
 // current group member as its team when the item belongs to no project yet; the item is assigned to it.
 JOLV_C_API int JOLV_UE_PrjCreate(struct HKS_message_s* message, va_list args);
+
+// The revision actions: after a revise (source revision, new revision id, pointer to the new revision),
+// the first save of a new revision (the object, the one-byte logical "is new") and the deep copy of a
+// save-as (new revision, operation "SaveAs", three positions not read, pointer to the number of copied
+// objects, pointer to their array): the configuration sections, the template's datasets and forms for
+// the new revision and the default values of the item and the revision. They answer 0 (the save-as
+// action: the failing item lookup of its folder cut).
+JOLV_C_API int JOLV_CopyRev(struct HKS_message_s* message, va_list args);
+JOLV_C_API int JOLV_CopyRev_ByParameter(tag_t sourceRevision, const char* revisionId, tag_t newRevision);
+JOLV_C_API int JOLV_CreateRev(struct HKS_message_s* message, va_list args);
+JOLV_C_API int JOLV_CreateItemFromRev(struct HKS_message_s* message, va_list args);

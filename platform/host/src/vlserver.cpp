@@ -7,11 +7,13 @@
 //   vlserver [--site FILE] [--fire EXIT[:TYPE]]... [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...
 //            [--get TYPE.PROP OBJECT | --set TYPE.PROP OBJECT TEXT]...
 //            [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --value OBJECT:PROPERTY]...
-//            [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
+//            [[--job NAME] [--task LEVEL] [--keep-errors] --handler NAME [-name=value]... | --rule NAME [-name=value]...]...
 //            [--show NAME]... [library]
 //
 // Handlers run on the root task of the site's first job, or of the job the last --job before them names;
 // after --task LEVEL in the perform task of that review level of their job (--task "" goes back to the root task).
+// Each run starts with an empty error stack; after --keep-errors the runs that follow start with the stack the
+// run before them left, as the handlers of one task do.
 // A tag of a call is a number or "@NAME": the object the site file names so (an item by its id, "@ID/REV").
 // --show NAME prints the site object of that name (id, type and name) after the calls and handlers.
 // --get and --set read and write a runtime property of a site object through the method bound on TYPE
@@ -52,6 +54,7 @@ struct Options {
     std::vector<std::string> shows;
     std::string job;    // the job of the handler runs that follow
     std::string level;  // and the review level they run in
+    bool keep_errors = false;  // and whether they start with the error stack the run before left
 };
 
 // A handler's own arguments: the words after its name that start with one "-".
@@ -80,12 +83,14 @@ bool parse_options(int argc, char** argv, Options* o) {
         else if (std::strcmp(argv[i], "--job") == 0 && has_value) o->job = argv[++i];
         else if (std::strcmp(argv[i], "--show") == 0 && has_value) o->shows.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--task") == 0 && has_value) o->level = argv[++i];
+        else if (std::strcmp(argv[i], "--keep-errors") == 0) o->keep_errors = true;
         else if ((std::strcmp(argv[i], "--handler") == 0 || std::strcmp(argv[i], "--rule") == 0) && has_value) {
             vlserver::HandlerRun run;
             run.rule = std::strcmp(argv[i], "--rule") == 0;
             run.name = argv[++i];
             run.job = o->job;
             run.level = o->level;
+            run.keep_errors = o->keep_errors;
             while (i + 1 < argc && is_handler_argument(argv[i + 1])) run.arguments.push_back(argv[++i]);
             o->handlers.push_back(run);
         }
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
                      "                [--call|--service NAME [i:N|s:TEXT|t:TAG|a:TAG,...|@NAME]...]...\n"
                      "                [--get TYPE.PROP OBJECT | --set TYPE.PROP OBJECT TEXT]...\n"
                      "                [--method MESSAGE:TYPE:OBJECT[,ARGUMENT]... | --value OBJECT:PROPERTY]...\n"
-                     "                [[--job NAME] [--task LEVEL] --handler NAME [-name=value]... |\n"
+                     "                [[--job NAME] [--task LEVEL] [--keep-errors] --handler NAME [-name=value]... |\n"
                      "                 --rule NAME [-name=value]...]...\n"
                      "                [--show NAME]... [library]\n");
         return 1;

@@ -10,6 +10,7 @@
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
 #include <velmora/testing_arg_list.hpp>
+#include <velmora/testing_publication.h>
 #include <velmora/testing_requests.h>
 #include <velmora/vlhost.h>
 #include <velmora/wkf.h>
@@ -103,6 +104,17 @@ void print_requests(int first) {
     }
 }
 
+// The publication records from index first on: the object and the site id.
+void print_publications(int first) {
+    int n = VT_publication_count() - first;
+    if (n <= 0) return;
+    std::printf("  published: %d\n", n);
+    tag_t object = 0;
+    int site = 0;
+    for (int i = first; VT_publication(i, &object, &site); ++i)
+        std::printf("    %s at site %d\n", shown(object).c_str(), site);
+}
+
 const char* decision_name(WKF_decision_t decision) {
     return decision == WKF_go ? "go" : decision == WKF_nogo ? "no-go" : "undecided";
 }
@@ -169,8 +181,8 @@ bool run_handler(const Site& site, const HandlerRun& run) {
     for (const std::string& a : run.arguments) std::printf("  argument %s\n", a.c_str());
     print_attachments("before", root_task);
     vtest::ArgList arguments(run.arguments);
-    DGN_clear_errors();
-    const int requests = VT_request_count();
+    if (!run.keep_errors) DGN_clear_errors();
+    const int requests = VT_request_count(), publications = VT_publication_count();
     if (run.rule) {
         int status = 0;
         WKF_decision_t decision = VLH_call_rule_handler(run.name.c_str(), {task, arguments.get()}, &status);
@@ -187,6 +199,7 @@ bool run_handler(const Site& site, const HandlerRun& run) {
     }
     print_attachments("after", root_task);
     print_requests(requests);
+    print_publications(publications);
     print_error_stack();
     std::fflush(stdout);
     VT_logout();

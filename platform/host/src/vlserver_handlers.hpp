@@ -13,6 +13,7 @@ struct HandlerRun {
     std::string job;                // the site's job to run on, "" for the first one
     std::string level;              // the review level whose perform task it runs in, "" for the root task
     std::vector<std::string> arguments;  // "-name=value" texts, in order
+    bool keep_errors = false;       // start with the error stack the run before left, else an empty one
 };
 
 // The object as a user finds it: its id (item id, item id/revision, name) and its type.

@@ -2,9 +2,18 @@
 // runs on and the words after it, and hands the actions the arguments the platform hands them:
 //   save     OBJECT[,new]   the object's tag, the one-byte logical "is new" (read as int); the object is
 //                           locked for the message and saved and released after it, as the platform's save
+//   revise   SOURCE,ID      the platform makes the item's new revision ID (named ITEM/ID in the site), then
+//                           hands over the source revision, the new id and a pointer to the new revision
+//   deepcopy NEW,OPERATION[,COPIED]...  the new revision, the operation text, three placeholders (null), a
+//                           pointer to the number of copied objects and a pointer to their array
+// After a revise or deep copy the new revision's related objects are printed.
 #include "vlserver_methods.hpp"
 
+#include <velmora/art.h>
 #include <velmora/hpa.h>
+#include <velmora/lnk.h>
+#include <velmora/testing.h>
+#include <velmora/knd.h>
 #include <velmora/prv.h>
 #include <velmora/vlhost.h>
 
@@ -38,6 +47,52 @@ int run_save(const std::string& type, tag_t object, const std::vector<std::strin
     return rc;
 }
 
+// The revision's secondary objects: relation type, name and type of each.
+void print_related(const std::string& name, tag_t revision) {
+    int count = 0;
+    LNK_relation_t* relations = nullptr;
+    LNK_list_secondary_objects(revision, NULLTAG, &count, &relations);
+    for (int i = 0; i < count; ++i) {
+        char* relation = nullptr;
+        char* object = nullptr;
+        char* type = nullptr;
+        KND_ask_name2(relations[i].relation_type, &relation);
+        PRV_ask_value_string(relations[i].secondary, "object_name", &object);
+        PRV_ask_value_string(relations[i].secondary, "object_type", &type);
+        std::printf("related  %s %s: %s (%s)\n", name.c_str(), relation ? relation : "?", object ? object : "",
+                    type ? type : "");
+        HPA_free(relation);
+        HPA_free(object);
+        HPA_free(type);
+    }
+    HPA_free(relations);
+}
+
+int run_revise(Site& site, const std::string& type, tag_t source, const std::vector<std::string>& words) {
+    if (words.size() < 2) return -1;
+    tag_t item = NULLTAG;
+    char item_id[ART_id_size + 1] = "";
+    if (ART_ask_item_of_rev(source, &item) != 0 || ART_ask_id(item, item_id) != 0) return -1;
+    tag_t revision = VT_add_revision(item, words[1].c_str());
+    const std::string name = std::string(item_id) + "/" + words[1];
+    site.objects[name] = revision;
+    int rc = VLH_call_method(type.c_str(), nullptr, "revise", source, source, words[1].c_str(), &revision);
+    print_related(name, revision);
+    return rc;
+}
+
+int run_deep_copy(const Site& site, const std::string& type, tag_t revision, const std::vector<std::string>& words) {
+    if (words.size() < 2) return -1;
+    std::vector<tag_t> copied;
+    for (size_t i = 2; i < words.size(); ++i) copied.push_back(named(site, words[i]));
+    int count = static_cast<int>(copied.size());
+    tag_t* objects = copied.data();
+    int rc = VLH_call_method(type.c_str(), nullptr, "deepcopy", revision, revision, words[1].c_str(), nullptr, nullptr,
+                             nullptr, &count, &objects);
+    print_related(words[0], revision);
+    return rc;
+}
+
 bool show(const Site& site, const std::string& text) {
     std::vector<std::string> f = split(text, ':');
     if (f.size() != 2) return false;
@@ -60,6 +115,8 @@ bool run_method_step(Site& site, const MethodStep& step) {
     tag_t object = named(site, words[0]);
     int rc = 0;
     if (f[0] == "save") rc = run_save(f[1], object, words);
+    else if (f[0] == "revise") rc = run_revise(site, f[1], object, words);
+    else if (f[0] == "deepcopy") rc = run_deep_copy(site, f[1], object, words);
     else return false;
     std::printf("method   %s on %s %s: status %d\n", f[0].c_str(), f[1].c_str(), words[0].c_str(), rc);
     return true;

@@ -1,6 +1,8 @@
 // vlserver's property reads and writes through the methods bound to the property's messages.
 #include "vlserver_properties.hpp"
 
+#include "vlserver_handlers.hpp"
+
 #include <velmora/hpa.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
@@ -34,6 +36,15 @@ bool run_property_call(const Site& site, const PropertyCall& call) {
         int rc = VLH_call_method(type, prop, "PPY_set_value_string", it->second, NULLTAG, call.text.c_str());
         std::printf("set      %s.%s of %s to \"%s\": status %d\n", type, prop, call.object.c_str(), call.text.c_str(),
                     rc);
+        return true;
+    }
+    if (!VT_find_method(type, prop, "PPY_ask_value_string") && VT_find_method(type, prop, "PPY_ask_value_tags")) {
+        int count = 0;
+        tag_t* tags = nullptr;
+        int rc = VLH_call_method(type, prop, "PPY_ask_value_tags", it->second, NULLTAG, &count, &tags);
+        std::printf("get      %s.%s of %s: status %d, %d objects\n", type, prop, call.object.c_str(), rc, count);
+        for (int i = 0; tags && i < count; ++i) std::printf("  %s\n", shown(tags[i]).c_str());
+        HPA_free(tags);
         return true;
     }
     char* value = nullptr;

@@ -20,7 +20,8 @@ bool parse_property(const std::string& word, PropertyCall* call);
 
 // Runs the call in a session of the site's first user (the object locked by that session for a write, as
 // the client holds an object it changes) and prints "get      TYPE.PROP of OBJECT: status %d, value ..."
-// or "set      TYPE.PROP of OBJECT to "TEXT": status %d". False when the site has no such object.
+// or "set      TYPE.PROP of OBJECT to "TEXT": status %d"; a property bound to PPY_ask_value_tags only prints
+// "get      TYPE.PROP of OBJECT: status %d, N objects" and each object. False when the site has no such object.
 bool run_property_call(const Site& site, const PropertyCall& call);
 
 }  // namespace vlserver

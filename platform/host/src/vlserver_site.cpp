@@ -3,11 +3,13 @@
 //   type NAME [PARENT]               a type (a known type named without parent stays as it is)
 //   property TYPE NAME
 //   itemtype NAME [PARENT]           an item type (parent "Item") with its revision type NAMERevision
+//   formtype NAME [FIELD]...         a form type with text fields
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   person ID NAME                   the user's person, of that name
 //   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
 //   itemof TYPE ID REVS [NAME]       the same for an item of the item type TYPE (see itemtype)
+//   project ID [OBJECT]...           a project (its "project_id" ID) in the project_list of the objects
 //   form NAME TYPE [FIELD=VALUE]...  a form with its field values (an unknown TYPE becomes a form type
 //                                    with the named text fields)
 //   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type);
@@ -24,7 +26,13 @@
 //                                    signoff per user: its group member in the group its user line gave) and
 //                                    "perform-signoffs", where handlers run with --task NAME
 //   occurrence PARENT CHILD [SEQ] [QTY]  a BOM line of the revision PARENT (its view revision of the view
-//                                    type "view", named PARENT:view, is made with the first line)
+//                                    type "view", named PARENT:view, is made with the first line; in an
+//                                    imprecise one the line holds the child's item)
+//   imprecise PARENT                 PARENT's view revision (made now when it has none yet) is imprecise
+//   rule working|released NAME       a revision rule (the rest of the line is its name): the latest revision
+//                                    without a release status, or the latest with one
+//   grant USER PRIVILEGE OBJECT...   a privilege (e.g. PUBLISH) of the site user on the objects
+//   site ID NAME [default]           a site of the platform; "default": the default publication site
 //   folder NAME [OBJECT]...          a folder holding the objects
 //   file DATASET ORIGINAL_NAME [TEXT]  a file (content TEXT, else its name) under the dataset's reference "file"
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
@@ -37,6 +45,8 @@
 #include <velmora/prv.h>
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
+#include <velmora/testing_objects.h>
+#include <velmora/testing_publication.h>
 #include <velmora/testing_structure.h>
 #include <velmora/urg.h>
 #include <velmora/testing_workflow.h>
@@ -70,12 +80,14 @@ public:
         else if (kind == "type") type(words);
         else if (kind == "property") property(words);
         else if (kind == "itemtype") item_type(words);
+        else if (kind == "formtype") form_type(words);
         else if (kind == "user") user(words);
         else if (kind == "login") login(words);
         else if (kind == "person") person(words);
         else if (kind == "item") item(words);
         else if (kind == "itemof") item_of_type(words);
         else if (kind == "form") form(words);
+        else if (kind == "project") project(words);
         else if (kind == "dataset") dataset(words);
         else if (kind == "relate") relate(words);
         else if (kind == "value") value(words);
@@ -87,6 +99,10 @@ public:
         else if (kind == "keyword") keyword(words);
         else if (kind == "level") level(words);
         else if (kind == "occurrence") occurrence(words);
+        else if (kind == "imprecise") imprecise(words);
+        else if (kind == "rule") rule(words);
+        else if (kind == "grant") grant(words);
+        else if (kind == "site") site(words);
         else if (kind == "folder") folder(words);
         else if (kind == "file") file(words);
         else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
@@ -163,6 +179,16 @@ private:
                             (name + " Master").c_str(), (name + " Revision Master").c_str());
     }
 
+    void form_type(std::istringstream& words) {
+        std::string name, field;
+        words >> name;
+        std::vector<std::string> fields;
+        while (words >> field) fields.push_back(field);
+        std::vector<const char*> names;
+        for (const std::string& f : fields) names.push_back(f.c_str());
+        VT_define_form_type(name.c_str(), static_cast<int>(names.size()), names.data(), nullptr);
+    }
+
     void property(std::istringstream& words) {
         std::string type, name;
         words >> type >> name;
@@ -231,6 +257,24 @@ private:
         tag_t made = VT_create_workspace_object(type.c_str(), name.c_str());
         for (const auto& v : values) VT_set_prop_string(made, v.first.c_str(), v.second.c_str());
         keep(name, made);
+    }
+
+    // A project of that id (class VL_Project) added to the project_list of each named object.
+    void project(std::istringstream& words) {
+        std::string id;
+        words >> id;
+        tag_t made = VT_create_object("VL_Project", "VL_Project");
+        VT_set_prop_string(made, "project_id", id.c_str());
+        site_->built.push_back(made);
+        for (std::string name; words >> name;) {
+            tag_t member = named(name);
+            if (!member) continue;
+            const tag_t* held = nullptr;
+            int n = VT_get_prop_tags(member, "project_list", &held);
+            std::vector<tag_t> projects(held, held + (held ? n : 0));
+            projects.push_back(made);
+            VT_set_prop_tags(member, "project_list", static_cast<int>(projects.size()), projects.data());
+        }
     }
 
     void dataset(std::istringstream& words) {
@@ -388,7 +432,47 @@ private:
         words >> parent >> child >> seq >> quantity;
         tag_t p = named(parent), c = named(child);
         if (!p || !c) return;
-        VT_add_occurrence(structure_of(parent, p), c, seq.empty() ? nullptr : seq.c_str(), quantity.c_str());
+        tag_t bvr = structure_of(parent, p), item = 0;
+        bool precise = true;
+        OCC_ask_is_bvr_precise(bvr, &precise);
+        if (!precise && child.find('/') != std::string::npos && PRV_ask_value_tag(c, "items_tag", &item) == 0 && item)
+            c = item;
+        VT_add_occurrence(bvr, c, seq.empty() ? nullptr : seq.c_str(), quantity.c_str());
+    }
+
+    void grant(std::istringstream& words) {
+        std::string user, privilege, object;
+        words >> user >> privilege;
+        tag_t u = 0;
+        if (URG_find_user(user.c_str(), &u) != 0 || !u) {
+            std::fprintf(stderr, "vlserver: grant names no site user %s\n", user.c_str());
+            return;
+        }
+        while (words >> object)
+            if (tag_t o = named(object)) VT_grant_privilege(o, u, privilege.c_str());
+    }
+
+    void site(std::istringstream& words) {
+        int id = 0;
+        std::string name, mark;
+        words >> id >> name >> mark;
+        VT_define_site(id, name.c_str());
+        if (mark == "default") VT_set_default_pbx(id);
+    }
+
+    void rule(std::istringstream& words) {
+        std::string kind, name;
+        words >> kind;
+        std::getline(words >> std::ws, name);
+        if (name.empty()) return;
+        keep(name, VT_define_revision_rule(name.c_str(), kind == "released" ? VT_RULE_LATEST_RELEASED
+                                                                             : VT_RULE_LATEST_WORKING));
+    }
+
+    void imprecise(std::istringstream& words) {
+        std::string parent;
+        words >> parent;
+        if (tag_t p = named(parent)) VT_set_prop_logical(structure_of(parent, p), "is_precise", false);
     }
 
     Site* site_;

@@ -212,6 +212,13 @@ VL_API int KDB_ask_attr_tag(tag_t instance, tag_t attr_id, tag_t* value, logical
 VL_API int KDB_describe_attrs(int count, const tag_t* attr_ids, char*** names);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Whether the instance is loaded in this session. */
+VL_API int KDB_is_loaded(tag_t instance, logical* loaded);
+/* Loads the instances, whatever their classes, with the lock mode (KDB_no_lock or KDB_modify_lock). */
+VL_API int KDB_load_instances_any_class(int count, const tag_t* instances, int lock_mode);
+VL_EXTERN_C_END
+
 /* Whether the object is one the platform reports as held in its cache (test control: VT_set_cached). */
 VL_EXTERN_C_BEGIN
 VL_API int KDB_is_cached(tag_t object, bool* cached);
@@ -224,5 +231,16 @@ VL_EXTERN_C_END
 
 /* An object that other objects still refer to (its revision anchor aside) is not deleted. */
 #define KDB_instance_referenced 7035
+/* ---- Enquiries: text comparisons and the and of two expressions ---- */
+/* Combination of KDB_enquiry_set_expr: both expressions hold. */
+#define KDB_enquiry_and 2
+VL_EXTERN_C_BEGIN
+/* An expression: the attribute's saved text equals the value ("object_type": the object's type name). */
+VL_API int KDB_enquiry_set_string_expr(const char* enquiry_id, const char* expr_id, const char* class_name,
+                                       const char* attr_name, int comparison, const char* value);
+/* An expression that holds where both named expressions hold (7032 for an unknown one). */
+VL_API int KDB_enquiry_set_expr(const char* enquiry_id, const char* expr_id, const char* left_expr_id,
+                                int combination, const char* right_expr_id);
+VL_EXTERN_C_END
 
 #endif

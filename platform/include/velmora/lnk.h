@@ -33,6 +33,9 @@ VL_EXTERN_C_BEGIN
 VL_API int LNK_list_secondary_objects(tag_t primary, tag_t relation_type, int* count, LNK_relation_t** relations);
 VL_EXTERN_C_END
 
+/* LNK_create_relation for a combination of types the site's relation rules refuse. */
+#define LNK_relation_not_allowed 35016
+
 VL_EXTERN_C_BEGIN
 /* The type of a relation. */
 VL_API int LNK_ask_relation_type(tag_t relation, tag_t* type);
@@ -44,7 +47,8 @@ VL_EXTERN_C_BEGIN
 VL_API int LNK_list_primary_objects_only(tag_t secondary, tag_t relation_type, int* count, tag_t** primaries);
 /* The primary object of a relation. */
 VL_API int LNK_ask_primary(tag_t relation, tag_t* primary);
-/* Deletes the relation (33080 for an object that is no relation); the objects it related stay. */
+/* Deletes the relation (33080 for an object that is no relation, KDB_locked_by_other for one another session
+ * holds); the objects it related stay. */
 VL_API int LNK_delete_relation(tag_t relation);
 VL_EXTERN_C_END
 

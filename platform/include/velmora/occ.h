@@ -46,14 +46,22 @@ VL_EXTERN_C_BEGIN
 /* OCC_list_occurrences by its other name (HPA array, the view revision's order). */
 VL_API int OCC_list_occurrences_of_bvr(tag_t bvr, int* count, tag_t** occurrences);
 VL_API int OCC_ask_is_bvr_precise(tag_t bvr, bool* precise);
-/* The child of the occurrence: a revision in a precise view revision, else the item. */
-VL_API int OCC_ask_occurrence_child(tag_t bvr, tag_t occurrence, tag_t* child);
+/* The child of the occurrence (a revision in a precise view revision, else the item) and the child's
+ * view the occurrence points at: the one set on it, else the child item's view of the type of the
+ * parent's view, else 0. child_bv may be null. */
+VL_API int OCC_ask_occurrence_child(tag_t bvr, tag_t occurrence, tag_t* child, tag_t* child_bv);
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN
 /* The revisions whose structure holds the view revision (HPA array; none: 0, null). */
 VL_API int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* The item a BOM view belongs to. */
+VL_API int OCC_ask_item_of_bom_view(tag_t bom_view, tag_t* item);
+VL_EXTERN_C_END
+
 VL_EXTERN_C_BEGIN
 /* Where the revision is used, one level up (depth 1; any other depth is refused with 33080): the
  * revisions whose view revisions hold an occurrence of it (precise) or of its item (imprecise), each

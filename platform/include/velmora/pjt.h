@@ -25,4 +25,10 @@ VL_API int PJT_assign_team(tag_t project, int member_count, const tag_t* members
 /* Adds each project to each object's "project_list" (once); the platform stores it, no lock needed. */
 VL_API int PJT_assign_objects(int project_count, const tag_t* projects, int object_count, const tag_t* objects);
 VL_EXTERN_C_END
+#define PJT_id_size 64
+VL_EXTERN_C_BEGIN
+/* The project's id (its "project_id") into a buffer of PJT_id_size + 1; PJT_invalid_project for an object
+ * that is no project. */
+VL_API int PJT_ask_id(tag_t project, char* id);
+VL_EXTERN_C_END
 #endif

@@ -110,6 +110,12 @@ VL_API void VT_set_altid_generator(tag_t context, const char* identifier_type, c
 VL_EXTERN_C_END
 
 VL_EXTERN_C_BEGIN
+/* From now on LNK_create_relation refuses (LNK_relation_not_allowed) the relation type between objects of
+ * those types (subtypes included); a reset drops the rules. */
+VL_API void VT_refuse_relation(const char* primary_type, const char* relation, const char* secondary_type);
+VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
 /* ==== Lists of values, type constants, participants, project authors ==== */
 /* A new list of values of that name and value type (CHV_string_type or CHV_int_type) with the
  * texts as its values (an integer list keeps them as written). */

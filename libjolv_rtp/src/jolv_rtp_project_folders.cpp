@@ -1,0 +1,306 @@
+// The project folders property: among the projects of the object's project_list, the one an
+// attribute of the object names (by default item_id) or a pattern matches, and the workspace objects
+// of the configured types in that project, the object itself left out. The configuration is read
+// once per process (at every call while the local preference cache is disabled).
+#include <jolv/jolv_filenames.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_patterns.h>
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_profile.h>
+#include <jolv/jolv_rtp_project_folders.h>
+#include <jolv/jolv_text.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/dtx.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/pjt.h>
+#include <velmora/prv.h>
+#include <velmora/urg.h>
+
+#include <regex.h>
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "jolv_rtp_frame.hpp"
+#include "jolv_rtp_project_folders.hpp"
+
+namespace {
+
+constexpr const char* JOLV_PREF_PROJFOLDERS = "JOLV_PROJ_FOLDERS";
+constexpr const char* JOLV_PREF_PROJMATCHER = "JOLV_PROJ_MATCHER";
+constexpr const char* kDefaultMatcher = "ATTR:item_id";
+constexpr const char* kAttributePrefix = "ATTR:";
+constexpr size_t kAttributePrefixLength = 5;
+constexpr size_t kOsUserNameSize = 32;
+constexpr const char* kEnquiryClass = "WorkspaceObject";
+
+// The configuration of the process: the matcher and the rows (property name, object type).
+struct Configuration {
+    bool loaded = false;
+    char* matcher = nullptr;
+    bool attributeMode = false;
+    char** names = nullptr;
+    char** types = nullptr;
+    int rows = 0;
+};
+Configuration g_config;
+
+void free_texts(char** texts, int count) {
+    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
+    HPA_free(texts);
+}
+
+void drop_configuration() {
+    free_texts(g_config.names, g_config.rows);
+    free_texts(g_config.types, g_config.rows);
+    HPA_free(g_config.matcher);
+    g_config = Configuration{};
+}
+
+// Attribute mode for "ATTR:<attribute>" (any case); else the whole matcher is a pattern.
+void read_matcher_mode() {
+    const char* m = g_config.matcher;
+    if (!m || std::strlen(m) <= kAttributePrefixLength || strncasecmp(m, kAttributePrefix, kAttributePrefixLength) != 0)
+        return;
+    char* attribute = JOLV_CopyString(m + kAttributePrefixLength);
+    if (!attribute) return;
+    HPA_free(g_config.matcher);
+    g_config.matcher = attribute;
+    g_config.attributeMode = true;
+}
+
+// Copies words 1 and 2 of every value of two or more words into the rows; the split's status.
+int fill_rows(int count, char** values) {
+    int status = 0;
+    for (int i = 0; i < count && status == 0; ++i) {
+        if (!values[i]) continue;
+        int n = 0;
+        char** words = nullptr;
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &n, &words));
+        if (status == 0 && n >= 2) {
+            g_config.names[g_config.rows] = JOLV_CopyString(words[0]);
+            g_config.types[g_config.rows] = JOLV_CopyString(words[1]);
+            if (g_config.names[g_config.rows] && g_config.types[g_config.rows]) {
+                ++g_config.rows;
+            } else {
+                HPA_free(g_config.names[g_config.rows]);
+                HPA_free(g_config.types[g_config.rows]);
+                g_config.names[g_config.rows] = g_config.types[g_config.rows] = nullptr;
+            }
+        }
+        free_texts(words, n);
+    }
+    return status;
+}
+
+// Reads the configuration; the status of the read or split that failed (the rows then stay empty).
+int load_configuration() {
+    g_config.loaded = true;
+    int count = 0;
+    char** values = nullptr;
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_PROJFOLDERS, &count, &values));
+    if (status == 0) JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_PROJMATCHER, &g_config.matcher,
+                                                                      kDefaultMatcher));
+    read_matcher_mode();
+    if (count > 0) {
+        g_config.names = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(count)));
+        g_config.types = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(count)));
+        if (g_config.names && g_config.types) {
+            std::memset(g_config.names, 0, sizeof(char*) * static_cast<size_t>(count));
+            std::memset(g_config.types, 0, sizeof(char*) * static_cast<size_t>(count));
+            if (status == 0) status = fill_rows(count, values);
+        }
+    }
+    free_texts(values, count);
+    return status;
+}
+
+// Whether the project's id is the one the matcher asks for; the status of the platform calls.
+int project_matches(tag_t object, tag_t project, const regex_t* pattern, bool* matched) {
+    *matched = false;
+    char id[PJT_id_size + 1] = "";
+    int status = 0;
+    JOLV_TRACED_CALL(status, PJT_ask_id(project, id));
+    if (status != 0) return status;
+    id[PJT_id_size] = '\0';
+    if (g_config.attributeMode) {
+        char* value = nullptr;
+        JOLV_TRACED_CALL(status, PRV_ask_value_string(object, g_config.matcher, &value));
+        *matched = status == 0 && value && strcasecmp(value, id) == 0;
+        if (*matched) JOLV_TRACE("Matched project %s = <%s>.\n", id, value);
+        HPA_free(value);
+    } else if (pattern && MatchPattern(*pattern, id)) {
+        *matched = true;
+        JOLV_TRACE("Matched project %s = <%s>.\n", id, g_config.matcher);
+    }
+    return status;
+}
+
+// The first project of the object's project_list that matches (0: none); the status of the first failure.
+int choose_project(tag_t object, tag_t* chosen) {
+    *chosen = NULLTAG;
+    int count = 0;
+    tag_t* projects = nullptr;
+    int status = 0;
+    JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, "project_list", &count, &projects));
+    regex_t pattern;
+    bool compiled = status == 0 && count > 0 && !g_config.attributeMode && g_config.matcher &&
+                    regcomp(&pattern, g_config.matcher, REG_EXTENDED) == 0;
+    for (int i = 0; i < count && status == 0 && *chosen == NULLTAG; ++i) {
+        bool matched = false;
+        status = project_matches(object, projects[i], compiled ? &pattern : nullptr, &matched);
+        if (matched) *chosen = projects[i];
+    }
+    if (compiled) regfree(&pattern);
+    HPA_free(projects);
+    return status;
+}
+
+bool held(tag_t object, int count, const tag_t* list) {
+    for (int i = 0; i < count; ++i)
+        if (list[i] == object) return true;
+    return false;
+}
+
+// The objects of the rows of the property in the project, each once, into the outputs.
+void collect(const char* property, tag_t object, tag_t project, jolv::rtp::TagArrayOutput out) {
+    int capacity = 0, held_count = 0;
+    tag_t* result = nullptr;
+    for (int r = 0; r < g_config.rows; ++r) {
+        if (std::strcmp(g_config.names[r], property) != 0) continue;
+        int count = 0;
+        tag_t* found = nullptr;
+        int status = jolv::rtp::GetMatchingObjectsInProject(project, g_config.types[r], &count, &found, 1, &object);
+        tag_t* grown = nullptr;
+        if (status == 0 && count > 0) {
+            size_t room = static_cast<size_t>(capacity) + static_cast<size_t>(count);
+            grown = static_cast<tag_t*>(result ? HPA_realloc(result, sizeof(tag_t) * room)
+                                               : HPA_alloc(sizeof(tag_t) * room));
+            if (grown) {
+                result = grown;
+                capacity = static_cast<int>(room);
+                for (int i = 0; i < count; ++i)
+                    if (!held(found[i], held_count, result)) result[held_count++] = found[i];
+            }
+        }
+        HPA_free(found);
+        if (status != 0 || (count > 0 && !grown)) break;
+    }
+    if (held_count == 0) {
+        HPA_free(result);
+        result = nullptr;
+    }
+    if (out.count) *out.count = held_count;
+    if (out.tags) *out.tags = result;
+    else HPA_free(result);
+}
+
+// "<OS user name><%Y%m%d%H%M%S>" of the logged-in user and the local time.
+int enquiry_id(std::string* id) {
+    int status = 0;
+    tag_t member = NULLTAG, user = NULLTAG;
+    char* osName = nullptr;
+    char* stamp = nullptr;
+    JOLV_TRACED_CALL(status, URG_ask_current_groupmember(&member));
+    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_groupmember_user(member, &user));
+    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_os_user_name(user, &osName));
+    if (status == 0) {
+        date_s now{};
+        JOLV_GetTime(&now);
+        JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &stamp));
+    }
+    if (status == 0) {
+        char name[kOsUserNameSize + 1];
+        jolv::copy_bounded(name, sizeof name, osName);
+        *id = std::string(name) + (stamp ? stamp : "");
+    }
+    HPA_free(osName);
+    HPA_free(stamp);
+    return status;
+}
+
+// Steps of a live enquiry: its selection and expressions, the run and the rows not excluded.
+int run_enquiry(const char* id, tag_t project, const char* typeName, int* count, tag_t** objects, int excludeCount,
+                const tag_t* excluded) {
+    int status = 0;
+    JOLV_TRACE("Add our (%s) attributes to be returned... \n", kEnquiryClass);
+    const char* puid[] = {KDB_enquiry_puid};
+    JOLV_TRACED_CALL(status, KDB_enquiry_add_select_attrs(id, kEnquiryClass, 1, puid));
+    if (status == 0)
+        JOLV_TRACED_CALL(status, KDB_enquiry_set_tag_expr(id, "WHERE_PROJ", kEnquiryClass, "project_list",
+                                                          KDB_enquiry_equal, project));
+    if (status == 0)
+        JOLV_TRACED_CALL(status, KDB_enquiry_set_string_expr(id, "WHERE_TYPE", kEnquiryClass, "object_type",
+                                                             KDB_enquiry_equal, typeName));
+    if (status == 0)
+        JOLV_TRACED_CALL(status, KDB_enquiry_set_expr(id, "WHERE", "WHERE_PROJ", KDB_enquiry_and, "WHERE_TYPE"));
+    if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_set_where_expr(id, "WHERE"));
+    if (status != 0) return status;
+    JOLV_TRACE("execute the query...\n");
+    int rows = 0, columns = 0;
+    tag_t** report = nullptr;
+    JOLV_TRACED_CALL(status, KDB_enquiry_execute(id, &rows, &columns, &report));
+    JOLV_TRACE("query returned %d results; %d attributes\n", rows, columns);
+    if (status == 0 && rows > 0) {
+        *objects = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(rows)));
+        if (!*objects) status = HPA_ERR_NO_MEMORY;
+        for (int r = 0; *objects && r < rows; ++r) {
+            bool skip = false;
+            for (int e = 0; excluded && e < excludeCount; ++e) skip = skip || report[r][0] == excluded[e];
+            if (!skip) (*objects)[(*count)++] = report[r][0];
+        }
+    }
+    HPA_free(report);
+    return status;
+}
+
+}  // namespace
+
+namespace jolv {
+namespace rtp {
+
+int GetMatchingObjectsInProject(tag_t project, const char* typeName, int* count, tag_t** objects, int excludeCount,
+                                const tag_t* excluded) {
+    JOLV_FUNCTION_TRACE("GetMatchingObjectsInProject");
+    *count = 0;
+    *objects = nullptr;
+    std::string id;
+    int status = enquiry_id(&id);
+    if (status == 0) {
+        JOLV_TRACE("KDB_enquiry_create...szEnqId=%s \n", id.c_str());
+        JOLV_TRACED_CALL(status, KDB_enquiry_create(id.c_str()));
+        if (status == 0) {
+            status = run_enquiry(id.c_str(), project, typeName, count, objects, excludeCount, excluded);
+            int deleted = 0;
+            JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id.c_str()));
+            if (status == 0) status = deleted;
+        }
+    }
+    if (status != 0 || *count == 0) {
+        HPA_free(*objects);
+        *objects = nullptr;
+        *count = 0;
+    }
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+}  // namespace rtp
+}  // namespace jolv
+
+int JOLV_RTP_ProjectFolders(HKS_message_t* m, va_list args) {
+    JOLV_FUNCTION_TRACE("JOLV_RTP_ProjectFolders");
+    jolv::rtp::TagArrayOutput out = jolv::rtp::TagArrayOutputs(args);
+    int status = g_config.loaded ? 0 : load_configuration();
+    tag_t project = NULLTAG;
+    if (status == 0) status = choose_project(m->object_tag, &project);
+    if (status == 0 && project != NULLTAG) collect(m->prop_name ? m->prop_name : "", m->object_tag, project, out);
+    if (JOLV_IsLocPrefCacheDisabled()) drop_configuration();
+    JOLV_FUNCTION_EXIT();
+    return 0;
+}

@@ -1,0 +1,98 @@
+// PBX and NDE: the publication service's records (object and site id) and the node's default site.
+#include "object_model.hpp"
+
+#include <velmora/hpa.h>
+#include <velmora/nde.h>
+#include <velmora/pbx.h>
+#include <velmora/testing_publication.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+using namespace vstub;
+
+struct PBX_description_s {
+    tag_t object;
+    int site_id;
+};
+
+namespace {
+
+constexpr int kInvalidArgument = 33080;
+
+struct Directory {
+    std::vector<std::pair<tag_t, int>> records;  // in the order they were published
+    int default_site = 0;
+    bool has(tag_t object, int site_id) const {
+        return std::find(records.begin(), records.end(), std::make_pair(object, site_id)) != records.end();
+    }
+    void add(tag_t object, int site_id) {
+        if (!has(object, site_id)) records.emplace_back(object, site_id);
+    }
+};
+
+Directory& directory() {
+    static Directory* d = [] {
+        auto* t = new Directory();
+        on_reset([t] { *t = Directory(); });
+        return t;
+    }();
+    return *d;
+}
+
+}  // namespace
+
+extern "C" {
+
+int PBX_describe_object(tag_t object, int site_id, PBX_description_t** description) {
+    if (int rc = enter(__func__)) return rc;
+    if (!description) return fail(kInvalidArgument);
+    *description = nullptr;
+    if (!find_object(object)) return fail(kInvalidArgument);
+    if (!directory().has(object, site_id)) return fail(PBX_no_such_record);
+    auto* d = static_cast<PBX_description_t*>(result_alloc(sizeof(PBX_description_t)));
+    if (!d) return fail(HPA_ERR_NO_MEMORY);
+    d->object = object;
+    d->site_id = site_id;
+    *description = d;
+    return 0;
+}
+
+int PBX_free_description_object(PBX_description_t* description) {
+    if (int rc = enter(__func__)) return rc;
+    HPA_free(description);
+    return 0;
+}
+
+int PBX_publish_object(tag_t object, int site_id) {
+    if (int rc = enter(__func__)) return rc;
+    if (!find_object(object) || site_id <= 0) return fail(kInvalidArgument);
+    directory().add(object, site_id);
+    return 0;
+}
+
+int NDE_ask_default_pbx(int* site_id) {
+    if (int rc = enter(__func__)) return rc;
+    if (!site_id) return fail(kInvalidArgument);
+    *site_id = directory().default_site;
+    return 0;
+}
+
+void VT_set_default_pbx(int site_id) { directory().default_site = site_id; }
+
+bool VT_is_published(tag_t object, int site_id) { return directory().has(object, site_id); }
+
+int VT_publication_count(void) { return static_cast<int>(directory().records.size()); }
+
+void VT_publish(tag_t object, int site_id) { directory().add(object, site_id); }
+
+bool VT_publication(int index, tag_t* object, int* site_id) {
+    const auto& records = directory().records;
+    if (index < 0 || static_cast<size_t>(index) >= records.size()) return false;
+    if (object) *object = records[static_cast<size_t>(index)].first;
+    if (site_id) *site_id = records[static_cast<size_t>(index)].second;
+    return true;
+}
+
+}  // extern "C"

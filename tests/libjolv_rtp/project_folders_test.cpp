@@ -1,0 +1,161 @@
+// The project folders property through libjolv and the host: the project the matcher chooses among the
+// object's projects, the objects of the configured types in it, the enquiry and the configuration's lifetime.
+// The configuration lives as long as the process: each case here is a process of its own.
+#include <velmora/kdb.h>
+#include <velmora/pjt.h>
+#include <velmora/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "property_fixture.hpp"
+
+namespace {
+
+class ProjectFolders : public jolvtest::PropertyTest {
+protected:
+    void SetUp() override {
+        PropertyTest::SetUp();
+        VT_define_item_type("Widget", "Item", "WidgetRevision", "Widget Master", "WidgetRevision Master");
+        tag_t anna = VT_add_user("anna", "Anna", nullptr, false, "dba");
+        (void)anna;
+        VT_login("anna", nullptr);
+        VT_set_clock(1767268800000LL);  // 2026-01-01 12:00:00 UTC
+    }
+    // Binds pf and PF on Widget with the rows and the matcher (null: none defined).
+    void configure(std::vector<const char*> rows, const char* matcher) {
+        VT_set_preference("JOLV_PROJ_FOLDERS", static_cast<int>(rows.size()), rows.data());
+        if (matcher) VT_set_preference("JOLV_PROJ_MATCHER", 1, &matcher);
+        ASSERT_EQ(bind({{"Widget", "pf", "tags", "JOLV_RTP_ProjectFolders", ""},
+                        {"Widget", "PF", "tags", "JOLV_RTP_ProjectFolders", ""},
+                        {"Widget", "own", "tags", "JOLV_RTP_ProjectFolders", ""}}),
+                  0);
+    }
+    tag_t project(const char* id) {
+        tag_t p = VT_create_object("VL_Project", "VL_Project");
+        VT_set_prop_string(p, "project_id", id);
+        return p;
+    }
+    void in_projects(tag_t object, std::vector<tag_t> projects) {
+        VT_set_prop_tags(object, "project_list", static_cast<int>(projects.size()), projects.data());
+    }
+    tag_t folder_in(const char* name, tag_t p) {
+        tag_t f = VT_create_workspace_object("Folder", name);
+        in_projects(f, {p});
+        return f;
+    }
+    std::vector<tag_t> ask(const char* prop, tag_t object) {
+        jolvtest::TagsValue v = ask_tags("Widget", prop, object);
+        EXPECT_EQ(v.status, 0) << prop;
+        if (!first_call_done_) count_kept_blocks();  // the configuration the first call read stays
+        first_call_done_ = true;
+        EXPECT_EQ(VT_live_hpa_blocks(), live()) << prop;
+        EXPECT_EQ(VT_live_enquiry_count(), 0) << prop;
+        return v.tags;
+    }
+    bool first_call_done_ = false;
+};
+
+TEST_F(ProjectFolders, DefaultMatcherNamesTheProjectByItemId) {
+    tag_t x = project("X"), mine = project("p-100");
+    VT_item_t item = VT_build_item("Widget", "P-100", "Pump", "A");
+    VT_item_t other = VT_build_item("Widget", "Q-1", "Other", "A");
+    VT_item_t lonely = VT_build_item("Widget", "p-100x", "Lonely", "A");
+    in_projects(item.item, {x, mine});
+    in_projects(other.item, {mine});
+    tag_t f1 = folder_in("f1", mine), f2 = folder_in("f2", mine);
+    folder_in("elsewhere", x);
+    configure({"pf;Folder", "pf;Folder;ignored words", "noseparator", "PF;Widget", "own;Widget"}, nullptr);
+    EXPECT_EQ(ask("pf", item.item), (std::vector<tag_t>{f1, f2}));
+    EXPECT_EQ(ask("own", item.item), std::vector<tag_t>{other.item});
+    EXPECT_EQ(ask("PF", item.item), std::vector<tag_t>{other.item});
+    EXPECT_TRUE(ask("pf", lonely.item).empty());
+    EXPECT_TRUE(logged("Matched project p-100 = <P-100>.\n")) << log();
+    EXPECT_TRUE(std::regex_search(log(), std::regex(R"(KDB_enquiry_create\.\.\.szEnqId=anna\d{14} \n)")));
+    // The configuration was read at the first call only.
+    VT_reset_call_counts();
+    EXPECT_EQ(ask("pf", item.item).size(), 2u);
+    EXPECT_EQ(VT_call_count("CFG_ask_value_count"), 0);
+    // A failing enquiry step gives no objects and leaves no live enquiry.
+    for (const char* call : {"KDB_enquiry_execute", "KDB_enquiry_set_where_expr"}) {
+        VT_fail_call(call, 1, 7032);
+        EXPECT_TRUE(ask("pf", item.item).empty()) << call;
+    }
+    // A failing project id ends the platform calls of the call.
+    VT_reset_call_counts();
+    VT_fail_call("PJT_ask_id", 1, PJT_invalid_project);
+    EXPECT_TRUE(ask("pf", item.item).empty());
+    EXPECT_EQ(VT_call_count("PJT_ask_id"), 1);
+    EXPECT_EQ(VT_call_count("PRV_ask_value_string"), 0);
+    EXPECT_EQ(VT_call_count("KDB_enquiry_create"), 0);
+}
+
+TEST_F(ProjectFolders, AttributeModeInLowerCase) {
+    tag_t mine = project("P-100");
+    VT_item_t item = VT_build_item("Widget", "p-100", "Pump", "A");
+    in_projects(item.item, {project("Y"), mine});
+    tag_t f = folder_in("f", mine);
+    configure({"pf;Folder"}, "attr:item_id");
+    EXPECT_EQ(ask("pf", item.item), std::vector<tag_t>{f});
+}
+
+TEST_F(ProjectFolders, PatternChoosesTheFirstMatchingProject) {
+    tag_t first = project("XA"), second = project("XB");
+    VT_item_t item = VT_build_item("Widget", "W-1", "Pump", "A");
+    in_projects(item.item, {project("Y"), first, second});
+    tag_t f = folder_in("f", first);
+    folder_in("g", second);
+    configure({"pf;Folder"}, "^X");
+    EXPECT_EQ(ask("pf", item.item), std::vector<tag_t>{f});
+    EXPECT_TRUE(logged("Matched project XA = <^X>.\n")) << log();
+}
+
+TEST_F(ProjectFolders, PatternThatDoesNotCompileMatchesNoProject) {
+    tag_t p = project("[x");
+    VT_item_t item = VT_build_item("Widget", "W-1", "Pump", "A");
+    in_projects(item.item, {p});
+    folder_in("f", p);
+    configure({"pf;Folder"}, "[");
+    EXPECT_TRUE(ask("pf", item.item).empty());
+}
+
+TEST_F(ProjectFolders, AttrPrefixAloneIsAPattern) {
+    tag_t p = project("ATTR:demo");
+    VT_item_t item = VT_build_item("Widget", "W-1", "Pump", "A");
+    in_projects(item.item, {project("other"), p});
+    tag_t f = folder_in("f", p);
+    configure({"pf;Folder"}, "ATTR:");
+    EXPECT_EQ(ask("pf", item.item), std::vector<tag_t>{f});
+}
+
+TEST_F(ProjectFolders, FailingReadLeavesThePropertyEmptyForTheProcess) {
+    tag_t mine = project("P-100");
+    VT_item_t item = VT_build_item("Widget", "P-100", "Pump", "A");
+    in_projects(item.item, {mine});
+    folder_in("f", mine);
+    configure({"pf;Folder"}, nullptr);
+    VT_fail_call("CFG_ask_value_count", 1, 1700);
+    EXPECT_TRUE(ask("pf", item.item).empty());
+    EXPECT_TRUE(ask("pf", item.item).empty());
+}
+
+TEST_F(ProjectFolders, WithoutTheLocalCacheEveryCallReadsTheRows) {
+    const char* global = "DisableLocPrefCache=1";
+    VT_set_preference("JOLV_Global", 1, &global);
+    tag_t mine = project("P-100");
+    VT_item_t item = VT_build_item("Widget", "P-100", "Pump", "A");
+    VT_item_t other = VT_build_item("Widget", "Q-1", "Other", "A");
+    in_projects(item.item, {mine});
+    in_projects(other.item, {mine});
+    tag_t f = folder_in("f", mine);
+    configure({"pf;Folder"}, nullptr);
+    EXPECT_EQ(ask("pf", item.item), std::vector<tag_t>{f});
+    const char* changed = "pf;Widget";
+    VT_set_preference("JOLV_PROJ_FOLDERS", 1, &changed);
+    EXPECT_EQ(ask("pf", item.item), std::vector<tag_t>{other.item});
+}
+
+}  // namespace
