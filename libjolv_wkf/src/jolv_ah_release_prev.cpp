@@ -45,6 +45,7 @@ bool named(const char* name, const char* wanted) { return vl_strcasecmp(name, wa
 int relations_from_preference(Settings& s, const char* preference) {
     int status = 0, count = 0;
     char** values = nullptr;
+    // settings: <relations_from_pref>
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &count, &values));
     if (status != 0) return status;
     s.relations.clear();

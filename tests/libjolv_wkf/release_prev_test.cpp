@@ -190,10 +190,13 @@ TEST_F(ReleasePrevTest, APreferenceReplacesTheRelationsGatheredSoFar) {
     EXPECT_EQ(statuses(note), std::vector<std::string>{"Released"});
 }
 
+// The earlier revision belongs to another user who gave no WRITE: the status goes on under the bypass.
 TEST_F(ReleasePrevTest, TheApplicationBypassIsSetBackAsItWas) {
     for (bool before : {false, true}) {
         VT_reset();
         SetUp();
+        tag_t olaf = VT_add_user("olaf", "Olaf", nullptr, false, "eng");
+        VT_set_prop_tags(rev[0], "owning_user", 1, &olaf);
         attach(rev[1]);
         VT_set_application_bypass(before);
         EXPECT_EQ(run({"-status=Released"}), 0);

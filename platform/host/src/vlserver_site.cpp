@@ -20,6 +20,7 @@
 //   lov NAME VALUE=DESCRIPTION...    a list of text values with their descriptions
 //   status OBJECT STATUS             a release status, released on 1 January 2026
 //   job NAME [TARGET]...             a job whose root task holds the targets
+//   template NAME                    a workflow process template, from which processes are started
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
 //   level NAME [USER]...             a review task of the job with its subtasks "select-signoff-team" (one
@@ -95,6 +96,7 @@ public:
         else if (kind == "lov") lov(words);
         else if (kind == "status") status(words);
         else if (kind == "job") job(words);
+        else if (kind == "template") process_template(words);
         else if (kind == "attach") attach(words);
         else if (kind == "keyword") keyword(words);
         else if (kind == "level") level(words);
@@ -355,6 +357,12 @@ private:
         std::string object, status;
         words >> object >> status;
         if (tag_t o = named(object)) VT_add_release_status(o, status.c_str(), kStatusDate);
+    }
+
+    void process_template(std::istringstream& words) {
+        std::string name;
+        words >> name;
+        VT_define_process_template(name.c_str(), nullptr);
     }
 
     void job(std::istringstream& words) {
