@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "jolv_ah_handler_args.hpp"
+#include "jolv_hpa_texts.hpp"
 #include "jolv_release_status.hpp"
 
 #undef JOLV_FILE
@@ -102,23 +103,14 @@ int store_argument(Settings& s, const char* name, const char* value) {
     return 0;
 }
 
-// The status names of a revision (owned, released with the object).
-struct StatusNames {
-    int count = 0;
-    char** names = nullptr;
-    StatusNames() = default;
-    StatusNames(const StatusNames&) = delete;
-    StatusNames& operator=(const StatusNames&) = delete;
-    ~StatusNames() {
-        for (int i = 0; i < count; ++i) HPA_free(names[i]);
-        HPA_free(names);
-    }
-    const char* last() const { return count > 0 && names[count - 1] ? names[count - 1] : ""; }
+// The status names of a revision, oldest first.
+struct StatusNames : HpaTexts {
+    const char* last() const { return count > 0 && texts[count - 1] ? texts[count - 1] : ""; }
 };
 
 int ask_status_names(tag_t revision, StatusNames* names) {
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_ask_status_names(revision, &names->count, &names->names));
+    JOLV_TRACED_CALL(status, JOLV_ask_status_names(revision, &names->count, &names->texts));
     return status;
 }
 
@@ -213,7 +205,7 @@ int counted_statuses(const Settings& s, tag_t candidate, std::vector<std::string
     } else {
         StatusNames names;
         status = ask_status_names(candidate, &names);
-        for (int i = 0; status == 0 && i < names.count; ++i) statuses->push_back(names.names[i] ? names.names[i] : "");
+        for (int i = 0; status == 0 && i < names.count; ++i) statuses->push_back(names.texts[i] ? names.texts[i] : "");
     }
     JOLV_TRACE("iCurStatusCount=%d%s found on that revision ....\n", static_cast<int>(statuses->size()),
                s.latest ? " (latest only)" : "");
