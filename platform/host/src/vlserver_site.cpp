@@ -19,6 +19,8 @@
 //   method TYPE MESSAGE              a platform message of the type, where actions can be added
 //   lov NAME VALUE=DESCRIPTION...    a list of text values with their descriptions
 //   status OBJECT STATUS             a release status, released on 1 January 2026
+//   statusname STATUS DISPLAY        the display value of the name of the release statuses STATUS
+//   bomline NAME REVISION            a BOM line showing the revision (the top line of a window on it)
 //   job NAME [TARGET]...             a job whose root task holds the targets
 //   template NAME                    a workflow process template, from which processes are started
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
@@ -36,6 +38,7 @@
 //   site ID NAME [default]           a site of the platform; "default": the default publication site
 //   folder NAME [OBJECT]...          a folder holding the objects
 //   file DATASET ORIGINAL_NAME [TEXT]  a file (content TEXT, else its name) under the dataset's reference "file"
+//   transfermode NAME                a transfer mode of the export sessions
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
 #include "vlserver_site.hpp"
 
@@ -95,6 +98,8 @@ public:
         else if (kind == "method") method(words);
         else if (kind == "lov") lov(words);
         else if (kind == "status") status(words);
+        else if (kind == "statusname") status_name(words);
+        else if (kind == "bomline") bom_line(words);
         else if (kind == "job") job(words);
         else if (kind == "template") process_template(words);
         else if (kind == "attach") attach(words);
@@ -107,6 +112,7 @@ public:
         else if (kind == "site") site(words);
         else if (kind == "folder") folder(words);
         else if (kind == "file") file(words);
+        else if (kind == "transfermode") transfer_mode(words);
         else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
     }
 
@@ -302,6 +308,12 @@ private:
         VT_set_prop_tags(folder, "contents", static_cast<int>(contents.size()), contents.data());
     }
 
+    void transfer_mode(std::istringstream& words) {
+        std::string name;
+        words >> name;
+        if (!name.empty()) keep(name, VT_create_workspace_object("TransferMode", name.c_str()));
+    }
+
     void file(std::istringstream& words) {
         std::string dataset, original;
         words >> dataset >> original;
@@ -357,6 +369,19 @@ private:
         std::string object, status;
         words >> object >> status;
         if (tag_t o = named(object)) VT_add_release_status(o, status.c_str(), kStatusDate);
+    }
+
+    void status_name(std::istringstream& words) {
+        std::string status;
+        words >> status;
+        VT_set_release_status_display_name(status.c_str(), rest(words).c_str());
+    }
+
+    void bom_line(std::istringstream& words) {
+        std::string name, revision;
+        words >> name >> revision;
+        tag_t window = NULLTAG;
+        if (tag_t r = named(revision)) keep(name, VT_open_window(r, NULLTAG, &window));
     }
 
     void process_template(std::istringstream& words) {
