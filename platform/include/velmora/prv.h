@@ -128,3 +128,8 @@ VL_API int PRV_ask_prop_names(tag_t object, int* count, char*** names);
 VL_EXTERN_C_END
 
 #endif
+
+VL_EXTERN_C_BEGIN
+/* Ends this caller's use of the module; the module keeps working for later callers. */
+VL_API int PRV_exit_module(void);
+VL_EXTERN_C_END
