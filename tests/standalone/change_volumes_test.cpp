@@ -70,6 +70,7 @@ TEST_F(VolumeProgram, StartChecksAndLogIn) {
 }
 
 TEST_F(VolumeProgram, PasswordOfTheCommandLineReachesNoOutput) {
+    unlink(path("pw.txt").c_str());  // the one file that holds it on purpose
     BatchRun r = volumes({"-file=out.txt", "-log=run.log"}, {{"JOLV_LOG_LEVEL", "1"}});
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "-p=***** "));
