@@ -244,3 +244,12 @@ VL_API int KDB_enquiry_set_expr(const char* enquiry_id, const char* expr_id, con
 VL_EXTERN_C_END
 
 #endif
+
+/* ---- batch process: session end ---- */
+VL_EXTERN_C_BEGIN
+/* Whether a user is logged in. */
+VL_API int KDB_is_running(logical* running);
+VL_API int KDB_logout(logical flag);
+/* Ends the database module: a batch process's site file is written back (velmora/qdk.h). */
+VL_API int KDB_exit_module(void);
+VL_EXTERN_C_END
