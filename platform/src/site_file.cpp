@@ -28,6 +28,7 @@
 //   statusname STATUS DISPLAY        the display value of the name of the release statuses STATUS
 //   bomline NAME REVISION            a BOM line showing the revision (the top line of a window on it)
 //   job NAME [TARGET]...             a job whose root task holds the targets
+//   template NAME                    a workflow process template, from which processes are started
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
 //   level NAME [USER]...             a review task of the job with its subtasks "select-signoff-team" (one
@@ -123,6 +124,7 @@ public:
         else if (kind == "statusname") status_name(words);
         else if (kind == "bomline") bom_line(words);
         else if (kind == "job") job(words);
+        else if (kind == "template") process_template(words);
         else if (kind == "attach") attach(words);
         else if (kind == "keyword") keyword(words);
         else if (kind == "level") level(words);
@@ -482,6 +484,12 @@ private:
         words >> name >> revision;
         tag_t window = NULLTAG;
         if (tag_t r = named(revision)) keep(name, VT_open_window(r, NULLTAG, &window));
+    }
+
+    void process_template(std::istringstream& words) {
+        std::string name;
+        words >> name;
+        VT_define_process_template(name.c_str(), nullptr);
     }
 
     void job(std::istringstream& words) {

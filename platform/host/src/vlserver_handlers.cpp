@@ -24,6 +24,7 @@ namespace vlserver {
 namespace {
 
 constexpr int kCompleteAction = 4;  // the task action the handlers run under
+constexpr int kSubProcessAttachment = 8;  // the root task of a sub-process started from the job
 
 const char* attachment_kind(int type) {
     switch (type) {
@@ -31,6 +32,7 @@ const char* attachment_kind(int type) {
         case WKF_reference_attachment: return "reference";
         case WKF_signoff_attachment: return "signoff";
         case WKF_release_status_attachment: return "release status";
+        case kSubProcessAttachment: return "sub-process";
         default: return nullptr;
     }
 }
@@ -64,6 +66,14 @@ void print_structure_details(tag_t object) {
     }
 }
 
+// A task is no workspace object: it is shown as the root task of its job.
+std::string root_task_shown(tag_t task) {
+    tag_t job = NULLTAG;
+    char name[ELM_name_size + 1] = "";
+    if (WKF_ask_job(task, &job) != 0 || ELM_ask_name(job, name) != 0) return "task " + std::to_string(task);
+    return std::string("root task of the job ") + name;
+}
+
 void print_attachments(const char* when, tag_t root_task) {
     const tag_t* objects = nullptr;
     const int* types = nullptr;
@@ -75,6 +85,10 @@ void print_attachments(const char* when, tag_t root_task) {
     for (int i = 0; i < n; ++i) {
         const char* kind = attachment_kind(kinds[i]);
         std::string label = kind ? kind : "type " + std::to_string(kinds[i]);
+        if (kinds[i] == kSubProcessAttachment) {
+            std::printf("    %-15s %s\n", label.c_str(), root_task_shown(tags[i]).c_str());
+            continue;
+        }
         std::printf("    %-15s %s\n", label.c_str(), shown(tags[i]).c_str());
         print_structure_details(tags[i]);
         if (std::string(when) == "after") print_text_reference(tags[i]);
