@@ -27,6 +27,7 @@
 //   status OBJECT STATUS             a release status, released on 1 January 2026
 //   statusname STATUS DISPLAY        the display value of the name of the release statuses STATUS
 //   bomline NAME REVISION            a BOM line showing the revision (the top line of a window on it)
+//   template NAME [STATUS]           a process template (whose start adds the release status STATUS to its targets)
 //   job NAME [TARGET]...             a job whose root task holds the targets
 //   template NAME                    a workflow process template, from which processes are started
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
@@ -123,6 +124,7 @@ public:
         else if (kind == "status") status(words);
         else if (kind == "statusname") status_name(words);
         else if (kind == "bomline") bom_line(words);
+        else if (kind == "template") process_template(words);
         else if (kind == "job") job(words);
         else if (kind == "template") process_template(words);
         else if (kind == "attach") attach(words);
@@ -477,6 +479,12 @@ private:
         std::string status;
         words >> status;
         VT_set_release_status_display_name(status.c_str(), rest(words).c_str());
+    }
+
+    void process_template(std::istringstream& words) {
+        std::string name, status;
+        words >> name >> status;
+        VT_define_process_template(name.c_str(), status.empty() ? nullptr : status.c_str());
     }
 
     void bom_line(std::istringstream& words) {

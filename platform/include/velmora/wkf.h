@@ -234,4 +234,9 @@ VL_EXTERN_C_BEGIN
 VL_API int WKF_attach_sub_processes(tag_t parent_job, int count, const tag_t* sub_jobs);
 VL_EXTERN_C_END
 
+/* ---- Targets of running processes ---------------------------------------------
+ * WKF_create_process refuses an object that is already a target of a job whose root task is
+ * started, with this code on the error stack; nothing is created then. */
+#define WKF_ERR_ALREADY_IN_PROCESS 22104
+/* ---- End of targets of running processes --------------------------------------- */
 #endif
