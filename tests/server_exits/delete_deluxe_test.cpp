@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "file_tree.hpp"
 #include "jolv_delete_backup.hpp"
 #include "service_fixture.hpp"
 
@@ -31,31 +32,6 @@ using namespace jolvtest;
 namespace {
 
 using Texts = std::vector<std::string>;
-
-// Every file (not folder) below the folder, as paths relative to it, sorted.
-void collect_files(const std::string& root, const std::string& relative, Texts* out) {
-    DIR* d = opendir((root + relative).c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        std::string path = relative + "/" + name;
-        struct stat st;
-        if (lstat((root + path).c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode))
-            collect_files(root, path, out);
-        else
-            out->push_back(path);
-    }
-    closedir(d);
-}
-
-Texts files_below(const std::string& root) {
-    Texts files;
-    collect_files(root, "", &files);
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // jdoe logged in; the dataset types CATPart (checked by default) and X (not), each keeping files under
 // "file"; the backup directory B below a folder of the test (B itself made by the first backup).
