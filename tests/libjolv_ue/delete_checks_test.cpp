@@ -16,6 +16,7 @@
 #include <velmora/vlhost.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -320,6 +321,16 @@ TEST_F(DeleteChecksTest, DeleteLogAndPathLengths) {
     EXPECT_TRUE(jolvtest::files_below(deep + "/anna").empty());
     struct stat st;
     EXPECT_NE(stat((deep + "/anna").c_str(), &st), 0) << "no folder";
+
+    // a delete log whose lines cannot be written
+    const std::string full = dir.path() + "/F";
+    mkdir(full.c_str(), 0700);
+    ASSERT_EQ(symlink("/dev/full", (full + "/delete_anna.log").c_str()), 0);
+    set_backup(full);
+    DGN_clear_errors();
+    EXPECT_EQ(delete_object("X", ds), 1);
+    EXPECT_TRUE(logged("Error opening delete log ( " + full + "/delete_anna.log )"));
+    EXPECT_TRUE(exists(ds));
 }
 
 TEST_F(DeleteChecksTest, ConfigurationReadAtEveryCallWithoutThePreferenceCache) {
