@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "delete_objects.hpp"
 #include "file_tree.hpp"
 #include "jolv_delete_backup.hpp"
 #include "ue_fixture.hpp"
@@ -72,21 +73,9 @@ protected:
         return VLH_call_method(type, nullptr, "delete", object, object);
     }
     static bool exists(tag_t object) { return VT_is_saved(object); }
-    // A dataset of the type with one file per original name, held by the holder through the relation.
     static tag_t dataset(const char* type, const char* name, tag_t holder, const Texts& files = {"a.prt"},
                          const char* relation = "ROMB_specification") {
-        tag_t ds = VT_create_workspace_object(type, name);
-        for (const std::string& f : files)
-            VT_add_dataset_ref(ds, "file", DSK_PART_OF, VT_create_file_object(f.c_str(), f.c_str(), FXR_binary_file));
-        if (holder) VT_relate(holder, ds, relation);
-        return ds;
-    }
-    // The revision 4711/A used in the assembly ASM/A.
-    static tag_t used_revision() {
-        const VT_StructureNode nodes[] = {{1, "ASM", "A", nullptr}, {2, "4711", "A", nullptr}};
-        tag_t revisions[2] = {};
-        VT_build_structure(nodes, 2, true, revisions);
-        return revisions[1];
+        return jolvtest::delete_test_dataset(type, name, holder, files, relation);
     }
     Texts backups() const { return jolvtest::files_below(backup); }
     std::string delete_log() const { return jolvtest::read_file(backup + "/delete_anna.log"); }
@@ -122,7 +111,7 @@ TEST_F(DeleteChecksTest, FoldersAndRelationsToThemThroughTheHostsDelete) {
 }
 
 TEST_F(DeleteChecksTest, CadDatasetsUsedInAStructure) {
-    tag_t used = used_revision();
+    tag_t used = jolvtest::used_revision();
     tag_t unused = VT_build_item("Item", "5000", "free", "A").revs[0];
     const struct {
         const char* type;
@@ -147,7 +136,7 @@ TEST_F(DeleteChecksTest, SeveralObjectsInOneCheck) {
     tag_t full = VT_create_workspace_object("Folder", "Full");
     tag_t entry = VT_create_workspace_object("Folder", "inside");
     VT_set_prop_tags(full, "contents", 1, &entry);
-    tag_t refused = dataset("CATPart", "model", used_revision());
+    tag_t refused = dataset("CATPart", "model", jolvtest::used_revision());
     tag_t later = VT_create_workspace_object("Folder", "Later");
     const tag_t objects[] = {full, refused, later};
     const DeleteRefusals refusals{919303, 919304};
@@ -159,7 +148,7 @@ TEST_F(DeleteChecksTest, SeveralObjectsInOneCheck) {
     // the built-in types (ProPrt among them) apply while the preference has no value
     VT_set_preference("JOLV_DEL_DELUXE_TYPES", 0, nullptr);
     VT_define_dataset_type("ProPrt", nullptr, 0, 0, nullptr);
-    tag_t part = dataset("ProPrt", "prt", used_revision(), {});
+    tag_t part = dataset("ProPrt", "prt", jolvtest::used_revision(), {});
     DGN_clear_errors();
     EXPECT_EQ(delete_object("ProPrt", part), 919304);
 }

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "delete_objects.hpp"
 #include "failure_sweep.hpp"
 
 namespace {
@@ -19,25 +20,10 @@ using namespace sweeptest;
 // folder with one entry (w.folder) related from the revision; the CATPart dataset "Model 1" (w.dataset) with
 // one file, held through the specification relation by 4711/A (w.rev), which the assembly ASM/A uses.
 void with_delete_objects(World& w) {
-    static int run = 0;
-    JOLV_SetDisableLocPrefCache(true);
     with_login(w);
-    const char* tmp = std::getenv("VL_TMP_DIR");
-    w.dir = std::string(tmp ? tmp : "/tmp") + "/ue_delete_sweep_" + std::to_string(++run);
+    jolvtest::delete_sweep_objects("ue_delete_sweep_", &w.dir, &w.folder, &w.dataset, &w.rev);
     const char* dir[] = {w.dir.c_str()};
     VT_set_preference("JOLV_DELBackupTopDirCentral", 1, dir);
-    w.folder = VT_create_workspace_object("Folder", "Full");
-    tag_t entry = VT_create_workspace_object("Folder", "inside");
-    VT_set_prop_tags(w.folder, "contents", 1, &entry);
-    const char* refs[] = {"file"};
-    VT_define_dataset_type("CATPart", nullptr, 0, 1, refs);
-    w.dataset = VT_create_workspace_object("CATPart", "Model 1");
-    VT_add_dataset_ref(w.dataset, "file", DSK_PART_OF, VT_create_file_object("a.prt", "a", FXR_binary_file));
-    const VT_StructureNode nodes[] = {{1, "ASM", "A", nullptr}, {2, "4711", "A", nullptr}};
-    tag_t revisions[2] = {};
-    VT_build_structure(nodes, 2, true, revisions);
-    w.rev = revisions[1];
-    VT_relate(w.rev, w.dataset, "ROMB_specification");
     w.item = VT_relate(w.rev, w.folder, "ROMB_reference");  // the relation to the folder
 }
 

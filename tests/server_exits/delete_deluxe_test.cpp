@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "delete_objects.hpp"
 #include "file_tree.hpp"
 #include "jolv_delete_backup.hpp"
 #include "service_fixture.hpp"
@@ -65,21 +66,9 @@ protected:
         EXPECT_EQ(r.value, 0) << "the slot holds 0 in every case";
         return r.status;
     }
-    // A dataset of the type with one file per original name, held by the holder through the relation.
     static tag_t dataset(const char* type, const char* name, tag_t holder, const Texts& files = {"a.prt"},
                          const char* relation = "ROMB_specification") {
-        tag_t ds = VT_create_workspace_object(type, name);
-        for (const std::string& f : files)
-            VT_add_dataset_ref(ds, "file", DSK_PART_OF, VT_create_file_object(f.c_str(), f.c_str(), FXR_binary_file));
-        if (holder) VT_relate(holder, ds, relation);
-        return ds;
-    }
-    // The revision 4711/A used in the assembly ASM/A.
-    static tag_t used_revision() {
-        const VT_StructureNode nodes[] = {{1, "ASM", "A", nullptr}, {2, "4711", "A", nullptr}};
-        tag_t revisions[2] = {};
-        VT_build_structure(nodes, 2, true, revisions);
-        return revisions[1];
+        return delete_test_dataset(type, name, holder, files, relation);
     }
     Texts backups() const { return files_below(root.path()); }
     std::string delete_log() const { return read_file(backup + "/delete_jdoe.log"); }
