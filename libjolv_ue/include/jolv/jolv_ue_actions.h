@@ -45,3 +45,10 @@ JOLV_C_API int JOLV_UE_PostCopyRev(struct HKS_message_s* message, va_list args);
 JOLV_C_API int JOLV_UE_PostCreateFromRev(struct HKS_message_s* message, va_list args);
 JOLV_C_API int JOLV_UE_PostCreateRev(struct HKS_message_s* message, va_list args);
 JOLV_C_API int JOLV_UE_PostDeepCopy(struct HKS_message_s* message, va_list args);
+// The delete checks of the delete message (the object to be deleted first): the pre-condition refuses a
+// folder that still has entries (919303) and a dataset of a checked CAD type whose revision holding it by
+// ROMB_specification is used in a structure (919304), each with the object's name on the error stack; the
+// pre-action copies every file of a dataset into a time-stamped folder below JOLV_DELBackupTopDirCentral and
+// appends one line per file to the user's delete log there. A relation is checked through its secondary.
+JOLV_C_API int JOLV_UE_DelDeluxePreCondition(struct HKS_message_s* message, va_list args);
+JOLV_C_API int JOLV_UE_DelDeluxePreAction(struct HKS_message_s* message, va_list args);

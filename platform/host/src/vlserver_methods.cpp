@@ -10,6 +10,8 @@
 //                           (named ID/REV in the site), then hands over the source revision, the new item id,
 //                           the new revision id, the new item's name and description and a pointer to the new
 //                           revision
+//   delete   OBJECT         the object's tag; the canned methods and actions of the message run before the
+//                           platform's own delete; what they pushed is printed, and whether the object is gone
 // After a revise or deep copy the new revision's related objects are printed; after every message the jobs
 // the object is a target of (its process stages), with their template and targets.
 #include "vlserver_methods.hpp"
@@ -149,6 +151,16 @@ int run_deep_copy(const Site& site, const std::string& type, tag_t revision, con
     return rc;
 }
 
+int run_delete(const std::string& type, tag_t object) {
+    int errors_before = VT_error_count();
+    int rc = VLH_call_method(type.c_str(), nullptr, "delete", object, object);
+    for (int i = errors_before; i < VT_error_count(); ++i)
+        std::printf("         error %d (severity %d) %s\n", VT_error_code(i), VT_error_severity(i),
+                    VT_error_text(i) ? VT_error_text(i) : "");
+    std::printf("         %s\n", VT_is_saved(object) ? "kept" : "deleted");
+    return rc;
+}
+
 bool show(const Site& site, const std::string& text) {
     std::vector<std::string> f = split(text, ':');
     if (f.size() != 2) return false;
@@ -177,6 +189,7 @@ bool run_method_step(Site& site, const MethodStep& step) {
     else if (f[0] == "revise") rc = run_revise(site, f[1], object, words);
     else if (f[0] == "deepcopy") rc = run_deep_copy(site, f[1], object, words);
     else if (f[0] == "saveas") rc = run_save_as(site, f[1], object, words);
+    else if (f[0] == "delete") rc = run_delete(f[1], object);
     else return false;
     std::printf("method   %s on %s %s: status %d\n", f[0].c_str(), f[1].c_str(), words[0].c_str(), rc);
     return true;
