@@ -6,6 +6,9 @@
 //                           hands over the source revision, the new id and a pointer to the new revision
 //   deepcopy NEW,OPERATION[,COPIED]...  the new revision, the operation text, three placeholders (null), a
 //                           pointer to the number of copied objects and a pointer to their array
+//   setvalue OBJECT,TEXT   (the message of a property, TYPE.PROPERTY) the object is locked, the text set
+//                           and saved, then the actions get the property's tag and the text; the lock is
+//                           given back after them
 // After a revise or deep copy the new revision's related objects are printed.
 #include "vlserver_methods.hpp"
 
@@ -13,6 +16,7 @@
 #include <velmora/hpa.h>
 #include <velmora/lnk.h>
 #include <velmora/testing.h>
+#include <velmora/testing_objects.h>
 #include <velmora/knd.h>
 #include <velmora/prv.h>
 #include <velmora/vlhost.h>
@@ -93,6 +97,20 @@ int run_deep_copy(const Site& site, const std::string& type, tag_t revision, con
     return rc;
 }
 
+int run_set_value(const std::string& type_and_prop, tag_t object, const std::vector<std::string>& words) {
+    size_t dot = type_and_prop.find('.');
+    if (dot == std::string::npos || words.size() < 2) return -1;
+    const std::string type = type_and_prop.substr(0, dot), prop = type_and_prop.substr(dot + 1);
+    int rc = PRV_refresh(object, true);
+    if (rc == 0) rc = PRV_set_value_string(object, prop.c_str(), words[1].c_str());
+    if (rc == 0) rc = PRV_save(object);
+    if (rc == 0)
+        rc = VLH_call_method(type.c_str(), prop.c_str(), "PROP_set_value_string", object, VT_property_tag(object, prop.c_str()),
+                             words[1].c_str());
+    PRV_refresh(object, false);
+    return rc;
+}
+
 bool show(const Site& site, const std::string& text) {
     std::vector<std::string> f = split(text, ':');
     if (f.size() != 2) return false;
@@ -117,6 +135,7 @@ bool run_method_step(Site& site, const MethodStep& step) {
     if (f[0] == "save") rc = run_save(f[1], object, words);
     else if (f[0] == "revise") rc = run_revise(site, f[1], object, words);
     else if (f[0] == "deepcopy") rc = run_deep_copy(site, f[1], object, words);
+    else if (f[0] == "setvalue") rc = run_set_value(f[1], object, words);
     else return false;
     std::printf("method   %s on %s %s: status %d\n", f[0].c_str(), f[1].c_str(), words[0].c_str(), rc);
     return true;

@@ -151,4 +151,12 @@ VL_EXTERN_C_BEGIN
 VL_API int VT_write_count(void);
 VL_API const char* VT_write_value(int index, tag_t* object, const char** property);
 VL_EXTERN_C_END
+
+
+VL_EXTERN_C_BEGIN
+/* The tag of the object's property of that name, as the platform hands it to a property's messages (issued
+ * on first use; 0 for an unknown object). PPY_ask_owning_object maps it back. */
+VL_API tag_t VT_property_tag(tag_t object, const char* prop);
+VL_EXTERN_C_END
+
 #endif
