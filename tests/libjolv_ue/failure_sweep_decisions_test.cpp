@@ -61,8 +61,7 @@ constexpr const char* kDiagnosticLogged =
     "ELM_describe#1 KDB_ask_instance_state#1 KDB_ask_instance_lock#1 KDB_who_locked_instance#1 QDK_date_to_string ";
 
 // The state rows and lists, read at every call (the cache is disabled).
-void with_state_rows(World& w) {
-    with_login(w);
+void state_rows() {
     JOLV_SetDisableLocPrefCache(true);
     const char* rows[] = {"Done;_DIRECT_", "Error;decide;svc;level=L1|mode=x"};
     VT_set_preference("JOLV_DISPATCHER_STATE_POST_ACTION", 2, rows);
@@ -70,6 +69,11 @@ void with_state_rows(World& w) {
     VT_set_preference("TS_unsuccessful_states", 1, errors);
     const char* successes[] = {"Done"};
     VT_set_preference("TS_successful_states", 1, successes);
+}
+
+void with_state_rows(World& w) {
+    with_login(w);
+    state_rows();
 }
 
 std::string tag_text(tag_t object) {
@@ -84,13 +88,7 @@ std::string tag_text(tag_t object) {
 // sibling has succeeded.
 void with_requests(World& w) {
     with_running_job(w);
-    JOLV_SetDisableLocPrefCache(true);
-    const char* rows[] = {"Done;_DIRECT_", "Error;decide;svc;level=L1|mode=x"};
-    VT_set_preference("JOLV_DISPATCHER_STATE_POST_ACTION", 2, rows);
-    const char* errors[] = {"Error"};
-    VT_set_preference("TS_unsuccessful_states", 1, errors);
-    const char* successes[] = {"Done"};
-    VT_set_preference("TS_successful_states", 1, successes);
+    state_rows();
     tag_t root = w.folder;
     VT_set_prop_tags(w.item, "process_stage_list", 1, &root);
     const std::string job = "job=" + tag_text(w.task);

@@ -8,7 +8,7 @@
 //                           pointer to the number of copied objects and a pointer to their array
 //   setvalue OBJECT,TEXT   (the message of a property, TYPE.PROPERTY) the object is locked, the text set
 //                           and saved, then the actions get the property's tag and the text; the lock is
-//                           given back after them
+//                           given back after them; the dispatcher requests the actions made are printed
 // After a revise or deep copy the new revision's related objects are printed.
 #include "vlserver_methods.hpp"
 
@@ -17,6 +17,7 @@
 #include <velmora/lnk.h>
 #include <velmora/testing.h>
 #include <velmora/testing_objects.h>
+#include <velmora/testing_requests.h>
 #include <velmora/knd.h>
 #include <velmora/prv.h>
 #include <velmora/vlhost.h>
@@ -97,10 +98,33 @@ int run_deep_copy(const Site& site, const std::string& type, tag_t revision, con
     return rc;
 }
 
+std::string object_name(tag_t object) {
+    char* name = nullptr;
+    PRV_ask_value_string(object, "object_name", &name);
+    std::string s = name ? name : "?";
+    HPA_free(name);
+    return s;
+}
+
+// The dispatcher requests made from the index on: provider, service, type, objects and arguments.
+void print_requests_from(int first) {
+    for (int i = first; i < VT_request_count(); ++i) {
+        const VT_request_t* r = VT_request(i);
+        std::printf("request  %s.%s %s priority %d:", r->provider, r->service, r->request_type ? r->request_type : "",
+                    r->priority);
+        for (int k = 0; k < r->object_count; ++k)
+            std::printf(" %s/%s", object_name(r->primary_objects[k]).c_str(),
+                        object_name(r->secondary_objects[k]).c_str());
+        for (int k = 0; k < r->argument_count; ++k) std::printf(" %s", r->arguments[k]);
+        std::printf("\n");
+    }
+}
+
 int run_set_value(const std::string& type_and_prop, tag_t object, const std::vector<std::string>& words) {
     size_t dot = type_and_prop.find('.');
     if (dot == std::string::npos || words.size() < 2) return -1;
     const std::string type = type_and_prop.substr(0, dot), prop = type_and_prop.substr(dot + 1);
+    const int requests = VT_request_count();
     int rc = PRV_refresh(object, true);
     if (rc == 0) rc = PRV_set_value_string(object, prop.c_str(), words[1].c_str());
     if (rc == 0) rc = PRV_save(object);
@@ -108,6 +132,7 @@ int run_set_value(const std::string& type_and_prop, tag_t object, const std::vec
         rc = VLH_call_method(type.c_str(), prop.c_str(), "PROP_set_value_string", object, VT_property_tag(object, prop.c_str()),
                              words[1].c_str());
     PRV_refresh(object, false);
+    print_requests_from(requests);
     return rc;
 }
 

@@ -20,7 +20,7 @@
 //                                    be added
 //   lov NAME VALUE=DESCRIPTION...    a list of text values with their descriptions
 //   status OBJECT STATUS             a release status, released on 1 January 2026
-//   job NAME [TARGET]...             a job whose root task holds the targets
+//   job NAME [TARGET]...             a job whose root task (named NAME/root) holds the targets
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
 //   level NAME [USER]...             a review task of the job with its subtasks "select-signoff-team" (one
@@ -416,6 +416,7 @@ private:
         site_->built.push_back(root);
         if (site_->first_job.empty()) site_->first_job = name;
         site_->root_tasks[name] = root;
+        site_->objects[name + "/root"] = root;
         last_job_ = job;
         last_root_ = root;
         job_name_ = name;
