@@ -16,10 +16,17 @@ preference JOLV_DISPATCHER_STATE_POST_ACTION Broken;_DIRECT_;delete
 preference TS_unsuccessful_states Failed
 preference TS_unsuccessful_states Broken
 preference TS_successful_states Done
+preference JOLV_Global LogLevel=1
+preference JOLV_Global LogLevelStdOut=9
 SITE
-if ! JOLV_LIBUXHOOKS_INI="$WORK/dispatcher-uxhooks.ini" "$BUILD/bin/vlserver" --site "$WORK/post-action-site.cfg" \
+mkdir -p "$WORK/post-action-trace"
+if ! VL_TMP_DIR="$WORK/post-action-trace" JOLV_LIBUXHOOKS_INI="$WORK/dispatcher-uxhooks.ini" "$BUILD/bin/vlserver" \
+    --site "$WORK/post-action-site.cfg" \
     --method setvalue:DispatcherRequest.currentState:REQ-1820,Failed \
     --method setvalue:DispatcherRequest.currentState:REQ-1822,Broken --value P-1822/A:object_name \
     | grep -E '^(method|value|request) '; then
   echo "(the post-action did not run)"
 fi
+grep -hoE 'JOLV_UE_CurrentStatePostAction: the job of request [0-9]+ .*' "$WORK"/post-action-trace/*.log 2>/dev/null \
+  | sed 's/^/warning  /'
+rm -rf "$WORK/post-action-trace"
