@@ -107,6 +107,8 @@ tag_t site_object(int site_id, const std::string& name);  // defines it when new
 
 std::map<std::string, tag_t>& status_types();
 std::map<tag_t, std::string>& status_type_of();  // status object -> its type's name
+// The display value of a release status's "name" (VT_set_release_status_display_name), else null.
+const std::string* status_display_name(tag_t status, const char* property);
 
 struct AttrDef {
     std::string class_name;

@@ -214,7 +214,8 @@ int PRV_UIF_ask_value(tag_t object, const char* property, char** display) {
     *display = nullptr;
     Value v;
     if (int rc = read(object, property, Value::None, &v)) return rc;
-    *display = hpa_strdup(display_text(v));
+    const std::string* shown = status_display_name(object, property);
+    *display = hpa_strdup(shown ? *shown : display_text(v));
     return *display ? 0 : fail(kNoMemory);
 }
 

@@ -27,7 +27,7 @@ struct PropSpec {
 void define_classes() {
     VT_define_class(kWorkspaceObject, nullptr);
     for (const char* c : {kItem, kItemRevision, "Dataset", "Folder", kForm, "Identifier", "PSBOMView",
-                          "PSBOMViewRevision"})
+                          "PSBOMViewRevision", "TransferMode"})
         VT_define_class(c, kWorkspaceObject);
     for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0",
                           kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList", "ResourcePool",
@@ -50,6 +50,7 @@ void define_types() {
     VT_define_type("Identifier", kWorkspaceObject, "Identifier");
     VT_define_type("PSBOMView", kWorkspaceObject, "PSBOMView");
     VT_define_type("PSBOMViewRevision", kWorkspaceObject, "PSBOMViewRevision");
+    VT_define_type("TransferMode", kWorkspaceObject, "TransferMode");
     VT_define_type("RombFile", nullptr, "RombFile");
     VT_define_type(kIdentifierContext, nullptr, kIdentifierContext);
     VT_define_type(kReleaseStatus, nullptr, kReleaseStatus);

@@ -20,6 +20,8 @@
 //                                    be added
 //   lov NAME VALUE=DESCRIPTION...    a list of text values with their descriptions
 //   status OBJECT STATUS             a release status, released on 1 January 2026
+//   statusname STATUS DISPLAY        the display value of the name of the release statuses STATUS
+//   bomline NAME REVISION            a BOM line showing the revision (the top line of a window on it)
 //   job NAME [TARGET]...             a job whose root task (named NAME/root) holds the targets
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
@@ -39,6 +41,7 @@
 //   task NAME STATE                  a do task under the job's root task in the state (a number: 4 started)
 //   request NAME PROVIDER SERVICE PRIMARY SECONDARY [ARGUMENT]...  a dispatcher request (type "CONVERT");
 //                                    "@OBJECT" in an argument stands for the object's tag text
+//   transfermode NAME                a transfer mode of the export sessions
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
 #include "vlserver_site.hpp"
 
@@ -101,6 +104,8 @@ public:
         else if (kind == "method") method(words);
         else if (kind == "lov") lov(words);
         else if (kind == "status") status(words);
+        else if (kind == "statusname") status_name(words);
+        else if (kind == "bomline") bom_line(words);
         else if (kind == "job") job(words);
         else if (kind == "attach") attach(words);
         else if (kind == "keyword") keyword(words);
@@ -114,6 +119,7 @@ public:
         else if (kind == "file") file(words);
         else if (kind == "task") task(words);
         else if (kind == "request") request(words);
+        else if (kind == "transfermode") transfer_mode(words);
         else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
     }
 
@@ -309,6 +315,12 @@ private:
         VT_set_prop_tags(folder, "contents", static_cast<int>(contents.size()), contents.data());
     }
 
+    void transfer_mode(std::istringstream& words) {
+        std::string name;
+        words >> name;
+        if (!name.empty()) keep(name, VT_create_workspace_object("TransferMode", name.c_str()));
+    }
+
     void file(std::istringstream& words) {
         std::string dataset, original;
         words >> dataset >> original;
@@ -405,6 +417,19 @@ private:
         std::string object, status;
         words >> object >> status;
         if (tag_t o = named(object)) VT_add_release_status(o, status.c_str(), kStatusDate);
+    }
+
+    void status_name(std::istringstream& words) {
+        std::string status;
+        words >> status;
+        VT_set_release_status_display_name(status.c_str(), rest(words).c_str());
+    }
+
+    void bom_line(std::istringstream& words) {
+        std::string name, revision;
+        words >> name >> revision;
+        tag_t window = NULLTAG;
+        if (tag_t r = named(revision)) keep(name, VT_open_window(r, NULLTAG, &window));
     }
 
     void job(std::istringstream& words) {

@@ -70,3 +70,10 @@ VL_API int ASB_set_window_pack_all(tag_t window, bool pack_all);
 /* Brings the view revision's structure-editor data up to date; the stand-in records the call. */
 VL_API int ASB_update_ztr(tag_t bvr);
 VL_EXTERN_C_END
+
+/* ---- unconfigured lines ----
+ * Lines whose item the rule configures no revision for are left out of the window; the window records
+ * that its export is to hide them. */
+VL_EXTERN_C_BEGIN
+VL_API int ASB_window_hide_unconfigured(tag_t window);
+VL_EXTERN_C_END

@@ -151,8 +151,11 @@ VL_EXTERN_C_BEGIN
 VL_API int VT_write_count(void);
 VL_API const char* VT_write_value(int index, tag_t* object, const char** property);
 VL_EXTERN_C_END
-
-
+VL_EXTERN_C_BEGIN
+/* The display value of "name" (PRV_UIF_ask_value) of every release status of that name, as a localised
+ * platform shows it; PRV_ask_name keeps the internal name. Null or empty: the internal name again. */
+VL_API void VT_set_release_status_display_name(const char* status_name, const char* display_name);
+VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
 /* The tag of the object's property of that name, as the platform hands it to a property's messages (issued
  * on first use; 0 for an unknown object). PPY_ask_owning_object maps it back. */

@@ -1,0 +1,365 @@
+// JOLV-AH-xmlExport: one XML file per target or reference attachment of a type, written by a transfer
+// mode of the platform's export sessions; items and revisions can have their BOM view written instead.
+#include <jolv/jolv_ah_xml_export.h>
+
+#include <jolv/jolv_class_test.h>
+#include <jolv/jolv_dates.h>
+#include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/art.h>
+#include <velmora/dgn.h>
+#include <velmora/dtx.h>
+#include <velmora/elm.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/prv.h>
+#include <velmora/wkf.h>
+#include <velmora/xch.h>
+
+#include <strings.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "jolv_ah_handler_args.hpp"
+#include "jolv_fct_export_view.hpp"
+#include "jolv_xml_export.hpp"
+
+#undef JOLV_FILE
+#define JOLV_FILE "jolv_ah_xml_export"
+
+namespace {
+
+constexpr const char* kHandlerName = "JOLV-AH-xmlExport";
+constexpr const char* kUsage =
+    "-context=<transfer_mode> [-view_type=] [-rev_rule=] [-attach={target|reference}] [-path=<pathname>]\n"
+    "[-obj_type={ItemRevision|Item|...}] [-prefix=] [-postfix=[$DATE]] [-date_format=] [-ext=]\n"
+    "[-use_attr={$ITEMID_REV|$ITEMID|attr_name}]";
+constexpr int kLastSetupAction = 100;
+constexpr int kMissingArguments = 33032;
+constexpr int kInvalidArgument = 33020;
+constexpr int kNoTransferMode = 2010;
+constexpr int kPathTooLong = 1;
+constexpr int kPauseMs = 2000;
+constexpr size_t kPathMax = 260;
+constexpr const char* kDefaultType = "ItemRevision";
+constexpr const char* kDateKeyword = "$DATE";
+constexpr const char* kItemIdKeyword = "$ITEMID";
+
+void (*g_pause)(int milliseconds) = nullptr;
+
+// The settings of one call, from the handler's arguments and their defaults.
+struct Settings {
+    std::string context, directory, type, view_type, rev_rule, prefix, postfix, date_format, ext, use_attr;
+    int attachment_type = WKF_target_attachment;
+    bool has_context = false, context_refused = false, bom_export = false, with_date = false;
+};
+
+// One attachment: what it is and its ids.
+struct Attachment {
+    tag_t object = NULLTAG;
+    bool is_revision = false, is_item = false;
+    char item_id[ART_id_size + 1] = "";
+    char rev_id[ART_id_size + 1] = "";
+};
+
+bool is(const std::string& text, const char* word) { return strcasecmp(text.c_str(), word) == 0; }
+
+// A text taken from the object names one file in the directory: separators and colons become "_".
+std::string kept_in_directory(std::string text) {
+    for (char& c : text)
+        if (c == '/' || c == '\\' || c == ':') c = '_';
+    return text;
+}
+
+void trace_missing_arguments() {
+    JOLV_TRACE("Missing required argument(s) for handler \"%s\"!", kHandlerName);
+    JOLV_TRACE("Usage:\t%s\n", kUsage);
+}
+
+void set_postfix(Settings& s, const std::string& value) {
+    size_t at = value.find(kDateKeyword);
+    s.with_date = at != std::string::npos;
+    s.postfix = s.with_date ? value.substr(0, at) : value;
+}
+
+int store_argument(Settings& s, const std::string& name, const char* given) {
+    if (!given) return 0;
+    const std::string value = given;
+    if (is(name, "context")) {
+        if (value.empty()) {
+            JOLV_TRACE("Invalid argument to handler \"%s\": \"%s\"\n", kHandlerName, name.c_str());
+            JOLV_TRACE("Usage:\t%s\n", kUsage);
+            s.context_refused = true;
+            return kInvalidArgument;
+        }
+        s.context = value;
+        s.has_context = true;
+    } else if (is(name, "attach")) {
+        if (is(value, "target")) s.attachment_type = WKF_target_attachment;
+        else if (is(value, "reference")) s.attachment_type = WKF_reference_attachment;
+    } else if (is(name, "path")) {
+        if (value.empty()) JOLV_TRACE("Empty path given, using ROMB_TMP\n");
+        s.directory = value;
+    } else if (is(name, "obj_class") || is(name, "obj_type")) {
+        if (value.empty()) JOLV_TRACE("Empty object class given, using %s\n", kDefaultType);
+        s.type = value;
+    } else if (is(name, "view_type") || is(name, "rev_rule")) {
+        (is(name, "view_type") ? s.view_type : s.rev_rule) = value;
+        s.bom_export = true;
+    } else if (is(name, "prefix")) {
+        s.prefix = value;
+    } else if (is(name, "postfix")) {
+        set_postfix(s, value);
+    } else if (is(name, "date_format")) {
+        s.date_format = value;
+    } else if (is(name, "ext")) {
+        s.ext = value;
+    } else if (is(name, "use_attr")) {
+        s.use_attr = value;
+    }
+    return 0;
+}
+
+// Defaults for what the arguments left unset.
+int settle(Settings& s) {
+    int status = 0;
+    if (s.directory.empty()) {
+        char* temp = nullptr;
+        getTmpDir(&temp);
+        s.directory = temp ? temp : "";
+        HPA_free(temp);
+    }
+    if (s.ext.empty()) s.ext = "xml";
+    if (s.view_type.empty()) s.view_type = "view";
+    if (s.rev_rule.empty()) {
+        char* rule = nullptr;
+        // settings: VL_config_rule_name
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue("VL_config_rule_name", &rule, "Latest Working"));
+        if (status == 0 && !rule) status = HPA_ERR_NO_MEMORY;  // the default could not be copied
+        s.rev_rule = rule ? rule : "";
+        HPA_free(rule);
+    }
+    if (s.type.empty()) s.type = kDefaultType;
+    if (s.date_format.empty()) {
+        char *environment_format = nullptr, *standard_format = nullptr;
+        JOLV_UTIL_DateAskDateFormat(&environment_format, &standard_format);
+        s.date_format = standard_format ? standard_format : "";
+    }
+    return status;
+}
+
+// The present local time by the date format, kept in the directory like the object's texts.
+int date_part(const Settings& s, std::string* date) {
+    int status = 0;
+    date_s now = KDB_null_date();
+    JOLV_GetTime(&now);
+    char* text = nullptr;
+    JOLV_TRACED_CALL(status, DTX_date_to_string(now, s.date_format.c_str(), &text));
+    if (status == 0) *date = kept_in_directory(text ? text : "");
+    HPA_free(text);
+    return status;
+}
+
+int ask_ids(const Settings& s, Attachment* a) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(a->object, "ItemRevision", &a->is_revision));
+    if (status == 0) JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(a->object, "Item", &a->is_item));
+    if (status != 0) return status;
+    if (a->is_revision) {
+        tag_t item = NULLTAG;
+        JOLV_TRACED_CALL(status, ART_ask_rev_id(a->object, a->rev_id));
+        if (status == 0) JOLV_TRACED_CALL(status, ART_ask_item_of_rev(a->object, &item));
+        if (status == 0) JOLV_TRACED_CALL(status, ART_ask_id(item, a->item_id));
+    } else if (a->is_item) {
+        JOLV_TRACED_CALL(status, ART_ask_id(a->object, a->item_id));
+        tag_t latest = NULLTAG;
+        if (status == 0 && s.bom_export) JOLV_TRACED_CALL(status, ART_ask_latest_rev(a->object, &latest));
+        if (status == 0 && s.bom_export) JOLV_TRACED_CALL(status, ART_ask_rev_id(latest, a->rev_id));
+    }
+    return status;
+}
+
+// The display value of the named attribute (not asked for names beginning with "$ITEMID"), else of
+// "object_name".
+int display_name(const Settings& s, tag_t object, std::string* name) {
+    int status = 0;
+    char* value = nullptr;
+    if (!s.use_attr.empty() && strncasecmp(s.use_attr.c_str(), kItemIdKeyword, std::strlen(kItemIdKeyword)) != 0)
+        JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, s.use_attr.c_str(), &value));
+    if (status == 0 && (!value || !*value)) {
+        HPA_free(value);
+        value = nullptr;
+        JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, "object_name", &value));
+    }
+    if (status == 0) *name = kept_in_directory(value ? value : "");
+    HPA_free(value);
+    return status;
+}
+
+// "<directory>/<prefix><name part><postfix><date>.<ext>"; longer than 260 characters is refused with 1.
+int file_path(const Settings& s, const Attachment& a, const std::string& date, std::string* path) {
+    const bool by_id_and_rev = s.use_attr.empty() || is(s.use_attr, "$ITEMID_REV");
+    const bool by_id = is(s.use_attr, kItemIdKeyword);
+    std::string name;
+    int status = 0;
+    if (a.is_revision && by_id_and_rev)
+        name = kept_in_directory(a.item_id) + "_" + kept_in_directory(a.rev_id);
+    else if ((a.is_revision && by_id) || (a.is_item && (s.use_attr.empty() || by_id)))
+        name = kept_in_directory(a.item_id);
+    else
+        status = display_name(s, a.object, &name);
+    if (status != 0) return status;
+    *path = s.directory + "/" + s.prefix + name + s.postfix + date + "." + s.ext;
+    if (path->size() > kPathMax) {
+        JOLV_ERROR("The export file path %s is longer than %zu characters\n", path->c_str(), kPathMax);
+        return kPathTooLong;
+    }
+    return 0;
+}
+
+int export_attachment(const Settings& s, tag_t object, const std::string& date) {
+    Attachment a;
+    a.object = object;
+    std::string path;
+    int status = ask_ids(s, &a);
+    if (status == 0) status = file_path(s, a, date, &path);
+    if (status != 0) return status;
+    if (s.bom_export && (a.is_revision || a.is_item))
+        return JOLV_FCT_ExportView(a.item_id, a.rev_id, s.context.c_str(), s.rev_rule.c_str(), s.view_type.c_str(),
+                                   path.c_str());
+    return KORVAXExportSimple(object, s.context.c_str(), path.c_str());
+}
+
+// Steps after the arguments: defaults, the date part and the walk over the attachments of the type,
+// each followed by the pause, until one fails.
+int export_all(Settings& s, tag_t root) {
+    int status = settle(s);
+    std::string date;
+    if (status == 0 && s.with_date) status = date_part(s, &date);
+    if (status != 0) return status;
+    int count = 0;
+    tag_t* attachments = nullptr;
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s.attachment_type, &count, &attachments));
+    for (int i = 0; status == 0 && i < count; ++i) {
+        bool matches = false;
+        JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(attachments[i], s.type.c_str(), &matches, true));
+        if (status != 0 || !matches) continue;
+        status = export_attachment(s, attachments[i], date);
+        jolv::xml_export::pause(kPauseMs);
+    }
+    HPA_free(attachments);
+    return status;
+}
+
+int xml_export(const WKF_action_message_t& msg) {
+    if (msg.action > kLastSetupAction) return 0;
+    jolv::ah::HandlerArguments arguments;
+    int status = 0;
+    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &arguments.root, msg.arguments,
+                                                             &arguments.count, &arguments.list, nullptr, false,
+                                                             "args_from_pref", "args_from_type", "args_from_att",
+                                                             "args_from_attrs"));
+    JOLV_TRACE("Number of AH arguments = [%d]\n", arguments.count);
+    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_job(msg.task, &arguments.job));
+    if (status != 0 || arguments.count == 0) {
+        trace_missing_arguments();
+        return kMissingArguments;
+    }
+    Settings s;
+    status = jolv::ah::for_each_argument(
+        arguments, [&s](const char* name, const char* value) { return store_argument(s, name, value); });
+    if (s.context_refused) return kInvalidArgument;
+    if (!s.has_context) {
+        trace_missing_arguments();
+        return kMissingArguments;
+    }
+    // A call that failed while the arguments were read ends the handler with its status.
+    if (status == 0) status = export_all(s, arguments.root);
+    if (status != 0) JOLV_ERROR("Error in JOLV-AH-xmlExport.");
+    return status;
+}
+
+void print_and_trace(const char* text) {
+    JOLV_TRACE("%s", text);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void print_line(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+namespace jolv {
+namespace xml_export {
+void set_pause(void (*pause_function)(int milliseconds)) { g_pause = pause_function; }
+void pause(int milliseconds) {
+    if (g_pause) g_pause(milliseconds);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+}  // namespace xml_export
+}  // namespace jolv
+
+int KORVAXExportSimple(tag_t object, const char* transferMode, const char* filePath) {
+    JOLV_FUNCTION_TRACE("KORVAXExportSimple");
+    int status = 0, count = 0;
+    tag_t session = NULLTAG, mode = NULLTAG;
+    tag_t* modes = nullptr;
+    JOLV_TRACED_CALL(status, XCH_create_session(&session));
+    if (status == 0) {
+        JOLV_TRACED_CALL(status, XCH_extent_transfer_modes(&count, &modes));
+        if (status == 0) JOLV_TRACE("Got %d transfer modes\n", count);
+    }
+    for (int i = 0; status == 0 && mode == NULLTAG && i < count; ++i) {
+        char* name = nullptr;
+        JOLV_TRACED_CALL(status, ELM_ask_object_id_string(modes[i], &name));
+        if (status == 0 && name && std::strcmp(name, transferMode ? transferMode : "") == 0) {
+            mode = modes[i];
+            JOLV_TRACE("Got it\n");
+        }
+        HPA_free(name);
+    }
+    HPA_free(modes);
+    if (mode == NULLTAG) {
+        if (session != NULLTAG) XCH_delete_session(session);
+        JOLV_FUNCTION_EXIT_AS("KORVAXExportSimple -> no transfer mode\n");
+        DGN_store_error_s1(DGN_severity_error, kNoTransferMode, "transfer mode does not exist");
+        return kNoTransferMode;
+    }
+    JOLV_TRACED_CALL(status, XCH_session_set_file(session, filePath));
+    if (status == 0) JOLV_TRACED_CALL(status, XCH_session_set_transfer_mode(session, mode));
+    if (status == 0) {
+        JOLV_TRACE(" before XCH_session_export_objects \n");
+        print_line("before XCH_session_export_objects\n");
+        JOLV_TRACED_CALL(status, XCH_session_export_objects(session, 1, &object));
+        JOLV_TRACE(" after XCH_session_export_objects \n");
+        print_line("after XCH_session_export_objects\n");
+        if (status != 0) {
+            print_and_trace("XCH_session_export_objects did not work correctly\n");
+        } else {
+            print_and_trace("after XCH_session_export_objects, QDK_ok \n");
+            DGN_clear_errors();
+            JOLV_TRACED_CALL(status, XCH_delete_session(session));
+            session = NULLTAG;
+        }
+    }
+    // The session is released on the paths that failed too.
+    if (session != NULLTAG) XCH_delete_session(session);
+    JOLV_TRACE("Leaving KORVAXExportSimple with exit code %d\n", status);
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+int JOLV_AH_xml_export(WKF_action_message_t msg) {
+    return jolv::ah::run_traced("JOLV_AH_xml_export", [&msg] { return xml_export(msg); });
+}

@@ -1,0 +1,175 @@
+// XCH: export sessions writing a small XML file of their own, listing the transfer mode and the objects.
+#include "object_model.hpp"
+#include "store_inl.hpp"
+#include "structure.hpp"
+
+#include <velmora/xch.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+
+using namespace vstub;
+using namespace vstub::objects;
+
+namespace {
+
+constexpr const char* kTransferModeClass = "TransferMode";
+
+struct ExportSession {
+    std::string file;
+    tag_t mode = 0;
+};
+
+struct SessionsOwner {};
+std::map<tag_t, ExportSession>& sessions() { return side_table<SessionsOwner, std::map<tag_t, ExportSession>>(); }
+
+ExportSession* session_or_fail(tag_t session, int* rc) {
+    auto it = sessions().find(session);
+    if (it != sessions().end()) return &it->second;
+    *rc = fail(XCH_not_a_session);
+    return nullptr;
+}
+
+Object* transfer_mode(tag_t mode) {
+    Object* o = find_object(mode);
+    return o && class_is_a(o->class_name, kTransferModeClass) ? o : nullptr;
+}
+
+std::string xml_text(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string name_of(tag_t tag) {
+    const Object* o = find_object(tag);
+    return o ? first_string(*o, "object_name") : std::string();
+}
+
+std::string id_of(tag_t tag) {
+    const Object* o = find_object(tag);
+    return o ? id_string(*o) : std::string();
+}
+
+// One element per object: a window by its top line's revision and view revision, a rule by its name,
+// anything else by its class and id text.
+std::string element_of(const Object& o) {
+    using namespace vstub::structure;
+    if (class_is_a(o.class_name, kWindowClass)) {
+        const Object* top = find_object(tag_prop(o, "top_line"));
+        std::string revision = top ? id_of(tag_prop(*top, "bl_revision")) : std::string();
+        std::string view = top ? name_of(tag_prop(*top, "bl_bomview_rev")) : std::string();
+        bool hidden = o.props.count("hide_unconfigured") && !o.props.at("hide_unconfigured").logicals.empty() &&
+                      o.props.at("hide_unconfigured").logicals[0];
+        return "  <window top_line=\"" + xml_text(revision) + "\" view=\"" + xml_text(view) +
+               "\" unconfigured=\"" + (hidden ? "hidden" : "shown") + "\"/>\n";
+    }
+    if (class_is_a(o.class_name, kRuleClass)) return "  <rule name=\"" + xml_text(name_of(o.tag)) + "\"/>\n";
+    return "  <object class=\"" + xml_text(o.class_name) + "\" type=\"" + xml_text(o.type_name) + "\" id=\"" +
+           xml_text(id_string(o)) + "\"/>\n";
+}
+
+bool folder_exists(const std::string& file) {
+    size_t slash = file.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    struct stat st {};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int write_export(const ExportSession& s, const std::vector<const Object*>& objects) {
+    if (!folder_exists(s.file)) return fail(XCH_cannot_write_file);
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<export transfer_mode=\"" +
+                      xml_text(name_of(s.mode)) + "\">\n";
+    for (const Object* o : objects) xml += element_of(*o);
+    xml += "</export>\n";
+    FILE* f = std::fopen(s.file.c_str(), "wb");
+    if (!f) return fail(XCH_cannot_write_file);
+    bool written = std::fwrite(xml.data(), 1, xml.size(), f) == xml.size();
+    if (std::fclose(f) != 0) written = false;
+    return written ? 0 : fail(XCH_cannot_write_file);
+}
+
+}  // namespace
+
+extern "C" {
+
+int XCH_create_session(tag_t* session) {
+    if (int rc = enter(__func__)) return rc;
+    if (!session) return fail(kInvalidArgument);
+    *session = new_tag();
+    sessions()[*session] = ExportSession{};
+    return 0;
+}
+
+int XCH_delete_session(tag_t session) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    if (!session_or_fail(session, &rc)) return rc;
+    sessions().erase(session);
+    return 0;
+}
+
+int XCH_extent_transfer_modes(int* count, tag_t** modes) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !modes) return fail(kInvalidArgument);
+    std::vector<tag_t> found;
+    for (const auto& entry : store().objects)
+        if (!entry.second.deleted && class_is_a(entry.second.class_name, kTransferModeClass))
+            found.push_back(entry.first);
+    *count = static_cast<int>(found.size());
+    *modes = found.empty() ? nullptr : hpa_array(found);
+    if (!found.empty() && !*modes) {
+        *count = 0;
+        return fail(kNoMemory);
+    }
+    return 0;
+}
+
+int XCH_session_set_file(tag_t session, const char* path) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    ExportSession* s = session_or_fail(session, &rc);
+    if (!s) return rc;
+    if (!path || !*path) return fail(kInvalidArgument);
+    s->file = path;
+    return 0;
+}
+
+int XCH_session_set_transfer_mode(tag_t session, tag_t mode) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    ExportSession* s = session_or_fail(session, &rc);
+    if (!s) return rc;
+    if (!transfer_mode(mode)) return fail(kInvalidArgument);
+    s->mode = mode;
+    return 0;
+}
+
+int XCH_session_export_objects(tag_t session, int count, const tag_t* objects) {
+    if (int rc = enter(__func__)) return rc;
+    int rc = 0;
+    ExportSession* s = session_or_fail(session, &rc);
+    if (!s) return rc;
+    if (s->file.empty()) return fail(XCH_no_file);
+    if (!transfer_mode(s->mode)) return fail(XCH_no_transfer_mode);
+    if (count < 0 || (count > 0 && !objects)) return fail(kInvalidArgument);
+    std::vector<const Object*> exported;
+    for (int i = 0; i < count; ++i) {
+        const Object* o = find_object(objects[i]);
+        if (!o) return fail(kInvalidArgument);
+        exported.push_back(o);
+    }
+    return write_export(*s, exported);
+}
+
+}  // extern "C"

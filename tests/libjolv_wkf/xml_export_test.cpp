@@ -1,0 +1,315 @@
+// The XML export handler: file names, the arguments, the single-object export by a transfer mode, the
+// BOM view export and the pause after each attachment of the type.
+#include <jolv/jolv_ah_xml_export.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+
+#include <velmora/dgn.h>
+#include <velmora/testing.h>
+#include <velmora/testing_objects.h>
+#include <velmora/testing_structure.h>
+#include <velmora/testing_workflow.h>
+#include <velmora/wkf.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "handler_fixture.hpp"
+#include "jolv_xml_export.hpp"
+
+namespace {
+
+int g_pauses = 0;
+void count_pause(int milliseconds) {
+    EXPECT_EQ(milliseconds, 2000);
+    ++g_pauses;
+}
+void held_time(date_s* now) { *now = date_s{2026, 11, 15, 10, 30, 5}; }  // 15 December 2026 10:30:05
+
+constexpr const char* kDefaultDate = "15.12.2026 10_30";  // "%d.%m.%Y %H:%M" with the colon replaced
+
+class XmlExportTest : public jolvtest::HandlerTest {
+protected:
+    void SetUp() override {
+        HandlerTest::SetUp();
+        g_pauses = 0;
+        jolv::xml_export::set_pause(count_pause);
+        jolv::item::set_time_source(held_time);
+        mode = grant(VT_create_workspace_object("TransferMode", "ExportMode"));
+        bolt = item("4711", "01", "Bolt");
+        VT_set_prop_string(bolt.revs[0], "object_name", "Bolt rev");
+    }
+    void TearDown() override {
+        jolv::xml_export::set_pause(nullptr);
+        jolv::item::set_time_source(nullptr);
+        HandlerTest::TearDown();
+    }
+
+    // Runs the handler with these arguments and -path=<the test's directory> in front.
+    int run(std::vector<std::string> arguments, int action = kCompleteAction) {
+        arguments.insert(arguments.begin(), "-path=" + dir.path());
+        jolvtest::ArgList list(arguments);
+        testing::internal::CaptureStdout();
+        int status = JOLV_AH_xml_export({root, action, list.get()});
+        printed_ = testing::internal::GetCapturedStdout();
+        return status;
+    }
+    // A fresh job whose root task holds the object as target.
+    void only_target(tag_t object) {
+        VT_create_job(("job" + std::to_string(++jobs_)).c_str(), &root);
+        attach(object);
+    }
+    std::vector<std::string> files() const { return files_in(dir.path()); }
+    static std::vector<std::string> files_in(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(folder.c_str())) {
+            while (dirent* e = readdir(d))
+                if (e->d_name[0] != '.') names.push_back(e->d_name);
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string exported(const std::string& name) const { return jolvtest::read_file(dir.file(name)); }
+    // A view revision of the type "view" under the revision, named as given.
+    tag_t view_of(const VT_item_t& it, int rev, const char* name) {
+        tag_t type = VT_define_view_type("view");
+        tag_t bvr = VT_create_bvr(VT_create_bom_view(it.item, type), it.revs[rev], true);
+        VT_set_prop_string(bvr, "object_name", name);
+        return grant(bvr);
+    }
+    // The blanks in front of a marker line of the log: the trace depth.
+    std::string depth(const char* which) {
+        std::string mark = std::string("depth marker ") + which;
+        JOLV_TRACE("%s\n", mark.c_str());
+        std::string text = log();
+        size_t at = text.rfind(mark), from = at;
+        while (from > 0 && text[from - 1] == ' ') --from;
+        return text.substr(from, at - from);
+    }
+    const std::string& printed_out() const { return printed_; }
+
+    jolvtest::TempDir dir;
+    tag_t mode = NULLTAG;
+    VT_item_t bolt{};
+
+private:
+    std::string printed_;
+    int jobs_ = 0;
+};
+
+TEST_F(XmlExportTest, FileNamesFromPrefixNamePartPostfixAndDate) {
+    tag_t spec = dataset("Spec.txt");
+    tag_t odd = dataset("a/b:c");
+    VT_set_prop_string(bolt.revs[0], "object_desc", "Long bolt");
+    VT_item_t plain = item("4712", "A", "Nut");
+    VT_set_prop_string(plain.revs[0], "object_name", "Nut rev");
+    const std::string date = kDefaultDate;
+    const struct {
+        tag_t target;
+        std::vector<std::string> arguments;
+        std::string file;
+    } cases[] = {
+        {bolt.revs[0], {"-prefix=P", "-postfix=X$DATEY", "-ext=xml"}, "P4711_01X" + date + ".xml"},
+        {bolt.revs[0], {"-prefix=P", "-postfix=X$DATEY", "-use_attr=$ITEMID"}, "P4711X" + date + ".xml"},
+        {bolt.revs[0], {"-use_attr=$itemid_rev"}, "4711_01.xml"},
+        {bolt.item, {"-obj_type=Item", "-use_attr=$ITEMID_REV"}, "Bolt.xml"},
+        {bolt.item, {"-obj_type=Item"}, "4711.xml"},
+        {bolt.revs[0], {"-use_attr=object_desc", "-ext=txt"}, "Long bolt.txt"},
+        {plain.revs[0], {"-use_attr=object_desc"}, "Nut rev.xml"},
+        {spec, {"-obj_type=Dataset"}, "Spec.txt.xml"},
+        {odd, {"-obj_type=Dataset", "-postfix=_$DATE"}, "a_b_c_" + date + ".xml"},
+        {bolt.revs[0], {"-postfix=_end"}, "4711_01_end.xml"},
+    };
+    for (const auto& c : cases) {
+        std::string shown = c.arguments.back();
+        only_target(c.target);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "-context=ExportMode");
+        ASSERT_EQ(run(arguments), 0) << shown;
+        EXPECT_EQ(files(), std::vector<std::string>{c.file}) << shown;
+        EXPECT_NE(exported(c.file).find("<export transfer_mode=\"ExportMode\">"), std::string::npos) << shown;
+        std::remove(dir.file(c.file).c_str());
+    }
+}
+
+TEST_F(XmlExportTest, WithoutPathTheTemporaryDirectoryHoldsTheFile) {
+    jolvtest::TempDir temp;
+    setenv("VL_TMP_DIR", temp.path().c_str(), 1);
+    attach(bolt.revs[0]);
+    jolvtest::ArgList list({"-context=ExportMode"});
+    testing::internal::CaptureStdout();
+    int status = JOLV_AH_xml_export({root, kCompleteAction, list.get()});
+    testing::internal::GetCapturedStdout();
+    unsetenv("VL_TMP_DIR");
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> written = files_in(temp.path());
+    EXPECT_NE(std::find(written.begin(), written.end(), "4711_01.xml"), written.end());
+}
+
+TEST_F(XmlExportTest, DateSeparatorsStayOutOfThePath) {
+    attach(bolt.revs[0]);
+    EXPECT_EQ(run({"-context=ExportMode", "-postfix=_$DATE", "-date_format=%d/%m/%Y:%H"}), 0);
+    EXPECT_EQ(files(), std::vector<std::string>{"4711_01_15_12_2026_10.xml"});
+}
+
+TEST_F(XmlExportTest, PathBeyond260CharactersIsRefusedAndEndsTheLoop) {
+    VT_item_t second = item("4800", "A");
+    attach(bolt.revs[0]);
+    attach(second.revs[0]);
+    // "<dir>/" + prefix + "4711_01.xml" makes 270 characters.
+    const std::string prefix(270 - dir.path().size() - 1 - std::string("4711_01.xml").size(), 'p');
+    EXPECT_EQ(run({"-context=ExportMode", "-prefix=" + prefix}), 1);
+    EXPECT_TRUE(files().empty());
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(g_pauses, 1);
+    EXPECT_EQ(count_in_log("is longer than 260 characters"), 1);
+    EXPECT_EQ(count_in_log(dir.path() + "/" + prefix + "4711_01.xml"), 1);
+    EXPECT_EQ(count_in_log("Error in JOLV-AH-xmlExport."), 1);
+    // 260 characters are still written.
+    const std::string fits(260 - dir.path().size() - 1 - std::string("4711_01.xml").size(), 'p');
+    only_target(bolt.revs[0]);
+    EXPECT_EQ(run({"-context=ExportMode", "-prefix=" + fits}), 0);
+    EXPECT_EQ(files().size(), 1u);
+}
+
+TEST_F(XmlExportTest, MissingAndInvalidArguments) {
+    attach(bolt.revs[0]);
+    const std::string usage =
+        "Usage:\t-context=<transfer_mode> [-view_type=] [-rev_rule=] [-attach={target|reference}] "
+        "[-path=<pathname>]\n[-obj_type={ItemRevision|Item|...}] [-prefix=] [-postfix=[$DATE]] [-date_format=] "
+        "[-ext=]\n[-use_attr={$ITEMID_REV|$ITEMID|attr_name}]\n";
+    const std::string missing = "Missing required argument(s) for handler \"JOLV-AH-xmlExport\"!";
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string logged;
+    } cases[] = {
+        {{}, 33032, missing},
+        {{"-prefix=P", "-context"}, 33032, missing},
+        {{"-context="}, 33020, "Invalid argument to handler \"JOLV-AH-xmlExport\": \"context\"\n"},
+    };
+    for (const auto& c : cases) {
+        std::string before = depth("before");
+        jolvtest::ArgList list(c.arguments);
+        testing::internal::CaptureStdout();
+        int status = JOLV_AH_xml_export({root, kCompleteAction, list.get()});
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, c.status) << c.logged;
+        EXPECT_EQ(depth("after"), before) << c.logged;
+        EXPECT_NE(log().find(c.logged), std::string::npos) << c.logged;
+        EXPECT_NE(log().find(usage), std::string::npos) << c.logged;
+        EXPECT_TRUE(errors().empty()) << c.logged;
+    }
+    std::string before = depth("before");
+    EXPECT_EQ(run({"-context=ExportMode"}, 101), 0);
+    EXPECT_EQ(depth("after"), before);
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(XmlExportTest, AttachmentsTypesAndRepeatedArguments) {
+    VT_item_t drawing = item("4900", "A");
+    attach(bolt.revs[0]);
+    attach(drawing.revs[0], WKF_reference_attachment);
+    attach(drawing.item);
+    EXPECT_EQ(run({"-context=ExportMode", "-attach=REFERENCE"}), 0);
+    EXPECT_EQ(files(), std::vector<std::string>{"4900_A.xml"});
+    std::remove(dir.file("4900_A.xml").c_str());
+
+    EXPECT_EQ(run({"-context=ExportMode", "-obj_type=Item"}), 0);
+    EXPECT_EQ(files(), std::vector<std::string>{"4900.xml"});
+    std::remove(dir.file("4900.xml").c_str());
+
+    EXPECT_EQ(run({"-context=ExportMode", "-obj_class=", "-prefix=A", "-prefix=B", "-attach=both"}), 0);
+    EXPECT_EQ(files(), std::vector<std::string>{"B4711_01.xml"});
+    EXPECT_EQ(count_in_log("Empty object class given, using ItemRevision\n"), 1);
+    EXPECT_EQ(g_pauses, 3);  // one per exported attachment of the type, none for the item of the last run
+}
+
+TEST_F(XmlExportTest, SingleExportNeedsTheModeNameExactly) {
+    VT_item_t second = item("4800", "A");
+    attach(bolt.revs[0]);
+    attach(second.revs[0]);
+    for (const char* context : {"-context=Unknown", "-context=exportmode"}) {
+        DGN_clear_errors();
+        g_pauses = 0;
+        EXPECT_EQ(run({context}), 2010) << context;
+        EXPECT_TRUE(files().empty()) << context;
+        ASSERT_EQ(errors().size(), 1u) << context;
+        EXPECT_EQ(errors()[0].code, 2010);
+        EXPECT_EQ(errors()[0].severity, DGN_severity_error);
+        EXPECT_EQ(errors()[0].text, "transfer mode does not exist");
+        EXPECT_EQ(g_pauses, 1) << context;  // the loop ends at the first attachment
+    }
+    EXPECT_EQ(count_in_log("Error in JOLV-AH-xmlExport."), 2);
+}
+
+TEST_F(XmlExportTest, FailedExportKeepsEarlierFilesAndEndsTheLoop) {
+    VT_item_t second = item("4800", "A"), third = item("4801", "A");
+    attach(bolt.revs[0]);
+    attach(second.revs[0]);
+    attach(third.revs[0]);
+    VT_fail_call("XCH_session_export_objects", 2, 47004);
+    EXPECT_EQ(run({"-context=ExportMode"}), 47004);
+    EXPECT_EQ(files(), std::vector<std::string>{"4711_01.xml"});
+    EXPECT_EQ(g_pauses, 2);
+    const std::string& out = printed_out();
+    EXPECT_NE(out.find("before XCH_session_export_objects\nafter XCH_session_export_objects\n"
+                       "after XCH_session_export_objects, QDK_ok \n"),
+              std::string::npos);
+    EXPECT_NE(out.find("XCH_session_export_objects did not work correctly\n"), std::string::npos);
+    EXPECT_EQ(VT_call_count("XCH_create_session"), VT_call_count("XCH_delete_session"));
+}
+
+TEST_F(XmlExportTest, BomViewExportOfRevisionsAndItems) {
+    VT_define_revision_rule("Latest Working", VT_RULE_LATEST_WORKING);
+    VT_item_t shaft = item("5000", "A,B");
+    view_of(shaft, 1, "5000/B-view");
+    view_of(bolt, 0, "4711/01-view");
+    VT_item_t bare = item("5100", "A");
+    attach(bolt.revs[0]);
+    attach(bare.revs[0]);
+    attach(shaft.item);
+    EXPECT_EQ(run({"-context=EXPORTMODE", "-rev_rule=Latest Working", "-obj_type=WorkspaceObject"}), 0);
+    EXPECT_EQ(files(), (std::vector<std::string>{"4711_01.xml", "5000.xml", "5100_A.xml"}));
+    EXPECT_NE(exported("4711_01.xml").find("<window top_line=\"4711/01\" view=\"4711/01-view\" "
+                                           "unconfigured=\"hidden\"/>\n  <rule name=\"Latest Working\"/>"),
+              std::string::npos)
+        << exported("4711_01.xml");
+    EXPECT_NE(exported("5100_A.xml").find("<window top_line=\"5100/A\" view=\"\""), std::string::npos);
+    EXPECT_NE(exported("5100_A.xml").find("<rule name=\"Latest Working\"/>"), std::string::npos);
+    EXPECT_NE(exported("5000.xml").find("<window top_line=\"5000/B\" view=\"5000/B-view\""), std::string::npos);
+    EXPECT_EQ(g_pauses, 3);
+    EXPECT_EQ(printed_out().find("before XCH_session_export_objects"), std::string::npos);
+}
+
+TEST_F(XmlExportTest, BomViewExportWithUnknownModeOrRuleWritesNothing) {
+    VT_define_revision_rule("Latest Working", VT_RULE_LATEST_WORKING);
+    attach(bolt.revs[0]);
+    EXPECT_EQ(run({"-context=Unknown", "-view_type=view"}), 0);
+    EXPECT_EQ(run({"-context=ExportMode", "-rev_rule=No such rule"}), 0);
+    EXPECT_TRUE(files().empty());
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(g_pauses, 2);
+    // The rule of the preference serves without -rev_rule.
+    const char* rule[] = {"Latest Working"};
+    VT_set_preference("VL_config_rule_name", 1, rule);
+    EXPECT_EQ(run({"-context=ExportMode", "-view_type=view"}), 0);
+    EXPECT_EQ(files(), std::vector<std::string>{"4711_01.xml"});
+}
+
+TEST_F(XmlExportTest, PausesOnlyForAttachmentsOfTheType) {
+    attach(dataset("notes"));
+    attach(bolt.revs[0]);
+    attach(bolt.item);
+    attach(dataset("more notes"));
+    EXPECT_EQ(run({"-context=ExportMode"}), 0);
+    EXPECT_EQ(g_pauses, 1);
+}
+
+}  // namespace
