@@ -204,6 +204,22 @@ std::vector<SweepCase> cases() {
         {"ProcessJobDirectly (complete)", with_running_job,
          [](World& w) { return ProcessJobDirectly(w.task, w.folder, NULLTAG, "complete", "ok"); }, Rule::GoesOn,
          "as JOLV_complete_task"},
+        {"IsTaskOfType (review, parent asked)", with_running_job,
+         [](World& w) {
+             bool review = false, parentReview = false;
+             int rc = IsTaskOfType(w.rev, kReviewTaskKind, &review, &parentReview);
+             return rc != 0 ? rc : (!review && !parentReview ? 0 : 1);
+         },
+         Rule::Fails},
+        {"HasTaskState", with_running_job,
+         [](World& w) {
+             bool started = false;
+             int rc = HasTaskState(w.rev, WKF_started, &started);
+             return rc != 0 ? rc : (started ? 0 : 1);
+         },
+         Rule::Fails},
+        {"lock_task (lock)", with_running_job, [](World& w) { return lock_task(w.folder, true); }, Rule::Fails,
+         "the date text of a lock holder is only logged", 0, "QDK_date_to_string "},
         {"JOLV_CheckSubtask", with_running_job,
          [](World& w) {
              bool answer = false;
