@@ -22,14 +22,14 @@
 //   relate PRIMARY RELATION SECONDARY
 //   value OBJECT PROPERTY [TEXT]     a text property's value (the rest of the line)
 //   date OBJECT PROPERTY [YYYY-MM-DD]  a date property's value (none: the empty date)
-//   method TYPE MESSAGE              a platform message of the type, where actions can be added
+//   method TYPE[.PROPERTY] MESSAGE   a platform message of the type (or of its property), where actions can
+//                                    be added
 //   lov NAME VALUE=DESCRIPTION...    a list of text values with their descriptions
 //   status OBJECT STATUS             a release status, released on 1 January 2026
 //   statusname STATUS DISPLAY        the display value of the name of the release statuses STATUS
 //   bomline NAME REVISION            a BOM line showing the revision (the top line of a window on it)
 //   template NAME [STATUS]           a process template (whose start adds the release status STATUS to its targets)
-//   job NAME [TARGET]...             a job whose root task holds the targets
-//   template NAME                    a workflow process template, from which processes are started
+//   job NAME [TARGET]...             a job whose root task (named NAME/root) holds the targets
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
 //   level NAME [USER]...             a review task of the job with its subtasks "select-signoff-team" (one
@@ -47,6 +47,9 @@
 //   site ID NAME [default]           a site of the platform; "default": the default publication site
 //   folder NAME [OBJECT]...          a folder holding the objects
 //   file DATASET ORIGINAL_NAME [TEXT]  a file (content TEXT, else its name) under the dataset's reference "file"
+//   task NAME STATE                  a do task under the job's root task in the state (a number: 4 started)
+//   request NAME PROVIDER SERVICE PRIMARY SECONDARY [ARGUMENT]...  a dispatcher request (type "CONVERT");
+//                                    "@OBJECT" in an argument stands for the object's tag text
 //   transfermode NAME                a transfer mode of the export sessions
 //   fail FUNCTION NTH STATUS         the stand-in's failure injection (VT_fail_call) once the file is read: the
 //                                    NTH call of the platform function fails with STATUS
@@ -62,6 +65,9 @@
 #include "session.hpp"
 
 #include <velmora/chv.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/rqs.h>
 #include <velmora/dsk.h>
 #include <velmora/knd.h>
 #include <velmora/occ.h>
@@ -126,7 +132,6 @@ public:
         else if (kind == "bomline") bom_line(words);
         else if (kind == "template") process_template(words);
         else if (kind == "job") job(words);
-        else if (kind == "template") process_template(words);
         else if (kind == "attach") attach(words);
         else if (kind == "keyword") keyword(words);
         else if (kind == "level") level(words);
@@ -138,6 +143,8 @@ public:
         else if (kind == "site") site(words);
         else if (kind == "folder") folder(words);
         else if (kind == "file") file(words);
+        else if (kind == "task") task(words);
+        else if (kind == "request") request(words);
         else if (kind == "transfermode") transfer_mode(words);
         else if (kind == "fail") failure(words);
         else std::fprintf(stderr, "site file: site line not understood: %s\n", text.c_str());
@@ -448,7 +455,48 @@ private:
     void method(std::istringstream& words) {
         std::string type, message;
         words >> type >> message;
-        VT_define_method(type.c_str(), nullptr, message.c_str());
+        size_t dot = type.find('.');
+        std::string prop = dot == std::string::npos ? std::string() : type.substr(dot + 1);
+        VT_define_method(type.substr(0, dot).c_str(), prop.empty() ? nullptr : prop.c_str(), message.c_str());
+    }
+
+    void task(std::istringstream& words) {
+        std::string name;
+        int state = WKF_started;
+        words >> name >> state;
+        if (!last_root_ || name.empty()) {
+            std::fprintf(stderr, "vlserver: a task line needs a name and a job line before it\n");
+            return;
+        }
+        tag_t task = VT_create_sub_task(last_root_, name.c_str());
+        VT_set_task_state(task, state);
+        keep(job_name_ + "/" + name, task);
+    }
+
+    // "@OBJECT" in an argument: the object's tag text.
+    std::string with_tag_texts(const std::string& argument) const {
+        size_t at = argument.find('@');
+        if (at == std::string::npos) return argument;
+        char* text = nullptr;
+        KDB_tag_to_string(named(argument.substr(at + 1)), &text);
+        std::string out = argument.substr(0, at) + (text ? text : "");
+        HPA_free(text);
+        return out;
+    }
+
+    void request(std::istringstream& words) {
+        std::string name, provider, service, primary, secondary, argument;
+        words >> name >> provider >> service >> primary >> secondary;
+        std::vector<std::string> arguments;
+        while (words >> argument) arguments.push_back(with_tag_texts(argument));
+        std::vector<const char*> texts;
+        for (const std::string& a : arguments) texts.push_back(a.c_str());
+        tag_t first = named(primary), second = named(secondary), made = NULLTAG;
+        if (RQS_create_request(provider.c_str(), service.c_str(), 2, 0, 0, 0, 1, &first, &second,
+                               static_cast<int>(texts.size()), texts.data(), "CONVERT", 0, nullptr, nullptr, &made) == 0)
+            keep(name, made);
+        else
+            std::fprintf(stderr, "vlserver: request %s cannot be made\n", name.c_str());
     }
 
     void lov(std::istringstream& words) {
@@ -494,12 +542,6 @@ private:
         if (tag_t r = named(revision)) keep(name, VT_open_window(r, NULLTAG, &window));
     }
 
-    void process_template(std::istringstream& words) {
-        std::string name;
-        words >> name;
-        VT_define_process_template(name.c_str(), nullptr);
-    }
-
     void job(std::istringstream& words) {
         std::string name, target;
         words >> name;
@@ -509,6 +551,7 @@ private:
         site_->built.push_back(root);
         if (site_->first_job.empty()) site_->first_job = name;
         site_->root_tasks[name] = root;
+        site_->objects[name + "/root"] = root;
         last_job_ = job;
         last_root_ = root;
         job_name_ = name;
@@ -541,6 +584,8 @@ private:
         VT_set_task_type(level, eWKFReviewTask);
         tag_t team = VT_create_sub_task(level, "select-signoff-team");
         tag_t perform = VT_create_sub_task(level, "perform-signoffs");
+        VT_set_task_type(team, eWKFSelectSignoffTask);
+        VT_set_task_type(perform, eWKFPerformSignoffTask);
         for (tag_t task : {level, team, perform}) site_->built.push_back(task);
         site_->level_tasks[job_name_ + "/" + name] = perform;
         while (words >> reviewer) {

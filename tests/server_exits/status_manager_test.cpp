@@ -349,14 +349,16 @@ TEST_F(StatusManager, StartJobNamesTheJobByPrefixAndTime) {
         int n = 0;
         tag_t* stages = nullptr;
         ASSERT_EQ(PRV_ask_value_tags(rev(), "process_stage_list", &n, &stages), 0);
-        std::vector<tag_t> jobs = take(n, stages);
-        ASSERT_FALSE(jobs.empty());
-        std::string name = VT_get_prop_string(jobs.back(), "object_name");
+        std::vector<tag_t> tasks = take(n, stages);  // the root tasks of the running jobs
+        ASSERT_FALSE(tasks.empty());
+        tag_t job = NULLTAG;
+        ASSERT_EQ(WKF_ask_job(tasks.back(), &job), 0);
+        std::string name = VT_get_prop_string(job, "object_name");
         ASSERT_EQ(name.rfind(c.prefix, 0), 0u) << name;
         long seconds = std::atol(name.c_str() + std::string(c.prefix).size());
         EXPECT_GE(seconds, before);
         EXPECT_LE(seconds, after);
-        const char* description = VT_get_prop_string(jobs.back(), "object_desc");
+        const char* description = VT_get_prop_string(job, "object_desc");
         EXPECT_STREQ(description, "Release_ItemRevision");
         // The job runs to its end, so the revision may be the target of the next case's.
         tag_t root = NULLTAG;

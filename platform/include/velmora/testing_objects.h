@@ -173,4 +173,10 @@ VL_API void VT_set_popup_definition(int format, int count, const char* const* ke
 /* The index-th value of the attribute (null when it has none there; valid until the next change). */
 VL_API const char* VT_classification_value(tag_t ico, int attribute_id, int index);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The tag of the object's property of that name, as the platform hands it to a property's messages (issued
+ * on first use; 0 for an unknown object). PPY_ask_owning_object maps it back. */
+VL_API tag_t VT_property_tag(tag_t object, const char* prop);
+VL_EXTERN_C_END
+
 #endif
