@@ -362,7 +362,7 @@ TEST_F(StatusManager, StartJobNamesTheJobByPrefixAndTime) {
         EXPECT_STREQ(description, "Release_ItemRevision");
         // The job runs to its end, so the revision may be the target of the next case's.
         tag_t root = NULLTAG;
-        ASSERT_EQ(WKF_ask_root_task(jobs.back(), &root), 0);
+        ASSERT_EQ(WKF_ask_root_task(job, &root), 0);
         VT_set_task_state(root, WKF_completed);
     }
 }
