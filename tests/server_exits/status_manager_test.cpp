@@ -367,4 +367,31 @@ TEST_F(StatusManager, StartJobNamesTheJobByPrefixAndTime) {
     }
 }
 
+// Every form key through the status manager, with the form-value function libjolv_se exports: a prefix
+// pattern, the user, the date as text and as a date, the null date, the group and the only-if-empty keys.
+TEST_F(StatusManager, EveryFormKeyWritesItsKindOfValue) {
+    for (const char* field : {"d1", "d2"}) VT_define_property("Item Revision Master", field, PRV_date, false);
+    tag_t form = part.rev_masters[0];
+    for (const char* f : {"f1", "f2", "f3", "f4", "f5"}) VT_set_prop_string(form, f, "");
+    VT_set_prop_date(form, "d2", date_s{2020, 1, 2, 3, 4, 5});
+    ini("[Release_ItemRevision]\nSetAttributes=MasterForm\n[Release_ItemRevision_MasterForm]\n"
+        "SetDefault=f*=v\nSetActUserIdOnEmpty=f3\nSetActUserName=f1\nSetActDate=f2=%Y\nSetActDateDate=d1\n"
+        "Del_Date=d2\nSetActRevIdOnEmpty=f4\nSetActGroup=f5;;f4\n");
+    ASSERT_EQ(process(rev(), kPassAttribute), 0) << log();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(field(form, "f1"), "Anna Smith");
+    EXPECT_EQ(field(form, "f2"), std::to_string(1900 + local.tm_year));
+    EXPECT_EQ(field(form, "f3"), "v") << "only-if-empty keeps the value the prefix wrote";
+    EXPECT_EQ(field(form, "f4"), "v");
+    EXPECT_EQ(field(form, "f5"), "dba") << "the list ends at its empty entry";
+    date_s d{};
+    ASSERT_EQ(PRV_ask_value_date(form, "d1", &d), 0);
+    EXPECT_EQ(d.year, 1900 + local.tm_year);
+    ASSERT_EQ(PRV_ask_value_date(form, "d2", &d), 0);
+    EXPECT_EQ(d.year, 0) << "the null date";
+    EXPECT_EQ(VT_lock_holder(form), 0);
+}
+
 }  // namespace
