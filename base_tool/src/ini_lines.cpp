@@ -5,9 +5,26 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace jolv {
+namespace {
+
+// The case folding strcasecmp compares with.
+std::string folded(const std::string& text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string cut_key(const char* key) {
+    std::string wanted(key ? key : "");
+    if (wanted.size() > kIniKeyLength) wanted.resize(kIniKeyLength);
+    return wanted;
+}
+
+}  // namespace
 
 std::string trim_ini_chunk(const char* chunk) {
     std::string line(chunk ? chunk : "");
@@ -45,10 +62,43 @@ void start_with_default(char* out, unsigned len, const char* defaultValue) {
 
 int answer_from_lines(const std::vector<std::string>& lines, const char* section, const char* key, char* out,
                       unsigned len) {
-    std::string wanted(key ? key : "");
-    if (wanted.size() > kIniKeyLength) wanted.resize(kIniKeyLength);
     std::string value;
-    if (find_ini_value(lines, section, wanted, &value)) copy_bounded(out, len, value.c_str());
+    if (find_ini_value(lines, section, cut_key(key), &value)) copy_bounded(out, len, value.c_str());
+    return static_cast<int>(std::strlen(out));
+}
+
+
+void IniIndex::add(const std::string& line) {
+    ++lines_;
+    if (!line.empty() && line[0] == '[') {
+        // Every line beginning with "[" ends the section before it; only "[name]" opens one, and only the
+        // first section of a name is ever searched.
+        open_ = nullptr;
+        if (line.size() >= 2 && line.back() == ']') {
+            auto made = sections_.emplace(folded(line.substr(1, line.size() - 2)), Values());
+            if (made.second) open_ = &made.first->second;
+        }
+        return;
+    }
+    if (!open_) return;
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) open_->emplace(folded(line.substr(0, eq)), line.substr(eq + 1));
+}
+
+bool IniIndex::has_section(const char* section) const { return sections_.count(folded(section ? section : "")) > 0; }
+
+bool IniIndex::find(const char* section, const std::string& key, std::string* value) const {
+    auto s = sections_.find(folded(section ? section : ""));
+    if (s == sections_.end()) return false;
+    auto k = s->second.find(folded(key));
+    if (k == s->second.end()) return false;
+    *value = k->second;
+    return true;
+}
+
+int IniIndex::answer(const char* section, const char* key, char* out, unsigned len) const {
+    std::string value;
+    if (find(section, cut_key(key), &value)) copy_bounded(out, len, value.c_str());
     return static_cast<int>(std::strlen(out));
 }
 

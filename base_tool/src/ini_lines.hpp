@@ -1,6 +1,7 @@
 // The line rules every ini text of the suite follows (files and the preference profile).
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace jolv {
@@ -21,4 +22,24 @@ void start_with_default(char* out, unsigned len, const char* defaultValue);
 // out, cut to len - 1 characters. Returns the length of out.
 int answer_from_lines(const std::vector<std::string>& lines, const char* section, const char* key, char* out,
                       unsigned len);
+
+// The kept lines of an ini text as one lookup table, built line by line in text order: for each section
+// name (without regard to case) the first section of that name, and in it, for each key, its first value.
+// Looking a key up answers what find_ini_value answers on the same lines.
+class IniIndex {
+public:
+    void add(const std::string& line);
+    // Whether a line equals "[" + section + "]" without regard to case.
+    bool has_section(const char* section) const;
+    bool find(const char* section, const std::string& key, std::string* value) const;
+    // answer_from_lines on the indexed lines.
+    int answer(const char* section, const char* key, char* out, unsigned len) const;
+    size_t line_count() const { return lines_; }
+
+private:
+    using Values = std::unordered_map<std::string, std::string>;  // lower-case key -> first value
+    std::unordered_map<std::string, Values> sections_;             // lower-case section name -> its keys
+    Values* open_ = nullptr;  // the section the lines now added belong to, null when they are never searched
+    size_t lines_ = 0;
+};
 }  // namespace jolv

@@ -17,9 +17,25 @@
 
 namespace {
 
+// A cached file keeps its kept lines as an index; a file read for one lookup only (cache disabled) keeps
+// them as lines and is searched line by line.
 struct ParsedFile {
     std::string path;
+    jolv::IniIndex index;
     std::vector<std::string> lines;
+    bool indexed = true;
+
+    void add(const std::string& line) {
+        if (indexed) {
+            index.add(line);
+        } else {
+            lines.push_back(line);
+        }
+    }
+    size_t line_count() const { return indexed ? index.line_count() : lines.size(); }
+    int answer(const char* section, const char* key, char* out, unsigned len) const {
+        return indexed ? index.answer(section, key, out, len) : jolv::answer_from_lines(lines, section, key, out, len);
+    }
 };
 
 // Parsed files stay for the process, keyed by the exact path text.
@@ -44,7 +60,7 @@ void read_lines(FILE* f, ParsedFile& parsed) {
         std::string line = jolv::trim_ini_chunk(chunk);
         if (!jolv::is_kept_ini_line(line)) continue;
         JOLV_TRACE("  Add line:%s\n", line.c_str());
-        parsed.lines.push_back(line);
+        parsed.add(line);
     }
 }
 
@@ -80,13 +96,17 @@ int JOLV_GetPrivateProfileString(const char* section, const char* key, const cha
         uncached = std::make_unique<ParsedFile>();
         uncached->path = path;
         parsed = uncached.get();
-        if (!jolv::env_is_set("JOLV_DISABLE_PROPFILE_CACHE")) cache().push_back(std::move(uncached));
+        if (jolv::env_is_set("JOLV_DISABLE_PROPFILE_CACHE")) {
+            parsed->indexed = false;
+        } else {
+            cache().push_back(std::move(uncached));
+        }
         read_lines(f, *parsed);
         std::fclose(f);
-        JOLV_DEBUG("Cache %s %d values\n", iniPath, static_cast<int>(parsed->lines.size()));
+        JOLV_DEBUG("Cache %s %d values\n", iniPath, static_cast<int>(parsed->line_count()));
     }
 
-    return jolv::answer_from_lines(parsed->lines, section, key, out, len);
+    return parsed->answer(section, key, out, len);
 }
 
 int JOLV_GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* iniPath) {

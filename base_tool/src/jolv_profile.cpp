@@ -18,7 +18,8 @@ namespace {
 constexpr size_t kValueLength = 1024;    // a value row is cut to this many characters
 constexpr unsigned kProfileBuffer = 1025;  // the callers' buffers of the string and int lookups
 
-using Lines = std::vector<std::string>;
+// The profile's lines, held as an index (the profile is only ever appended to).
+using Lines = jolv::IniIndex;
 
 std::unique_ptr<Lines>& profile() {
     static auto* lines = new std::unique_ptr<Lines>();
@@ -26,12 +27,6 @@ std::unique_ptr<Lines>& profile() {
 }
 
 bool local_cache_disabled = false;
-
-bool has_section(const Lines& lines, const std::string& section_line) {
-    for (const auto& line : lines)
-        if (!line.empty() && line[0] == '[' && strcasecmp(line.c_str(), section_line.c_str()) == 0) return true;
-    return false;
-}
 
 // Appends the kept value rows; returns how many were added.
 int append_values(Lines& lines, int count, const char** values) {
@@ -41,7 +36,7 @@ int append_values(Lines& lines, int count, const char** values) {
         std::string line = jolv::trim_ini_chunk(std::string(values[i]).substr(0, kValueLength).c_str());
         if (!jolv::is_kept_ini_line(line)) continue;
         JOLV_TRACE("  Add line:%s\n", line.c_str());
-        lines.push_back(line);
+        lines.add(line);
         ++added;
     }
     return added;
@@ -57,17 +52,17 @@ void JOLV_CreateProfileFromPref(const char* section, int count, const char** val
                                 bool force) {
     if (!force && local_cache_disabled && profile()) JOLV_DeletePrefProfile();
     std::string section_line = std::string("[") + shown(section) + "]";
-    if (profile() && has_section(*profile(), section_line)) {
+    if (profile() && profile()->has_section(shown(section))) {
         JOLV_TRACE("Section %s still exists. No values converted\n", shown(section));
         return;
     }
     if (!profile()) profile() = std::make_unique<Lines>();
     Lines& lines = *profile();
-    lines.push_back(section_line);
+    lines.add(section_line);
     JOLV_TRACE("  Add section line:%s\n", section_line.c_str());
     int added = 1 + append_values(lines, count, values);
     JOLV_TRACE("Converted %d values\n", added);
-    JOLV_DEBUG("Preference cache %s with %d lines\n", shown(cacheName), static_cast<int>(lines.size()));
+    JOLV_DEBUG("Preference cache %s with %d lines\n", shown(cacheName), static_cast<int>(lines.line_count()));
 }
 
 void JOLV_DeletePrefProfile(void) {
@@ -79,7 +74,7 @@ int JOLV_GetPrivatePreferenceString(const char* section, const char* key, const 
     if (!out || len == 0) return 0;
     jolv::start_with_default(out, len, defaultValue);
     if (!profile()) return static_cast<int>(std::strlen(out));
-    return jolv::answer_from_lines(*profile(), section, key, out, len);
+    return profile()->answer(section, key, out, len);
 }
 
 void JOLV_GetProfileString(const char* section, const char* key, char* out, const char* defaultValue,

@@ -207,12 +207,21 @@ int KDB_refresh_instances(int count, const tag_t* objects, tag_t /*class_id*/, i
 int KDB_load_instances_possible(int count, const tag_t* objects, int* loadable_count, tag_t** loadable) {
     if (int rc = enter(__func__)) return rc;
     if (count < 0 || (count > 0 && !objects) || !loadable_count || !loadable) return fail(kInvalidArgument);
-    std::vector<tag_t> ok;
+    *loadable_count = 0;
+    *loadable = nullptr;
+    // One array of the greatest size filled in place: filters ask this for every object they see.
+    tag_t* ok = nullptr;
+    int n = 0;
     for (int i = 0; i < count; ++i) {
         const Object* o = find_object(objects[i]);
-        if (o && !o->stub) ok.push_back(objects[i]);
+        if (!o || o->stub) continue;
+        if (!ok) ok = static_cast<tag_t*>(result_alloc(sizeof(tag_t) * static_cast<size_t>(count)));
+        if (!ok) return fail(kNoMemory);
+        ok[n++] = objects[i];
     }
-    return hand_out_tags(ok, loadable_count, loadable) ? 0 : fail(kNoMemory);
+    *loadable_count = n;
+    *loadable = ok;
+    return 0;
 }
 
 int KDB_site_id(int* site_id) {

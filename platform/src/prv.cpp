@@ -179,7 +179,7 @@ int PRV_ask_value_type(tag_t object, const char* property, int* value_type, char
     Value v;
     if (int rc = read(object, property, Value::None, &v)) return rc;
     static const std::map<int, const char*> names = {
-        {PRV_date, "date"},     {PRV_double, "double"}, {PRV_int, "int"},
+        {PRV_date, "Date"},     {PRV_double, "double"}, {PRV_int, "int"},
         {PRV_logical, "logical"}, {PRV_string, "string"}, {PRV_tag, "tag"},
         {PRV_untyped_reference, "untyped_reference"}, {PPY_typed_relation, "typed_relation"},
         {PPY_untyped_relation, "untyped_relation"}};

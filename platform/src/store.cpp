@@ -4,6 +4,7 @@
 #include <velmora/dgn.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,7 +60,18 @@ void reset_all() {
 
 void on_reset(std::function<void()> fn) { reset_hooks().push_back(std::move(fn)); }
 
-void count_call(const char* function) { ++store().call_counts[function]; }
+// The call's counter, made on its first call.
+static long& call_count_of(const char* function) {
+    Store& s = store();
+    auto& slot = s.call_count_slots[(reinterpret_cast<uintptr_t>(function) >> 3) % s.call_count_slots.size()];
+    if (slot.name == function) return *slot.count;
+    auto it = s.call_counts.find(function);
+    if (it == s.call_counts.end()) it = s.call_counts.emplace(function, 0).first;
+    slot = {function, &it->second};
+    return it->second;
+}
+
+void count_call(const char* function) { ++call_count_of(function); }
 
 int fail(int code) {
     push_error(DGN_severity_error, code);
@@ -70,7 +82,7 @@ int fail(int code) {
 static void run_call_hooks(const char* function, long n) {
     for (size_t i = 0; i < store().call_hooks.size();) {
         Store::CallHook h = store().call_hooks[i];
-        if (h.function != function || h.nth != n) {
+        if (h.nth != n || h.function != function) {
             ++i;
             continue;
         }
@@ -81,7 +93,7 @@ static void run_call_hooks(const char* function, long n) {
 
 int enter(const char* function) {
     Store& s = store();
-    long n = ++s.call_counts[function];
+    long n = ++call_count_of(function);
     run_call_hooks(function, n);
     if (++s.failable_calls == s.any_call_failure.nth) {
         s.any_call_failed = function;

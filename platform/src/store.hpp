@@ -6,6 +6,7 @@
 
 #include <velmora/base.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -129,10 +130,15 @@ struct Store {
     std::vector<ErrorEntry> errors;
     std::vector<size_t> protect_marks;
 
-    // Failure injection: function name -> list of (nth call, status).
+    // Failure injection: function name -> list of (nth call, status). Both tables are looked up by the
+    // function's name as given (std::less<>), so counting a call builds no key text.
     struct Failure { long nth; int status; bool every; };
-    std::map<std::string, std::vector<Failure>> failures;
-    std::map<std::string, long> call_counts;
+    std::map<std::string, std::vector<Failure>, std::less<>> failures;
+    std::map<std::string, long, std::less<>> call_counts;
+    // The counters last found, by the address of the name a module counts under (its __func__ or a
+    // literal, which live as long as the process): a call finds its counter without comparing names.
+    struct CountSlot { const char* name; long* count; };
+    std::array<CountSlot, 256> call_count_slots{};
     // Calls that failure injection reaches, of any function, and the one of them
     // that fails whatever its function (0: none).
     long failable_calls = 0;

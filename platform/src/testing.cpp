@@ -68,6 +68,7 @@ void VT_before_call(const char* function, long nth, VT_call_hook_t hook, void* d
 void VT_reset_call_counts(void) {
     store().call_hooks.clear();
     store().call_counts.clear();
+    store().call_count_slots = {};
     store().failures.clear();
     store().failable_calls = 0;
     store().any_call_failure = {0, 0, false};

@@ -142,6 +142,55 @@ TEST_F(IniTest, DisabledCacheReadsTheFileAnew) {
     EXPECT_EQ(lookup("S", "K"), "new");
 }
 
+// A cached file is looked up through its index, a file read with the cache disabled line by line: on awkward
+// files both give the same answer to every section and key the file names, in other cases and cut, and to
+// ones it lacks.
+TEST_F(IniTest, IndexedLookupAnswersAsTheLineScan) {
+    const std::string longKey(130, 'L');
+    const std::vector<std::string> files = {
+        "[S]\nK=first\n[s]\nK=second section\n",
+        "[S]\nK=first\nk=second key\nK=third\n",
+        "[S]\nKey=a\nKEY=b\nkEy=c\n",
+        "[S]\n K = spaced\nK =before\nK= after\n K=lead\n",
+        "[S]\nno equals\n=empty key\n==two\nK\n",
+        "[S]\n#K=comment\nK=\nab\n#\n[T]\n",
+        "Top=before\n[S]\n" + longKey + "=long\n" + longKey.substr(0, 100) + "=cut\n",
+        "[S] ; note\nK=commented section\n[S]\nK=plain\n[S\nK=open\n",
+        "[]\n[ S ]\nK=blanks\n[S]]\nK=bracket\n[S]\nK=x\n[\nK=y\n",
+        "[S]\nK=a\n[T]\nK=b\n[S]\nK=c\n[t]\nM=d\n",
+        "[S]\r\nK=crlf\r\n[\xC4]\nK=byte\n[\xE4]\nK=other case byte\n",
+    };
+    int n = 0;
+    for (const std::string& text : files) {
+        SCOPED_TRACE(text);
+        const std::string cached = dir.file("cached" + std::to_string(n) + ".ini");
+        const std::string scanned = dir.file("scanned" + std::to_string(n++) + ".ini");
+        write_file(cached, text);
+        write_file(scanned, text);
+        // What the file names, in its own case, folded both ways, and what it lacks.
+        std::vector<std::string> sections = {"S", "s", "T", "t", "missing", "", " S ", "S]", "[S", "\xC4", "\xE4"};
+        std::vector<std::string> keys = {"K", "k", "Key", "KEY", "key", "M", " K ", "K ", " K", "", "=", "none",
+                                         longKey, longKey.substr(0, 100), longKey.substr(0, 99)};
+        unsetenv("JOLV_DISABLE_PROPFILE_CACHE");
+        char out[64];
+        JOLV_GetPrivateProfileString("S", "K", "", out, sizeof out, cached.c_str());
+        setenv("JOLV_DISABLE_PROPFILE_CACHE", "1", 1);
+        for (const std::string& section : sections) {
+            for (const std::string& key : keys) {
+                for (unsigned len : {4u, 64u}) {
+                    char fromIndex[64], fromLines[64];
+                    int a = JOLV_GetPrivateProfileString(section.c_str(), key.c_str(), "dflt", fromIndex, len,
+                                                         cached.c_str());
+                    int b = JOLV_GetPrivateProfileString(section.c_str(), key.c_str(), "dflt", fromLines, len,
+                                                         scanned.c_str());
+                    EXPECT_EQ(a, b) << "[" << section << "] " << key << " len " << len;
+                    EXPECT_STREQ(fromIndex, fromLines) << "[" << section << "] " << key << " len " << len;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(IniTest, LongPhysicalLineIsSplitIntoChunks) {
     std::string value(1100, 'v');
     write_file(ini, "[S]\nK=" + value + "\nTailKey=x\n");

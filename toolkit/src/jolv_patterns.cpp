@@ -1,5 +1,6 @@
 // Pattern matching: POSIX extended regular expressions, PCRE for patterns with
 // a negative look-ahead, literal escaping and sub-match copies.
+#include "jolv_pattern_cache.hpp"
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -8,8 +9,6 @@
 
 #include <velmora/hpa.h>
 
-#include <pcre.h>
-
 #include <cstring>
 
 namespace {
@@ -17,35 +16,8 @@ namespace {
 // Characters taken literally when a caller asks for escaping; "(", ")", "?" and
 // "|" keep their pattern meaning.
 const char kEscapeSet[] = "*.+[]{}^$\\";
-constexpr int kPcreVectorSize = 30;
 
 bool needs_pcre(const char* pattern) { return std::strstr(pattern, "?!") != nullptr; }
-
-bool MatchPatternPcre(const pcre* compiled, const char* subject) {
-    if (compiled == nullptr || subject == nullptr) return false;
-    int offsets[kPcreVectorSize];
-    int rc = pcre_exec(compiled, nullptr, subject, static_cast<int>(std::strlen(subject)), 0, 0, offsets,
-                       kPcreVectorSize);
-    return rc >= 0;
-}
-
-bool match_with_pcre(const char* pattern, const char* subject) {
-    const char* error = nullptr;
-    int error_offset = 0;
-    pcre* compiled = pcre_compile(pattern, 0, &error, &error_offset, nullptr);
-    if (compiled == nullptr) return false;
-    bool found = MatchPatternPcre(compiled, subject);
-    pcre_free(compiled);
-    return found;
-}
-
-bool match_with_posix(const char* pattern, const char* subject) {
-    regex_t compiled;
-    if (regcomp(&compiled, pattern, REG_EXTENDED) != 0) return false;
-    bool found = MatchPattern(compiled, subject);
-    regfree(&compiled);
-    return found;
-}
 
 // The pattern as it is matched: escaped on request, else a copy. 2002 (and no
 // pattern) when no memory was to be had.
@@ -72,7 +44,7 @@ int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bo
         HPA_free(working);
         return status;
     }
-    *match = needs_pcre(working) ? match_with_pcre(working, subject) : match_with_posix(working, subject);
+    *match = jolv::match_compiled(working, needs_pcre(working), subject);
     JOLV_TRACE("%sMatch for filter <%s> on string <%s>.\n", *match ? "" : "NO ", working, subject);
     HPA_free(working);
     return 0;

@@ -6,7 +6,8 @@
 #include <velmora/dgn.h>
 #include <velmora/hpa.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -17,9 +18,12 @@ namespace {
 constexpr long long kSlowCallMs = 1000;
 constexpr size_t kShortTextSize = 1000;
 
+// Milliseconds of the coarse monotonic clock: every wrapped call reads it twice and needs no finer steps
+// than the slow-call threshold's; the fine clock costs several times as much per read.
 long long steady_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 long long (*g_clock)() = steady_ms;

@@ -7,7 +7,8 @@
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   person ID NAME                   the user's person, of that name
-//   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV
+//   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV, their
+//                                    master forms ID:master and ID/REV:master
 //   itemof TYPE ID REVS [NAME]       the same for an item of the item type TYPE (see itemtype)
 //   project ID [OBJECT]...           a project (its "project_id" ID) in the project_list of the objects
 //   form NAME TYPE [FIELD=VALUE]...  a form with its field values (an unknown TYPE becomes a form type
@@ -16,6 +17,7 @@
 //                                    a name with blanks stands in double quotes, here and in relate
 //   relate PRIMARY RELATION SECONDARY
 //   value OBJECT PROPERTY [TEXT]     a text property's value (the rest of the line)
+//   date OBJECT PROPERTY [YYYY-MM-DD]  a date property's value (none: the empty date)
 //   method TYPE MESSAGE              a platform message of the type, where actions can be added
 //   lov NAME VALUE=DESCRIPTION...    a list of text values with their descriptions
 //   status OBJECT STATUS             a release status, released on 1 January 2026
@@ -94,6 +96,7 @@ public:
         else if (kind == "dataset") dataset(words);
         else if (kind == "relate") relate(words);
         else if (kind == "value") value(words);
+        else if (kind == "date") date(words);
         else if (kind == "method") method(words);
         else if (kind == "lov") lov(words);
         else if (kind == "status") status(words);
@@ -231,12 +234,12 @@ private:
         VT_item_t item = VT_build_item(type.empty() ? nullptr : type.c_str(), id.c_str(),
                                        name.empty() ? id.c_str() : name.c_str(), revs.c_str());
         keep(id, item.item);
-        site_->built.push_back(item.item_master);
+        keep(id + ":master", item.item_master);
         std::istringstream rev_ids(revs);
         std::string rev_id;
         for (int i = 0; i < item.rev_count && std::getline(rev_ids, rev_id, ','); ++i) {
             keep(id + "/" + rev_id, item.revs[i]);
-            site_->built.push_back(item.rev_masters[i]);
+            keep(id + "/" + rev_id + ":master", item.rev_masters[i]);
         }
     }
 
@@ -337,6 +340,20 @@ private:
         std::string object, prop;
         words >> object >> prop;
         if (tag_t o = named(object)) VT_set_prop_string(o, prop.c_str(), rest(words).c_str());
+    }
+
+    void date(std::istringstream& words) {
+        std::string object, prop, text;
+        words >> object >> prop >> text;
+        date_s value{};
+        int year = 0, month = 0, day = 0;
+        if (!text.empty() && std::sscanf(text.c_str(), "%d-%d-%d", &year, &month, &day) != 3) {
+            std::fprintf(stderr, "vlserver: not a date: %s\n", text.c_str());
+            return;
+        }
+        if (!text.empty()) value = date_s{static_cast<short>(year), static_cast<unsigned char>(month - 1),
+                                          static_cast<unsigned char>(day), 0, 0, 0};
+        if (tag_t o = named(object)) VT_set_prop_date(o, prop.c_str(), value);
     }
 
     void method(std::istringstream& words) {

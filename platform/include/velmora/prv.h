@@ -121,4 +121,10 @@ VL_EXTERN_C_BEGIN
 VL_API int PRV_tag_to_string(tag_t object, char** text);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The names of the object's properties: those its type (and the types above it) defines, in definition
+ * order, then the values the object holds under other names; one packed HPA block, freed with one HPA_free. */
+VL_API int PRV_ask_prop_names(tag_t object, int* count, char*** names);
+VL_EXTERN_C_END
+
 #endif

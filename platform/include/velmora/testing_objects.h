@@ -155,5 +155,8 @@ VL_EXTERN_C_BEGIN
 /* The display value of "name" (PRV_UIF_ask_value) of every release status of that name, as a localised
  * platform shows it; PRV_ask_name keeps the internal name. Null or empty: the internal name again. */
 VL_API void VT_set_release_status_display_name(const char* status_name, const char* display_name);
+/* The type is no longer known (KND_find_type and LNK_find_relation_type find nothing); objects of it
+ * stay. Types outlive VT_reset, so the site keeps it so for the rest of the process. */
+VL_API void VT_remove_type(const char* name);
 VL_EXTERN_C_END
 #endif

@@ -1,0 +1,60 @@
+// Configuration shared by several property families.
+#include "jolv_rtp_settings.hpp"
+
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_profile.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+
+#include "jolv_rtp_frame.hpp"
+
+namespace jolv {
+namespace rtp {
+
+void ConvertPreferenceSection(const char* preference, bool force) {
+    int status = 0, count = 0;
+    char** values = nullptr;
+    // settings: JOLV_RunTimeProperties JOLV_BusinessObjectType
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &count, &values));
+    if (status == 0 && count > 0)
+        JOLV_CreateProfileFromPref(preference, count, const_cast<const char**>(values), JOLV_PREF_PROFILE_NAME, force);
+    for (int i = 0; values && i < count; ++i) HPA_free(values[i]);
+    HPA_free(values);
+}
+
+bool LoadRuntimeProperties(bool* loaded) {
+    if (*loaded && !JOLV_IsLocPrefCacheDisabled()) return false;
+    *loaded = true;
+    ConvertPreferenceSection(kRuntimePropertiesSection, false);
+    return true;
+}
+
+std::string ConfPreferenceName(const char* property, const char* typeName) {
+    return std::string(kConfPreferencePrefix) + "_" + (property ? property : "") + "_" + (typeName ? typeName : "");
+}
+
+int ArgumentCount(const HKS_message_t* m) { return m && m->user_args ? m->user_args->count : 0; }
+
+namespace {
+const VL_argument_t* argument(const HKS_message_t* m, int index) {
+    if (index < 0 || index >= ArgumentCount(m) || !m->user_args->entries) return nullptr;
+    return &m->user_args->entries[index];
+}
+}  // namespace
+
+const char* StringArgument(const HKS_message_t* m, int index) {
+    const VL_argument_t* a = argument(m, index);
+    return a && a->type == KDB_string ? a->val_union.str_value : nullptr;
+}
+
+bool IntArgument(const HKS_message_t* m, int index, int* value) {
+    const VL_argument_t* a = argument(m, index);
+    if (!a || a->type != KDB_int) return false;
+    *value = a->val_union.int_value;
+    return true;
+}
+
+}  // namespace rtp
+}  // namespace jolv

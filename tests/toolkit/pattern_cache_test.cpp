@@ -1,0 +1,84 @@
+// Compiled patterns kept for reuse: the same answers as a pattern compiled for one match, the least
+// recently used one dropped, bad patterns never kept, and threads asking at once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jolv_pattern_cache.hpp"
+
+namespace {
+
+using jolv::Compiled;
+using jolv::PatternCache;
+
+TEST(PatternCache, CachedPatternsAnswerAsFreshOnes) {
+    struct Case {
+        const char* pattern;
+        bool pcre;
+        const char* subject;
+    };
+    const Case cases[] = {
+        {"^part1", false, "part12"}, {"^part1", false, "apart1"},      {"A|B", false, "xBx"},
+        {"^$", false, ""},           {"[[:digit:]]+$", false, "A-12"}, {"(", false, "("},
+        {"^(?!Obs).*$", true, "Released"}, {"^(?!Obs).*$", true, "Obsolete"}, {"(?!", true, "x"},
+    };
+    PatternCache cache(4);
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.pattern) + " on " + c.subject);
+            jolv::CompiledPattern fresh(c.pattern, c.pcre);
+            bool expected = fresh.ok() && fresh.matches(c.subject);
+            Compiled cached = cache.get(c.pattern, c.pcre);
+            EXPECT_EQ(cached != nullptr, fresh.ok());
+            EXPECT_EQ(cached && cached->matches(c.subject), expected);
+            EXPECT_EQ(jolv::match_compiled(c.pattern, c.pcre, c.subject), expected);
+        }
+    }
+}
+
+TEST(PatternCache, BadPatternsAreNeverKept) {
+    PatternCache cache(4);
+    EXPECT_EQ(cache.get("(", false), nullptr);
+    EXPECT_EQ(cache.get("(", false), nullptr);
+    EXPECT_EQ(cache.get("a(?!", true), nullptr);
+    EXPECT_EQ(cache.size(), 0u);
+}
+
+TEST(PatternCache, TheLeastRecentlyUsedGoesAndHeldOnesStayUsable) {
+    PatternCache cache(3);
+    Compiled a = cache.get("a", false), b = cache.get("b", false);
+    cache.get("c", false);
+    EXPECT_EQ(cache.get("a", false), a) << "a hit";
+    EXPECT_EQ(cache.get("a", true), cache.get("a", true)) << "the engine is part of the key";
+    EXPECT_NE(cache.get("a", true), a);
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_NE(cache.get("b", false), b) << "b was used least recently and was compiled again";
+    for (const char* p : {"d", "e", "f", "g"}) cache.get(p, false);
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_TRUE(a->matches("xax")) << "dropped, still held";
+    EXPECT_FALSE(b->matches("xax"));
+}
+
+TEST(PatternCache, ThreadsMatchAtOnce) {
+    std::vector<std::string> patterns;
+    for (int i = 0; i < 100; ++i) patterns.push_back("^p" + std::to_string(i) + "$");
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 3000; ++n) {
+                int i = (n * 7 + t * 13) % 100;
+                std::string subject = "p" + std::to_string(n % 2 ? i : i + 1);
+                bool match = jolv::match_compiled(patterns[i].c_str(), n % 3 == 0, subject.c_str());
+                if (match != (n % 2 == 1)) ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    EXPECT_LE(jolv::pattern_cache().size(), 64u);
+}
+
+}  // namespace

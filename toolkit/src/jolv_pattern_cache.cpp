@@ -1,0 +1,113 @@
+// Compiled patterns kept for reuse.
+#include "jolv_pattern_cache.hpp"
+
+#include <cstring>
+#include <new>
+
+namespace jolv {
+
+namespace {
+constexpr int kPcreVectorSize = 30;
+constexpr size_t kCachedPatterns = 64;
+}  // namespace
+
+bool MatchPatternPcre(const pcre* compiled, const char* subject) {
+    if (compiled == nullptr || subject == nullptr) return false;
+    int offsets[kPcreVectorSize];
+    int rc = pcre_exec(compiled, nullptr, subject, static_cast<int>(std::strlen(subject)), 0, 0, offsets,
+                       kPcreVectorSize);
+    return rc >= 0;
+}
+
+CompiledPattern::CompiledPattern(const char* text, bool pcre) : pcre_(pcre) {
+    if (pcre_) {
+        const char* error = nullptr;
+        int errorOffset = 0;
+        compiled_pcre_ = pcre_compile(text, 0, &error, &errorOffset, nullptr);
+        ok_ = compiled_pcre_ != nullptr;
+    } else {
+        ok_ = regcomp(&posix_, text, REG_EXTENDED) == 0;
+    }
+}
+
+CompiledPattern::~CompiledPattern() {
+    if (pcre_) {
+        if (compiled_pcre_) pcre_free(compiled_pcre_);
+    } else if (ok_) {
+        regfree(&posix_);
+    }
+}
+
+bool CompiledPattern::matches(const char* subject) const {
+    if (pcre_) return MatchPatternPcre(compiled_pcre_, subject);
+    return ok_ && regexec(&posix_, subject, 0, nullptr, 0) == 0;
+}
+
+Compiled PatternCache::get(const char* text, bool pcre) {
+    std::string key = std::string(pcre ? "P" : "X") + text;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = index_.find(key);
+        if (found != index_.end()) {
+            order_.splice(order_.begin(), order_, found->second);
+            return found->second->second;
+        }
+    }
+    // Compiled outside the lock; two threads compiling the same new pattern keep the first one's.
+    auto compiled = std::make_shared<const CompiledPattern>(text, pcre);
+    if (!compiled->ok()) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = index_.find(key);
+    if (found != index_.end()) return found->second->second;
+    order_.emplace_front(std::move(key), compiled);
+    try {
+        index_[order_.front().first] = order_.begin();
+    } catch (...) {
+        order_.pop_front();
+        throw;
+    }
+    if (order_.size() > capacity_) {
+        index_.erase(order_.back().first);
+        order_.pop_back();
+    }
+    return compiled;
+}
+
+size_t PatternCache::size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return order_.size();
+}
+
+PatternCache& pattern_cache() {
+    static auto* cache = new PatternCache(kCachedPatterns);  // kept until the process ends
+    return *cache;
+}
+
+namespace {
+// The pattern a thread matched last: a filter matches one pattern against object after object, and this
+// answers those without the table's lock.
+struct LastPattern {
+    bool pcre = false;
+    std::string text;
+    Compiled compiled;
+};
+thread_local LastPattern t_last;
+}  // namespace
+
+bool match_compiled(const char* pattern, bool pcre, const char* subject) {
+    try {
+        if (t_last.compiled && t_last.pcre == pcre && t_last.text == pattern) return t_last.compiled->matches(subject);
+        Compiled compiled = pattern_cache().get(pattern, pcre);
+        if (!compiled) return false;
+        t_last.compiled.reset();  // never a text without its own pattern, should the copy fail
+        t_last.text = pattern;
+        t_last.pcre = pcre;
+        t_last.compiled = compiled;
+        return compiled->matches(subject);
+    } catch (const std::bad_alloc&) {
+        CompiledPattern alone(pattern, pcre);
+        return alone.ok() && alone.matches(subject);
+    }
+}
+
+}  // namespace jolv

@@ -1,0 +1,64 @@
+// Compiled patterns kept for reuse: the filters match one pattern against every object they see, and
+// compiling it costs more than the property read the match needs.
+#pragma once
+#include <pcre.h>
+#include <regex.h>
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace jolv {
+
+// Whether PCRE finds a match of the compiled pattern in subject (no match for a null pattern or subject).
+bool MatchPatternPcre(const pcre* compiled, const char* subject);
+
+// A pattern compiled once, POSIX extended (REG_EXTENDED only) or PCRE (options 0), matched by any number of
+// threads at once.
+class CompiledPattern {
+public:
+    CompiledPattern(const char* text, bool pcre);
+    CompiledPattern(const CompiledPattern&) = delete;
+    CompiledPattern& operator=(const CompiledPattern&) = delete;
+    ~CompiledPattern();
+    bool ok() const { return ok_; }
+    bool matches(const char* subject) const;
+
+private:
+    bool pcre_;
+    bool ok_ = false;
+    regex_t posix_{};
+    pcre* compiled_pcre_ = nullptr;
+};
+
+using Compiled = std::shared_ptr<const CompiledPattern>;
+
+// The patterns compiled last, keyed by the engine and the pattern text; the least recently used goes beyond
+// the capacity. A pattern that does not compile is not kept. One lock guards the table, so threads may ask
+// at once; an entry dropped while a thread still matches with it lives until that thread lets go of it.
+class PatternCache {
+public:
+    explicit PatternCache(size_t capacity) : capacity_(capacity) {}
+    // The compiled pattern, null when it does not compile.
+    Compiled get(const char* text, bool pcre);
+    size_t size() const;
+
+private:
+    using Entry = std::pair<std::string, Compiled>;
+    const size_t capacity_;
+    mutable std::mutex mutex_;
+    std::list<Entry> order_;  // most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
+
+// The process's cache (64 patterns).
+PatternCache& pattern_cache();
+
+// Whether the subject matches the pattern, compiled through the process's cache; no match when it does not
+// compile. When memory for the cache runs out the pattern is compiled for this call alone.
+bool match_compiled(const char* pattern, bool pcre, const char* subject);
+
+}  // namespace jolv
