@@ -2,6 +2,7 @@
 // afterwards: the root task's attachments, the status or decision and the error stack.
 #include "vlserver_handlers.hpp"
 
+#include <velmora/art.h>
 #include <velmora/dgn.h>
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
@@ -87,6 +88,8 @@ void print_error_stack() {
         std::printf("    %d (severity %d) %s\n", VT_error_code(i), VT_error_severity(i), VT_error_text(i));
 }
 
+}  // namespace
+
 // The dispatcher requests from index first on: provider and service, priority, objects and arguments.
 void print_requests(int first) {
     int n = VT_request_count() - first;
@@ -103,6 +106,8 @@ void print_requests(int first) {
         for (int k = 0; k < r->argument_count; ++k) std::printf("      argument  %s\n", r->arguments[k]);
     }
 }
+
+namespace {
 
 // The publication records from index first on: the object and the site id.
 void print_publications(int first) {
@@ -133,23 +138,37 @@ std::string shown(tag_t object) {
     return text;
 }
 
+namespace {
+// The item of that id (one the calls and handlers may have made), 0 when there is none.
+tag_t item_by_id(const std::string& id) {
+    const char* keys[] = {"item_id"};
+    const char* values[] = {id.c_str()};
+    int count = 0;
+    tag_t* items = nullptr;
+    tag_t item = ART_find_items_by_key_attributes(1, keys, values, &count, &items) == 0 && count > 0 ? items[0] : 0;
+    HPA_free(items);
+    return item;
+}
+}  // namespace
+
 void show_object(const Site& site, const std::string& name) {
     auto found = site.objects.find(name);
-    if (found == site.objects.end()) {
+    const tag_t object = found != site.objects.end() ? found->second : item_by_id(name);
+    if (!object) {
         std::printf("object   %s: not in the site file\n", name.c_str());
         return;
     }
     char* objectName = nullptr;
-    PRV_ask_value_string(found->second, "object_name", &objectName);
+    PRV_ask_value_string(object, "object_name", &objectName);
     std::string statuses;
     const tag_t* held = nullptr;
-    int n = VT_get_prop_tags(found->second, "release_status_list", &held);
+    int n = VT_get_prop_tags(object, "release_status_list", &held);
     std::vector<tag_t> tags(held, held + n);  // the stand-in's array, copied before further calls
     for (tag_t t : tags) {
         const char* status = VT_get_prop_string(t, "name");
         statuses += std::string(statuses.empty() ? ", status " : ",") + (status ? status : "?");
     }
-    std::printf("object   %s: %s, name \"%s\"%s\n", name.c_str(), shown(found->second).c_str(),
+    std::printf("object   %s: %s, name \"%s\"%s\n", name.c_str(), shown(object).c_str(),
                 objectName ? objectName : "", statuses.c_str());
     HPA_free(objectName);
     std::fflush(stdout);

@@ -229,4 +229,9 @@ VL_API int WKF_get_resource_pool_name(tag_t pool, char** name);
 VL_API int WKF_ask_all_attachments(tag_t task, int* count, tag_t** objects, int** types);
 VL_EXTERN_C_END
 
+/* ---- Targets of running processes ---------------------------------------------
+ * WKF_create_process refuses an object that is already a target of a job whose root task is
+ * started, with this code on the error stack; nothing is created then. */
+#define WKF_ERR_ALREADY_IN_PROCESS 22104
+/* ---- End of targets of running processes --------------------------------------- */
 #endif
