@@ -123,7 +123,8 @@ WKF_decision_t VLH_call_rule_handler(const char* name, WKF_rule_message_t messag
 
 int VLH_call_method(const char* type_name, const char* prop_name, const char* message_name, tag_t object, ...) {
     const VT_method_record* method = VT_find_method(type_name, prop_name, message_name);
-    const bool own_delete = !method && !(prop_name && *prop_name) && or_empty(message_name) == std::string(kDeleteMessage);
+    const bool own_delete =
+        !method && !(prop_name && *prop_name) && or_empty(message_name) == std::string(kDeleteMessage);
     const bool canned = !(prop_name && *prop_name) && has_canned(or_empty(type_name), or_empty(message_name));
     if (!method && !own_delete && !canned) return VLH_NOT_REGISTERED;
     HKS_message_t message = {object, method ? method->type_name : type_name,
