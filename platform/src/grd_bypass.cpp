@@ -29,6 +29,10 @@ bool& application_bypass() {
 }
 }  // namespace
 
+namespace vstub {
+bool application_bypass_on() { return application_bypass(); }
+}  // namespace vstub
+
 extern "C" {
 
 int GRD__ask_application_bypass(bool* on) {
@@ -40,6 +44,7 @@ int GRD__ask_application_bypass(bool* on) {
 
 int GRD__set_application_bypass(bool on) {
     if (int rc = enter(__func__)) return rc;
+    record_argument(on ? "1" : "0");
     application_bypass() = on;
     bypass_calls() += on ? '1' : '0';
     return 0;

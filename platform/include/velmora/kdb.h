@@ -243,4 +243,9 @@ VL_API int KDB_enquiry_set_expr(const char* enquiry_id, const char* expr_id, con
                                 int combination, const char* right_expr_id);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Whether the object may be changed now: a new object, or one this session holds the modify lock of. */
+VL_API int KDB_modifiable(tag_t object, logical* locked);
+VL_EXTERN_C_END
+
 #endif
