@@ -3,7 +3,7 @@
 //   type NAME [PARENT]               a type (a known type named without parent stays as it is)
 //   property TYPE NAME
 //   itemtype NAME [PARENT]           an item type (parent "Item") with its revision type NAMERevision
-//   formtype NAME [FIELD]...         a form type with text fields
+//   formtype NAME [FIELD[:logical|:int]]...  a form type with text fields, or logical or int ones
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   person ID NAME                   the user's person, of that name
@@ -34,6 +34,8 @@
 //                                    type "view", named PARENT:view, is made with the first line; in an
 //                                    imprecise one the line holds the child's item)
 //   imprecise PARENT                 PARENT's view revision (made now when it has none yet) is imprecise
+//   window NAME REVISION             a BOM window open on the revision's structure: its top line named NAME,
+//                                    the lines below it NAME.1, NAME.2, ... in their order
 //   rule working|released NAME       a revision rule (the rest of the line is its name): the latest revision
 //                                    without a release status, or the latest with one
 //   grant USER PRIVILEGE OBJECT...   a privilege (e.g. PUBLISH) of the site user on the objects
@@ -110,6 +112,7 @@ public:
         else if (kind == "level") level(words);
         else if (kind == "occurrence") occurrence(words);
         else if (kind == "imprecise") imprecise(words);
+        else if (kind == "window") window(words);
         else if (kind == "rule") rule(words);
         else if (kind == "grant") grant(words);
         else if (kind == "site") site(words);
@@ -191,13 +194,18 @@ private:
     }
 
     void form_type(std::istringstream& words) {
-        std::string name, field;
-        words >> name;
+        std::string name = word(words), field;
         std::vector<std::string> fields;
-        while (words >> field) fields.push_back(field);
+        std::vector<int> types;
+        while (words >> field) {
+            size_t colon = field.find(':');
+            std::string kind = colon == std::string::npos ? "" : field.substr(colon + 1);
+            types.push_back(kind == "logical" ? PRV_logical : kind == "int" ? PRV_int : PRV_string);
+            fields.push_back(field.substr(0, colon));
+        }
         std::vector<const char*> names;
         for (const std::string& f : fields) names.push_back(f.c_str());
-        VT_define_form_type(name.c_str(), static_cast<int>(names.size()), names.data(), nullptr);
+        VT_define_form_type(name.c_str(), static_cast<int>(names.size()), names.data(), types.data());
     }
 
     void property(std::istringstream& words) {
@@ -475,6 +483,17 @@ private:
         tag_t bvr = VT_create_bvr(view, revision, true);
         keep(parent + ":view", bvr);
         return bvr;
+    }
+
+    void window(std::istringstream& words) {
+        std::string name, revision;
+        words >> name >> revision;
+        tag_t rev = named(revision);
+        if (!rev || name.empty()) return;
+        tag_t top = VT_open_window(rev, 0, nullptr);
+        site_->objects[name] = top;
+        for (int i = 0; i < VT_child_line_count(top); ++i)
+            site_->objects[name + "." + std::to_string(i + 1)] = VT_child_line(top, i);
     }
 
     void occurrence(std::istringstream& words) {
