@@ -311,6 +311,7 @@ int PRV_lock(tag_t object) {
 
 int PRV_refresh(tag_t object, bool lock) {
     if (int rc = enter(__func__)) return rc;
+    record_argument(lock ? "1" : "0");
     int rc = 0;
     Object* o = loadable_or_fail(object, &rc);
     if (!o) return rc;

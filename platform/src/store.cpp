@@ -71,7 +71,14 @@ static long& call_count_of(const char* function) {
     return it->second;
 }
 
-void count_call(const char* function) { ++call_count_of(function); }
+void count_call(const char* function) {
+    ++call_count_of(function);
+    if (store().recording) store().record.push_back(function);
+}
+
+void record_argument(const std::string& argument) {
+    if (store().recording && !store().record.empty()) store().record.back() += "(" + argument + ")";
+}
 
 int fail(int code) {
     push_error(DGN_severity_error, code);
@@ -94,6 +101,7 @@ static void run_call_hooks(const char* function, long n) {
 int enter(const char* function) {
     Store& s = store();
     long n = ++call_count_of(function);
+    if (s.recording) s.record.push_back(function);
     run_call_hooks(function, n);
     if (++s.failable_calls == s.any_call_failure.nth) {
         s.any_call_failed = function;

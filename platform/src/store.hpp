@@ -152,6 +152,10 @@ struct Store {
     struct CallHook { std::string function; long nth; void (*hook)(void*); void* data; };
     std::vector<CallHook> call_hooks;
 
+    // The record of calls (VT_record_calls): function names in call order, some with their argument.
+    bool recording = false;
+    std::vector<std::string> record;
+
     long long clock_ms = 0;     // fake clock; 0 means the real clock
     bool clock_set = false;
 };
@@ -165,6 +169,8 @@ void on_reset(std::function<void()> fn);
 
 // Counts the call without any failure (for calls that cannot fail).
 void count_call(const char* function);
+// Adds "(argument)" to the last recorded call (a call whose argument tells what it did).
+void record_argument(const std::string& argument);
 // Pushes (error severity, code, its text) and returns the code: every failing call ends here.
 int fail(int code);
 
@@ -172,6 +178,9 @@ int fail(int code);
 // A failure is pushed onto the error stack as a failing call of the real
 // platform would do.
 int enter(const char* function);
+
+// The session's application bypass (GRD__set_application_bypass): writes skip the access check.
+bool application_bypass_on();
 
 // Pushes an error entry; the text defaults to the catalogue text of the code.
 void push_error(int severity, int code, const std::string& text = std::string());

@@ -283,4 +283,9 @@ VL_API int KDB_logout(logical flag);
 VL_API int KDB_exit_module(void);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Whether the object may be changed now: a new object, or one this session holds the modify lock of. */
+VL_API int KDB_modifiable(tag_t object, logical* locked);
+VL_EXTERN_C_END
+
 #endif
