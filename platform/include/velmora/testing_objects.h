@@ -159,4 +159,9 @@ VL_API void VT_set_release_status_display_name(const char* status_name, const ch
  * stay. Types outlive VT_reset, so the site keeps it so for the rest of the process. */
 VL_API void VT_remove_type(const char* name);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* A unit of measure with its symbol (UNT_ask_symbol), and the unit of an item (0: each). */
+VL_API tag_t VT_create_unit(const char* symbol);
+VL_API void VT_set_unit_of_measure(tag_t item, tag_t unit);
+VL_EXTERN_C_END
 #endif
