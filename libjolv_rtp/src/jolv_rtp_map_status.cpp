@@ -91,8 +91,9 @@ template <class T> bool grow(T** array, int oldCapacity, int newCapacity) {
 bool make_room(int more) {
     if (g_table.rows + more <= g_table.capacity) return true;
     int capacity = g_table.capacity + more;
-    bool ok = grow(&g_table.special, g_table.capacity, capacity) && grow(&g_table.properties, g_table.capacity, capacity) &&
-              grow(&g_table.statuses, g_table.capacity, capacity) && grow(&g_table.mappings, g_table.capacity, capacity);
+    const int old = g_table.capacity;
+    bool ok = grow(&g_table.special, old, capacity) && grow(&g_table.properties, old, capacity) &&
+              grow(&g_table.statuses, old, capacity) && grow(&g_table.mappings, old, capacity);
     if (ok) g_table.capacity = capacity;
     return ok;
 }
@@ -155,7 +156,8 @@ int load_rows(const char* property) {
     char** values = nullptr;
     // settings: JOLV_map_status_<property>
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name, &count, &values));
-    if (status == 0 && count == 0) JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_MAP_STATUS_PREF, &count, &values));
+    if (status == 0 && count == 0)
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_MAP_STATUS_PREF, &count, &values));
     if (status == 0) status = append_rows(property, count, values);
     free_texts(values, count);
     return status;

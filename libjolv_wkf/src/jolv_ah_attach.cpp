@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "jolv_ah_attach.hpp"
+#include "jolv_hpa_texts.hpp"
 #include "jolv_path_rows.hpp"
 #include "jolv_tag_list.hpp"
 
@@ -36,25 +37,7 @@ int kInputTypes[] = {WKF_target_attachment, WKF_reference_attachment, kTaskAttac
 
 bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-void free_texts(int count, char** texts) {
-    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-    HPA_free(texts);
-}
-
-// A list of HPA texts, as the splitter and the preference reader hand them out.
-struct Texts {
-    int count = 0;
-    char** texts = nullptr;
-    Texts() = default;
-    Texts(const Texts&) = delete;
-    Texts& operator=(const Texts&) = delete;
-    ~Texts() { clear(); }
-    void clear() {
-        free_texts(count, texts);
-        count = 0;
-        texts = nullptr;
-    }
-};
+using Texts = HpaTexts;
 
 // What the arguments of one call set.
 struct Settings {

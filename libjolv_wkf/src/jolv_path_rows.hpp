@@ -1,6 +1,5 @@
-// The parsed object-path rows of a handler call (the parallel arrays of ParsePreferenceEntries), freed
-// with the object, and the handler argument list of GetArgumentsFromPrefAndWorkflow released as its
-// owner must.
+// The parsed object-path rows of a handler call (jolv_object_path_rows.hpp of the engine) and the handler
+// argument list of GetArgumentsFromPrefAndWorkflow released as its owner must.
 #pragma once
 #include <jolv/jolv_fct_dyn_prop.h>
 #include <jolv/jolv_traced_call.h>
@@ -11,53 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "jolv_fct_dyn_prop.hpp"
+#include "jolv_object_path_rows.hpp"
 
-struct ObjectPathRows {
-    int valid = 0;
-    char **configNames = nullptr, **paths = nullptr, **nameFilters = nullptr, **typeFilters = nullptr,
-         **statusFilters = nullptr;
-    bool* writable = nullptr;
-    int* groupCounts = nullptr;
-    tag_t** groups = nullptr;
-
-    ObjectPathRows() = default;
-    ObjectPathRows(const ObjectPathRows&) = delete;
-    ObjectPathRows& operator=(const ObjectPathRows&) = delete;
-    ~ObjectPathRows() {
-        jolv::objpath::FreeObjectPathRows(&valid, &configNames, &paths, &nameFilters, &typeFilters, &statusFilters,
-                                          &writable, &groupCounts, &groups);
-    }
-
-    // Parses the row texts, each without configuration name: the prefix word becomes it.
-    int parse(const std::vector<std::string>& texts, const char* prefix) {
-        std::vector<char*> rows;
-        for (const std::string& t : texts) rows.push_back(const_cast<char*>(t.c_str()));
-        int status = 0;
-        JOLV_TRACED_CALL(status, ParsePreferenceEntries(false, static_cast<int>(rows.size()), rows.data(), &valid,
-                                                        &configNames, &paths, &nameFilters, &typeFilters,
-                                                        &statusFilters, &writable, &groupCounts, &groups, prefix));
-        return status;
-    }
-
-    // The filtered objects the rows of the configuration name reach from the start object, in their order
-    // (none on a failure).
-    int objects_from(tag_t start, const char* configName, bool latestStatusOnly, std::vector<tag_t>* out) {
-        bool init = true;
-        int count = 0, status = 0;
-        tag_t* objects = nullptr;
-        int* rowIndexes = nullptr;
-        JOLV_TRACED_CALL(status, ProcessAndReturnObjects(false, &init, &valid, &configNames, &paths, &nameFilters,
-                                                         &typeFilters, &statusFilters, &writable, &groupCounts,
-                                                         &groups, &latestStatusOnly, start, configName, &count,
-                                                         &objects, &rowIndexes));
-        out->clear();
-        if (status == 0 && objects) out->assign(objects, objects + count);
-        HPA_free(objects);
-        HPA_free(rowIndexes);
-        return status;
-    }
-};
+using jolv::objpath::ObjectPathRows;
 
 // Releases what GetArgumentsFromPrefAndWorkflow handed out.
 inline void FreeHandlerArguments(int count, char** list) {

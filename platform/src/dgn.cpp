@@ -26,6 +26,7 @@ std::string error_text(int code) {
         {7031, "An enquiry of that name exists already."},
         {7032, "The enquiry or its expression was not found."},
         {7035, "The object is still referenced by other objects and cannot be deleted."},
+        {7036, "The user has no write access to the object."},
         {9037, "The named reference was not found."},
         {9112, "The dataset has no previous version."},
         {14135, "The end of the file was reached."},

@@ -1,5 +1,6 @@
 // GRD: privileges granted to accessors (users, groups, roles) on objects.
-#include "store.hpp"
+#include "grd_access.hpp"
+#include "object_model.hpp"
 
 #include <velmora/grd.h>
 #include <velmora/testing.h>
@@ -38,6 +39,16 @@ int check(int n, const tag_t* accessors, tag_t object, const char* privilege, lo
 }
 
 }  // namespace
+
+bool vstub::may_write(const Object& o) {
+    const Session& s = store().session;
+    if (!o.saved || s.bypass || application_bypass_on()) return true;
+    std::vector<tag_t> owner = objects::tag_list(o, "owning_user");
+    if (owner.empty() || owner[0] == NULLTAG || owner[0] == s.user) return true;
+    for (tag_t accessor : {s.user, s.group, s.role})
+        if (accessor != 0 && granted(o.tag, accessor, "WRITE")) return true;
+    return false;
+}
 
 extern "C" {
 

@@ -1,6 +1,6 @@
 // GRD: the application bypass of the session, which lets code of the site change
 // objects whatever their access rules.
-#include "store.hpp"
+#include "grd_access.hpp"
 
 #include <velmora/grd.h>
 #include <velmora/testing_session.h>
@@ -28,6 +28,8 @@ bool& application_bypass() {
     return *flag;
 }
 }  // namespace
+
+bool vstub::application_bypass_on() { return application_bypass(); }
 
 extern "C" {
 

@@ -1,4 +1,5 @@
 // KDB: list appends, dates and null values by attribute id, and the referencers of an instance.
+#include "grd_access.hpp"
 #include "object_model.hpp"
 
 #include <velmora/hpa.h>
@@ -24,7 +25,8 @@ const std::string* attr_name_on(const Object& o, tag_t attr_id) {
     return nullptr;
 }
 
-// Every instance valid, loadable and changeable by this session, with the attribute; else the failure.
+// Every instance valid, loadable, changeable by this session and one it may write (or under a bypass), with the
+// attribute; else the failure.
 int changeable_with(int count, const tag_t* instances, tag_t attr_id, std::vector<std::pair<Object*, std::string>>* out) {
     if (count < 0 || (count > 0 && !instances)) return fail(kInvalidArgument);
     for (int i = 0; i < count; ++i) {
@@ -34,6 +36,7 @@ int changeable_with(int count, const tag_t* instances, tag_t attr_id, std::vecto
         const std::string* name = attr_name_on(*o, attr_id);
         if (!name) return fail(KDB_attr_not_found);
         if (int denied = check_change_allowed(*o)) return denied;
+        if (!may_write(*o)) return fail(KDB_no_write_access);
         out->push_back({o, *name});
     }
     return 0;

@@ -55,6 +55,7 @@ void define_types() {
     for (const char* r : {kMasterFormRelation, "ROMB_based_on", "ROMB_reference", "ROMB_specification"})
         VT_define_type(r, kRelation, kRelation);
     VT_define_type(kBomLine, nullptr, kBomLine);
+    VT_define_type("icm0", nullptr, "icm0");
     VT_define_type(kProject, nullptr, kProject);
     VT_define_type("User", nullptr, "User");
     VT_define_type("Group", nullptr, "Group");

@@ -2,8 +2,12 @@
 #include "object_model.hpp"
 #include "wkf_jobs.hpp"
 
+#include <velmora/dgn.h>
 #include <velmora/testing.h>
 #include <velmora/wkf.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace vstub;
 using namespace vstub::objects;
@@ -33,6 +37,20 @@ void add_to_stage_lists(const wkf::Task& root, tag_t job) {
         stages.push_back(job);
         o->props["process_stage_list"] = o->saved_props["process_stage_list"] = Value::of_tags(stages);
     }
+}
+
+// Whether a target of the new process is already a target of a job whose root task is started.
+bool in_running_process(int count, const tag_t* objects, const int* attachment_types) {
+    for (const auto& entry : wkf::model().jobs) {
+        const wkf::Task* root = wkf::find_task(entry.second.root_task);
+        if (!root || root->state != WKF_started) continue;
+        std::vector<tag_t> running = wkf::attachments_of(*root, WKF_target_attachment);
+        for (int i = 0; i < count; ++i)
+            if (attachment_types[i] == WKF_target_attachment &&
+                std::find(running.begin(), running.end(), objects[i]) != running.end())
+                return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -85,6 +103,11 @@ int WKF_create_process(const char* name, const char* description, tag_t process_
     auto tmpl = wkf::model().templates.find(process_template);
     if (tmpl == wkf::model().templates.end() || !find_object(process_template)) return fail(WKF_ERR_NO_TEMPLATE);
     if (!all_valid(count, objects)) return fail(kTagInvalidCode);
+    if (in_running_process(count, objects, attachment_types)) {
+        push_error(DGN_severity_error, WKF_ERR_ALREADY_IN_PROCESS,
+                   "The object is already a target of a running process.");
+        return WKF_ERR_ALREADY_IN_PROCESS;
+    }
     wkf::ProcessTemplate used = tmpl->second;
     wkf::Job& created = wkf::create_job(name);
     tag_t job_tag = created.tag;

@@ -1,6 +1,7 @@
-// The object-path engine's two builds in one host process: the workflow library's full form and
-// this library's reduced form (no LOCALE and FORCE keywords, no READ test, name and type filters as
-// whole patterns), each reached through its own exported entries, against one table of cases.
+// The object-path engine's builds in one host process: the workflow library's full form and the reduced
+// form of this library and of the server-exits library (no LOCALE and FORCE keywords, no READ test, name
+// and type filters as whole patterns), each reached through its own exported entries, against one table
+// of cases.
 #include <jolv/jolv_fct_dyn_prop.h>
 
 #include <velmora/hpa.h>
@@ -142,10 +143,12 @@ protected:
         ObjectsTest::SetUp();
         full.load();
         reduced.load();
+        serverExits.load();
         live_ = VT_live_hpa_blocks();
     }
     Build full{"libjolv_wkf", false};
     Build reduced{"libjolv_rtp", true};
+    Build serverExits{"libjolv_se", true};
 };
 
 TEST_F(ObjectPathBuilds, KeywordsOfEachBuild) {
@@ -169,6 +172,7 @@ TEST_F(ObjectPathBuilds, KeywordsOfEachBuild) {
     for (const Case& c : cases) {
         EXPECT_EQ(read_keyword(full, c.token), c.onFull) << c.token;
         EXPECT_EQ(read_keyword(reduced, c.token), c.onReduced) << c.token;
+        EXPECT_EQ(read_keyword(serverExits, c.token), c.onReduced) << c.token;
     }
 }
 
@@ -200,6 +204,8 @@ TEST_F(ObjectPathBuilds, RowsOfEachBuildInOneProcess) {
         EXPECT_EQ(objects_of(full, rows, item.item, c.config, &status), c.onFull) << c.config;
         EXPECT_EQ(status, 0) << c.config;
         EXPECT_EQ(objects_of(reduced, rows, item.item, c.config, &status), c.onReduced) << c.config;
+        EXPECT_EQ(status, 0) << c.config;
+        EXPECT_EQ(objects_of(serverExits, rows, item.item, c.config, &status), c.onReduced) << c.config;
         EXPECT_EQ(status, 0) << c.config;
     }
     EXPECT_GT(VT_call_count("GRD_check_privilege"), 0);

@@ -27,15 +27,6 @@ namespace {
 
 using namespace sweeptest;
 
-// The action with its arguments in a list, as a method hands them over: the object, the logical.
-int action(HKS_function_t function, int count, ...) {
-    va_list args;
-    va_start(args, count);
-    int rc = function(nullptr, args);
-    va_end(args);
-    return rc;
-}
-
 // Item A/1 with revision B, described, and the name rules of both actions.
 void with_name_rules(World& w) {
     with_login(w);
@@ -134,10 +125,10 @@ constexpr const char* kDefaultsGoOn = "ELM_ask_object_type2#1 ELM_ask_object_typ
 std::vector<SweepCase> cases() {
     return {
         {"JOLV_UE_ItemProp2ItemName", with_name_rules,
-         [](World& w) { return action(JOLV_UE_ItemProp2ItemName, 2, w.item, 0); }, Rule::Fails,
+         [](World& w) { return call_method_action(JOLV_UE_ItemProp2ItemName, 2, w.item, 0); }, Rule::Fails,
          "a failing read of the rules is only logged; an unreadable lock state is refreshed", 0, kRulesRead},
         {"JOLV_UE_IRevProp2ItemName", with_name_rules,
-         [](World& w) { return action(JOLV_UE_IRevProp2ItemName, 2, w.rev, 0); }, Rule::Fails,
+         [](World& w) { return call_method_action(JOLV_UE_IRevProp2ItemName, 2, w.rev, 0); }, Rule::Fails,
          "a failing read of the rules is only logged; an unreadable lock state is refreshed", 0, kRulesRead},
         {"RefreshIfNeeded", with_name_rules,
          [](World& w) {
@@ -147,10 +138,12 @@ std::vector<SweepCase> cases() {
          },
          Rule::Fails, "an unreadable state or lock is refreshed all the same", 0,
          "KDB_ask_instance_state KDB_ask_instance_lock "},
-        {"JOLV_UE_MapAttrViaLOV", with_mapping, [](World& w) { return action(JOLV_UE_MapAttrViaLOV, 2, w.item, 0); },
+        {"JOLV_UE_MapAttrViaLOV", with_mapping,
+         [](World& w) { return call_method_action(JOLV_UE_MapAttrViaLOV, 2, w.item, 0); },
          Rule::Fails},
         {"FindMatchInLOV", with_mapping, find_match, Rule::Fails},
-        {"JOLV_UE_PrjCreate", with_new_item, [](World& w) { return action(JOLV_UE_PrjCreate, 2, w.item, 1); },
+        {"JOLV_UE_PrjCreate", with_new_item,
+         [](World& w) { return call_method_action(JOLV_UE_PrjCreate, 2, w.item, 1); },
          Rule::Fails,
          "an unreadable item id gives the warning and 0; a failing read of the name, description or projects is"
          " cleared; the release of the new project's lock is not checked",

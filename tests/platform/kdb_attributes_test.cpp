@@ -2,11 +2,15 @@
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
+#include <velmora/grd.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_session.h>
+#include <velmora/urg.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -67,6 +71,42 @@ TEST_F(KdbAttributes, WorkspaceTextsAreReadAndWrittenUnderTheLock) {
     EXPECT_STREQ(VT_get_prop_string(ds, "object_name"), "XYZ-200 drawing");
     EXPECT_STREQ(VT_get_prop_string(ds, "object_desc"), "");
     EXPECT_EQ(ELM_set_name(ico, "x"), ELM_not_workspace_object);
+}
+
+// Status lists and release dates of a saved object owned by another user are written only with WRITE granted
+// to the session's user, group or role, or under the application bypass.
+TEST_F(KdbAttributes, StatusWritesOnAnotherUsersObjectNeedWriteOrTheBypass) {
+    tag_t anna = VT_add_user("anna", "Anna", nullptr, false, "dba");
+    tag_t olaf = VT_add_user("olaf", "Olaf", nullptr, false, "eng");
+    ASSERT_TRUE(VT_login("anna", nullptr));
+    tag_t dba = 0, statusList = 0, released = 0;
+    URG_find_group("dba", &dba);
+    KDB_attr_id_of_attr("WorkspaceObject", "release_status_list", &statusList);
+    KDB_attr_id_of_attr("WorkspaceObject", "date_released", &released);
+    struct Case {
+        const char* what;
+        std::function<void(tag_t)> arrange;
+        int status;
+    } cases[] = {
+        {"owned by anna", [&](tag_t o) { VT_set_prop_tags(o, "owning_user", 1, &anna); }, 0},
+        {"owned by olaf", [](tag_t) {}, KDB_no_write_access},
+        {"WRITE granted to anna", [&](tag_t o) { VT_grant_privilege(o, anna, "WRITE"); }, 0},
+        {"WRITE granted to her group", [&](tag_t o) { VT_grant_privilege(o, dba, "WRITE"); }, 0},
+        {"READ only", [&](tag_t o) { VT_grant_privilege(o, anna, "READ"); }, KDB_no_write_access},
+        {"application bypass", [](tag_t) { GRD__set_application_bypass(true); }, 0},
+    };
+    for (const Case& c : cases) {
+        tag_t status = VT_create_object("ReleaseStatus", nullptr);
+        tag_t folder = VT_create_workspace_object("Folder", "f");
+        VT_set_prop_tags(folder, "owning_user", 1, &olaf);
+        c.arrange(folder);
+        ASSERT_EQ(KDB_refresh_instances_any_class(1, &folder, KDB_modify_lock), 0);
+        EXPECT_EQ(KDB_append_attr_tags(1, &folder, statusList, 1, &status), c.status) << c.what;
+        EXPECT_EQ(KDB_set_attr_date(1, &folder, released, date_s{2026, 1, 2, 3, 4, 5}), c.status) << c.what;
+        const tag_t* held = nullptr;
+        EXPECT_EQ(VT_get_prop_tags(folder, "release_status_list", &held), c.status == 0 ? 1 : 0) << c.what;
+        GRD__set_application_bypass(false);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <velmora/dsk.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_workflow.h>
 #include <velmora/wkf.h>
 
 #include <gtest/gtest.h>
@@ -357,6 +358,10 @@ TEST_F(StatusManager, StartJobNamesTheJobByPrefixAndTime) {
         EXPECT_LE(seconds, after);
         const char* description = VT_get_prop_string(jobs.back(), "object_desc");
         EXPECT_STREQ(description, "Release_ItemRevision");
+        // The job runs to its end, so the revision may be the target of the next case's.
+        tag_t root = NULLTAG;
+        ASSERT_EQ(WKF_ask_root_task(jobs.back(), &root), 0);
+        VT_set_task_state(root, WKF_completed);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <velmora/dsk.h>
 #include <velmora/fxr.h>
+#include <velmora/hks.h>
 #include <velmora/hpa.h>
 #include <velmora/lnk.h>
 #include <velmora/prv.h>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,6 +80,15 @@ inline bool only_for_the_log(const std::string& call) { return call == "KDB_tag_
 inline int free_tags(int status, tag_t* tags) {
     HPA_free(tags);
     return status;
+}
+
+// A method action called with its arguments in a list, as a method hands them over (the message not read).
+inline int call_method_action(HKS_function_t function, int count, ...) {
+    va_list args;
+    va_start(args, count);
+    int rc = function(nullptr, args);
+    va_end(args);
+    return rc;
 }
 
 inline int free_texts(int status, int count, char** texts) {

@@ -34,3 +34,14 @@ JOLV_C_API int JOLV_CopyRev(struct HKS_message_s* message, va_list args);
 JOLV_C_API int JOLV_CopyRev_ByParameter(tag_t sourceRevision, const char* revisionId, tag_t newRevision);
 JOLV_C_API int JOLV_CreateRev(struct HKS_message_s* message, va_list args);
 JOLV_C_API int JOLV_CreateItemFromRev(struct HKS_message_s* message, va_list args);
+
+// The workflow start after revision operations: the workflow JOLV_WORKFLOWS_BY_TYPE names for the new object's
+// type (subtypes included) and the action ("Revise", "SaveAs", "New"; none for a deep copy) is started with the
+// object as its one target. After a revise (the new revision's tag pointer third), a save-as (the pointer sixth:
+// source revision, new item id, new revision id, name, description, pointer to the new revision), the save of
+// a revision (the object, the one-byte logical "is new": only a new one) and a deep copy (the copied object
+// first). They answer the start's status, 0 when there is no object.
+JOLV_C_API int JOLV_UE_PostCopyRev(struct HKS_message_s* message, va_list args);
+JOLV_C_API int JOLV_UE_PostCreateFromRev(struct HKS_message_s* message, va_list args);
+JOLV_C_API int JOLV_UE_PostCreateRev(struct HKS_message_s* message, va_list args);
+JOLV_C_API int JOLV_UE_PostDeepCopy(struct HKS_message_s* message, va_list args);

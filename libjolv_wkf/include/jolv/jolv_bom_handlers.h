@@ -9,9 +9,15 @@
 // (-depth, -sort, -log, -bomviewtype, -rule, -inform) and keeps the log as a "Text" reference dataset.
 JOLV_C_API int JOLV_AH_PackAndResequenceBom(WKF_action_message_t message);
 // Packs and resequences the caller's lines of an open window; the log goes into the user's dataset
-// "ZTR_RPBOM_<user id>", whose newest version *dataset receives (0 when none was made).
-JOLV_C_API int JOLV_ZTR_PackAndResequenceBom2(tag_t topBOMLine, int countBOMLines, tag_t* bomLines, int level,
-                                              int sort, tag_t* dataset);
+// "ZTR_RPBOM_<user id>", whose newest version *dataset receives (0 when none was made). libjolv_se is
+// built with it too and keeps its copy hidden (JOLV_PACK_ENTRY_HIDDEN).
+#ifdef JOLV_PACK_ENTRY_HIDDEN
+#define JOLV_PACK_ENTRY_API JOLV_C
+#else
+#define JOLV_PACK_ENTRY_API JOLV_C_API
+#endif
+JOLV_PACK_ENTRY_API int JOLV_ZTR_PackAndResequenceBom2(tag_t topBOMLine, int countBOMLines, tag_t* bomLines,
+                                                       int level, int sort, tag_t* dataset);
 
 // JOLV-AH-createSnapshot: a snapshot folder of each target view revision's structure (-RevRule,
 // -SnapshotName, -SnapshotDescription, -Relation, -ViewType), added as a target and related from the

@@ -15,7 +15,8 @@
 // Each run starts with an empty error stack; after --keep-errors the runs that follow start with the stack the
 // run before them left, as the handlers of one task do.
 // A tag of a call is a number or "@NAME": the object the site file names so (an item by its id, "@ID/REV").
-// --show NAME prints the site object of that name (id, type and name) after the calls and handlers.
+// --show NAME prints the site object of that name (id, type and name) after the calls and handlers (a name
+// the site file does not know: the item of that id, e.g. one a call made).
 // --get and --set read and write a runtime property of a site object through the method bound on TYPE
 // (after the service calls, before the handlers).
 // --fire EXIT:TYPE hands the named type's tag to the naming exit (no type: 0);

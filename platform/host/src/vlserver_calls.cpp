@@ -1,9 +1,11 @@
 // vlserver's service calls with typed arguments.
 #include "vlserver_calls.hpp"
+#include "vlserver_handlers.hpp"
 
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
 #include <velmora/testing_registry.h>
+#include <velmora/testing_requests.h>
 #include <velmora/testing_services.h>
 #include <velmora/testing_session.h>
 #include <velmora/uax.h>
@@ -115,11 +117,15 @@ void run_service_call(const vlserver::Site& site, const ServiceCall& call) {
     // A client calls from a session of its own: the site's first user's, unless the site logged one in.
     const bool session = !VT_session_user() && !site.users.empty() && VT_login(site.users.front().c_str(), nullptr);
     int errors_before = VT_error_count();
+    const int requests_before = VT_request_count();
     int rc = VLH_call_service(call.name, &slot);
     if (session) VT_logout();
     if (service->return_type == UAX_STRING_TYPE) {
         std::printf("call     %s: status %d, result %s\n", call.name, rc, slot.text ? slot.text : "(none)");
         HPA_free(slot.text);
+    } else if (service->return_type == UAX_TAG_TYPE && slot.value != 0) {
+        std::printf("call     %s: status %d, result %d, %s\n", call.name, rc, slot.value,
+                    vlserver::shown(static_cast<tag_t>(slot.value)).c_str());
     } else {
         std::printf("call     %s: status %d, result %d\n", call.name, rc, slot.value);
     }
@@ -127,5 +133,6 @@ void run_service_call(const vlserver::Site& site, const ServiceCall& call) {
     for (int i = errors_before; i < VT_error_count(); ++i)
         std::printf("         error %d (severity %d) %s\n", VT_error_code(i), VT_error_severity(i),
                     VT_error_text(i) ? VT_error_text(i) : "");
+    vlserver::print_requests(requests_before);
     std::fflush(stdout);
 }

@@ -16,5 +16,6 @@ struct ServiceCall {
 // Whether the word is one typed argument of a call.
 bool is_call_argument(const char* word);
 
-// Prints "call     NAME: status %d, result %s" (the text, or the number), or why it was not called.
+// Prints "call     NAME: status %d, result %s" (the text, or the number; a tag result with the object it
+// names), what it pushed onto the error stack and the dispatcher requests it made, or why it was not called.
 void run_service_call(const vlserver::Site& site, const ServiceCall& call);

@@ -2,6 +2,7 @@
 // afterwards: the root task's attachments, the status or decision and the error stack.
 #include "vlserver_handlers.hpp"
 
+#include <velmora/art.h>
 #include <velmora/dgn.h>
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
@@ -23,6 +24,7 @@ namespace vlserver {
 namespace {
 
 constexpr int kCompleteAction = 4;  // the task action the handlers run under
+constexpr int kSubProcessAttachment = 8;  // the root task of a sub-process started from the job
 
 const char* attachment_kind(int type) {
     switch (type) {
@@ -30,6 +32,7 @@ const char* attachment_kind(int type) {
         case WKF_reference_attachment: return "reference";
         case WKF_signoff_attachment: return "signoff";
         case WKF_release_status_attachment: return "release status";
+        case kSubProcessAttachment: return "sub-process";
         default: return nullptr;
     }
 }
@@ -63,6 +66,14 @@ void print_structure_details(tag_t object) {
     }
 }
 
+// A task is no workspace object: it is shown as the root task of its job.
+std::string root_task_shown(tag_t task) {
+    tag_t job = NULLTAG;
+    char name[ELM_name_size + 1] = "";
+    if (WKF_ask_job(task, &job) != 0 || ELM_ask_name(job, name) != 0) return "task " + std::to_string(task);
+    return std::string("root task of the job ") + name;
+}
+
 void print_attachments(const char* when, tag_t root_task) {
     const tag_t* objects = nullptr;
     const int* types = nullptr;
@@ -74,6 +85,10 @@ void print_attachments(const char* when, tag_t root_task) {
     for (int i = 0; i < n; ++i) {
         const char* kind = attachment_kind(kinds[i]);
         std::string label = kind ? kind : "type " + std::to_string(kinds[i]);
+        if (kinds[i] == kSubProcessAttachment) {
+            std::printf("    %-15s %s\n", label.c_str(), root_task_shown(tags[i]).c_str());
+            continue;
+        }
         std::printf("    %-15s %s\n", label.c_str(), shown(tags[i]).c_str());
         print_structure_details(tags[i]);
         if (std::string(when) == "after") print_text_reference(tags[i]);
@@ -86,6 +101,8 @@ void print_error_stack() {
     for (int i = 0; i < n; ++i)
         std::printf("    %d (severity %d) %s\n", VT_error_code(i), VT_error_severity(i), VT_error_text(i));
 }
+
+}  // namespace
 
 // The dispatcher requests from index first on: provider and service, priority, objects and arguments.
 void print_requests(int first) {
@@ -103,6 +120,8 @@ void print_requests(int first) {
         for (int k = 0; k < r->argument_count; ++k) std::printf("      argument  %s\n", r->arguments[k]);
     }
 }
+
+namespace {
 
 // The publication records from index first on: the object and the site id.
 void print_publications(int first) {
@@ -133,23 +152,37 @@ std::string shown(tag_t object) {
     return text;
 }
 
+namespace {
+// The item of that id (one the calls and handlers may have made), 0 when there is none.
+tag_t item_by_id(const std::string& id) {
+    const char* keys[] = {"item_id"};
+    const char* values[] = {id.c_str()};
+    int count = 0;
+    tag_t* items = nullptr;
+    tag_t item = ART_find_items_by_key_attributes(1, keys, values, &count, &items) == 0 && count > 0 ? items[0] : 0;
+    HPA_free(items);
+    return item;
+}
+}  // namespace
+
 void show_object(const Site& site, const std::string& name) {
     auto found = site.objects.find(name);
-    if (found == site.objects.end()) {
+    const tag_t object = found != site.objects.end() ? found->second : item_by_id(name);
+    if (!object) {
         std::printf("object   %s: not in the site file\n", name.c_str());
         return;
     }
     char* objectName = nullptr;
-    PRV_ask_value_string(found->second, "object_name", &objectName);
+    PRV_ask_value_string(object, "object_name", &objectName);
     std::string statuses;
     const tag_t* held = nullptr;
-    int n = VT_get_prop_tags(found->second, "release_status_list", &held);
+    int n = VT_get_prop_tags(object, "release_status_list", &held);
     std::vector<tag_t> tags(held, held + n);  // the stand-in's array, copied before further calls
     for (tag_t t : tags) {
         const char* status = VT_get_prop_string(t, "name");
         statuses += std::string(statuses.empty() ? ", status " : ",") + (status ? status : "?");
     }
-    std::printf("object   %s: %s, name \"%s\"%s\n", name.c_str(), shown(found->second).c_str(),
+    std::printf("object   %s: %s, name \"%s\"%s\n", name.c_str(), shown(object).c_str(),
                 objectName ? objectName : "", statuses.c_str());
     HPA_free(objectName);
     std::fflush(stdout);

@@ -19,8 +19,12 @@ struct HandlerRun {
 // The object as a user finds it: its id (item id, item id/revision, name) and its type.
 std::string shown(tag_t object);
 
+// Prints "  dispatcher requests: N" and each request made since the first'th (provider.service, priority,
+// type, its objects and arguments); nothing when there are none.
+void print_requests(int first);
+
 // Prints "object   NAME: <id> (<type>), name "<object_name>"[, status S1,S2]" for the object the site
-// file names so, as it is now (after the calls and handlers).
+// file names so (else the item of that id, one the calls and handlers made), as it is now (after them).
 void show_object(const Site& site, const std::string& name);
 
 // Runs the handler on the root task of the site's job (the named one, else the first), or in the perform

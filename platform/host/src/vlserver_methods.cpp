@@ -6,7 +6,12 @@
 //                           hands over the source revision, the new id and a pointer to the new revision
 //   deepcopy NEW,OPERATION[,COPIED]...  the new revision, the operation text, three placeholders (null), a
 //                           pointer to the number of copied objects and a pointer to their array
-// After a revise or deep copy the new revision's related objects are printed.
+//   saveas   SOURCE,ID,REV  the platform makes the new item ID of the source's item type with its revision REV
+//                           (named ID/REV in the site), then hands over the source revision, the new item id,
+//                           the new revision id, the new item's name and description and a pointer to the new
+//                           revision
+// After a revise or deep copy the new revision's related objects are printed; after every message the jobs
+// the object is a target of (its process stages), with their template and targets.
 #include "vlserver_methods.hpp"
 
 #include <velmora/art.h>
@@ -15,7 +20,10 @@
 #include <velmora/testing.h>
 #include <velmora/knd.h>
 #include <velmora/prv.h>
+#include <velmora/testing_objects.h>
+#include <velmora/testing_workflow.h>
 #include <velmora/vlhost.h>
+#include <velmora/wkf.h>
 
 #include <cstdio>
 #include <sstream>
@@ -68,6 +76,34 @@ void print_related(const std::string& name, tag_t revision) {
     HPA_free(relations);
 }
 
+// The jobs among the object's process stages: name, template and the root task's targets.
+void print_jobs(const std::string& name, tag_t object) {
+    int count = 0;
+    tag_t* stages = nullptr;
+    PRV_ask_value_tags(object, "process_stage_list", &count, &stages);
+    for (int i = 0; i < count; ++i) {
+        char* job = nullptr;
+        char* used = nullptr;
+        tag_t process_template = NULLTAG, root = NULLTAG;
+        PRV_ask_value_string(stages[i], "object_name", &job);
+        PRV_ask_value_tag(stages[i], "process_template", &process_template);
+        if (process_template) PRV_ask_value_string(process_template, "object_name", &used);
+        std::printf("job      %s: \"%s\" from %s, targets", name.c_str(), job ? job : "", used ? used : "?");
+        const tag_t* targets = nullptr;
+        if (WKF_ask_root_task(stages[i], &root) == 0)
+            for (int t = 0, n = VT_attachments(root, WKF_target_attachment, &targets); t < n; ++t) {
+                char* shown = nullptr;
+                PRV_ask_value_string(targets[t], "object_string", &shown);
+                std::printf(" %s", shown ? shown : "?");
+                HPA_free(shown);
+            }
+        std::printf("\n");
+        HPA_free(job);
+        HPA_free(used);
+    }
+    HPA_free(stages);
+}
+
 int run_revise(Site& site, const std::string& type, tag_t source, const std::vector<std::string>& words) {
     if (words.size() < 2) return -1;
     tag_t item = NULLTAG;
@@ -78,6 +114,25 @@ int run_revise(Site& site, const std::string& type, tag_t source, const std::vec
     site.objects[name] = revision;
     int rc = VLH_call_method(type.c_str(), nullptr, "revise", source, source, words[1].c_str(), &revision);
     print_related(name, revision);
+    print_jobs(name, revision);
+    return rc;
+}
+
+int run_save_as(Site& site, const std::string& type, tag_t source, const std::vector<std::string>& words) {
+    if (words.size() < 3) return -1;
+    tag_t item = NULLTAG;
+    char* item_type = nullptr;
+    if (ART_ask_item_of_rev(source, &item) != 0 || PRV_ask_value_string(item, "object_type", &item_type) != 0)
+        return -1;
+    VT_item_t made = VT_build_item(item_type, words[1].c_str(), words[1].c_str(), words[2].c_str());
+    HPA_free(item_type);
+    if (made.rev_count < 1) return -1;
+    tag_t revision = made.revs[0];
+    const std::string name = words[1] + "/" + words[2];
+    site.objects[name] = revision;
+    int rc = VLH_call_method(type.c_str(), nullptr, "saveas", source, source, words[1].c_str(), words[2].c_str(),
+                             words[1].c_str(), "", &revision);
+    print_jobs(name, revision);
     return rc;
 }
 
@@ -90,6 +145,7 @@ int run_deep_copy(const Site& site, const std::string& type, tag_t revision, con
     int rc = VLH_call_method(type.c_str(), nullptr, "deepcopy", revision, revision, words[1].c_str(), nullptr, nullptr,
                              nullptr, &count, &objects);
     print_related(words[0], revision);
+    print_jobs(words[0], revision);
     return rc;
 }
 
@@ -114,9 +170,13 @@ bool run_method_step(Site& site, const MethodStep& step) {
     if (words.empty()) return false;
     tag_t object = named(site, words[0]);
     int rc = 0;
-    if (f[0] == "save") rc = run_save(f[1], object, words);
+    if (f[0] == "save") {
+        rc = run_save(f[1], object, words);
+        print_jobs(words[0], object);
+    }
     else if (f[0] == "revise") rc = run_revise(site, f[1], object, words);
     else if (f[0] == "deepcopy") rc = run_deep_copy(site, f[1], object, words);
+    else if (f[0] == "saveas") rc = run_save_as(site, f[1], object, words);
     else return false;
     std::printf("method   %s on %s %s: status %d\n", f[0].c_str(), f[1].c_str(), words[0].c_str(), rc);
     return true;

@@ -47,6 +47,18 @@ bool run_property_call(const Site& site, const PropertyCall& call) {
         HPA_free(tags);
         return true;
     }
+    if (!VT_find_method(type, prop, "PPY_ask_value_string") && VT_find_method(type, prop, "PPY_ask_value_strings")) {
+        int count = 0;
+        char** texts = nullptr;
+        int rc = VLH_call_method(type, prop, "PPY_ask_value_strings", it->second, NULLTAG, &count, &texts);
+        std::printf("get      %s.%s of %s: status %d, %d values\n", type, prop, call.object.c_str(), rc, count);
+        for (int i = 0; texts && i < count; ++i) {
+            std::printf("  \"%s\"\n", texts[i] ? texts[i] : "");
+            HPA_free(texts[i]);
+        }
+        HPA_free(texts);
+        return true;
+    }
     char* value = nullptr;
     int rc = VLH_call_method(type, prop, "PPY_ask_value_string", it->second, NULLTAG, &value);
     std::printf("get      %s.%s of %s: status %d, value %s%s%s\n", type, prop, call.object.c_str(), rc,

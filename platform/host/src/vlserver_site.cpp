@@ -3,7 +3,7 @@
 //   type NAME [PARENT]               a type (a known type named without parent stays as it is)
 //   property TYPE NAME
 //   itemtype NAME [PARENT]           an item type (parent "Item") with its revision type NAMERevision
-//   formtype NAME [FIELD]...         a form type with text fields
+//   formtype NAME [FIELD[:logical|:int]]...  a form type with text fields, or logical or int ones
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   person ID NAME                   the user's person, of that name
@@ -23,6 +23,7 @@
 //   status OBJECT STATUS             a release status, released on 1 January 2026
 //   statusname STATUS DISPLAY        the display value of the name of the release statuses STATUS
 //   bomline NAME REVISION            a BOM line showing the revision (the top line of a window on it)
+//   template NAME [STATUS]           a process template (whose start adds the release status STATUS to its targets)
 //   job NAME [TARGET]...             a job whose root task holds the targets
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
@@ -33,6 +34,8 @@
 //                                    type "view", named PARENT:view, is made with the first line; in an
 //                                    imprecise one the line holds the child's item)
 //   imprecise PARENT                 PARENT's view revision (made now when it has none yet) is imprecise
+//   window NAME REVISION             a BOM window open on the revision's structure: its top line named NAME,
+//                                    the lines below it NAME.1, NAME.2, ... in their order
 //   rule working|released NAME       a revision rule (the rest of the line is its name): the latest revision
 //                                    without a release status, or the latest with one
 //   grant USER PRIVILEGE OBJECT...   a privilege (e.g. PUBLISH) of the site user on the objects
@@ -102,12 +105,14 @@ public:
         else if (kind == "status") status(words);
         else if (kind == "statusname") status_name(words);
         else if (kind == "bomline") bom_line(words);
+        else if (kind == "template") process_template(words);
         else if (kind == "job") job(words);
         else if (kind == "attach") attach(words);
         else if (kind == "keyword") keyword(words);
         else if (kind == "level") level(words);
         else if (kind == "occurrence") occurrence(words);
         else if (kind == "imprecise") imprecise(words);
+        else if (kind == "window") window(words);
         else if (kind == "rule") rule(words);
         else if (kind == "grant") grant(words);
         else if (kind == "site") site(words);
@@ -189,13 +194,18 @@ private:
     }
 
     void form_type(std::istringstream& words) {
-        std::string name, field;
-        words >> name;
+        std::string name = word(words), field;
         std::vector<std::string> fields;
-        while (words >> field) fields.push_back(field);
+        std::vector<int> types;
+        while (words >> field) {
+            size_t colon = field.find(':');
+            std::string kind = colon == std::string::npos ? "" : field.substr(colon + 1);
+            types.push_back(kind == "logical" ? PRV_logical : kind == "int" ? PRV_int : PRV_string);
+            fields.push_back(field.substr(0, colon));
+        }
         std::vector<const char*> names;
         for (const std::string& f : fields) names.push_back(f.c_str());
-        VT_define_form_type(name.c_str(), static_cast<int>(names.size()), names.data(), nullptr);
+        VT_define_form_type(name.c_str(), static_cast<int>(names.size()), names.data(), types.data());
     }
 
     void property(std::istringstream& words) {
@@ -392,6 +402,12 @@ private:
         VT_set_release_status_display_name(status.c_str(), rest(words).c_str());
     }
 
+    void process_template(std::istringstream& words) {
+        std::string name, status;
+        words >> name >> status;
+        VT_define_process_template(name.c_str(), status.empty() ? nullptr : status.c_str());
+    }
+
     void bom_line(std::istringstream& words) {
         std::string name, revision;
         words >> name >> revision;
@@ -467,6 +483,17 @@ private:
         tag_t bvr = VT_create_bvr(view, revision, true);
         keep(parent + ":view", bvr);
         return bvr;
+    }
+
+    void window(std::istringstream& words) {
+        std::string name, revision;
+        words >> name >> revision;
+        tag_t rev = named(revision);
+        if (!rev || name.empty()) return;
+        tag_t top = VT_open_window(rev, 0, nullptr);
+        site_->objects[name] = top;
+        for (int i = 0; i < VT_child_line_count(top); ++i)
+            site_->objects[name + "." + std::to_string(i + 1)] = VT_child_line(top, i);
     }
 
     void occurrence(std::istringstream& words) {

@@ -243,4 +243,8 @@ VL_API int KDB_enquiry_set_expr(const char* enquiry_id, const char* expr_id, con
                                 int combination, const char* right_expr_id);
 VL_EXTERN_C_END
 
+/* KDB_append_attr_tags, KDB_set_attr_date and KDB_set_attr_null on a saved object that the session's user may not
+   write (owned by another user, WRITE granted to neither its user, group nor role), with neither bypass on. */
+#define KDB_no_write_access 7036
+
 #endif

@@ -160,6 +160,18 @@ VL_API void VT_set_release_status_display_name(const char* status_name, const ch
 VL_API void VT_remove_type(const char* name);
 VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
+/* A saved classification object (class and type icm0) with the classification id. */
+VL_API tag_t VT_create_classification_object(const char* id);
+/* The attribute's values on the object (the attribute is added when it has none yet). */
+VL_API void VT_set_classification_values(tag_t ico, int attribute_id, int count, const char* const* values);
+/* The attribute's values in a locale; the attribute becomes localizable. */
+VL_API void VT_set_classification_localized(tag_t ico, int attribute_id, const char* locale, int count,
+                                            const char* const* values);
+/* The format of an attribute number (KLZ_describe_unct) and the keys and values of a list format. */
+VL_API void VT_set_unct_format(int attribute_id, int format);
+VL_API void VT_set_popup_definition(int format, int count, const char* const* keys, const char* const* values);
+/* The index-th value of the attribute (null when it has none there; valid until the next change). */
+VL_API const char* VT_classification_value(tag_t ico, int attribute_id, int index);
 /* A unit of measure with its symbol (UNT_ask_symbol), and the unit of an item (0: each). */
 VL_API tag_t VT_create_unit(const char* symbol);
 VL_API void VT_set_unit_of_measure(tag_t item, tag_t unit);

@@ -56,4 +56,9 @@ VL_EXTERN_C_BEGIN
 VL_API void VT_set_responsible_party(tag_t task, tag_t party);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The sub-processes WKF_attach_sub_processes tied to the job, in order (the stand-in's array until the next call). */
+VL_API int VT_sub_processes(tag_t job, const tag_t** sub_jobs);
+VL_EXTERN_C_END
+
 #endif

@@ -23,6 +23,17 @@ JOLV_C_API int JOLV_CopyAttr(void* return_value);
 // status of the check (919500 a folder with entries, 919502 a CAD dataset used in a structure) returned.
 JOLV_C_API int JOLV_DeleteDeluxe(void* return_value);
 
+// Dispatcher requests for clients: provider, service, request type, interval, priority, start time, end time
+// (date texts "%d-%b-%Y %H:%M:%S" or empty), path row to the secondary object, arguments joined by "|"
+// (strings), the objects (tag array); one request per object. The status as an int result.
+JOLV_C_API int JOLV_SrvCallDispatcherFromVantix(void* return_value);
+// Pack and resequence of BOM lines for the structure editor: top line (tag), lines (tag array), level and
+// sort (ints); the log dataset's tag as result, 0 returned once the operation ran.
+JOLV_C_API int JOLV_ZTR_PackAndResequenceBom(void* return_value);
+// One job item for clients: type list, queue, job type, status, options, all-types flag, relation (strings),
+// targets (tag array); the int 0 as result, the status returned (and stored on the error stack).
+JOLV_C_API int JOLV_SrvCallCRIFromVantix(void* return_value);
+
 // Rename of an item: new item id, new name, new description (strings), item (tag); the status as an int
 // result.
 JOLV_C_API int JOLV_ReNameItem(void* return_value);

@@ -1,0 +1,405 @@
+// Extended dynamic properties: the values of the property named after "->FINALPROP:" on every object
+// that the rows of JOLV_RTP_DYN_PROP_SOURCES reach, formatted and joined by the row's keywords, or
+// handed out one by one as a text array.
+#include <jolv/jolv_class_test.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_preferences.h>
+#include <jolv/jolv_profile.h>
+#include <jolv/jolv_rtp_dyn_prop_ext.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/dgn.h>
+#include <velmora/hpa.h>
+#include <velmora/prv.h>
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "jolv_fct_dyn_prop.hpp"
+#include "jolv_rtp_dyn_prop_ext.hpp"
+#include "jolv_rtp_frame.hpp"
+
+namespace jolv {
+namespace rtp {
+
+namespace {
+
+constexpr const char* JOLV_PREF_DELIMITER = "JOLV_RTP_DYN_PROP_DELIMITER";
+constexpr const char* JOLV_PREF_FORMATS = "JOLV_RTP_DYN_PROP_FORMATS";
+constexpr const char* JOLV_PREF_REGEX = "JOLV_RTP_DYN_PROP_REGEX";
+constexpr const char* JOLV_PREF_ARRAY_CONFIG = "JOLV_RTP_DYN_PROP_ARRAY_CONFIG";
+constexpr const char* kDefaultDelimiter = ",";
+constexpr const char* kFinalMarker = "->FINALPROP:";
+constexpr const char* kBomLineType = "BOMLine";
+constexpr const char* kClassificationType = "icm0";
+constexpr int kPropertyNotFound = 38015;
+constexpr int kArrayStep = 20;
+
+struct ArrayRows {
+    bool loaded = false;
+    std::vector<std::pair<std::string, ArrayShape>> rows;
+};
+ArrayRows g_arrayRows;
+
+void free_texts(char** texts, int count) {
+    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
+    HPA_free(texts);
+}
+
+// All values of a multi-valued preference; the status of the read.
+int read_rows(const char* name, std::vector<std::string>* rows) {
+    int count = 0, status = 0;
+    char** values = nullptr;
+    // settings: caller
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name, &count, &values));
+    for (int i = 0; status == 0 && i < count; ++i)
+        if (values[i]) rows->push_back(values[i]);
+    free_texts(values, count);
+    return status;
+}
+
+// The delimiter, the format rows and the regex rows; a failing read skips the reads after it.
+void load_configuration(ExtConfiguration* c) {
+    c->loaded = true;
+    char* delimiter = nullptr;
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_DELIMITER, &delimiter, kDefaultDelimiter));
+    if (status == 0 && delimiter) c->delimiter = delimiter;
+    HPA_free(delimiter);
+    std::vector<std::string> rows;
+    if (status == 0) status = read_rows(JOLV_PREF_FORMATS, &rows);  // settings: JOLV_RTP_DYN_PROP_FORMATS
+    for (const std::string& text : rows) {
+        FormatRow row;
+        if (ParseFormatRow(text.c_str(), &row)) c->formats.push_back(row);
+    }
+    rows.clear();
+    if (status == 0) status = read_rows(JOLV_PREF_REGEX, &rows);  // settings: JOLV_RTP_DYN_PROP_REGEX
+    for (const std::string& text : rows) {
+        RegexRow row;
+        if (ParseRegexRow(text.c_str(), &row)) c->regexes.push_back(row);
+    }
+}
+
+// What the part of a row's path after "->FINALPROP:" asks for.
+struct FinalStep {
+    jolv_dyn_attr_flags_e modifier = DYN_ATTR_MOD_FIRST;
+    int maxCount = 0;
+    int length = 0;
+    std::string separator;
+    bool hasSeparator = false;
+    std::string property;  // the property, or the classification attribute number, or the default text
+};
+
+// False for a path without "->FINALPROP:".
+bool read_final_step(const char* path, FinalStep* step) {
+    const char* at = path ? std::strstr(path, kFinalMarker) : nullptr;
+    if (!at) return false;
+    std::string rest = at + std::strlen(kFinalMarker);
+    std::vector<std::string> tokens;
+    size_t start = 0;
+    for (size_t colon = rest.find(':'); colon != std::string::npos; colon = rest.find(':', start)) {
+        tokens.push_back(rest.substr(start, colon - start));
+        start = colon + 1;
+    }
+    step->property = rest.substr(start);
+    objpath::StepSettings s;
+    s.modifier = DYN_ATTR_MOD_FIRST;
+    for (const std::string& token : tokens)
+        objpath::ParseKeywordOrModifier(token.c_str(), &s.source, &s.modifier, &s.relationObjects, &s.property,
+                                        &s.reverse, &s.active, &s.maxCount, &s.length, &s.index, &s.separator,
+                                        &s.statusCapacity, &s.statusCount, &s.statuses);
+    step->modifier = s.modifier == DYN_ATTR_MOD_LAST || s.modifier == DYN_ATTR_MOD_INDEX ? DYN_ATTR_MOD_FIRST
+                                                                                        : s.modifier;
+    step->maxCount = s.maxCount;
+    step->length = s.length;
+    step->hasSeparator = s.separator != nullptr;
+    if (s.separator) step->separator = s.separator;
+    return true;
+}
+
+void cut_to(int length, std::string* text) {
+    if (length > 0 && text->size() > static_cast<size_t>(length)) text->resize(static_cast<size_t>(length));
+}
+
+// A regex row for the property whose type is the message object's type or one of its parents.
+int regex_row_applies(const RegexRow& row, const char* property, tag_t object, bool* applies) {
+    *applies = false;
+    if (strcasecmp(row.name.c_str(), property) != 0) return 0;
+    JOLV_TRACE("RegexRTPNames=%s\n", row.name.c_str());
+    if (row.objectType.empty() || row.objectType == "*") {
+        *applies = true;
+        return 0;
+    }
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(object, row.objectType.c_str(), applies, true));
+    return status;
+}
+
+// Step 4: the value by the property's format row and, when the row asks for it, its regex rows.
+void format_value(const ExtConfiguration& c, tag_t object, const char* property, std::string* value) {
+    const FormatRow* row = FindFormatRow(c.formats, property);
+    if (!row) return;
+    JOLV_TRACE("FormatRTPNames=%s, Flag=%d\n", row->name.c_str(), row->caseFlag);
+    FormatByRow(*row, value);
+    bool found = false;
+    for (size_t i = 0; row->regex && !found && !value->empty() && i < c.regexes.size(); ++i) {
+        bool applies = false;
+        if (regex_row_applies(c.regexes[i], property, object, &applies) != 0) break;
+        if (applies) RegexSplit(c.regexes[i].pattern.get(), c.regexes[i].outFormat.c_str(), &found, value);
+    }
+}
+
+// The result of one collecting call.
+struct Collected {
+    bool array = false;
+    std::vector<std::string> values;  // array: every value; else at most the one result
+    bool allAppended = false;
+    int joined = 0;
+    bool empty() const { return values.empty(); }
+};
+
+// The value of the final step on the object; has false for none. A failure ends collecting.
+int read_value(tag_t object, bool classification, const FinalStep& step, std::string* value, bool* has) {
+    *has = false;
+    if (classification) return GetSingleIcoAttrValue(object, step.property.c_str(), value, has);
+    char* text = nullptr;
+    int status = 0;
+    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, step.property.c_str(), &text));
+    if (status == kPropertyNotFound) {
+        DGN_clear_last_error(status);
+        status = 0;
+    } else if (status == 0) {
+        *has = true;
+        *value = text ? text : "";
+    }
+    HPA_free(text);
+    return status;
+}
+
+// Step 2.5: the value into the result by the row's modifier; true when collecting ends.
+bool take_value(const FinalStep& step, const ExtConfiguration& c, const std::string& value, Collected* out) {
+    if (out->array) {
+        out->values.push_back(value);
+        return false;
+    }
+    if (step.modifier == DYN_ATTR_MOD_ALL) {
+        if (out->values.empty()) out->values.emplace_back();
+        std::string& result = out->values.front();
+        if (out->allAppended) result += step.hasSeparator ? step.separator : c.delimiter;
+        result += value;
+        out->allAppended = true;
+        cut_to(step.length, &result);
+        ++out->joined;
+        return step.maxCount > 0 && out->joined >= step.maxCount;
+    }
+    out->values.assign(1, value);
+    return step.modifier != DYN_ATTR_MOD_LATEST;
+}
+
+// Step 2 for one found object; *stop when collecting ends.
+int collect_object(const ExtConfiguration& c, HKS_message_t* m, tag_t object, int row, Collected* out,
+                   bool* stop) {
+    bool bomLine = false, classification = false;
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(object, kBomLineType, &bomLine, true));
+    if (status == 0) JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(object, kClassificationType, &classification,
+                                                                       true));
+    FinalStep step;
+    if (status != 0 || !read_final_step(c.sources.paths[row], &step)) return status;
+    std::string value;
+    bool has = false;
+    if (step.modifier == DYN_ATTR_MOD_DEFAULT) {
+        has = out->empty();
+        value = step.property;
+    } else {
+        status = read_value(object, classification, step, &value, &has);
+    }
+    if (status != 0 || !has) return status;
+    format_value(c, m->object_tag, m->prop_name, &value);
+    cut_to(step.length, &value);
+    if (!value.empty()) *stop = take_value(step, c, value, out);
+    return 0;
+}
+
+int collect(HKS_message_t* m, Collected* out) {
+    ExtConfiguration& c = ExtConfig();
+    if (!c.loaded) load_configuration(&c);
+    int found = 0;
+    tag_t* objects = nullptr;
+    int* rows = nullptr;
+    int status = c.sources.Find(false, m->object_tag, m->prop_name, &found, &objects, &rows);
+    bool stop = false;
+    for (int i = 0; i < found && status == 0 && !stop; ++i)
+        status = collect_object(c, m, objects[i], rows[i], out, &stop);
+    HPA_free(objects);
+    HPA_free(rows);
+    return status;
+}
+
+// The texts into an HPA array of HPA copies (grown in steps of 20 entries); null for none.
+char** hand_out(const std::vector<std::string>& values) {
+    if (values.empty()) return nullptr;
+    size_t room = (values.size() + kArrayStep - 1) / kArrayStep * kArrayStep;
+    auto* out = static_cast<char**>(HPA_alloc(sizeof(char*) * room));
+    if (!out) return nullptr;
+    for (size_t i = 0; i < values.size(); ++i) {
+        out[i] = JOLV_CopyString(values[i].c_str());
+        if (!out[i]) {
+            free_texts(out, static_cast<int>(i));
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+// The property's longest text on the message's object; 0 (no limit) when it cannot be asked.
+int max_length(HKS_message_t* m) {
+    int length = 0, status = 0;
+    JOLV_TRACED_CALL(status, PRV_ask_max_string_length(m->object_tag, m->prop_name, &length));
+    return status == 0 ? length : 0;
+}
+
+void load_array_rows() {
+    g_arrayRows.loaded = true;
+    std::vector<std::string> rows;
+    if (read_rows(JOLV_PREF_ARRAY_CONFIG, &rows) != 0) return;  // settings: JOLV_RTP_DYN_PROP_ARRAY_CONFIG
+    for (const std::string& text : rows) {
+        std::vector<std::string> fields = SplitAtSemicolons(text);
+        if (fields.size() < 2) continue;
+        JOLV_TRACE("Array configuration found: %s\n", text.c_str());
+        ArrayShape shape;
+        shape.size = std::atoi(fields[1].c_str());
+        if (fields.size() > 2) shape.maximum = std::atoi(fields[2].c_str());
+        if (fields.size() > 3) shape.fill = fields[3];
+        g_arrayRows.rows.emplace_back(fields[0], shape);
+    }
+}
+
+// Each text cut to the length (0: no limit), in place.
+void cut_texts(int length, int count, char** texts) {
+    for (int i = 0; length > 0 && i < count; ++i)
+        if (texts[i] && std::strlen(texts[i]) > static_cast<size_t>(length)) texts[i][length] = '\0';
+}
+
+// The array cut to the maximum and filled up to the size with copies of the fill text.
+void shape_array(const ArrayShape& shape, int* count, char*** texts) {
+    if (shape.maximum > 0 && *count > shape.maximum) {
+        for (int i = shape.maximum; i < *count; ++i) HPA_free((*texts)[i]);
+        *count = shape.maximum;
+    }
+    if (shape.size < 1 || *count >= shape.size) return;
+    auto* grown = static_cast<char**>(*texts ? HPA_realloc(*texts, sizeof(char*) * static_cast<size_t>(shape.size))
+                                             : HPA_alloc(sizeof(char*) * static_cast<size_t>(shape.size)));
+    if (!grown) return;
+    *texts = grown;
+    while (*count < shape.size && ((*texts)[*count] = JOLV_CopyString(shape.fill.c_str())) != nullptr) ++*count;
+}
+
+}  // namespace
+
+ExtConfiguration& ExtConfig() {
+    static ExtConfiguration config;
+    return config;
+}
+
+int _dyn_prop_ext(bool write, bool array, int* count, char*** values, HKS_message_t* m) {
+    JOLV_FUNCTION_TRACE("_dyn_prop_ext");
+    Collected out;
+    out.array = array;
+    int status = write ? 0 : collect(m, &out);
+    *values = hand_out(out.values);
+    *count = *values ? static_cast<int>(out.values.size()) : 0;
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+int GetArrayConfiguration(const char* property, bool* found, ArrayShape* shape) {
+    ::jolv::wrap::FunctionTrace trace("GetArrayConfiguration", "jolv_fct_dyn_prop", __LINE__);
+    *found = false;
+    if (!g_arrayRows.loaded) load_array_rows();
+    for (const auto& row : g_arrayRows.rows) {
+        if (property && row.first == property) {
+            *found = true;
+            *shape = row.second;
+            break;
+        }
+    }
+    trace.leave(__LINE__);
+    return 0;
+}
+
+void ReleaseExtConfigurationIfUncached() {
+    if (!JOLV_IsLocPrefCacheDisabled()) return;
+    ExtConfiguration& c = ExtConfig();
+    c.sources.Release();
+    c.formats.clear();
+    c.regexes.clear();
+    c.delimiter = kDefaultDelimiter;
+    c.loaded = false;
+    g_arrayRows = ArrayRows{};
+}
+
+namespace {
+
+// The joined result (what was collected before a failure too), cut to the longest text when collecting
+// succeeded.
+int ask_joined(HKS_message_t* m, char** value) {
+    int count = 0;
+    char** values = nullptr;
+    int status = _dyn_prop_ext(false, false, &count, &values, m);
+    if (status != 0) JOLV_TRACE("_dyn_prop_ext: status %d\n", status);
+    if (count > 0) {
+        if (status == 0) cut_texts(max_length(m), 1, values);
+        if (value) *value = values[0];
+        else HPA_free(values[0]);
+        values[0] = nullptr;
+    }
+    free_texts(values, count);
+    return 0;
+}
+
+int ask_array(HKS_message_t* m, TextArrayOutput out) {
+    int count = 0;
+    char** values = nullptr;
+    int status = _dyn_prop_ext(false, true, &count, &values, m);
+    if (status != 0) JOLV_TRACE("_dyn_prop_ext: status %d\n", status);
+    if (count > 0 && status == 0) cut_texts(max_length(m), count, values);
+    bool found = false;
+    ArrayShape shape;
+    GetArrayConfiguration(m->prop_name, &found, &shape);
+    if (found) shape_array(shape, &count, &values);
+    if (count == 0) {
+        HPA_free(values);
+        values = nullptr;
+    }
+    if (out.count && out.values) {
+        *out.count = count;
+        *out.values = values;
+    } else {
+        free_texts(values, count);
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace rtp
+}  // namespace jolv
+
+int JOLV_RTP_dyn_prop_ext_ask(HKS_message_t* m, va_list args) {
+    JOLV_FUNCTION_TRACE("JOLV_RTP_dyn_prop_ext_ask");
+    int status = jolv::rtp::ask_joined(m, jolv::rtp::TextOutput(args));
+    jolv::rtp::ReleaseExtConfigurationIfUncached();
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+int JOLV_RTP_dyn_prop_ext_ask_array(HKS_message_t* m, va_list args) {
+    JOLV_FUNCTION_TRACE("JOLV_RTP_dyn_prop_ext_ask_array");
+    int status = jolv::rtp::ask_array(m, jolv::rtp::TextArrayOutputs(args));
+    jolv::rtp::ReleaseExtConfigurationIfUncached();
+    JOLV_FUNCTION_EXIT();
+    return status;
+}

@@ -1,0 +1,344 @@
+// The value formats of the extended dynamic properties. Every text is built whole; a number or text
+// format holds exactly one conversion of its kind, so a configured format never reads an argument
+// that is not there.
+#include "jolv_rtp_ext_formats.hpp"
+
+#include <jolv/jolv_dates.h>
+#include <jolv/jolv_filenames.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_patterns.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/dgn.h>
+#include <velmora/dtx.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+
+#include <strings.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace jolv {
+namespace rtp {
+
+namespace {
+
+constexpr const char* kUpperMarker = ";_UPPER_";
+constexpr const char* kLowerMarker = ";_LOWER_";
+constexpr const char* kRegexMarker = ";_REGEX_";
+// The kind of a format: the conversion letter (group 1) and a date letter after a second "%" (group 2).
+constexpr const char* kKindExpression = "^[^%]*[%][0-9.]{0,10}([dfsbBHImMSwyY])[^%]*[%]{0,1}([dbBHImMSwyY])*.*$";
+constexpr const char* kDateLetters = "bBHImMSwyY";
+constexpr int kMatchGroups = 10;
+// A printed number or text longer than this (a width of millions) leaves the value as it was.
+constexpr int kMaxPrinted = 1 << 20;
+
+// The format-kind expression, compiled once per process (null when it would not compile).
+const regex_t* kind_expression() {
+    static regex_t compiled;
+    static const bool ok = regcomp(&compiled, kKindExpression, REG_EXTENDED) == 0;
+    return ok ? &compiled : nullptr;
+}
+
+char group_letter(const regmatch_t& m, const char* text) {
+    if (m.rm_so < 0 || m.rm_eo <= m.rm_so) return '\0';
+    return text[m.rm_eo - 1];  // a repeated group reports its last repetition
+}
+
+// The kind by the letters of group 2, then group 1; false for a format of no kind.
+bool kind_of(const char* format, FormatKind* kind) {
+    const regex_t* expression = kind_expression();
+    regmatch_t m[3];
+    if (!expression || regexec(expression, format, 3, m, 0) != 0) return false;
+    bool decided = false;
+    for (char letter : {group_letter(m[2], format), group_letter(m[1], format)}) {
+        if (letter == '\0') continue;
+        if (std::strchr(kDateLetters, letter)) *kind = FormatKind::Date;
+        else if (letter == 'f') *kind = FormatKind::FloatingPoint;
+        else if (letter == 's') *kind = FormatKind::Text;
+        else if (letter == 'd') {
+            *kind = FormatKind::Integer;
+            decided = true;
+            continue;
+        }
+        return true;
+    }
+    return decided;
+}
+
+char conversion_letter(FormatKind kind) {
+    return kind == FormatKind::Integer ? 'd' : kind == FormatKind::FloatingPoint ? 'f' : 's';
+}
+
+// Exactly one conversion: "%", at most ten digits and points, the kind's letter; "%%" besides.
+bool holds_one_conversion(const std::string& format, char letter) {
+    int conversions = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1, digits = 0;
+        while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '.') &&
+               digits < 10) {
+            ++j;
+            ++digits;
+        }
+        if (j >= format.size() || format[j] != letter) return false;
+        ++conversions;
+        i = j;
+    }
+    return conversions == 1;
+}
+
+// The row with each marker found cut off, and the flags the markers set.
+std::string cut_markers(const char* text, FormatRow* row) {
+    std::string s = text;
+    size_t cut = std::string::npos;
+    for (const char* marker : {kUpperMarker, kLowerMarker, kRegexMarker}) {
+        size_t at = s.find(marker);
+        if (at == std::string::npos) continue;
+        cut = std::min(cut, at);
+        if (marker == kRegexMarker) row->regex = true;
+        else if (marker == kUpperMarker) row->caseFlag = kCaseUpper;
+        else if (row->caseFlag != kCaseUpper) row->caseFlag = kCaseLower;
+    }
+    return cut == std::string::npos ? s : s.substr(0, cut);
+}
+
+// The fields of a format row, split as the suite splits its rows.
+std::vector<std::string> suite_fields(const std::string& text) {
+    std::vector<std::string> fields;
+    int n = 0;
+    char** words = nullptr;
+    if (JOLV_splitItemString(text.c_str(), ";", &n, &words) == 0)
+        for (int i = 0; i < n; ++i) fields.push_back(words[i] ? words[i] : "");
+    for (int i = 0; words && i < n; ++i) HPA_free(words[i]);
+    HPA_free(words);
+    return fields;
+}
+
+bool all_digits(const std::string& text) {
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// False when the text cannot be printed or would be longer than kMaxPrinted.
+template <class T> bool printed(const std::string& format, T value, std::string* text) {
+    int length = std::snprintf(nullptr, 0, format.c_str(), value);
+    if (length < 0 || length > kMaxPrinted) {
+        JOLV_WARNING("Format %s not applied: the text would be longer than %d characters\n", format.c_str(),
+                     kMaxPrinted);
+        return false;
+    }
+    std::string out(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(&out[0], out.size(), format.c_str(), value);
+    out.resize(static_cast<size_t>(length));
+    *text = out;
+    return true;
+}
+
+// The number after the value's last blank, when it is one: digits to the end, or for a floating-point
+// number up to a "." (the first "." or else the first "," standing for it).
+bool number_text(const std::string& value, bool floating, std::string* number) {
+    size_t blank = value.find_last_of(' ');
+    *number = blank == std::string::npos ? value : value.substr(blank + 1);
+    if (floating) {
+        size_t point = number->find('.');
+        if (point == std::string::npos) point = number->find(',');
+        if (point != std::string::npos) (*number)[point] = '.';
+        return !number->empty() && all_digits(number->substr(0, number->find('.')));
+    }
+    return !number->empty() && all_digits(*number);
+}
+
+bool format_integer(const FormatRow& row, std::string* value) {
+    std::string number;
+    if (!number_text(*value, false, &number)) return false;
+    errno = 0;
+    long long n = std::strtoll(number.c_str(), nullptr, 10);
+    if (errno == ERANGE || n > INT_MAX) return false;
+    (void)printed(row.format, static_cast<int>(n), value);
+    return true;
+}
+
+bool format_floating(const FormatRow& row, std::string* value) {
+    std::string number;
+    if (!number_text(*value, true, &number)) return false;
+    std::string out;
+    if (!printed(row.format, std::strtod(number.c_str(), nullptr), &out)) return true;
+    size_t point = out.find('.');
+    if (!row.additional.empty() && point != std::string::npos) out[point] = row.additional[0];
+    *value = out;
+    return true;
+}
+
+void format_date(const FormatRow& row, std::string* value) {
+    JOLV_TRACE("Using INPUT format=%s\n", row.additional.c_str());
+    date_s date = KDB_null_date();
+    int status = 0;
+    if (!value->empty()) {
+        JOLV_TRACED_CALL(status, JOLV_UTIL_DateStringToROMBDate(value->c_str(), &date,
+                                                                row.additional.empty() ? nullptr
+                                                                                       : row.additional.c_str()));
+        if (status != 0) {
+            DGN_clear_last_error(status);
+            date = KDB_null_date();
+        }
+    }
+    if (date.year == 0) {
+        *value = row.emptyDate;
+        return;
+    }
+    JOLV_TRACE("Using OUTPUT format=%s\n", row.format.c_str());
+    char* text = nullptr;
+    JOLV_TRACED_CALL(status, DTX_date_to_string(date, row.format.c_str(), &text));
+    if (status != 0) DGN_clear_last_error(status);
+    *value = status == 0 && text ? text : "";
+    HPA_free(text);
+}
+
+void turn_case(int caseFlag, std::string* value) {
+    for (char& c : *value) {
+        if (caseFlag == kCaseUpper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        else if (caseFlag == kCaseLower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+}
+
+// Sub-match n of the value (empty when the group took no part).
+std::string sub_match(regmatch_t* m, int n, const char* subject) {
+    char* text = regmatch_dup(&m[n], subject);
+    std::string out = text ? text : "";
+    HPA_free(text);
+    JOLV_TRACE("MatchesList[%d]=%s;\n", n, out.c_str());
+    return out;
+}
+
+// The group's digits as their decimal value (0 for anything else), zero-padded to the width.
+std::string decimal_of(const std::string& text, size_t width) {
+    std::string digits = !text.empty() && all_digits(text) ? text : "0";
+    size_t first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? "0" : digits.substr(first);
+    return digits.size() < width ? std::string(width - digits.size(), '0') + digits : digits;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitAtSemicolons(const std::string& text) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t at = text.find(';'); at != std::string::npos; at = text.find(';', start)) {
+        fields.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
+bool ParseFormatRow(const char* text, FormatRow* row) {
+    *row = FormatRow{};
+    if (!text) return false;
+    std::vector<std::string> fields = suite_fields(cut_markers(text, row));
+    if (fields.size() < 2) return false;
+    JOLV_TRACE("Format found: %s->%s\n", fields[0].c_str(), fields[1].c_str());
+    row->name = fields[0];
+    row->format = fields[1];
+    if (fields.size() > 2) row->additional = fields[2];
+    if (fields.size() > 3) row->emptyDate = fields[3];
+    if (!kind_of(row->format.c_str(), &row->kind)) return false;
+    if (row->kind != FormatKind::Date && !holds_one_conversion(row->format, conversion_letter(row->kind))) {
+        JOLV_WARNING("Format row <%s> dropped: its format must hold one %%%c conversion and nothing else but %%%%\n",
+                     text, conversion_letter(row->kind));
+        return false;
+    }
+    return true;
+}
+
+bool ParseRegexRow(const char* text, RegexRow* row) {
+    *row = RegexRow{};
+    if (!text) return false;
+    std::vector<std::string> fields = SplitAtSemicolons(text);
+    if (fields.size() != 4) return false;
+    JOLV_TRACE("Format found: %s\n", text);
+    std::unique_ptr<regex_t> compiled(new regex_t);
+    if (regcomp(compiled.get(), fields[2].c_str(), REG_EXTENDED) != 0) {
+        JOLV_WARNING("Regex row <%s> dropped: the expression does not compile\n", text);
+        return false;
+    }
+    std::shared_ptr<regex_t> pattern(compiled.release(), [](regex_t* p) {
+        regfree(p);
+        delete p;
+    });
+    row->name = fields[0];
+    row->objectType = fields[1];
+    row->pattern = pattern;
+    row->outFormat = fields[3];
+    return true;
+}
+
+const FormatRow* FindFormatRow(const std::vector<FormatRow>& rows, const char* property) {
+    for (const FormatRow& r : rows)
+        if (property && strcasecmp(r.name.c_str(), property) == 0) return &r;
+    return nullptr;
+}
+
+void FormatByRow(const FormatRow& row, std::string* value) {
+    bool numeric = row.kind == FormatKind::Integer || row.kind == FormatKind::FloatingPoint;
+    if (numeric) {
+        bool done = row.kind == FormatKind::Integer ? format_integer(row, value) : format_floating(row, value);
+        if (!done) JOLV_TRACE("Skipping non-numeric value\n");
+    } else if (row.kind == FormatKind::Date) {
+        format_date(row, value);
+    } else if (!value->empty()) {
+        (void)printed(row.format, value->c_str(), value);
+    }
+    turn_case(row.caseFlag, value);
+}
+
+void RegexSplit(const regex_t* pattern, const char* outFormat, bool* found, std::string* value) {
+    *found = false;
+    regmatch_t m[kMatchGroups + 1];
+    const char* subject = value->c_str();
+    if (!pattern || regexec(pattern, subject, kMatchGroups + 1, m, 0) != 0 || m[0].rm_eo <= m[0].rm_so) return;
+    char* whole = regmatch_dup(&m[0], subject);
+    JOLV_TRACE("Found match = %s;\n", whole ? whole : "");
+    HPA_free(whole);
+    std::string out;
+    const std::string f = outFormat ? outFormat : "";
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (f[i] != '%') {
+            out += f[i];
+            continue;
+        }
+        if (i + 1 < f.size() && f[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        size_t j = i + 1, width = 0;
+        if (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) width = static_cast<size_t>(f[j++] - '0');
+        bool reference = j + 2 < f.size() && f[j] == '\\' && std::isdigit(static_cast<unsigned char>(f[j + 1])) &&
+                         (f[j + 2] == 's' || f[j + 2] == 'd');
+        if (!reference) {  // not a group reference: the "%" stands as it is
+            out += '%';
+            continue;
+        }
+        std::string group = sub_match(m, f[j + 1] - '0', subject);
+        if (f[j + 2] == 'd') group = decimal_of(group, width);
+        else if (group.size() < width) group = std::string(width - group.size(), ' ') + group;
+        out += group;
+        i = j + 2;
+    }
+    *value = out;
+    *found = true;
+}
+
+}  // namespace rtp
+}  // namespace jolv
