@@ -43,6 +43,12 @@ VL_API int ASB_save_window(tag_t window);
 /* The siblings a pack merged into the line return to the parent's children, behind the line. */
 VL_API int ASB_line_unpack(tag_t line);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The window shows lines whose item the rule configures no revision of ("bl_revision" 0, "bl_item" set); without
+   this call such lines are left out. */
+VL_API int ASB_window_show_unconfigured(tag_t window);
+VL_EXTERN_C_END
+
 #endif
 
 /* ---- view-revision top lines, snapshots, the precise flag, text attributes, pack-all, ZTR ----
