@@ -38,6 +38,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "jolv_hpa_texts.hpp"
 #include "jolv_rh_check_bom_child_status_list.hpp"
 #include "jolv_rule_arguments.hpp"
 #include "jolv_run_tmp_dir.hpp"
@@ -90,15 +91,7 @@ bool is_target(const BomChildCheck& check, tag_t revision) {
     return std::find(check.targets, check.targets + check.targetCount, revision) != check.targets + check.targetCount;
 }
 
-// An HPA array of HPA texts, freed with the object.
-struct TextArray {
-    int count = 0;
-    char** texts = nullptr;
-    TextArray() = default;
-    TextArray(const TextArray&) = delete;
-    TextArray& operator=(const TextArray&) = delete;
-    ~TextArray() { FreeStrPtrArray(count, texts); }
-};
+using TextArray = HpaTexts;
 
 // The result of one child line before the row is recorded (a failure is returned).
 int judge_line(tag_t child, tag_t revision, const BomChildCheck& check, char* statusName, int* result) {
