@@ -117,6 +117,15 @@ tag_t line_of_occurrence(tag_t window, tag_t parent, tag_t parent_view_type, con
 }
 
 void pack_line(tag_t line);
+// An occurrence whose item the window's rule configures no revision of shows only when the window shows
+// unconfigured lines.
+bool shows_occurrence(tag_t window, const Object& occ) {
+    tag_t child = tag_prop(occ, "child_item");
+    if (is_revision(child)) return true;
+    Object* w = window_object(window);
+    if (!w || w->props.count("show_unconfigured")) return true;
+    return configure(tag_prop(*w, "rule"), child, nullptr) != 0;
+}
 
 void make_children(tag_t line) {
     LineState& state = g_lines[line];
@@ -128,7 +137,8 @@ void make_children(tag_t line) {
     std::vector<tag_t> children;
     for (tag_t t : tags_prop(*b, "occurrences"))
         if (Object* occ = object_of_class(t, kOccurrenceClass))
-            children.push_back(line_of_occurrence(state.window, line, state.view_type, *occ));
+            if (shows_occurrence(state.window, *occ))
+                children.push_back(line_of_occurrence(state.window, line, state.view_type, *occ));
     state.children = children;  // map entries stay in place while make_line adds lines
     Object* window = window_object(state.window);
     auto pack_all = window ? window->props.find("pack_all") : std::map<std::string, Value>::iterator();
@@ -526,6 +536,14 @@ int ASB_set_window_pack_all(tag_t window, bool pack_all) {
     Object* w = window_object(window);
     if (!w) return fail(ASB_not_a_window);
     w->props["pack_all"] = Value::of_logical(pack_all);
+    return 0;
+}
+
+int ASB_window_show_unconfigured(tag_t window) {
+    if (int rc = enter(__func__)) return rc;
+    Object* w = window_object(window);
+    if (!w) return fail(ASB_not_a_window);
+    w->props["show_unconfigured"] = Value::of_logical(true);
     return 0;
 }
 

@@ -54,6 +54,12 @@ VL_EXTERN_C_BEGIN
 /* The lines packed into the line, the line itself left out (HPA array; 0 and null when none). */
 VL_API int ASB_line_ask_packed_lines(tag_t line, int* count, tag_t** packed);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The window shows lines whose item the rule configures no revision of ("bl_revision" 0, "bl_item" set); without
+   this call such lines are left out. */
+VL_API int ASB_window_show_unconfigured(tag_t window);
+VL_EXTERN_C_END
+
 #endif
 
 /* ---- view-revision top lines, snapshots, the precise flag, text attributes, pack-all, ZTR ----
