@@ -160,8 +160,10 @@ void delete_window_lines(tag_t window) {
     }
 }
 
+// Lines are equal when they show one item's same revision (unconfigured lines: the same item) at one sequence number.
 bool equal_lines(const Object& a, const Object& b) {
     return tag_prop(a, "bl_revision") == tag_prop(b, "bl_revision") &&
+           tag_prop(a, "bl_item") == tag_prop(b, "bl_item") &&
            string_prop(a, "bl_sequence_no") == string_prop(b, "bl_sequence_no");
 }
 

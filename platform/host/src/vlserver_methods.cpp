@@ -90,13 +90,14 @@ void print_jobs(const std::string& name, tag_t object) {
     for (int i = 0; i < count; ++i) {
         char* job = nullptr;
         char* used = nullptr;
-        tag_t process_template = NULLTAG, root = NULLTAG;
-        PRV_ask_value_string(stages[i], "object_name", &job);
-        PRV_ask_value_tag(stages[i], "process_template", &process_template);
+        tag_t process_template = NULLTAG, root = stages[i], job_tag = NULLTAG;  // the list holds root tasks
+        if (WKF_ask_job(root, &job_tag) != 0) job_tag = NULLTAG;
+        PRV_ask_value_string(job_tag, "object_name", &job);
+        PRV_ask_value_tag(job_tag, "process_template", &process_template);
         if (process_template) PRV_ask_value_string(process_template, "object_name", &used);
         std::printf("job      %s: \"%s\" from %s, targets", name.c_str(), job ? job : "", used ? used : "?");
         const tag_t* targets = nullptr;
-        if (WKF_ask_root_task(stages[i], &root) == 0)
+        if (job_tag)
             for (int t = 0, n = VT_attachments(root, WKF_target_attachment, &targets); t < n; ++t) {
                 char* shown = nullptr;
                 PRV_ask_value_string(targets[t], "object_string", &shown);
