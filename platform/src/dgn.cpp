@@ -65,6 +65,7 @@ std::string error_text(int code) {
         {515145, "Only a system administrator can switch the bypass on."},
         {515146, "The tag is not valid."},
         {515147, "The system log file could not be written."},
+        {515148, "The password file may be read by others than its owner."},
         {515180, "The reference name is not one of the dataset type's reference names."},
         {515181, "The file exists already."},
         {515182, "The file could not be read."},

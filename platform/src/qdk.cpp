@@ -1,7 +1,9 @@
 // QDK: command-line arguments, log-in and log-out, module set-up, bypass,
 // the version string, named-value arguments and the platform's date text.
 #include "dates.hpp"
+#include "qdk_batch.hpp"
 #include "session.hpp"
+#include "site_file.hpp"
 
 #include <velmora/qdk.h>
 
@@ -29,6 +31,7 @@ int QDK_init_module(const char* user, const char* password, const char* group) {
 
 int QDK_auto_login(void) {
     if (int rc = enter(__func__)) return rc;
+    if (store().auto_login_user.empty()) return log_in_from_password_file();
     UserDef* u = find_user_by_id(store().auto_login_user);
     if (!u) return fail(515143);
     if (int rc = log_in(*u, "")) return fail(rc);
@@ -52,7 +55,7 @@ int QDK_exit_module(logical flag) {
     (void)flag;
     if (int rc = enter(__func__)) return rc;
     log_out();
-    return 0;
+    return site::write_back_batch_site();
 }
 
 int QDK_ask_bypass(logical* on) {

@@ -3,6 +3,7 @@
 // the error stack) or in side tables of their own that they clear through
 // on_reset(); tests reach it only through velmora/testing.h.
 #pragma once
+#include <cstdarg>
 
 #include <velmora/base.h>
 
@@ -126,6 +127,7 @@ struct Store {
     std::vector<std::string> command_line;
     std::string platform_version = "V11.2.2";
     std::string syslog_path;         // empty: the default file of the process
+    int syslog_status = 0;           // ELG_set_log_file_status
 
     std::vector<ErrorEntry> errors;
     std::vector<size_t> protect_marks;
@@ -210,6 +212,8 @@ UserDef* logged_in_user();            // null when nobody is logged in
 // The system log file: the seeded path, else velmora_<pid>.syslog in the first of
 // VL_TMP_DIR, TEMP, TMP and /tmp.
 const std::string& syslog_file();
+// Appends the formatted text to the system log file; 0 or 515147 (pushed).
+int append_syslog(const char* format, va_list args);
 // Sets the catalogue text of a key until the next reset.
 void set_text(const std::string& key, const std::string& value);
 

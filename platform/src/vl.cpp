@@ -51,6 +51,20 @@ const std::string& syslog_file() {
     return default_path;
 }
 
+int append_syslog(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    std::vector<char> text(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    FILE* f = std::fopen(syslog_file().c_str(), "a");
+    if (!f) return fail(515147);
+    std::fputs(text.data(), f);
+    std::fclose(f);
+    return 0;
+}
+
 }  // namespace vstub
 
 using namespace vstub;
@@ -62,18 +76,9 @@ int VL_write_syslog(const char* format, ...) {
     if (!format) return fail(33080);
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(nullptr, 0, format, args);
+    int rc = append_syslog(format, args);
     va_end(args);
-    std::vector<char> text(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size(), format, again);
-    va_end(again);
-    FILE* f = std::fopen(syslog_file().c_str(), "a");
-    if (!f) return fail(515147);
-    std::fputs(text.data(), f);
-    std::fclose(f);
-    return 0;
+    return rc;
 }
 
 void VL_free_strings(char** array) {

@@ -119,7 +119,7 @@ TEST_F(VlserverHandlerTest, TaskOptionRunsInThePerformTaskOfAReviewLevel) {
                "user jdoe engineering\nuser rroe engineering\njob release-shaft\n"
                "level Check rroe\nlevel Approve jdoe rroe nobody\n");
     std::string out = run("--task Approve --rule JOLV-RH-checkSignoff --task Review --rule JOLV-RH-checkSignoff");
-    EXPECT_NE(out.find("vlserver: level Approve names no site user nobody"), std::string::npos) << out;
+    EXPECT_NE(out.find("site file: level Approve names no site user nobody"), std::string::npos) << out;
     EXPECT_NE(out.find("rule     JOLV-RH-checkSignoff on job release-shaft as jdoe\n"
                        "  in the perform task of review level Approve\n"),
               std::string::npos)

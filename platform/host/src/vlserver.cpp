@@ -23,7 +23,12 @@
 // --fire UX_new_dataset_name:OWNER,DATASETTYPE[,RELATION[,BASIS]] names a dataset under a site object.
 // --method runs a platform message on a site object in the message's layout (vlserver_methods.cpp) after
 // the service calls; --value prints a property of a site object at that point.
-// The site file's lines are described in vlserver_site.cpp.
+// The site file's lines are described in platform/src/site_file.cpp.
+//
+//   vlserver --digest ID
+//
+// reads a password from standard input (its first line) and prints the site line "password ID DIGEST"
+// that gives the user ID that password; the password itself is not shown.
 #include <velmora/knd.h>
 #include <velmora/testing.h>
 #include <velmora/vlhost.h>
@@ -125,9 +130,24 @@ void fire_naming_exit(const char* fire) {
                 type_name.c_str(), rc, decision, decision == 0 ? "the platform's own" : "customized", id ? id : "(none)");
 }
 
+// The password line of the user for the password on the first line of standard input.
+int print_password_line(const char* user_id) {
+    std::string password;
+    for (int c = std::getchar(); c != EOF && c != '\n' && c != '\r'; c = std::getchar())
+        password.push_back(static_cast<char>(c));
+    if (password.empty()) {
+        std::fprintf(stderr, "vlserver: no password on standard input\n");
+        return 1;
+    }
+    std::printf("%s\n", VT_password_line(user_id, password.c_str()).c_str());
+    password.assign(password.size(), '\0');
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--digest") == 0) return print_password_line(argv[2]);
     Options o;
     if (!parse_options(argc, argv, &o)) {
         std::fprintf(stderr,

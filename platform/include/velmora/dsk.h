@@ -118,3 +118,10 @@ VL_API int DSK_purge_dataset_revs(tag_t dataset);
 VL_EXTERN_C_END
 
 #endif
+
+VL_EXTERN_C_BEGIN
+/* The number of versions of the dataset a version belongs to. */
+VL_API int DSK_ask_dataset_num_revs(tag_t dataset, int* count);
+/* The version at the position (1 the oldest, the count the newest); another position fails with 33080. */
+VL_API int DSK_ask_dataset_at(tag_t dataset, int position, tag_t* version);
+VL_EXTERN_C_END

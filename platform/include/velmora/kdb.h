@@ -248,3 +248,12 @@ VL_EXTERN_C_END
 #define KDB_no_write_access 7036
 
 #endif
+
+/* ---- batch process: session end ---- */
+VL_EXTERN_C_BEGIN
+/* Whether a user is logged in. */
+VL_API int KDB_is_running(logical* running);
+VL_API int KDB_logout(logical flag);
+/* Ends the database module: a batch process's site file is written back (velmora/qdk.h). */
+VL_API int KDB_exit_module(void);
+VL_EXTERN_C_END

@@ -36,3 +36,15 @@ VL_API int QDK_date_to_string(date_s date, char** text);
 VL_EXTERN_C_END
 
 #endif
+
+/* ---- batch start ---- */
+VL_EXTERN_C_BEGIN
+/* Starts the platform for a batch process: the arguments (after the program name) become the command
+ * line of QDK_ask_cli_argument and, when VL_SITE names a file, the store is seeded from it and written
+ * back when the process leaves (QDK_exit_module, KDB_exit_module). Throws ZLK::Error::Exception when the
+ * platform cannot start (the site file cannot be read). */
+VL_API int QDK__initialise_vl(int argc, char** argv);
+VL_EXTERN_C_END
+/* QDK_auto_login without a user set up by the test control logs in the user of -u= (else VL_USER) in the
+ * group of -g= (else the default group) with the password on the first line of the file -pf= (else
+ * VL_PASSWORD_FILE) names; a file that others than its owner may read is refused with 515148. */

@@ -60,3 +60,10 @@ VL_EXTERN_C_BEGIN
 /* Compares two texts without regard to the case of ASCII letters: <0, 0 or >0 as strcmp does. */
 VL_API int vl_strcasecmp(const char* a, const char* b);
 VL_EXTERN_C_END
+
+/* ---- batch process: the multisite cleanup ---- */
+VL_EXTERN_C_BEGIN
+/* Hands the platform's multisite cleanup function to the program's store function (which keeps it to
+ * call when the process ends); the store's answer. The cleanup throws KFault when it fails. */
+VL_API int VL__register_ms_main_atexit(int (*store)(void (*cleanup)(void)));
+VL_EXTERN_C_END

@@ -1,20 +1,24 @@
-// vlserver's site file, one line each:
+// The site file of the stand-in (vlserver's --site, a batch process's VL_SITE), one line each:
 //   preference NAME VALUE            one value each, in order
 //   type NAME [PARENT]               a type (a known type named without parent stays as it is)
 //   property TYPE NAME
 //   itemtype NAME [PARENT]           an item type (parent "Item") with its revision type NAMERevision
 //   formtype NAME [FIELD[:logical|:int]]...  a form type with text fields, or logical or int ones
 //   user ID GROUP [sa] [FULL NAME]   no password: nobody logs in with one
+//   password ID DIGEST               the user's password as the stand-in's salted digest (vlserver --digest ID)
 //   login ID [GROUP]                 a session for the user, as code inside the server has it
 //   person ID NAME                   the user's person, of that name
-//   item ID REVS [NAME]              an item with its revisions (REVS "A,B"), named ID and ID/REV, their
-//                                    master forms ID:master and ID/REV:master
+//   item ID REVS [TYPE] [NAME]       an item with its revisions (REVS "A,B"), named ID and ID/REV, their
+//                                    master forms ID:master and ID/REV:master; a third word that names an
+//                                    item type (see itemtype) is the item's type
 //   itemof TYPE ID REVS [NAME]       the same for an item of the item type TYPE (see itemtype)
 //   project ID [OBJECT]...           a project (its "project_id" ID) in the project_list of the objects
 //   form NAME TYPE [FIELD=VALUE]...  a form with its field values (an unknown TYPE becomes a form type
 //                                    with the named text fields)
 //   dataset NAME [TYPE]              a dataset (type "Text" unless named; an unknown type is made a dataset type);
 //                                    a name with blanks stands in double quotes, here and in relate
+//   dataset ITEM REV NAME TYPE VERSIONS  a dataset of that many versions (at least 1) related to the revision
+//                                    ITEM/REV by ROMB_specification
 //   relate PRIMARY RELATION SECONDARY
 //   value OBJECT PROPERTY [TEXT]     a text property's value (the rest of the line)
 //   date OBJECT PROPERTY [YYYY-MM-DD]  a date property's value (none: the empty date)
@@ -43,8 +47,18 @@
 //   folder NAME [OBJECT]...          a folder holding the objects
 //   file DATASET ORIGINAL_NAME [TEXT]  a file (content TEXT, else its name) under the dataset's reference "file"
 //   transfermode NAME                a transfer mode of the export sessions
+//   fail FUNCTION NTH STATUS         the stand-in's failure injection (VT_fail_call) once the file is read: the
+//                                    NTH call of the platform function fails with STATUS
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
-#include "vlserver_site.hpp"
+// A batch process (QDK__initialise_vl with VL_SITE) writes the file back when it leaves: every line as it
+// was read, but those whose objects a batch run changes (datasets with versions, volumes, access) as the
+// objects are now (site_write.cpp).
+#include "site_file.hpp"
+
+#include <velmora/testing_site.hpp>
+#include "dsk_model.hpp"
+#include "object_model.hpp"
+#include "session.hpp"
 
 #include <velmora/chv.h>
 #include <velmora/dsk.h>
@@ -60,15 +74,17 @@
 #include <velmora/testing_workflow.h>
 #include <velmora/wkf.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 
-namespace vlserver {
+namespace vstub::site {
 namespace {
 
 const date_s kStatusDate = {2026, 0, 1, 12, 0, 0};
+constexpr const char* kDatasetRelation = "ROMB_specification";
 
 bool type_known(const std::string& name) {
     tag_t type = 0;
@@ -77,9 +93,10 @@ bool type_known(const std::string& name) {
 
 class Seeder {
 public:
-    explicit Seeder(Site* site) : site_(site) { VT_define_standard_model(); }
+    Seeder(VT_site* site, std::vector<Line>* lines) : site_(site), lines_(lines) { VT_define_standard_model(); }
 
     void line(const std::string& text) {
+        lines_->push_back({text, nullptr});
         std::istringstream words(text);
         std::string kind;
         words >> kind;
@@ -90,13 +107,14 @@ public:
         else if (kind == "itemtype") item_type(words);
         else if (kind == "formtype") form_type(words);
         else if (kind == "user") user(words);
+        else if (kind == "password") password(words);
         else if (kind == "login") login(words);
         else if (kind == "person") person(words);
         else if (kind == "item") item(words);
         else if (kind == "itemof") item_of_type(words);
         else if (kind == "form") form(words);
         else if (kind == "project") project(words);
-        else if (kind == "dataset") dataset(words);
+        else if (kind == "dataset") dataset(words, &lines_->back());
         else if (kind == "relate") relate(words);
         else if (kind == "value") value(words);
         else if (kind == "date") date(words);
@@ -119,7 +137,8 @@ public:
         else if (kind == "folder") folder(words);
         else if (kind == "file") file(words);
         else if (kind == "transfermode") transfer_mode(words);
-        else std::fprintf(stderr, "vlserver: site line not understood: %s\n", text.c_str());
+        else if (kind == "fail") failure(words);
+        else std::fprintf(stderr, "site file: site line not understood: %s\n", text.c_str());
     }
 
     void finish() {
@@ -137,6 +156,7 @@ public:
                 VT_grant_privilege(object, user, "DELETE");
             }
         }
+        for (const Failure& f : failures_) VT_fail_call(f.function.c_str(), f.nth, f.status);
     }
 
 private:
@@ -163,7 +183,7 @@ private:
     tag_t named(const std::string& name) const {
         auto it = site_->objects.find(name);
         if (it != site_->objects.end()) return it->second;
-        std::fprintf(stderr, "vlserver: site file names no object %s\n", name.c_str());
+        std::fprintf(stderr, "site file: names no object %s\n", name.c_str());
         return 0;
     }
 
@@ -228,7 +248,7 @@ private:
         std::string id, group;
         words >> id >> group;
         if (!VT_login(id.c_str(), group.empty() ? nullptr : group.c_str()))
-            std::fprintf(stderr, "vlserver: %s cannot log in\n", id.c_str());
+            std::fprintf(stderr, "site file: %s cannot log in\n", id.c_str());
     }
 
     void person(std::istringstream& words) {
@@ -237,10 +257,18 @@ private:
         VT_set_person(id.c_str(), rest(words).c_str(), 0, nullptr);
     }
 
-    void item(std::istringstream& words, const std::string& type = std::string()) {
+    void password(std::istringstream& words) {
+        std::string id, digest;
+        words >> id >> digest;
+        if (UserDef* u = find_user_by_id(id)) u->password_digest = digest;
+        else std::fprintf(stderr, "site file: password for no site user %s\n", id.c_str());
+    }
+
+    void item(std::istringstream& words, std::string type = std::string()) {
         std::string id, revs;
         words >> id >> revs;
         std::string name = rest(words);
+        if (type.empty()) type = item_type_word(&name);
         VT_item_t item = VT_build_item(type.empty() ? nullptr : type.c_str(), id.c_str(),
                                        name.empty() ? id.c_str() : name.c_str(), revs.c_str());
         keep(id, item.item);
@@ -296,16 +324,56 @@ private:
         }
     }
 
-    void dataset(std::istringstream& words) {
-        std::string name = word(words), type;
-        words >> type;
+    // The first word of the rest when it names an item type (taken off the rest), else "".
+    static std::string item_type_word(std::string* rest_of_line) {
+        std::istringstream words(*rest_of_line);
+        std::string first;
+        words >> first;
+        if (first.empty() || !objects::find_item_type(first)) return std::string();
+        *rest_of_line = rest(words);
+        return first;
+    }
+
+    // "dataset NAME [TYPE]", or "dataset ITEM REV NAME TYPE VERSIONS" (five words, the last a number).
+    void dataset(std::istringstream& words, Line* line) {
+        std::vector<std::string> parts;
+        for (std::string w = word(words); !w.empty(); w = word(words)) parts.push_back(w);
+        if (parts.size() == 5 && is_number(parts[4])) return versioned_dataset(parts, line);
+        std::string name = parts.empty() ? std::string() : parts[0];
+        std::string type = parts.size() > 1 ? parts[1] : std::string();
+        keep(name, make_dataset(name, type));
+    }
+
+    static bool is_number(const std::string& text) {
+        if (text.empty() || text.size() > 6) return false;
+        for (unsigned char c : text)
+            if (!std::isdigit(c)) return false;
+        return true;
+    }
+
+    // A dataset of that many versions under the revision, its line written back as the dataset is then.
+    void versioned_dataset(const std::vector<std::string>& parts, Line* line) {
+        const std::string& item = parts[0];
+        const std::string& rev = parts[1];
+        tag_t revision = named(item + "/" + rev);
+        if (!revision) return;
+        tag_t made = make_dataset(parts[2], parts[3]);
+        keep(parts[2], made);
+        Object* ds = find_object(made);
+        for (int n = std::stoi(parts[4]); n > 1; --n) dsk::keep_previous_version(*ds);
+        if (!type_known(kDatasetRelation)) VT_define_type(kDatasetRelation, "RombRelation", "RombRelation");
+        site_->built.push_back(VT_relate(revision, made, kDatasetRelation));
+        line->now = [item, rev, made] { return dataset_line_now(item, rev, made); };
+    }
+
+    tag_t make_dataset(const std::string& name, std::string type) {
         if (type.empty() || type == "Text") {
             VT_seed_text_dataset_type();
             type = "Text";
         } else if (tag_t known = NULLTAG; DSK_find_datasettype(type.c_str(), &known) != 0 || known == NULLTAG) {
             VT_define_dataset_type(type.c_str(), nullptr, 0, 0, nullptr);
         }
-        keep(name, VT_create_workspace_object(type.c_str(), name.c_str()));
+        return VT_create_workspace_object(type.c_str(), name.c_str());
     }
 
     void folder(std::istringstream& words) {
@@ -336,6 +404,15 @@ private:
         VT_add_dataset_ref(ds, "file", DSK_PART_OF, f);
     }
 
+    void failure(std::istringstream& words) {
+        Failure f;
+        words >> f.function >> f.nth >> f.status;
+        if (f.function.empty() || f.nth < 1 || f.status == 0)
+            std::fprintf(stderr, "site file: a fail line needs FUNCTION NTH STATUS\n");
+        else
+            failures_.push_back(f);
+    }
+
     void relate(std::istringstream& words) {
         std::string primary = word(words), relation, secondary;
         words >> relation;
@@ -358,7 +435,7 @@ private:
         date_s value{};
         int year = 0, month = 0, day = 0;
         if (!text.empty() && std::sscanf(text.c_str(), "%d-%d-%d", &year, &month, &day) != 3) {
-            std::fprintf(stderr, "vlserver: not a date: %s\n", text.c_str());
+            std::fprintf(stderr, "site file: not a date: %s\n", text.c_str());
             return;
         }
         if (!text.empty()) value = date_s{static_cast<short>(year), static_cast<unsigned char>(month - 1),
@@ -449,7 +526,7 @@ private:
         std::string name, reviewer;
         words >> name;
         if (!last_root_ || name.empty()) {
-            std::fprintf(stderr, "vlserver: a level line needs a name and a job line before it\n");
+            std::fprintf(stderr, "site file: a level line needs a name and a job line before it\n");
             return;
         }
         tag_t level = VT_create_sub_task(last_root_, name.c_str());
@@ -464,7 +541,7 @@ private:
             if (member)
                 site_->built.push_back(VT_add_signoff(team, member, SIGNOFF_GROUPMEMBER));
             else
-                std::fprintf(stderr, "vlserver: level %s names no site user %s\n", name.c_str(), reviewer.c_str());
+                std::fprintf(stderr, "site file: level %s names no site user %s\n", name.c_str(), reviewer.c_str());
         }
     }
 
@@ -514,7 +591,7 @@ private:
         words >> user >> privilege;
         tag_t u = 0;
         if (URG_find_user(user.c_str(), &u) != 0 || !u) {
-            std::fprintf(stderr, "vlserver: grant names no site user %s\n", user.c_str());
+            std::fprintf(stderr, "site file: grant names no site user %s\n", user.c_str());
             return;
         }
         while (words >> object)
@@ -544,7 +621,15 @@ private:
         if (tag_t p = named(parent)) VT_set_prop_logical(structure_of(parent, p), "is_precise", false);
     }
 
-    Site* site_;
+    struct Failure {
+        std::string function;
+        long nth = 0;
+        int status = 0;
+    };
+
+    VT_site* site_;
+    std::vector<Line>* lines_;
+    std::vector<Failure> failures_;  // set once the whole file is read
     tag_t last_job_ = 0;
     tag_t last_root_ = 0;
     std::string job_name_;                             // of the last job line
@@ -555,13 +640,23 @@ private:
 
 }  // namespace
 
-bool seed_site(const char* path, Site* site) {
+bool seed(const char* path, VT_site* site, std::vector<Line>* lines) {
     std::ifstream in(path);
     if (!in) return false;
-    Seeder seeder(site);
+    Seeder seeder(site, lines);
     for (std::string line; std::getline(in, line);) seeder.line(line);
     seeder.finish();
     return true;
 }
 
-}  // namespace vlserver
+}  // namespace vstub::site
+
+bool VT_seed_site(const char* path, VT_site* site) {
+    std::vector<vstub::site::Line> lines;
+    return path && site && vstub::site::seed(path, site, &lines);
+}
+
+std::string VT_password_line(const char* user_id, const char* password) {
+    std::string id = user_id ? user_id : "";
+    return "password " + id + " " + vstub::password_digest(id, password ? password : "");
+}

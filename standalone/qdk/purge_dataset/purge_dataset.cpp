@@ -1,0 +1,287 @@
+// jolv_purge_dataset: logs in with bypass, reads the input file line by line (at most 199 characters a
+// read), finds each line's revision and purges the matching datasets attached to it. Warnings and
+// errors go to the console and the result log, the steps to the suite's trace log.
+#include "purge_dataset.hpp"
+
+#include <jolv/jolv_class_test.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_session.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/art.h>
+#include <velmora/dsk.h>
+#include <velmora/elm.h>
+#include <velmora/hpa.h>
+#include <velmora/qdk.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace jolv::purge {
+namespace {
+
+constexpr int kLineBuffer = 200;  // a read takes at most 199 characters, the line feed included
+
+// A flag option given exactly (the query matches by prefix).
+bool flag_given(const char* option) {
+    const char* rest = QDK_ask_cli_argument(option);
+    return rest && *rest == '\0';
+}
+
+bool help_asked() {
+    for (const char* option : {"-h", "-he", "-hel", "-help"})
+        if (flag_given(option)) return true;
+    return false;
+}
+
+// The result log, created anew; a link in its place is not followed.
+FILE* open_log(const char* path) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    FILE* log = fdopen(fd, "w");
+    if (!log) close(fd);
+    return log;
+}
+
+void write_end_lines(FILE* log) {
+    std::fprintf(log, "\n======================================================\n");
+    std::fprintf(log, "End of %s\n", kProgramName);
+    std::fprintf(log, "======================================================\n");
+}
+
+// A text to the console and the result log.
+void print_and_log(FILE* log, const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fputs(text.c_str(), log);
+}
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+    int n = std::snprintf(nullptr, 0, pattern, args...);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::snprintf(text.data(), text.size() + 1, pattern, args...);
+    return text;
+}
+
+// Whether the attached object is a dataset of the line's name and type (both compared byte for byte).
+bool matches_line(tag_t object, const PurgeLine& fields) {
+    int status = 0;
+    bool is_dataset = false;
+    JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(object, "Dataset", &is_dataset));
+    if (status != 0 || !is_dataset) return false;
+    ELM_description_t description{};
+    JOLV_TRACED_CALL(status, ELM_describe(object, &description));
+    return status == 0 && fields.dataset_type == description.type && fields.dataset_name == description.name;
+}
+
+// Purges the matching datasets of the revision; the first failure leaves the rest unexamined.
+void purge_revision(FILE* log, int counter, int keep_limit, tag_t revision, const PurgeLine& fields) {
+    int status = 0;
+    int count = 0;
+    ART_attachment_t* attachments = nullptr;
+    JOLV_TRACED_CALL(status, ART_list_all_rev_attachments(revision, &count, &attachments));
+    JOLV_TRACE("%d Attachments found \n", count);
+    for (int i = 0; status == 0 && i < count; ++i) {
+        tag_t object = attachments[i].object;
+        if (!matches_line(object, fields)) continue;
+        JOLV_TRACE("correct object found, now we'll purge it ...\n");
+        if (keep_limit < 2) {
+            JOLV_TRACED_CALL(status, DSK_purge_dataset_revs(object));
+        } else {
+            JOLV_TRACE("keep limit > 1\n");
+            JOLV_TRACED_CALL(status, purge_dataset_revs_keep_limit(keep_limit, object));
+        }
+        if (status == 0) {
+            std::fputs(format("%d.) ItemId [%s] RevId [%s] Name [%s] purged.\n", counter, fields.item_id.c_str(),
+                              fields.rev_id.c_str(), fields.dataset_name.c_str()).c_str(), log);
+            continue;
+        }
+        JOLV_TRACE("ERROR: Purging was NOT successful !!");
+        print_and_log(log, format("ERROR: %d.) ItemId [%s] RevId [%s] Name [%s] Problem during purge!\n", counter,
+                                  fields.item_id.c_str(), fields.rev_id.c_str(), fields.dataset_name.c_str()));
+    }
+    HPA_free(attachments);
+}
+
+// One input line: its item, its revision and the purge of its datasets.
+void process_line(FILE* log, int counter, int keep_limit, const std::string& line) {
+    PurgeLine fields;
+    split_purge_line(line, &fields);
+    std::string read = format("ItemId [%s], RevId [%s], Name[%s], Type[%s]\n", fields.item_id.c_str(),
+                              fields.rev_id.c_str(), fields.dataset_name.c_str(), fields.dataset_type.c_str());
+    std::fputs(read.c_str(), log);
+    JOLV_TRACE("%s", read.c_str());
+    int status = 0;
+    tag_t item = NULLTAG;
+    JOLV_TRACED_CALL(status, JOLV_ART_find_item(fields.item_id.c_str(), &item));
+    JOLV_TRACE("Result of JOLV_Art_find_item: ItemId = %s Tag = %d\n", fields.item_id.c_str(), static_cast<int>(item));
+    if (item == NULLTAG) {
+        JOLV_TRACE("Item NOT found ...\n");
+        print_and_log(log, format("WARNING: %d.) Item [%s] not found in database !\n", counter, fields.item_id.c_str()));
+        return;
+    }
+    JOLV_TRACE("Item found ...\n");
+    tag_t revision = NULLTAG;
+    JOLV_TRACED_CALL(status, JOLV_ART_find_rev(fields.item_id.c_str(), fields.rev_id.c_str(), &revision));
+    if (revision == NULLTAG) {
+        JOLV_TRACE("ItemRev NOT found ...\n");
+        print_and_log(log, format("WARNING: %d.) RevId [%s] of Item [%s] not found in database !\n", counter,
+                                  fields.rev_id.c_str(), fields.item_id.c_str()));
+        return;
+    }
+    JOLV_TRACE("ItemRev found ...\n");
+    purge_revision(log, counter, keep_limit, revision, fields);
+}
+
+// Reads the input in pieces of at most 199 characters until a piece shorter than 2 characters.
+void process_input(FILE* log, FILE* input, int keep_limit) {
+    JOLV_TRACE("Input file opened ...\n");
+    for (int counter = 1;; ++counter) {
+        char buffer[kLineBuffer] = {};
+        if (!std::fgets(buffer, sizeof buffer, input)) buffer[0] = '\0';
+        size_t length = std::strlen(buffer);
+        JOLV_TRACE("-------- processed line  %d .) <%s> length=%d\n", counter, buffer, static_cast<int>(length));
+        if (length < 2) break;
+        if (buffer[length - 1] == '\n') buffer[length - 1] = '\0';
+        process_line(log, counter, keep_limit, buffer);
+    }
+}
+
+// Steps after the log-in: the bypass, the input and the end lines; false when the bypass is refused.
+bool purge_from_input(FILE* log, const char* input_file, int keep_limit) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, QDK_set_bypass(true));
+    if (status != 0) {
+        JOLV_TRACE("Unable to set bypass!\n");
+        return false;
+    }
+    std::printf("Set bypass for dba user!\n");
+    JOLV_TRACE("Input file is set to = %s \n", input_file);
+    FILE* input = std::fopen(input_file, "r");
+    if (!input) {
+        const char* text = "Error during Input file open !\n";
+        print_and_log(log, text);
+        JOLV_TRACE("%s", text);
+    } else {
+        process_input(log, input, keep_limit);
+        std::fclose(input);
+        JOLV_TRACE("Input file was closed ...\n");
+    }
+    write_end_lines(log);
+    return true;
+}
+
+}  // namespace
+
+int split_purge_line(const std::string& line, PurgeLine* fields) {
+    std::string* parts[] = {&fields->item_id, &fields->rev_id, &fields->dataset_name};
+    size_t start = 0;
+    for (std::string* part : parts) {
+        size_t at = start == std::string::npos ? std::string::npos : line.find('@', start);
+        part->assign(start == std::string::npos ? std::string() : line.substr(start, at - start));
+        start = at == std::string::npos ? std::string::npos : at + 1;
+    }
+    fields->dataset_type = start == std::string::npos ? std::string() : line.substr(start);
+    return 0;
+}
+
+int keep_limit_of(const char* text) {
+    if (!text) return 1;
+    const char* p = text;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    long long value = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)) && value <= INT_MAX; ++p) value = value * 10 + (*p - '0');
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<int>(negative ? -value : value);
+}
+
+int purge_dataset_revs_keep_limit(int keep_limit, tag_t dataset) {
+    int status = 0;
+    int versions = 0;
+    JOLV_TRACED_CALL_SHORT(status, DSK_ask_dataset_num_revs(dataset, &versions));
+    JOLV_TRACE("Total number of dataset revs: %d\n", versions);
+    if (keep_limit >= versions) return 0;
+    int position = versions - keep_limit + 1;
+    JOLV_TRACE("Start purge at position: %d\n", position);
+    tag_t version = NULLTAG;
+    JOLV_TRACED_CALL_SHORT(status, DSK_ask_dataset_at(dataset, position, &version));
+    JOLV_TRACED_CALL_SHORT(status, DSK_purge_dataset_revs(version));
+    return 0;
+}
+
+void print_usage() {
+    std::printf("%s - version: %s\n", kProgramName, kProgramVersion);
+    std::printf("\nUsage: jolv_purge_dataset [-u= -p=|-pf= -g=] [-preserve_modification] [-k=] -input= [-log=] [-h]\n\n");
+    std::printf("-u                     = Login User\n");
+    std::printf("-p                     = Login Password\n");
+    std::printf("-pf                    = Login Password File\n");
+    std::printf("-g                     = Login Group\n");
+    std::printf("-preserve_modification = Avoid change of last_modified (user & date)\n");
+    std::printf("-k                     = Keep Limit\n");
+    std::printf("-input                 =<inputfile>\n");
+    std::printf("-log                   =<logfile>\n");
+    std::printf("-h                     = Prints out this message\n");
+    std::printf("\nMust be able to give bypass rights to the User!\n");
+    std::printf("\nFormat of input file lines: <Item-ID>@<Rev-ID>@<Dataset-Name>@<Dataset-Type>\n");
+    std::printf("                      E.g.:  1-170-31-03-028@00@1-170-31-03-028/00@NQMASTER\n");
+    std::printf("For delimiter @ is mandatory!\n");
+}
+
+void print_general_log_information(FILE* log, const char* input_file, const char* log_file) {
+    JOLV_FUNCTION_TRACE("print_general_log_information");
+    std::fprintf(log, "Logfile: %s - version: %s\n", kProgramName, kProgramVersion);
+    std::fprintf(log, "INPUT: %s\n", input_file);
+    std::fprintf(log, "LOGFILE: %s\n", log_file);
+    std::fprintf(log, "--------------------------------------------\n\n");
+    JOLV_FUNCTION_EXIT();
+}
+
+int run(int, char**) {
+    JOLV_FUNCTION_TRACE("QDK_user_main");
+    if (help_asked()) {
+        print_usage();
+        return 0;
+    }
+    const char* input_file = QDK_ask_cli_argument("-input=");
+    const char* log_option = QDK_ask_cli_argument("-log=");
+    bool preserve = flag_given("-preserve_modification");
+    int keep_limit = keep_limit_of(QDK_ask_cli_argument("-k="));
+    if (!input_file) {
+        std::fputs("ERROR: Input file is missing !\n", stderr);
+        JOLV_TRACE("ERROR: Input file is missing. \n");
+        print_usage();
+        return 1;
+    }
+    const char* log_file = log_option ? log_option : kDefaultLogFile;
+    std::printf("%s - version: %s\n", kProgramName, kProgramVersion);
+    std::printf("Logfile is set to: %s\n", log_file);
+    FILE* log = open_log(log_file);
+    if (!log) {
+        std::fprintf(stderr, "ERROR: unable to open logfile %s\n", log_file);
+        return -1;
+    }
+    print_general_log_information(log, input_file, log_file);
+    int status = JOLV_startup_qdk(preserve);
+    if (status != 0) {
+        // Without a session nothing can be purged: the run ends here (the bypass is not tried).
+        std::fputs("ERROR: unable to login\n", stderr);
+        std::fputs("ERROR: unable to login\n", stdout);
+        std::fclose(log);
+        return 1;
+    }
+    bool ran = purge_from_input(log, input_file, keep_limit);
+    std::fclose(log);
+    if (!ran) return 1;
+    JOLV_TRACED_CALL(status, JOLV_exit_qdk());
+    JOLV_FUNCTION_EXIT();
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+}  // namespace jolv::purge

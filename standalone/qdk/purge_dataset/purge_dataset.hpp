@@ -1,0 +1,37 @@
+// jolv_purge_dataset: purges the older versions of the datasets an input file names
+// ("<item id>@<revision id>@<dataset name>@<dataset type>" per line), all of them or all but the newest
+// -k= ones, and writes a result log.
+#pragma once
+#include <velmora/base.h>
+
+#include <cstdio>
+#include <string>
+
+namespace jolv::purge {
+
+constexpr const char* kProgramName = "jolv_purge_dataset";
+constexpr const char* kProgramVersion = "V11.2.2.1";
+// In the current directory: the administrator's record lies under no fixed name in a shared directory.
+constexpr const char* kDefaultLogFile = "JOLV_purge_dataset.log";
+
+struct PurgeLine {
+    std::string item_id;
+    std::string rev_id;
+    std::string dataset_name;
+    std::string dataset_type;  // the rest of the line, further "@" included
+};
+
+// Splits an input line at its first three "@"; missing fields stay empty. Always 0.
+int split_purge_line(const std::string& line, PurgeLine* fields);
+// The keep limit of -k=: the leading decimal digits after an optional sign; no digits give 0.
+int keep_limit_of(const char* text);
+// Purges all but the newest keep_limit versions of the dataset; 0 or the failing call's status.
+int purge_dataset_revs_keep_limit(int keep_limit, tag_t dataset);
+
+void print_usage();
+void print_general_log_information(FILE* log, const char* input_file, const char* log_file);
+
+// The program (QDK_user_main): ends the process itself at its normal end.
+int run(int argc, char** argv);
+
+}  // namespace jolv::purge

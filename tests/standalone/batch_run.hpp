@@ -1,0 +1,130 @@
+// Batch programs as an administrator runs them: a work directory of the test's own holding the site file
+// (VL_SITE), a password file and the program's files; the program runs there as a child process with
+// the build's libraries, its standard output and errors kept apart, and the site file read back after it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <velmora/testing_site.hpp>
+
+#include "test_env.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace jolvtest {
+
+struct BatchRun {
+    int code = -1;  // the exit code as the shell sees it (0..255), 128 + N after signal N
+    std::string out;
+    std::string err;
+};
+
+// The exit code a shell sees for a program's return value.
+inline int shell_code(int value) { return value & 0xff; }
+
+class BatchSiteTest : public ::testing::Test {
+protected:
+    static constexpr const char* kAdminPassword = "dba-Pass-17";
+
+    std::string path(const std::string& name) const { return dir_.file(name); }
+
+    void write(const std::string& name, const std::string& text, mode_t mode = 0644) const {
+        write_file(path(name), text);
+        chmod(path(name).c_str(), mode);
+    }
+
+    std::string read(const std::string& name) const { return read_file(path(name)); }
+
+    // The site: the administrator infodba (group dba, password kAdminPassword, also in the 0600 file
+    // pw.txt), the user jdoe (group engineering, password "jdoe-pw"), then the lines given.
+    void write_site(const std::string& lines) const {
+        write("site.cfg", "user infodba dba sa Site Administrator\n" + VT_password_line("infodba", kAdminPassword) +
+                              "\nuser jdoe engineering Jane Doe\n" + VT_password_line("jdoe", "jdoe-pw") + "\n" +
+                              lines);
+        write("pw.txt", std::string(kAdminPassword) + "\n", 0600);
+    }
+
+    // Lines of the site file that start with the prefix, in order.
+    std::vector<std::string> site_lines(const std::string& prefix) const {
+        std::vector<std::string> found;
+        std::istringstream in(read("site.cfg"));
+        for (std::string line; std::getline(in, line);)
+            if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+        return found;
+    }
+
+    // Runs the program in the work directory with VL_SITE set to site.cfg (unless env gives VL_SITE "").
+    BatchRun run(const char* program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env = {}) const {
+        std::map<std::string, std::string> vars = {{"PATH", "/usr/bin:/bin"},
+                                                   {"LD_LIBRARY_PATH", JOLV_LIB_DIR},
+                                                   {"TEMP", work_},
+                                                   {"JOLV_CONFIG", work_},
+                                                   {"VL_SITE", path("site.cfg")},
+                                                   {"ASAN_OPTIONS", "detect_leaks=1"}};
+        for (const auto& [name, value] : env) vars[name] = value;
+        std::vector<std::string> words{program};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<std::string> entries;
+        for (const auto& [name, value] : vars)
+            if (!(name == "VL_SITE" && value.empty())) entries.push_back(name + "=" + value);
+        std::vector<char*> argv, envp;
+        for (std::string& w : words) argv.push_back(w.data());
+        for (std::string& e : entries) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        std::string out_path = path(".stdout"), err_path = path(".stderr");
+        pid_t pid = fork();
+        if (pid == 0) {
+            int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(work_.c_str()) != 0) _exit(127);
+            execve(program, argv.data(), envp.data());
+            _exit(127);
+        }
+        BatchRun result;
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
+        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = read(".stdout");
+        result.err = read(".stderr");
+        unlink(out_path.c_str());
+        unlink(err_path.c_str());
+        return result;
+    }
+
+    // Every file of the work directory whose name holds the part, joined.
+    std::string files_named(const std::string& part) const {
+        std::string joined;
+        if (DIR* dir = opendir(work_.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                std::string name = entry->d_name;
+                if (name != "." && name != ".." && name.find(part) != std::string::npos) joined += read(name);
+            }
+            closedir(dir);
+        }
+        return joined;
+    }
+
+    std::string syslog() const { return files_named(".syslog"); }
+    // The suite's trace log of the runs (written with JOLV_LOG_LEVEL=1).
+    std::string trace_log() const { return files_named("_JOLV_"); }
+    std::string every_file() const { return files_named(""); }
+
+    TempDir dir_;
+    const std::string work_ = dir_.path();
+};
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace jolvtest
