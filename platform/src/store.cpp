@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
 
 namespace vstub {
 
@@ -45,10 +44,6 @@ Store& store() {
     return *instance;
 }
 
-namespace {
-std::unordered_map<tag_t, Object*>& object_index();
-}  // namespace
-
 // A reset drops every instance but keeps the schema with its tags, and never
 // hands out a tag again.
 void reset_all() {
@@ -60,7 +55,6 @@ void reset_all() {
     fresh.class_of_tag = std::move(s.class_of_tag);
     fresh.type_of_tag = std::move(s.type_of_tag);
     forget_found_objects();
-    object_index().clear();
     s = std::move(fresh);
     hpa_start_counting_anew();
     for (auto& fn : reset_hooks()) fn();
@@ -137,20 +131,12 @@ struct FoundObject {
     Object* object = nullptr;
 };
 thread_local FoundObject t_found;
-
-// The objects by tag in a hash table beside the ordered map (which keeps the order the queries answer
-// in): a lookup touches a bucket and the object instead of a path down a tree of every object.
-std::unordered_map<tag_t, Object*>& object_index() {
-    static auto* index = new std::unordered_map<tag_t, Object*>();
-    return *index;
-}
 }  // namespace
 
 void forget_found_objects() { g_object_period.fetch_add(1, std::memory_order_relaxed); }
 
 void erase_object(tag_t tag) {
     forget_found_objects();
-    object_index().erase(tag);
     store().objects.erase(tag);
 }
 
@@ -160,9 +146,9 @@ Object* find_object(tag_t tag) {
     if (t_found.period == period && t_found.tag == tag) {
         o = t_found.object;
     } else {
-        auto it = object_index().find(tag);
-        if (it == object_index().end()) return nullptr;
-        o = it->second;
+        auto it = store().objects.find(tag);
+        if (it == store().objects.end()) return nullptr;
+        o = &it->second;
         t_found = {period, tag, o};
     }
     return o->deleted ? nullptr : o;
@@ -171,7 +157,6 @@ Object* find_object(tag_t tag) {
 Object& create_object(const std::string& class_name, const std::string& type_name) {
     tag_t t = new_tag();
     Object& o = store().objects[t];
-    object_index()[t] = &o;
     o.tag = t;
     o.class_name = class_name;
     o.type_name = type_name;
