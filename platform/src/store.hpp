@@ -189,6 +189,8 @@ std::string error_text(int code);
 // Object helpers shared by the modules.
 tag_t new_tag();
 Object* find_object(tag_t tag);          // null for unknown or deleted objects
+void erase_object(tag_t tag);            // takes an object out of the store for good
+void forget_found_objects();             // find_object looks up afresh from here on
 Object& create_object(const std::string& class_name, const std::string& type_name);
 bool class_is_a(const std::string& class_name, const std::string& ancestor);
 bool type_is_a(const std::string& type_name, const std::string& ancestor);
