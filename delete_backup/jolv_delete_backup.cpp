@@ -2,6 +2,7 @@
 #include "jolv_delete_backup.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_error.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
@@ -266,9 +267,12 @@ int export_file(tag_t reference, const char* folder, FILE* log, const char* user
         return kBackupRefused;
     }
     std::string path = free_path(folder, name);
+    if (path.size() > kMaxFolderPath) return refuse_folder(path);
     JOLV_TRACED_CALL(status, FXR_export_file(reference, path.c_str()));
-    if (status == 0) WriteToDeleteLog(log, user_id, parent, dataset_name, dataset_type, path.c_str());
-    return status;
+    if (status != 0) return status;
+    WriteToDeleteLog(log, user_id, parent, dataset_name, dataset_type, path.c_str());
+    // a line that cannot be written ends the backups (the delete log's error line follows)
+    return log && (std::fflush(log) != 0 || std::ferror(log)) ? kBackupRefused : 0;
 }
 
 // The datasets to back up, each with the revision its check found.
@@ -277,12 +281,63 @@ struct QueuedDataset {
     tag_t revision;
 };
 
+// What one call does: the checks, the backups, and the user exits' rules (a relation stands for its secondary,
+// only a dataset that is its own current version is checked or backed up, the object's id in the trace).
+struct CallForm {
+    bool checks;
+    bool backups;
+    bool user_exits;
+};
+constexpr CallForm kServerForm{true, true, false};
+
+// The user exits' rule: whether the dataset is its own current version (traced with both ids).
+int is_current_version(tag_t dataset, bool* current) {
+    int status = 0;
+    tag_t newest = NULLTAG;
+    JOLV_TRACED_CALL(status, DSK_ask_dataset(dataset, &newest));
+    if (status != 0) return status;
+    JOLV_TRACE_TAG("tCurObj=%s\n", dataset);
+    JOLV_TRACE_TAG("tVersionNeutralDataset=%s\n", newest);
+    *current = newest == dataset;
+    return 0;
+}
+
+// The object a relation stands for: its secondary (the user exits' rule); any other object itself.
+int object_to_check(tag_t object, const CallForm& form, tag_t* checked) {
+    *checked = object;
+    bool relation = false;
+    int status = form.user_exits ? is_of_class(object, "RombRelation", &relation) : 0;
+    if (status == 0 && relation) JOLV_TRACED_CALL(status, LNK_ask_secondary(object, checked));
+    return status;
+}
+
+// The structure check of a dataset of a checked type; a refusal is remembered (*refused) and answers 0.
+int check_dataset_of_type(tag_t dataset, const CallForm& form, const DeleteSettings& s, const DeleteRefusals& refusals,
+                          bool* refused, tag_t* revision) {
+    Owned<char> type;
+    int status = read_string(dataset, "object_type", &type);
+    if (status != 0) return status;
+    JOLV_TRACE("Dataset Type: %s\n", text_or_empty(type.p));
+    if (!is_checked_type(s, type.p)) return 0;
+    bool current = true;
+    if (form.user_exits) status = is_current_version(dataset, &current);
+    if (status != 0 || !current) return status;
+    JOLV_TRACED_CALL(status, check_dataset(dataset, revision, refusals.dataset_in_structure));
+    if (status == refusals.dataset_in_structure) {
+        *refused = true;
+        status = 0;
+    }
+    return status;
+}
+
 // Step 4: the checks of one object; a refusal is remembered and the walk goes on.
-int check_object(tag_t object, const DeleteSettings& s, const DeleteRefusals& refusals, bool* folder_refused,
-                 bool* dataset_refused, std::vector<QueuedDataset>* queue) {
+int check_object(tag_t given, const CallForm& form, const DeleteSettings& s, const DeleteRefusals& refusals,
+                 bool* folder_refused, bool* dataset_refused, std::vector<QueuedDataset>* queue) {
+    tag_t object = NULLTAG;
     bool folder = false;
     bool dataset = false;
-    int status = is_of_class(object, "Folder", &folder);
+    int status = object_to_check(given, form, &object);
+    if (status == 0 && form.checks) status = is_of_class(object, "Folder", &folder);
     if (status == 0) status = is_of_class(object, "Dataset", &dataset);
     if (status != 0) return status;
     if (folder) {
@@ -296,19 +351,12 @@ int check_object(tag_t object, const DeleteSettings& s, const DeleteRefusals& re
     }
     if (!dataset) return 0;
     JOLV_TRACE("Object is a Dataset\n");
-    Owned<char> type;
-    status = read_string(object, "object_type", &type);
-    if (status != 0) return status;
-    JOLV_TRACE("Dataset Type: %s\n", text_or_empty(type.p));
     tag_t revision = NULLTAG;
-    if (is_checked_type(s, type.p)) {
-        JOLV_TRACED_CALL(status, check_dataset(object, &revision, refusals.dataset_in_structure));
-        if (status == refusals.dataset_in_structure) {
-            *dataset_refused = true;
-            status = 0;
-        }
-    }
-    if (status == 0 && s.backup_on()) queue->push_back({object, revision});
+    if (form.checks) status = check_dataset_of_type(object, form, s, refusals, dataset_refused, &revision);
+    if (status != 0 || !form.backups || !s.backup_on()) return status;
+    bool current = true;
+    if (form.user_exits) status = is_current_version(object, &current);
+    if (status == 0 && current) queue->push_back({object, revision});
     return status;
 }
 
@@ -330,7 +378,11 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
     }
     for (size_t i = 0; status == 0 && i < queue.size(); ++i)
         JOLV_TRACED_CALL(status, PerformCentralBackup(queue[i].dataset, queue[i].revision, s.backup_dir.c_str(), log));
-    std::fclose(log);
+    const bool log_failed = std::ferror(log) != 0;
+    if (std::fclose(log) != 0 || log_failed) {
+        JOLV_ERROR("Error opening delete log ( %s )\n", log_path.c_str());
+        status = kBackupRefused;
+    }
     return status;
 }
 
@@ -349,7 +401,9 @@ std::string backup_file_name(const char* original_name) {
     return name;
 }
 
-int delete_deluxe_check(int count, const tag_t* objects, const DeleteRefusals& refusals) {
+namespace {
+
+int run_check(int count, const tag_t* objects, const DeleteRefusals& refusals, const CallForm& form) {
     DeleteSettings& s = settings();
     // settings: JOLV_DELBackupTopDirCentral JOLV_DEL_DELUXE_TYPES
     int status = read_settings(&s);
@@ -359,15 +413,31 @@ int delete_deluxe_check(int count, const tag_t* objects, const DeleteRefusals& r
     if (status == 0) {
         JOLV_TRACE("number of objects to check: %d\n", count);
         for (int i = 0; status == 0 && i < count; ++i) {
-            JOLV_TRACE("check object no.: %d\n", i + 1);
-            status = check_object(objects[i], s, refusals, &folder_refused, &dataset_refused, &queue);
+            if (form.user_exits) {
+                JOLV_TRACE("check object no.: %d", i + 1);
+                JOLV_TRACE_TAG(" (%s)\n", objects[i]);
+            } else {
+                JOLV_TRACE("check object no.: %d\n", i + 1);
+            }
+            status = check_object(objects[i], form, s, refusals, &folder_refused, &dataset_refused, &queue);
         }
     }
     if (status == 0 && folder_refused) status = refusals.folder_has_entries;
     if (status == 0 && dataset_refused) status = refusals.dataset_in_structure;
-    if (status == 0 && s.backup_on() && !queue.empty()) status = back_up(s, queue);
+    if (status == 0 && form.backups && s.backup_on() && !queue.empty()) status = back_up(s, queue);
     if (JOLV_IsLocPrefCacheDisabled()) s = DeleteSettings();
     return status;
+}
+
+}  // namespace
+
+int delete_deluxe_check(int count, const tag_t* objects, const DeleteRefusals& refusals) {
+    return run_check(count, objects, refusals, kServerForm);
+}
+
+int delete_deluxe_check(int count, const tag_t* objects, int mode, const DeleteRefusals& refusals) {
+    const CallForm form{mode == DelDeluxeCheck, mode == DelDeluxeBackup, true};
+    return run_check(count, objects, refusals, form);
 }
 
 int check_folder(tag_t folder, int refusal) {

@@ -15,12 +15,21 @@ struct DeleteRefusals {
     int dataset_in_structure;  // a dataset of a checked type whose revision is used in a structure
 };
 
-// Status of a backup folder that cannot be made, and of a backup file name or delete log that cannot be.
+// Status of a backup folder (or file path) that cannot be made, and of a backup file name or delete log that
+// cannot be.
 constexpr int kBackupFolderRefused = 2010;
 constexpr int kBackupRefused = 1;
 
 // Checks the objects; when all pass and backups are configured, backs up every dataset among them.
 int delete_deluxe_check(int count, const tag_t* objects, const DeleteRefusals& refusals);
+
+// The two calls of the user exits' form: the checks alone (before the deletion may start) or the backups alone
+// (before the deletion runs).
+enum DelDeluxeMode { DelDeluxeCheck = 0, DelDeluxeBackup = 1 };
+// The user exits' form: a relation stands for its secondary object; in check mode folders and the datasets of
+// the checked types are checked (a dataset only when it is its own current version), nothing is copied; in
+// backup mode every dataset that is its own current version is backed up, nothing is checked.
+int delete_deluxe_check(int count, const tag_t* objects, int mode, const DeleteRefusals& refusals);
 // 0, refusal (pushed) for a folder with entries, or a platform status.
 int check_folder(tag_t folder, int refusal);
 // The revisions holding the dataset by ROMB_specification, each through check_revision until one does

@@ -199,14 +199,21 @@ bool take_value(const FinalStep& step, const ExtConfiguration& c, const std::str
     return step.modifier != DYN_ATTR_MOD_LATEST;
 }
 
+// Whether the found object is a BOM line and, when that could be asked, a classification object.
+int object_kinds(tag_t object, bool* bomLine, bool* classification) {
+    *bomLine = *classification = false;
+    int status = 0;
+    JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(object, kBomLineType, bomLine, true));
+    if (status == 0) JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(object, kClassificationType, classification,
+                                                                       true));
+    return status;
+}
+
 // Step 2 for one found object; *stop when collecting ends.
 int collect_object(const ExtConfiguration& c, HKS_message_t* m, tag_t object, int row, Collected* out,
                    bool* stop) {
     bool bomLine = false, classification = false;
-    int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(object, kBomLineType, &bomLine, true));
-    if (status == 0) JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(object, kClassificationType, &classification,
-                                                                       true));
+    int status = object_kinds(object, &bomLine, &classification);
     FinalStep step;
     if (status != 0 || !read_final_step(c.sources.paths[row], &step)) return status;
     std::string value;
@@ -234,6 +241,34 @@ int collect(HKS_message_t* m, Collected* out) {
     bool stop = false;
     for (int i = 0; i < found && status == 0 && !stop; ++i)
         status = collect_object(c, m, objects[i], rows[i], out, &stop);
+    HPA_free(objects);
+    HPA_free(rows);
+    return status;
+}
+
+// The write-back: the input to the final property of the first found object whose row is writable (none
+// when that row has no "->FINALPROP:"). The status of the first failing call, or WriteValueIfNeeded's.
+int write_first_writable(HKS_message_t* m, const char* input) {
+    ExtConfiguration& c = ExtConfig();
+    if (!c.loaded) load_configuration(&c);
+    int found = 0;
+    tag_t* objects = nullptr;
+    int* rows = nullptr;
+    int status = c.sources.Find(false, m->object_tag, m->prop_name, &found, &objects, &rows);
+    for (int i = 0; i < found && status == 0; ++i) {
+        bool bomLine = false, classification = false;
+        if ((status = object_kinds(objects[i], &bomLine, &classification)) != 0) break;
+        int row = rows[i];
+        FinalStep step;
+        bool named = read_final_step(c.sources.paths[row], &step);
+        if (!c.sources.writable[row]) continue;
+        if (named) {
+            status = WriteValueIfNeeded(m->object_tag, objects[i], step.property.c_str(), input,
+                                        c.sources.groupCounts[row], c.sources.groups[row], classification, bomLine);
+            JOLV_TRACE("WriteValueIfNeeded: status %d\n", status);
+        }
+        break;
+    }
     HPA_free(objects);
     HPA_free(rows);
     return status;
@@ -307,11 +342,16 @@ ExtConfiguration& ExtConfig() {
 
 int _dyn_prop_ext(bool write, bool array, int* count, char*** values, HKS_message_t* m) {
     JOLV_FUNCTION_TRACE("_dyn_prop_ext");
-    Collected out;
-    out.array = array;
-    int status = write ? 0 : collect(m, &out);
-    *values = hand_out(out.values);
-    *count = *values ? static_cast<int>(out.values.size()) : 0;
+    int status = 0;
+    if (write) {
+        status = write_first_writable(m, *count > 0 && *values && (*values)[0] ? (*values)[0] : "");
+    } else {
+        Collected out;
+        out.array = array;
+        status = collect(m, &out);
+        *values = hand_out(out.values);
+        *count = *values ? static_cast<int>(out.values.size()) : 0;
+    }
     JOLV_FUNCTION_EXIT();
     return status;
 }
@@ -401,5 +441,19 @@ int JOLV_RTP_dyn_prop_ext_ask_array(HKS_message_t* m, va_list args) {
     int status = jolv::rtp::ask_array(m, jolv::rtp::TextArrayOutputs(args));
     jolv::rtp::ReleaseExtConfigurationIfUncached();
     JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args) {
+    JOLV_TRACE("+++START JOLV_RTP_dyn_prop_ext_set\n");
+    const char* text = jolv::rtp::TextInput(args);
+    int count = 1;
+    auto* list = static_cast<char**>(HPA_alloc(sizeof(char*)));
+    if (list) list[0] = JOLV_CopyString(text ? text : "");
+    int status = list && list[0] ? jolv::rtp::_dyn_prop_ext(true, false, &count, &list, m) : HPA_ERR_NO_MEMORY;
+    JOLV_TRACE("+++END JOLV_RTP_dyn_prop_ext_set\n");
+    if (list) HPA_free(list[0]);
+    HPA_free(list);
+    jolv::rtp::ReleaseExtConfigurationIfUncached();
     return status;
 }

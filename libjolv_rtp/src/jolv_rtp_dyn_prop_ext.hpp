@@ -24,9 +24,17 @@ struct ExtConfiguration {
 };
 ExtConfiguration& ExtConfig();
 
-// Collects the values (write false) of the message's property: array false gives at most one text,
+// Collects the values (write false) of the message's property, or writes the one value of the list
+// (write true; the list stays the caller's): array false gives at most one text,
 // the joined result (count 1); array true every value (HPA array of HPA texts, grown by 20).
 int _dyn_prop_ext(bool write, bool array, int* count, char*** values, HKS_message_t* m);
+
+// Writes the input to the target's property (or classification attribute) when it differs from the
+// current value and the user may, or a bypass group member may under the application bypass; locks,
+// saves and unlocks a target that is neither the message's object, a BOM line nor a classification
+// object. 0; 1 (with an error line) when no write may be made; else the first failing call's status.
+int WriteValueIfNeeded(tag_t messageObject, tag_t target, const char* property, const char* input, int groupCount,
+                       const tag_t* groups, bool classification, bool bomLine);
 
 // The shown value of one classification attribute (its number as a text); has false for none.
 int GetSingleIcoAttrValue(tag_t ico, const char* attribute, std::string* value, bool* has);

@@ -189,6 +189,11 @@ int ART_rev_list_bom_view_revs(tag_t revision, int* count, tag_t** bvrs) {
     return list_references(revision, kItemRevision, "structure_revisions", count, bvrs);
 }
 
+int ART_rev_list_all_bom_view_revs(tag_t revision, int* count, tag_t** bvrs) {
+    if (int rc = enter(__func__)) return rc;
+    return list_references(revision, kItemRevision, "structure_revisions", count, bvrs);
+}
+
 int ART_list_all_rev_attachments(tag_t revision, int* count, ART_attachment_t** attachments) {
     if (int rc = enter(__func__)) return rc;
     if (!count || !attachments) return fail(kInvalidArgument);

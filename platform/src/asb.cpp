@@ -70,6 +70,11 @@ tag_t make_line(tag_t window, tag_t parent, tag_t item, tag_t revision, tag_t vi
     // The line's own structure: the view revision its children come from (0 for a part without one).
     line.props["bl_bomview_rev"] = Value::of_tag(bvr_of_revision(revision, view_type));
     line.props["bl_pack_count"] = Value::of_int(1);
+    line.props["bl_is_packed"] = Value::of_logical(false);
+    line.props["bl_parent"] = Value::of_tag(parent);
+    Object* item_object = find_object(item);
+    line.props["bl_item_object_type"] = Value::of_string(item_object ? item_object->type_name : std::string());
+    line.props["bl_uom"] = Value::of_tag(item_object ? tag_prop(*item_object, "uom_tag") : 0);
     for (const char* text : kOccurrenceTexts) line.props[text] = Value::of_string(std::string());
     LineState& state = g_lines[line.tag];
     state.window = window;
@@ -105,8 +110,21 @@ tag_t line_of_occurrence(tag_t window, tag_t parent, tag_t parent_view_type, con
     g_lines[line].occurrence = occ.tag;
     Object& made = *find_object(line);
     for (const char* text : kOccurrenceTexts) made.props[text] = Value::of_string(string_prop(occ, text));
+    for (const std::string& name : strings_prop(occ, "attribute_names"))
+        made.props[name] = Value::of_string(string_prop(occ, name));
     set_note_properties(made, occ);
     return line;
+}
+
+void pack_line(tag_t line);
+// An occurrence whose item the window's rule configures no revision of shows only when the window shows
+// unconfigured lines.
+bool shows_occurrence(tag_t window, const Object& occ) {
+    tag_t child = tag_prop(occ, "child_item");
+    if (is_revision(child)) return true;
+    Object* w = window_object(window);
+    if (!w || w->props.count("show_unconfigured")) return true;
+    return configure(tag_prop(*w, "rule"), child, nullptr) != 0;
 }
 
 void make_children(tag_t line) {
@@ -119,8 +137,15 @@ void make_children(tag_t line) {
     std::vector<tag_t> children;
     for (tag_t t : tags_prop(*b, "occurrences"))
         if (Object* occ = object_of_class(t, kOccurrenceClass))
-            children.push_back(line_of_occurrence(state.window, line, state.view_type, *occ));
+            if (shows_occurrence(state.window, *occ))
+                children.push_back(line_of_occurrence(state.window, line, state.view_type, *occ));
     state.children = children;  // map entries stay in place while make_line adds lines
+    Object* window = window_object(state.window);
+    auto pack_all = window ? window->props.find("pack_all") : std::map<std::string, Value>::iterator();
+    if (!window || pack_all == window->props.end() || pack_all->second.logicals.empty() || !pack_all->second.logicals[0])
+        return;
+    for (tag_t child : children)
+        if (!g_lines[child].packed_into) pack_line(child);
 }
 
 // Every line of the window is gone, the packed ones included.
@@ -135,8 +160,10 @@ void delete_window_lines(tag_t window) {
     }
 }
 
+// Lines are equal when they show one item's same revision (unconfigured lines: the same item) at one sequence number.
 bool equal_lines(const Object& a, const Object& b) {
     return tag_prop(a, "bl_revision") == tag_prop(b, "bl_revision") &&
+           tag_prop(a, "bl_item") == tag_prop(b, "bl_item") &&
            string_prop(a, "bl_sequence_no") == string_prop(b, "bl_sequence_no");
 }
 
@@ -149,8 +176,29 @@ std::vector<tag_t> packed_into(tag_t line) {
 }
 
 void set_pack_count(tag_t line) {
-    if (Object* o = find_object(line))
-        o->props["bl_pack_count"] = Value::of_int(1 + static_cast<int>(packed_into(line).size()));
+    if (Object* o = find_object(line)) {
+        const int merged = static_cast<int>(packed_into(line).size());
+        o->props["bl_pack_count"] = Value::of_int(1 + merged);
+        o->props["bl_is_packed"] = Value::of_logical(merged > 0);
+    }
+}
+
+// Merges the line's equal siblings into it (nothing for the top line or a line packed into another).
+void pack_line(tag_t line) {
+    LineState* state = line_state(line);
+    LineState* parent = state ? line_state(state->parent) : nullptr;
+    if (!parent || state->packed_into) return;
+    const Object& kept = *find_object(line);
+    auto& siblings = parent->children;
+    for (auto it = siblings.begin(); it != siblings.end();) {
+        if (*it != line && equal_lines(kept, *find_object(*it))) {
+            g_lines[*it].packed_into = line;  // stays a valid line, no longer among the children
+            it = siblings.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    set_pack_count(line);
 }
 
 // The precise flag asked for the line's view revision goes to the view revision, which is saved.
@@ -355,21 +403,22 @@ int ASB_line_ask_attribute_tag(tag_t line, int attribute, tag_t* value) {
 
 int ASB_line_pack(tag_t line) {
     if (int rc = enter(__func__)) return rc;
-    LineState* state = line_state(line);
-    if (!state) return fail(ASB_not_a_line);
-    LineState* parent = line_state(state->parent);
-    if (!parent || state->packed_into) return 0;  // the top line has no siblings; a packed line is done
-    const Object& kept = *find_object(line);
-    auto& siblings = parent->children;
-    for (auto it = siblings.begin(); it != siblings.end();) {
-        if (*it != line && equal_lines(kept, *find_object(*it))) {
-            g_lines[*it].packed_into = line;  // stays a valid line, no longer among the children
-            it = siblings.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    set_pack_count(line);
+    if (!line_state(line)) return fail(ASB_not_a_line);
+    pack_line(line);
+    return 0;
+}
+
+int ASB_line_ask_packed_lines(tag_t line, int* count, tag_t** packed) {
+    if (int rc = enter(__func__)) return rc;
+    if (!count || !packed) return fail(33080);
+    *count = 0;
+    *packed = nullptr;
+    if (!line_state(line)) return fail(ASB_not_a_line);
+    std::vector<tag_t> merged = packed_into(line);
+    if (merged.empty()) return 0;
+    *packed = hpa_array(merged);
+    if (!*packed) return fail(2002);
+    *count = static_cast<int>(merged.size());
     return 0;
 }
 
@@ -489,6 +538,14 @@ int ASB_set_window_pack_all(tag_t window, bool pack_all) {
     Object* w = window_object(window);
     if (!w) return fail(ASB_not_a_window);
     w->props["pack_all"] = Value::of_logical(pack_all);
+    return 0;
+}
+
+int ASB_window_show_unconfigured(tag_t window) {
+    if (int rc = enter(__func__)) return rc;
+    Object* w = window_object(window);
+    if (!w) return fail(ASB_not_a_window);
+    w->props["show_unconfigured"] = Value::of_logical(true);
     return 0;
 }
 

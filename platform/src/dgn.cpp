@@ -34,6 +34,7 @@ std::string error_text(int code) {
         {33030, "The object is locked by another session."},
         {33080, "The argument is invalid."},
         {33092, "The date could not be converted."},
+        {38011, "You have no write access to the object."},
         {38015, "The property was not found."},
         {38017, "The type was not found."},
         {38020, "The value does not fit the type of the property."},

@@ -230,7 +230,7 @@ int import_file(const char* os_path, const char* new_name, int file_type, tag_t*
     if (store_dir().empty()) return fail(FXR_file_not_writable);
     Object& o = create_file_object(name, file_type);
     if (int rc = keep_copy(os_path, name, o.tag)) {
-        store().objects.erase(o.tag);
+        erase_object(o.tag);
         return fail(rc);
     }
     file_store().sources[o.tag] = os_path;

@@ -42,6 +42,7 @@ int GRD__ask_application_bypass(bool* on) {
 
 int GRD__set_application_bypass(bool on) {
     if (int rc = enter(__func__)) return rc;
+    record_argument(on ? "1" : "0");
     application_bypass() = on;
     bypass_calls() += on ? '1' : '0';
     return 0;

@@ -8,7 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 namespace vstub {
 namespace {
@@ -17,8 +18,73 @@ struct Block {
     unsigned generation;  // the reset period in which the block was handed out
 };
 
-std::unordered_map<void*, Block>& blocks() {
-    static auto* b = new std::unordered_map<void*, Block>();
+// The live blocks by address: open addressing with linear probing, so that recording a block
+// allocates nothing of its own. Erasure shifts the entries that follow back into the hole.
+class BlockTable {
+public:
+    Block* find(const void* p) {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = home(p);; i = next(i)) {
+            if (!slots_[i].address) return nullptr;
+            if (slots_[i].address == p) return &slots_[i].block;
+        }
+    }
+    void put(void* p, Block b) {
+        if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+        size_t i = home(p);
+        while (slots_[i].address && slots_[i].address != p) i = next(i);
+        if (!slots_[i].address) ++used_;
+        slots_[i] = {p, b};
+    }
+    bool erase(const void* p) {
+        if (slots_.empty()) return false;
+        size_t hole = home(p);
+        while (slots_[hole].address != p) {
+            if (!slots_[hole].address) return false;
+            hole = next(hole);
+        }
+        for (size_t i = next(hole); slots_[i].address; i = next(i)) {
+            size_t want = home(slots_[i].address);
+            // The entry at i may fill the hole when its home does not lie in (hole, i].
+            bool stays = hole < i ? (want > hole && want <= i) : (want > hole || want <= i);
+            if (stays) continue;
+            slots_[hole] = slots_[i];
+            hole = i;
+        }
+        slots_[hole] = {};
+        --used_;
+        return true;
+    }
+    template <class Fn> void for_each(Fn fn) const {
+        for (const Slot& s : slots_)
+            if (s.address) fn(s.block);
+    }
+
+private:
+    struct Slot {
+        const void* address = nullptr;
+        Block block{};
+    };
+    size_t home(const void* p) const {
+        auto v = reinterpret_cast<std::uintptr_t>(p);
+        v ^= v >> 17;
+        v *= 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(v >> 20) & (slots_.size() - 1);
+    }
+    size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.address) put(const_cast<void*>(s.address), s.block);
+    }
+    std::vector<Slot> slots_;  // a power of two in size
+    size_t used_ = 0;
+};
+
+BlockTable& blocks() {
+    static auto* b = new BlockTable();
     return *b;
 }
 unsigned g_generation = 0;
@@ -39,7 +105,7 @@ bool system_refuses() {
 
 void* allocate(size_t size) {
     void* p = system_refuses() ? nullptr : std::malloc(size ? size : 1);
-    if (p) blocks()[p] = {size, g_generation};
+    if (p) blocks().put(p, {size, g_generation});
     return p;
 }
 
@@ -48,29 +114,29 @@ void* allocate(size_t size) {
 // old address is never used once realloc may have freed it.
 void* reallocate(const char* call, void* block, size_t size) {
     if (!block) return allocate(size);
-    auto record = blocks().extract(block);
-    if (record.empty()) refuse(call, block);
+    Block* found = blocks().find(block);
+    if (!found) refuse(call, block);
+    Block record = *found;
+    blocks().erase(block);
     void* p = system_refuses() ? nullptr : std::realloc(block, size ? size : 1);
-    if (p) {
-        record.key() = p;
-        record.mapped().size = size;
-    }
-    blocks().insert(std::move(record));
+    if (p) record.size = size;
+    blocks().put(p ? p : block, record);
     return p;
 }
 }  // namespace
 
 size_t hpa_live_blocks() {
     size_t n = 0;
-    for (const auto& b : blocks())
-        if (b.second.generation == g_generation) ++n;
+    blocks().for_each([&n](const Block& b) {
+        if (b.generation == g_generation) ++n;
+    });
     return n;
 }
 
 bool hpa_block_size(const void* p, size_t* size) {
-    auto it = blocks().find(const_cast<void*>(p));
-    if (it == blocks().end()) return false;
-    *size = it->second.size;
+    const Block* b = blocks().find(p);
+    if (!b) return false;
+    *size = b->size;
     return true;
 }
 
@@ -106,9 +172,7 @@ void* HPA_crealloc(void* block, int count, int elemSize) {
 void HPA_free(void* block) {
     count_call(__func__);
     if (!block) return;
-    auto it = blocks().find(block);
-    if (it == blocks().end()) refuse(__func__, block);
-    blocks().erase(it);
+    if (!blocks().erase(block)) refuse(__func__, block);
     std::free(block);
 }
 

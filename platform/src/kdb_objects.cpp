@@ -172,7 +172,9 @@ int KDB_ask_instance_lock(tag_t object, int* lock) {
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
     if (!o) return rc;
-    *lock = o->lock == LockHolder::ThisSession ? KDB_modify_lock : KDB_no_lock;
+    *lock = o->lock == LockHolder::ThisSession    ? KDB_modify_lock
+            : o->lock == LockHolder::OtherSession ? KDB_read_lock
+                                                  : KDB_no_lock;
     return 0;
 }
 

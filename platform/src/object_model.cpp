@@ -156,6 +156,7 @@ int write_value(Object& o, const std::string& prop, Value v) {
     if (o.stub) return fail(KDB_not_loadable);
     if (o.lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
     if (o.saved && o.lock != LockHolder::ThisSession) return fail(KDB_not_locked_for_change);
+    if (o.saved && !o.modifiable && !application_bypass_on()) return fail(PRV_no_write_access);
     const PropDef* d = find_property(o.type_name, prop);
     auto existing = o.props.find(prop);
     if (!d && existing == o.props.end()) return fail(KND_property_not_found);

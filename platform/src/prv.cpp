@@ -38,6 +38,14 @@ int save_instance(Object& o, bool new_version) {
 namespace {
 
 // The value of a property of a loadable object, of the wanted kind (None: any).
+// A text property set to no value at all (not even the empty text): its read hands out null.
+bool holds_no_text(tag_t object, const char* prop) {
+    const Object* o = find_object(object);
+    if (!o) return false;
+    auto it = o->props.find(prop);
+    return it != o->props.end() && it->second.kind == Value::String && it->second.strings.empty();
+}
+
 int read(tag_t object, const char* prop, Value::Kind wanted, Value* out) {
     if (!prop) return fail(kInvalidArgument);
     int rc = 0;
@@ -114,6 +122,7 @@ int PRV_ask_value_string(tag_t object, const char* property, char** value) {
     *value = nullptr;
     Value v;
     if (int rc = read(object, property, Value::String, &v)) return rc;
+    if (holds_no_text(object, property)) return 0;
     *value = hpa_strdup(v.strings.empty() ? std::string() : v.strings[0]);
     return *value ? 0 : fail(kNoMemory);
 }
@@ -302,6 +311,7 @@ int PRV_lock(tag_t object) {
 
 int PRV_refresh(tag_t object, bool lock) {
     if (int rc = enter(__func__)) return rc;
+    record_argument(lock ? "1" : "0");
     int rc = 0;
     Object* o = loadable_or_fail(object, &rc);
     if (!o) return rc;

@@ -22,13 +22,14 @@
 //   relate PRIMARY RELATION SECONDARY
 //   value OBJECT PROPERTY [TEXT]     a text property's value (the rest of the line)
 //   date OBJECT PROPERTY [YYYY-MM-DD]  a date property's value (none: the empty date)
-//   method TYPE MESSAGE              a platform message of the type, where actions can be added
+//   method TYPE[.PROPERTY] MESSAGE   a platform message of the type (or of its property), where actions can
+//                                    be added
 //   lov NAME VALUE=DESCRIPTION...    a list of text values with their descriptions
 //   status OBJECT STATUS             a release status, released on 1 January 2026
 //   statusname STATUS DISPLAY        the display value of the name of the release statuses STATUS
 //   bomline NAME REVISION            a BOM line showing the revision (the top line of a window on it)
 //   template NAME [STATUS]           a process template (whose start adds the release status STATUS to its targets)
-//   job NAME [TARGET]...             a job whose root task holds the targets
+//   job NAME [TARGET]...             a job whose root task (named NAME/root) holds the targets
 //   attach TYPE OBJECT...            more attachments of the job's root task, any type
 //   keyword KEYWORD VALUE            a keyword of the job for the keyword substitution
 //   level NAME [USER]...             a review task of the job with its subtasks "select-signoff-team" (one
@@ -47,6 +48,9 @@
 //                                    "local": the site this database is (KDB_site_id)
 //   folder NAME [OBJECT]...          a folder holding the objects
 //   file DATASET ORIGINAL_NAME [TEXT]  a file (content TEXT, else its name) under the dataset's reference "file"
+//   task NAME STATE                  a do task under the job's root task in the state (a number: 4 started)
+//   request NAME PROVIDER SERVICE PRIMARY SECONDARY [ARGUMENT]...  a dispatcher request (type "CONVERT");
+//                                    "@OBJECT" in an argument stands for the object's tag text
 //   transfermode NAME                a transfer mode of the export sessions
 //   volume NAME NODE KIND UNIX_PATH WINDOWS_PATH  a storage volume of the machine kind Unix, Windows or VMS
 //                                    (or 2, 0, 1); an empty path stands as ""
@@ -66,6 +70,9 @@
 #include "session.hpp"
 
 #include <velmora/chv.h>
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/rqs.h>
 #include <velmora/dsk.h>
 #include <velmora/knd.h>
 #include <velmora/occ.h>
@@ -141,6 +148,8 @@ public:
         else if (kind == "site") site(words);
         else if (kind == "folder") folder(words);
         else if (kind == "file") file(words);
+        else if (kind == "task") task(words);
+        else if (kind == "request") request(words);
         else if (kind == "transfermode") transfer_mode(words);
         else if (kind == "fail") failure(words);
         else if (kind == "volume") volume(words, &lines_->back());
@@ -490,7 +499,48 @@ private:
     void method(std::istringstream& words) {
         std::string type, message;
         words >> type >> message;
-        VT_define_method(type.c_str(), nullptr, message.c_str());
+        size_t dot = type.find('.');
+        std::string prop = dot == std::string::npos ? std::string() : type.substr(dot + 1);
+        VT_define_method(type.substr(0, dot).c_str(), prop.empty() ? nullptr : prop.c_str(), message.c_str());
+    }
+
+    void task(std::istringstream& words) {
+        std::string name;
+        int state = WKF_started;
+        words >> name >> state;
+        if (!last_root_ || name.empty()) {
+            std::fprintf(stderr, "vlserver: a task line needs a name and a job line before it\n");
+            return;
+        }
+        tag_t task = VT_create_sub_task(last_root_, name.c_str());
+        VT_set_task_state(task, state);
+        keep(job_name_ + "/" + name, task);
+    }
+
+    // "@OBJECT" in an argument: the object's tag text.
+    std::string with_tag_texts(const std::string& argument) const {
+        size_t at = argument.find('@');
+        if (at == std::string::npos) return argument;
+        char* text = nullptr;
+        KDB_tag_to_string(named(argument.substr(at + 1)), &text);
+        std::string out = argument.substr(0, at) + (text ? text : "");
+        HPA_free(text);
+        return out;
+    }
+
+    void request(std::istringstream& words) {
+        std::string name, provider, service, primary, secondary, argument;
+        words >> name >> provider >> service >> primary >> secondary;
+        std::vector<std::string> arguments;
+        while (words >> argument) arguments.push_back(with_tag_texts(argument));
+        std::vector<const char*> texts;
+        for (const std::string& a : arguments) texts.push_back(a.c_str());
+        tag_t first = named(primary), second = named(secondary), made = NULLTAG;
+        if (RQS_create_request(provider.c_str(), service.c_str(), 2, 0, 0, 0, 1, &first, &second,
+                               static_cast<int>(texts.size()), texts.data(), "CONVERT", 0, nullptr, nullptr, &made) == 0)
+            keep(name, made);
+        else
+            std::fprintf(stderr, "vlserver: request %s cannot be made\n", name.c_str());
     }
 
     void lov(std::istringstream& words) {
@@ -545,6 +595,7 @@ private:
         site_->built.push_back(root);
         if (site_->first_job.empty()) site_->first_job = name;
         site_->root_tasks[name] = root;
+        site_->objects[name + "/root"] = root;
         last_job_ = job;
         last_root_ = root;
         job_name_ = name;
@@ -577,6 +628,8 @@ private:
         VT_set_task_type(level, eWKFReviewTask);
         tag_t team = VT_create_sub_task(level, "select-signoff-team");
         tag_t perform = VT_create_sub_task(level, "perform-signoffs");
+        VT_set_task_type(team, eWKFSelectSignoffTask);
+        VT_set_task_type(perform, eWKFPerformSignoffTask);
         for (tag_t task : {level, team, perform}) site_->built.push_back(task);
         site_->level_tasks[job_name_ + "/" + name] = perform;
         while (words >> reviewer) {

@@ -3,6 +3,7 @@
 
 #include <velmora/dgn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +54,7 @@ void reset_all() {
     fresh.types = std::move(s.types);
     fresh.class_of_tag = std::move(s.class_of_tag);
     fresh.type_of_tag = std::move(s.type_of_tag);
+    forget_found_objects();
     s = std::move(fresh);
     hpa_start_counting_anew();
     for (auto& fn : reset_hooks()) fn();
@@ -71,7 +73,14 @@ static long& call_count_of(const char* function) {
     return it->second;
 }
 
-void count_call(const char* function) { ++call_count_of(function); }
+void count_call(const char* function) {
+    ++call_count_of(function);
+    if (store().recording) store().record.push_back(function);
+}
+
+void record_argument(const std::string& argument) {
+    if (store().recording && !store().record.empty()) store().record.back() += "(" + argument + ")";
+}
 
 int fail(int code) {
     push_error(DGN_severity_error, code);
@@ -94,6 +103,7 @@ static void run_call_hooks(const char* function, long n) {
 int enter(const char* function) {
     Store& s = store();
     long n = ++call_count_of(function);
+    if (s.recording) s.record.push_back(function);
     run_call_hooks(function, n);
     if (++s.failable_calls == s.any_call_failure.nth) {
         s.any_call_failed = function;
@@ -118,10 +128,38 @@ void push_error(int severity, int code, const std::string& text) {
 
 tag_t new_tag() { return ++store().next_tag; }
 
+namespace {
+// Objects found last, per thread: calls on one object come in runs (a filter asks whether the
+// object can be loaded, then reads its properties). An entry is trusted only in the period in
+// which it was found; a reset or the erasure of an object starts a new period.
+std::atomic<unsigned long> g_object_period{1};
+struct FoundObject {
+    unsigned long period = 0;
+    tag_t tag = 0;
+    Object* object = nullptr;
+};
+thread_local FoundObject t_found;
+}  // namespace
+
+void forget_found_objects() { g_object_period.fetch_add(1, std::memory_order_relaxed); }
+
+void erase_object(tag_t tag) {
+    forget_found_objects();
+    store().objects.erase(tag);
+}
+
 Object* find_object(tag_t tag) {
-    auto it = store().objects.find(tag);
-    if (it == store().objects.end() || it->second.deleted) return nullptr;
-    return &it->second;
+    unsigned long period = g_object_period.load(std::memory_order_relaxed);
+    Object* o = nullptr;
+    if (t_found.period == period && t_found.tag == tag) {
+        o = t_found.object;
+    } else {
+        auto it = store().objects.find(tag);
+        if (it == store().objects.end()) return nullptr;
+        o = &it->second;
+        t_found = {period, tag, o};
+    }
+    return o->deleted ? nullptr : o;
 }
 
 Object& create_object(const std::string& class_name, const std::string& type_name) {

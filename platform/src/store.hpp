@@ -152,6 +152,10 @@ struct Store {
     struct CallHook { std::string function; long nth; void (*hook)(void*); void* data; };
     std::vector<CallHook> call_hooks;
 
+    // The record of calls (VT_record_calls): function names in call order, some with their argument.
+    bool recording = false;
+    std::vector<std::string> record;
+
     long long clock_ms = 0;     // fake clock; 0 means the real clock
     bool clock_set = false;
 };
@@ -165,6 +169,8 @@ void on_reset(std::function<void()> fn);
 
 // Counts the call without any failure (for calls that cannot fail).
 void count_call(const char* function);
+// Adds "(argument)" to the last recorded call (a call whose argument tells what it did).
+void record_argument(const std::string& argument);
 // Pushes (error severity, code, its text) and returns the code: every failing call ends here.
 int fail(int code);
 
@@ -173,6 +179,9 @@ int fail(int code);
 // platform would do.
 int enter(const char* function);
 
+// The session's application bypass (GRD__set_application_bypass): writes skip the access check.
+bool application_bypass_on();
+
 // Pushes an error entry; the text defaults to the catalogue text of the code.
 void push_error(int severity, int code, const std::string& text = std::string());
 std::string error_text(int code);
@@ -180,6 +189,8 @@ std::string error_text(int code);
 // Object helpers shared by the modules.
 tag_t new_tag();
 Object* find_object(tag_t tag);          // null for unknown or deleted objects
+void erase_object(tag_t tag);            // takes an object out of the store for good
+void forget_found_objects();             // find_object looks up afresh from here on
 Object& create_object(const std::string& class_name, const std::string& type_name);
 bool class_is_a(const std::string& class_name, const std::string& ancestor);
 bool type_is_a(const std::string& type_name, const std::string& ancestor);

@@ -4,6 +4,7 @@
 
 #include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_requests.h>
 
 using namespace vstub;
 using namespace vstub::objects;
@@ -30,8 +31,11 @@ void define_classes() {
         VT_define_class(c, kWorkspaceObject);
     for (const char* c : {"RombFile", kReleaseStatus, kRelation, kSite, kCreateInput, kIdentifierContext, "icm0",
                           kBomLine, kProject, "User", "Group", "GroupMember", "DistributionList", "ResourcePool",
-                          "WKFTask", "RevisionAnchor"})
+                          "RevisionAnchor"})
         VT_define_class(c, nullptr);
+    // Workflow jobs ("WKFJob" under "Job") and tasks are workspace objects.
+    for (const char* c : {"Job", "WKFTask"}) VT_define_class(c, kWorkspaceObject);
+    VT_define_class("WKFJob", "Job");
     // The relation class under its former name, for relation types defined under that class.
     VT_define_class(kOlderRelationClass, kRelation);
 }
@@ -161,6 +165,7 @@ void VT_define_standard_model(void) {
     define_properties();
     define_attributes();
     define_counter_class();
+    VT_define_request_class();
     for (const char* s : {"Released", "Approved", "Obsolete", "Frozen"}) VT_define_status_type(s);
 }
 

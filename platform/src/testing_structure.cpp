@@ -3,6 +3,7 @@
 
 #include <velmora/testing.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -211,6 +212,13 @@ void VT_set_occurrence_attribute(tag_t occurrence, const char* name, const char*
     Object* occ = object_of_class(occurrence, kOccurrenceClass);
     if (!occ || !name) return;
     occ->props[name] = Value::of_string(str(value));
+    // Attributes beyond the two occurrence texts are listed, so that lines show them.
+    std::vector<std::string> names = strings_prop(*occ, "attribute_names");
+    if (std::string(name) != "OS_MENGE" && std::string(name) != "OS_MENGE_RECOUNT" &&
+        std::find(names.begin(), names.end(), name) == names.end()) {
+        names.push_back(name);
+        occ->props["attribute_names"] = Value::of_strings(names);
+    }
     save(*occ);
 }
 

@@ -62,7 +62,7 @@ tag_t attach_new(tag_t task, const char* class_name, int type) {
 extern "C" {
 
 void VT_set_task_type(tag_t task, int task_type) {
-    if (wkf::Task* t = wkf::find_task(task)) t->task_type = task_type;
+    if (wkf::Task* t = wkf::find_task(task)) wkf::set_task_type(*t, task_type);
 }
 
 void VT_set_task_state(tag_t task, int state) {

@@ -3,6 +3,7 @@
 #include "dsk_model.hpp"
 #include "object_model.hpp"
 
+#include <velmora/testing.h>
 #include <velmora/wkf.h>
 
 #include <algorithm>
@@ -18,17 +19,31 @@ bool reset_registered = [] {
     return true;
 }();
 
-// A job is a workspace object, the other workflow objects are not.
+// Jobs and tasks are workspace objects, the other workflow objects are not.
 const char* parent_class_of(const char* class_name) {
-    return std::string(class_name) == kJobClass ? "WorkspaceObject" : "";
+    const std::string name(class_name);
+    if (name == kJobClass) return kJobBaseClass;
+    return name == kTaskClass ? "WorkspaceObject" : "";
+}
+
+// The job classes and the task types, defined once.
+void ensure_workflow_model() {
+    dsk::ensure_class(kJobBaseClass, "WorkspaceObject");
+    dsk::ensure_class(kJobClass, kJobBaseClass);
+    dsk::ensure_class(kTaskClass, "WorkspaceObject");
+    if (!store().types.count(kJobClass)) VT_define_type(kJobClass, "WorkspaceObject", kJobClass);
+    if (!store().types.count(kTaskClass)) VT_define_type(kTaskClass, "WorkspaceObject", kTaskClass);
+    for (const char* t : {"WKFDoTask", "WKFReviewTask"})
+        if (!store().types.count(t)) VT_define_type(t, kTaskClass, kTaskClass);
 }
 
 // What every task, signoff and job carries from its creation: a task its parent processes
-// (none); a task and a signoff their last modifier (the creating user) with the time; a job
+// (none) and its comments (empty); a task and a signoff their last modifier (the creating user) with the time; a job
 // its process template (none).
 void set_workflow_defaults(Object& o) {
     if (o.class_name == kTaskClass) {
         o.props["parent_processes"] = Value::of_tags({});
+        o.props["comments"] = Value::of_string("");
         Value objects = Value::of_tags({}), types;
         types.kind = Value::Int;
         objects.is_list = types.is_list = true;
@@ -44,9 +59,15 @@ void set_workflow_defaults(Object& o) {
     }
 }
 
-Object& new_saved(const char* class_name, const std::string& name) {
+// Every task refers to its job ("parent_process"), as the job's where-used list shows.
+void set_parent_process(tag_t task, tag_t job) {
+    if (Object* o = find_object(task)) o->props["parent_process"] = o->saved_props["parent_process"] = Value::of_tag(job);
+}
+
+Object& new_saved(const char* class_name, const std::string& name, const char* type_name = nullptr) {
+    ensure_workflow_model();
     dsk::ensure_class(class_name, parent_class_of(class_name));
-    Object& o = create_object(class_name, class_name);
+    Object& o = create_object(class_name, type_name ? type_name : class_name);
     o.props["object_name"] = Value::of_string(name);
     set_workflow_defaults(o);
     o.saved_props = o.props;
@@ -82,6 +103,7 @@ Job& create_job(const std::string& name) {
     job_object.props["creation_date"] = Value::of_date(objects::now_date());
     job_object.saved_props = job_object.props;
     tag_t root_tag = new_saved(kTaskClass, name).tag;
+    set_parent_process(root_tag, job_tag);
     Task& root = model().tasks[root_tag];
     root.tag = root_tag;
     root.job = job_tag;
@@ -93,13 +115,24 @@ Job& create_job(const std::string& name) {
 
 Task& create_task(Task& parent, const std::string& name) {
     tag_t parent_tag = parent.tag, job = parent.job;
-    tag_t tag = new_saved(kTaskClass, name).tag;
+    tag_t tag = new_saved(kTaskClass, name, task_object_type(eWKFTask)).tag;
+    set_parent_process(tag, job);
     Task& task = model().tasks[tag];
     task.tag = tag;
     task.job = job;
     task.parent = parent_tag;
     model().tasks[parent_tag].sub_tasks.push_back(tag);
     return task;
+}
+
+const char* task_object_type(int task_type) {
+    if (task_type == eWKFReviewTask) return "WKFReviewTask";
+    return task_type == eWKFDoTask ? "WKFDoTask" : kTaskClass;
+}
+
+void set_task_type(Task& task, int task_type) {
+    task.task_type = task_type;
+    if (Object* o = find_object(task.tag)) o->type_name = task_object_type(task_type);
 }
 
 Signoff* find_signoff(tag_t tag) {

@@ -10,7 +10,9 @@
 namespace vstub {
 namespace wkf {
 
-constexpr const char* kJobClass = "Job";
+// A workflow job is a "WKFJob", under the platform's "Job" class (both workspace object classes).
+constexpr const char* kJobClass = "WKFJob";
+constexpr const char* kJobBaseClass = "Job";
 constexpr const char* kTaskClass = "WKFTask";
 // The task's attributes that hold its attachments: the objects and, position by position, their types.
 constexpr const char* kAttachmentsAttr = "attachments";
@@ -99,6 +101,13 @@ void set_parser_job(tag_t job);
 
 // After PRV_delete of a job: its tasks go too, and its targets no longer list it among their stages.
 void drop_deleted_job(tag_t job);
+
+// The printable name of a task state; null for a value that is no task state.
+const char* state_name(int state);
+// The object type of a task of the task type: "WKFReviewTask", "WKFDoTask" or, for other kinds, "WKFTask".
+const char* task_object_type(int task_type);
+// Gives the task the task type and the object type that goes with it.
+void set_task_type(Task& task, int task_type);
 
 }  // namespace wkf
 }  // namespace vstub

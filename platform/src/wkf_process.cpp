@@ -28,13 +28,13 @@ void run_template_action(const wkf::ProcessTemplate& tmpl, const wkf::Task& root
         VT_add_release_status(target, tmpl.release_status.c_str(), now_date());
 }
 
-// The platform lists a new job among the stages of each of its targets.
-void add_to_stage_lists(const wkf::Task& root, tag_t job) {
+// The platform lists the new job's root task among the stages of each of its targets.
+void add_to_stage_lists(const wkf::Task& root, tag_t /*job*/) {
     for (tag_t target : wkf::attachments_of(root, WKF_target_attachment)) {
         Object* o = find_object(target);
         if (!o) continue;
         std::vector<tag_t> stages = tag_list(*o, "process_stage_list");
-        stages.push_back(job);
+        stages.push_back(root.tag);
         o->props["process_stage_list"] = o->saved_props["process_stage_list"] = Value::of_tags(stages);
     }
 }
@@ -68,8 +68,10 @@ void drop_deleted_job(tag_t job) {
             if (!o) continue;
             std::vector<tag_t> stages = tag_list(*o, "process_stage_list");
             std::vector<tag_t> kept;
-            for (tag_t s : stages)
-                if (s != job) kept.push_back(s);
+            for (tag_t s : stages) {
+                const Task* stage = find_task(s);
+                if (s != job && (!stage || stage->job != job)) kept.push_back(s);
+            }
             o->props["process_stage_list"] = o->saved_props["process_stage_list"] = Value::of_tags(kept);
         }
     }

@@ -39,6 +39,15 @@ void reread(tag_t tag) {
 
 }  // namespace
 
+namespace vstub {
+namespace wkf {
+const char* state_name(int state) {
+    auto it = state_names().find(state);
+    return it == state_names().end() ? nullptr : it->second;
+}
+}  // namespace wkf
+}  // namespace vstub
+
 extern "C" {
 
 int WKF_ask_sub_task(tag_t task, const char* name, tag_t* sub_task) {
@@ -74,7 +83,7 @@ int WKF_get_type_tasks(tag_t job, int task_type, int* count, tag_t** tasks) {
     if (!wkf::find_job(job)) return fail(WKF_ERR_NOT_WORKFLOW_OBJECT);
     std::vector<tag_t> found;
     for (const wkf::Task* t : wkf::tasks_of_job(job))
-        if (t->task_type == task_type) found.push_back(t->tag);
+        if (t->parent != NULLTAG && t->task_type == task_type) found.push_back(t->tag);
     return hand_out(found, count, tasks);
 }
 

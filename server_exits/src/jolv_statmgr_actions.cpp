@@ -2,10 +2,11 @@
 // datasets deleted with every version, and the workflow started.
 #include "jolv_statmgr.hpp"
 
-#include "jolv_set_form_value.hpp"
+#include "jolv_list_entries.hpp"
 #include "status_locks.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_fct_copyrev.h>
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>

@@ -3,7 +3,7 @@
 // the attribute pass, the workflow in the action pass).
 #include "jolv_statmgr.hpp"
 
-#include "jolv_set_form_value.hpp"
+#include "jolv_list_entries.hpp"
 
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_log.h>

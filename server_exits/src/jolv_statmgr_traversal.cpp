@@ -2,7 +2,7 @@
 // from one object to the objects configured around it, each processed with the key's mode.
 #include "jolv_statmgr.hpp"
 
-#include "jolv_set_form_value.hpp"
+#include "jolv_list_entries.hpp"
 #include "status_locks.hpp"
 
 #include <jolv/jolv_log.h>

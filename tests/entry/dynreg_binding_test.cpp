@@ -177,7 +177,7 @@ TEST_F(EntryTest, VersionBlocksOfTheSuiteLibraries) {
         {"libjolv_ue.dll", R"(JOLV Custom Actions                \(V11\.2\.2\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n)"
                            R"((   JOLV_\w+ +\(V[0-9.]+\)\n){25})"},
         {"libjolv_rtp", R"(JOLV Runtime Property                 \(V10\.1\.5\.1\) \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n)"
-                        R"((   RTP [A-Za-z ]+ +\(V[0-9.]+\)\n){15}\n)"},
+                        R"((   RTP [A-Za-z ]+ +\(V[0-9.]+\)\n){18}\n)"},
         {"libjolv_se.so", R"(JOLV Server Exits                   \(V10\.1\.5\.1\)  \w+ +\d+ \d{4} \d\d:\d\d:\d\d\n)"
                           R"((   JOLV_\w+ +\(V[0-9.]+\)\n){13}\n)"},
     };

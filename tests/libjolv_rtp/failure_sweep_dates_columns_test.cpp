@@ -13,6 +13,7 @@
 #include <string>
 
 #include "failure_sweep.hpp"
+#include "getter_runs.hpp"
 #include "jolv_rtp_mcad_date.hpp"
 #include "jolv_rtp_mcoll.hpp"
 
@@ -52,23 +53,7 @@ void with_dated_widget(World& w) {
     VT_set_preference("JOLV_RunTimeProperties", 1, settings);
 }
 
-int call_getter(HKS_function_t getter, tag_t object, const char* prop, ...) {
-    HKS_message_t m = {object, "WidgetRevision", prop, "PPY_ask_value_string", nullptr};
-    va_list args;
-    va_start(args, prop);
-    int status = getter(&m, args);
-    va_end(args);
-    return status;
-}
-
-// The getter's status; a run that shows another value than the clean one counts as failed (-99).
-int run_getter(HKS_function_t getter, tag_t object, const char* prop, const char* expected) {
-    char* value = nullptr;
-    int status = call_getter(getter, object, prop, NULLTAG, &value);
-    bool right = value && std::string(value) == expected;
-    HPA_free(value);
-    return status != 0 ? status : (right ? 0 : -99);
-}
+using rtptest::run_getter;
 
 class DatesColumnsSweep : public FailureSweep {
 protected:

@@ -28,6 +28,9 @@ const char* const kFamilyLines =
     "   RTP ResultingUnitOfMeasurement     (V10.1.1.0)\n"
     "   RTP StatusMapping                  (V10.1.4.0)\n"
     "   RTP Weight                         (V10.1.1.0)\n"
+    "   RTP RevisionMasterFormToBOMLine    (V10.1.1.0)\n"
+    "   RTP ItemMasterFormToBOMLine        (V10.1.1.0)\n"
+    "   RTP PreviousRevisionPropToRevision (V10.1.1.0)\n"
     "   RTP Dynamic JOLV Property          (V10.1.4.1)\n"
     "   RTP ProjectFolders                 (V10.1.1.0)\n"
     "   RTP Primaries                      (V10.1.1.7)\n"
@@ -47,7 +50,7 @@ TEST_F(VersionThroughHost, HostLoadingTheLibraryLogsTheBlockOnce) {
     const size_t indent = banner_at - (text.rfind('\n', banner_at) + 1);
     std::string block;
     size_t at = banner_at + static_cast<size_t>(found.length(0));
-    for (int line = 0; line < 16 && at < text.size(); ++line) {
+    for (int line = 0; line < 19 && at < text.size(); ++line) {
         size_t end = text.find('\n', at);
         block += text.substr(std::min(at + indent, end), end - std::min(at + indent, end) + 1);
         at = end + 1;

@@ -59,10 +59,16 @@ protected:
         return -1;
     }
     // The jobs whose root task holds the object as target, newest last.
+    // The jobs whose root tasks the object's stage list holds.
     static std::vector<tag_t> jobs_of(tag_t object) {
         const tag_t* stages = nullptr;
         int n = VT_get_prop_tags(object, "process_stage_list", &stages);
-        return std::vector<tag_t>(stages, stages + n);
+        std::vector<tag_t> jobs;
+        for (int i = 0; i < n; ++i) {
+            tag_t job = NULLTAG;
+            if (WKF_ask_job(stages[i], &job) == 0) jobs.push_back(job);
+        }
+        return jobs;
     }
     static std::string text_of(tag_t object, const char* property) {
         char* text = nullptr;

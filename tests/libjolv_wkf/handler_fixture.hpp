@@ -161,12 +161,13 @@ protected:
     }
     // The decision; *status is VLH_NOT_REGISTERED when no handler of that name was registered.
     WKF_decision_t call_rule(const char* handler, std::initializer_list<const char*> arguments,
-                             int* status = nullptr) {
+                             int* status = nullptr, int proposedAction = 0) {
         start_server();
         ArgList list(arguments);
         int registered = 0;
         testing::internal::CaptureStdout();
-        WKF_decision_t decision = VLH_call_rule_handler(handler, {root, list.get()}, &registered);
+        WKF_decision_t decision =
+            VLH_call_rule_handler(handler, {root, proposedAction, list.get(), NULLTAG}, &registered);
         printed_ = testing::internal::GetCapturedStdout();
         if (status) *status = registered;
         return decision;

@@ -224,7 +224,7 @@ TEST_F(ObjectModel, InstanceStateAndLockAnswers) {
              VT_lock_by_other_session(o, "bob", "node7");
              return o;
          },
-         KDB_inst_is_loaded, KDB_no_lock},
+         KDB_inst_is_loaded, KDB_read_lock},
         {"not loaded",
          [] {
              tag_t o = VT_create_workspace_object("Folder", "f");

@@ -1,3 +1,4 @@
+#include <velmora/art.h>
 #include <velmora/asb.h>
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
@@ -197,6 +198,39 @@ TEST(StandInOccurrenceChild, ChildViewIsTheOneSetElseTheChildItemsOfTheParentsTy
     tag_t plain = VT_add_occurrence(bvr, VT_build_item(nullptr, "P", "P", "A").revs[0], nullptr, "1");
     EXPECT_EQ(OCC_ask_occurrence_child(bvr, plain, &child, &childView), 0);
     EXPECT_EQ(childView, 0) << "a child without a view";
+}
+
+// A line whose item the rule configures no revision of shows only in a window that shows unconfigured lines.
+TEST_F(StandInStructure, UnconfiguredLinesShowOnlyWhenAskedFor) {
+    const VT_StructureNode nodes[] = {{1, "TOP", nullptr, nullptr}, {2, "P", "A", "10"}, {2, "Q", "A", "20"}};
+    tag_t revs[3];
+    VT_build_structure(nodes, 3, false, revs);
+    tag_t status = VT_create_object("ReleaseStatus", "ReleaseStatus");
+    VT_set_prop_tags(revs[1], "release_status_list", 1, &status);
+    tag_t released = VT_define_revision_rule("Latest Released", VT_RULE_LATEST_RELEASED);
+    for (bool shown : {false, true}) {
+        tag_t window = 0, top = 0;
+        ASSERT_EQ(ASB_create_window(&window), 0);
+        ASB_set_window_config_rule(window, released);
+        int bvrCount = 0;
+        tag_t* bvrs = nullptr;
+        ASSERT_EQ(ART_rev_list_all_bom_view_revs(revs[0], &bvrCount, &bvrs), 0);
+        ASSERT_EQ(bvrCount, 1);
+        ASSERT_EQ(ASB_set_window_top_line_bvr(window, bvrs[0], &top), 0);
+        HPA_free(bvrs);
+        if (shown) {
+            EXPECT_EQ(ASB_window_show_unconfigured(window), 0);
+        }
+        std::vector<tag_t> lines = children(top);
+        ASSERT_EQ(lines.size(), shown ? 2u : 1u);
+        tag_t revision = 1, item = 0;
+        PRV_ask_value_tag(lines.back(), "bl_revision", &revision);
+        PRV_ask_value_tag(lines.back(), "bl_item", &item);
+        EXPECT_EQ(revision, shown ? 0u : revs[1]);
+        EXPECT_NE(item, 0u);
+        ASB_close_window(window);
+    }
+    EXPECT_EQ(ASB_window_show_unconfigured(0), ASB_not_a_window);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "delete_objects.hpp"
+#include "file_tree.hpp"
 #include "jolv_delete_backup.hpp"
 #include "service_fixture.hpp"
 
@@ -31,31 +33,6 @@ using namespace jolvtest;
 namespace {
 
 using Texts = std::vector<std::string>;
-
-// Every file (not folder) below the folder, as paths relative to it, sorted.
-void collect_files(const std::string& root, const std::string& relative, Texts* out) {
-    DIR* d = opendir((root + relative).c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        std::string path = relative + "/" + name;
-        struct stat st;
-        if (lstat((root + path).c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode))
-            collect_files(root, path, out);
-        else
-            out->push_back(path);
-    }
-    closedir(d);
-}
-
-Texts files_below(const std::string& root) {
-    Texts files;
-    collect_files(root, "", &files);
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // jdoe logged in; the dataset types CATPart (checked by default) and X (not), each keeping files under
 // "file"; the backup directory B below a folder of the test (B itself made by the first backup).
@@ -89,21 +66,9 @@ protected:
         EXPECT_EQ(r.value, 0) << "the slot holds 0 in every case";
         return r.status;
     }
-    // A dataset of the type with one file per original name, held by the holder through the relation.
     static tag_t dataset(const char* type, const char* name, tag_t holder, const Texts& files = {"a.prt"},
                          const char* relation = "ROMB_specification") {
-        tag_t ds = VT_create_workspace_object(type, name);
-        for (const std::string& f : files)
-            VT_add_dataset_ref(ds, "file", DSK_PART_OF, VT_create_file_object(f.c_str(), f.c_str(), FXR_binary_file));
-        if (holder) VT_relate(holder, ds, relation);
-        return ds;
-    }
-    // The revision 4711/A used in the assembly ASM/A.
-    static tag_t used_revision() {
-        const VT_StructureNode nodes[] = {{1, "ASM", "A", nullptr}, {2, "4711", "A", nullptr}};
-        tag_t revisions[2] = {};
-        VT_build_structure(nodes, 2, true, revisions);
-        return revisions[1];
+        return delete_test_dataset(type, name, holder, files, relation);
     }
     Texts backups() const { return files_below(root.path()); }
     std::string delete_log() const { return read_file(backup + "/delete_jdoe.log"); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "delete_objects.hpp"
 #include "failure_sweep.hpp"
 #include "jolv_delete_backup.hpp"
 #include "service_fixture.hpp"
@@ -24,23 +25,8 @@ constexpr DeleteRefusals kRefusals{919500, 919502};
 // (w.dir); a folder with one entry (w.folder); the CATPart dataset "Model 1" (w.dataset) with one
 // file, held through the specification relation by 4711/A (w.rev), which the assembly ASM/A uses.
 void with_delete_objects(World& w) {
-    static int run = 0;
-    JOLV_SetDisableLocPrefCache(true);
     with_login(w);
-    const char* tmp = std::getenv("VL_TMP_DIR");
-    w.dir = std::string(tmp ? tmp : "/tmp") + "/delete_sweep_" + std::to_string(++run);
-    w.folder = VT_create_workspace_object("Folder", "Full");
-    tag_t entry = VT_create_workspace_object("Folder", "inside");
-    VT_set_prop_tags(w.folder, "contents", 1, &entry);
-    const char* refs[] = {"file"};
-    VT_define_dataset_type("CATPart", nullptr, 0, 1, refs);
-    w.dataset = VT_create_workspace_object("CATPart", "Model 1");
-    VT_add_dataset_ref(w.dataset, "file", DSK_PART_OF, VT_create_file_object("a.prt", "a", FXR_binary_file));
-    const VT_StructureNode nodes[] = {{1, "ASM", "A", nullptr}, {2, "4711", "A", nullptr}};
-    tag_t revisions[2] = {};
-    VT_build_structure(nodes, 2, true, revisions);
-    w.rev = revisions[1];
-    VT_relate(w.rev, w.dataset, "ROMB_specification");
+    jolvtest::delete_sweep_objects("delete_sweep_", &w.dir, &w.folder, &w.dataset, &w.rev);
 }
 
 // As above with the backup directory configured and only the type "X" checked.

@@ -4,6 +4,7 @@
 #include <velmora/testing.h>
 #include <velmora/testing_services.h>
 
+#include <jolv/jolv_fct_copyrev.h>
 #include <jolv/jolv_se.h>
 
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "failure_sweep.hpp"
-#include "jolv_set_form_value.hpp"
 #include "jolv_statmgr.hpp"
 
 namespace {
@@ -109,7 +109,10 @@ std::vector<SweepCase> cases() {
          [](World& w) {
              PRV_refresh(w.folder, true);
              VT_reset_call_counts();
-             return JOLV_SetFormValue_byType(w.folder, w.rev, "f1=object_name;f2*=object_name", "Prop", true);
+             // Only-if-empty reads a "*" name as written (which no field has): the prefix pass writes regardless.
+             int status = JOLV_SetFormValue_byType(w.folder, w.rev, "f1=object_name", "Prop", true);
+             if (status == 0) status = JOLV_SetFormValue_byType(w.folder, w.rev, "f2*=object_name", "Prop", false);
+             return status;
          },
          Rule::Fails},
     };

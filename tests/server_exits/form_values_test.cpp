@@ -1,4 +1,7 @@
-// Form fields filled by kind from a ";"-list (the unit libjolv_ue and libjolv_se are built with).
+// Form fields filled by kind from a ";"-list: JOLV_SetFormValue_byType as libjolv_se exports it and its
+// status manager writes form defaults with it (libjolv_ue builds the same source).
+#include <jolv/jolv_fct_copyrev.h>
+
 #include <velmora/kdb.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
@@ -9,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "jolv_set_form_value.hpp"
 #include "objects_fixture.hpp"
 
 namespace {

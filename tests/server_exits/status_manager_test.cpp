@@ -349,20 +349,49 @@ TEST_F(StatusManager, StartJobNamesTheJobByPrefixAndTime) {
         int n = 0;
         tag_t* stages = nullptr;
         ASSERT_EQ(PRV_ask_value_tags(rev(), "process_stage_list", &n, &stages), 0);
-        std::vector<tag_t> jobs = take(n, stages);
-        ASSERT_FALSE(jobs.empty());
-        std::string name = VT_get_prop_string(jobs.back(), "object_name");
+        std::vector<tag_t> tasks = take(n, stages);  // the root tasks of the running jobs
+        ASSERT_FALSE(tasks.empty());
+        tag_t job = NULLTAG;
+        ASSERT_EQ(WKF_ask_job(tasks.back(), &job), 0);
+        std::string name = VT_get_prop_string(job, "object_name");
         ASSERT_EQ(name.rfind(c.prefix, 0), 0u) << name;
         long seconds = std::atol(name.c_str() + std::string(c.prefix).size());
         EXPECT_GE(seconds, before);
         EXPECT_LE(seconds, after);
-        const char* description = VT_get_prop_string(jobs.back(), "object_desc");
+        const char* description = VT_get_prop_string(job, "object_desc");
         EXPECT_STREQ(description, "Release_ItemRevision");
         // The job runs to its end, so the revision may be the target of the next case's.
         tag_t root = NULLTAG;
-        ASSERT_EQ(WKF_ask_root_task(jobs.back(), &root), 0);
+        ASSERT_EQ(WKF_ask_root_task(job, &root), 0);
         VT_set_task_state(root, WKF_completed);
     }
+}
+
+// Every form key through the status manager, with the form-value function libjolv_se exports: a prefix
+// pattern, the user, the date as text and as a date, the null date, the group and the only-if-empty keys.
+TEST_F(StatusManager, EveryFormKeyWritesItsKindOfValue) {
+    for (const char* field : {"d1", "d2"}) VT_define_property("Item Revision Master", field, PRV_date, false);
+    tag_t form = part.rev_masters[0];
+    for (const char* f : {"f1", "f2", "f3", "f4", "f5"}) VT_set_prop_string(form, f, "");
+    VT_set_prop_date(form, "d2", date_s{2020, 1, 2, 3, 4, 5});
+    ini("[Release_ItemRevision]\nSetAttributes=MasterForm\n[Release_ItemRevision_MasterForm]\n"
+        "SetDefault=f*=v\nSetActUserIdOnEmpty=f3\nSetActUserName=f1\nSetActDate=f2=%Y\nSetActDateDate=d1\n"
+        "Del_Date=d2\nSetActRevIdOnEmpty=f4\nSetActGroup=f5;;f4\n");
+    ASSERT_EQ(process(rev(), kPassAttribute), 0) << log();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(field(form, "f1"), "Anna Smith");
+    EXPECT_EQ(field(form, "f2"), std::to_string(1900 + local.tm_year));
+    EXPECT_EQ(field(form, "f3"), "v") << "only-if-empty keeps the value the prefix wrote";
+    EXPECT_EQ(field(form, "f4"), "v");
+    EXPECT_EQ(field(form, "f5"), "dba") << "the list ends at its empty entry";
+    date_s d{};
+    ASSERT_EQ(PRV_ask_value_date(form, "d1", &d), 0);
+    EXPECT_EQ(d.year, 1900 + local.tm_year);
+    ASSERT_EQ(PRV_ask_value_date(form, "d2", &d), 0);
+    EXPECT_EQ(d.year, 0) << "the null date";
+    EXPECT_EQ(VT_lock_holder(form), 0);
 }
 
 }  // namespace

@@ -38,6 +38,25 @@ TEST(PatternCache, CachedPatternsAnswerAsFreshOnes) {
     }
 }
 
+// Plain-text patterns are answered by comparing bytes: the same answers as the regex engine gives.
+TEST(PatternCache, PlainTextPatternsAnswerAsTheRegexEngine) {
+    const char* patterns[] = {"^part1", "part1", "part1$", "^part1$", "^a-b c/d", "^", "$", "^$", "x$y",
+                              "^^a", "a$$", "a.b", "a\\.b", "ab|cd", "PART1"};
+    const char* subjects[] = {"", "part1", "part12", "apart1", "a part1 b", "a-b c/d", "a-b c/de", "x$y",
+                              "^a", "a$", "axb", "a.b", "cd", "Part1", "part"};
+    for (const char* pattern : patterns) {
+        regex_t engine;
+        ASSERT_EQ(regcomp(&engine, pattern, REG_EXTENDED), 0) << pattern;
+        jolv::CompiledPattern compiled(pattern, false);
+        ASSERT_TRUE(compiled.ok()) << pattern;
+        for (const char* subject : subjects) {
+            SCOPED_TRACE(std::string(pattern) + " on " + subject);
+            EXPECT_EQ(compiled.matches(subject), regexec(&engine, subject, 0, nullptr, 0) == 0);
+        }
+        regfree(&engine);
+    }
+}
+
 TEST(PatternCache, BadPatternsAreNeverKept) {
     PatternCache cache(4);
     EXPECT_EQ(cache.get("(", false), nullptr);

@@ -26,8 +26,38 @@ CompiledPattern::CompiledPattern(const char* text, bool pcre) : pcre_(pcre) {
         compiled_pcre_ = pcre_compile(text, 0, &error, &errorOffset, nullptr);
         ok_ = compiled_pcre_ != nullptr;
     } else {
-        ok_ = regcomp(&posix_, text, REG_EXTENDED) == 0;
+        ok_ = regcomp(&posix_, text, REG_EXTENDED | REG_NOSUB) == 0;  // matched for a yes or no only
+        if (ok_) literal_ = literal_of(text);
     }
+}
+
+// Plain text: printable ASCII without any character that has a meaning in an extended pattern, with "^"
+// and "$" only as its first and last character.
+CompiledPattern::Literal CompiledPattern::literal_of(const char* text) {
+    Literal literal;
+    size_t length = std::strlen(text);
+    size_t first = 0;
+    if (length > 0 && text[0] == '^') literal.at_start = true, first = 1;
+    if (length > first && text[length - 1] == '$') literal.at_end = true, --length;
+    if (length <= first) return literal;
+    for (size_t i = first; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c > 0x7e || std::strchr(".[]()*+?{}|^$\\", c) != nullptr) return literal;
+    }
+    literal.used = true;
+    literal.text.assign(text + first, length - first);
+    return literal;
+}
+
+bool CompiledPattern::matches_literal(const char* subject) const {
+    const std::string& text = literal_.text;
+    if (literal_.at_start && literal_.at_end) return text == subject;
+    if (literal_.at_start) return std::strncmp(subject, text.c_str(), text.size()) == 0;
+    if (literal_.at_end) {
+        size_t length = std::strlen(subject);
+        return length >= text.size() && std::memcmp(subject + length - text.size(), text.data(), text.size()) == 0;
+    }
+    return std::strstr(subject, text.c_str()) != nullptr;
 }
 
 CompiledPattern::~CompiledPattern() {
@@ -40,7 +70,9 @@ CompiledPattern::~CompiledPattern() {
 
 bool CompiledPattern::matches(const char* subject) const {
     if (pcre_) return MatchPatternPcre(compiled_pcre_, subject);
-    return ok_ && regexec(&posix_, subject, 0, nullptr, 0) == 0;
+    if (!ok_) return false;
+    if (literal_.used) return matches_literal(subject);
+    return regexec(&posix_, subject, 0, nullptr, 0) == 0;
 }
 
 Compiled PatternCache::get(const char* text, bool pcre) {

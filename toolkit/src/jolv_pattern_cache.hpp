@@ -28,8 +28,20 @@ public:
     bool matches(const char* subject) const;
 
 private:
+    // A POSIX pattern that is plain text, perhaps anchored: matched by comparing bytes, as the regex
+    // engine would answer it.
+    struct Literal {
+        bool used = false;
+        bool at_start = false;
+        bool at_end = false;
+        std::string text;
+    };
+    static Literal literal_of(const char* text);
+    bool matches_literal(const char* subject) const;
+
     bool pcre_;
     bool ok_ = false;
+    Literal literal_;
     regex_t posix_{};
     pcre* compiled_pcre_ = nullptr;
 };

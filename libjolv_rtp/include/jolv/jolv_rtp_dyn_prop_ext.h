@@ -11,3 +11,6 @@ JOLV_C_API int JOLV_RTP_dyn_prop_ext_ask(HKS_message_t* m, va_list args);
 // Text-array getter (PPY_ask_value_strings): every value, each cut to the property's longest text,
 // shaped by the row of JOLV_RTP_DYN_PROP_ARRAY_CONFIG; always 0.
 JOLV_C_API int JOLV_RTP_dyn_prop_ext_ask_array(HKS_message_t* m, va_list args);
+// Text setter (PPY_set_value_string): the text (empty when none) to the final property of the first
+// object of the first writable row; 0, or 1 when the object may not be changed, or the failing status.
+JOLV_C_API int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args);

@@ -24,6 +24,11 @@ JOLV_C_API int JOLV_UE_MapAttrViaLOV(struct HKS_message_s* message, va_list args
 // current group member as its team when the item belongs to no project yet; the item is assigned to it.
 JOLV_C_API int JOLV_UE_PrjCreate(struct HKS_message_s* message, va_list args);
 
+// The post-action of setting a dispatcher request's "currentState" (the property's tag, the new value):
+// once the job the request belongs to may go on, its task is decided directly or a "SETDECISION" request
+// is made, as the state's row of JOLV_DISPATCHER_STATE_POST_ACTION says. Always 0.
+JOLV_C_API int JOLV_UE_CurrentStatePostAction(struct HKS_message_s* message, va_list args);
+
 // The revision actions: after a revise (source revision, new revision id, pointer to the new revision),
 // the first save of a new revision (the object, the one-byte logical "is new") and the deep copy of a
 // save-as (new revision, operation "SaveAs", three positions not read, pointer to the number of copied
@@ -45,3 +50,10 @@ JOLV_C_API int JOLV_UE_PostCopyRev(struct HKS_message_s* message, va_list args);
 JOLV_C_API int JOLV_UE_PostCreateFromRev(struct HKS_message_s* message, va_list args);
 JOLV_C_API int JOLV_UE_PostCreateRev(struct HKS_message_s* message, va_list args);
 JOLV_C_API int JOLV_UE_PostDeepCopy(struct HKS_message_s* message, va_list args);
+// The delete checks of the delete message (the object to be deleted first): the pre-condition refuses a
+// folder that still has entries (919303) and a dataset of a checked CAD type whose revision holding it by
+// ROMB_specification is used in a structure (919304), each with the object's name on the error stack; the
+// pre-action copies every file of a dataset into a time-stamped folder below JOLV_DELBackupTopDirCentral and
+// appends one line per file to the user's delete log there. A relation is checked through its secondary.
+JOLV_C_API int JOLV_UE_DelDeluxePreCondition(struct HKS_message_s* message, va_list args);
+JOLV_C_API int JOLV_UE_DelDeluxePreAction(struct HKS_message_s* message, va_list args);

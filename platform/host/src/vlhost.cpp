@@ -45,6 +45,31 @@ int callback_with_tag(HKS_function_t callback, HKS_message_t* message, ...) {
 
 const char* or_empty(const char* s) { return s ? s : ""; }
 
+constexpr const char* kDeleteMessage = "delete";
+
+// The canned methods of one kind bound to the message of the type (or of one of its ancestor types), by
+// the names their functions were registered under, in the order they were added.
+int run_canned(const char* type_name, const char* message_name, int kind, HKS_message_t* message, va_list args) {
+    for (int i = 0; i < VT_canned_method_count(); ++i) {
+        const VT_canned_method_record* c = VT_canned_method(i);
+        if (c->kind != kind || std::strcmp(c->message_name, message_name) != 0 ||
+            !VT_type_is_a(type_name, c->type_name))
+            continue;
+        HKS_function_t function = VT_find_canned_function(c->function_name);
+        if (!function) continue;
+        if (int rc = call_function(function, message, args)) return rc;
+    }
+    return 0;
+}
+
+bool has_canned(const char* type_name, const char* message_name) {
+    for (int i = 0; i < VT_canned_method_count(); ++i) {
+        const VT_canned_method_record* c = VT_canned_method(i);
+        if (std::strcmp(c->message_name, message_name) == 0 && VT_type_is_a(type_name, c->type_name)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -98,14 +123,23 @@ WKF_decision_t VLH_call_rule_handler(const char* name, WKF_rule_message_t messag
 
 int VLH_call_method(const char* type_name, const char* prop_name, const char* message_name, tag_t object, ...) {
     const VT_method_record* method = VT_find_method(type_name, prop_name, message_name);
-    if (!method) return VLH_NOT_REGISTERED;
-    HKS_message_t message = {object, method->type_name, prop_name && *prop_name ? method->prop_name : nullptr,
-                             method->message_name, const_cast<VL_argument_list_s*>(method->arguments)};
+    const bool own_delete =
+        !method && !(prop_name && *prop_name) && or_empty(message_name) == std::string(kDeleteMessage);
+    const bool canned = !(prop_name && *prop_name) && has_canned(or_empty(type_name), or_empty(message_name));
+    if (!method && !own_delete && !canned) return VLH_NOT_REGISTERED;
+    HKS_message_t message = {object, method ? method->type_name : type_name,
+                             method && prop_name && *prop_name ? method->prop_name : nullptr,
+                             method ? method->message_name : message_name,
+                             method ? const_cast<VL_argument_list_s*>(method->arguments) : nullptr};
     va_list args;
     va_start(args, object);
-    int rc = run_actions(method->id, HKS_pre_action, &message, args);
-    if (rc == 0 && method->function) rc = call_function(method->function, &message, args);
-    if (rc == 0) rc = run_actions(method->id, HKS_post_action, &message, args);
+    int rc = run_canned(or_empty(type_name), or_empty(message_name), HKS_CM_pre_condition, &message, args);
+    if (rc == 0) rc = run_canned(or_empty(type_name), or_empty(message_name), HKS_CM_pre_action, &message, args);
+    if (rc == 0 && method) rc = run_actions(method->id, HKS_pre_action, &message, args);
+    if (rc == 0 && method && method->function) rc = call_function(method->function, &message, args);
+    if (rc == 0 && own_delete) rc = VT_delete_method(object);
+    if (rc == 0 && method) rc = run_actions(method->id, HKS_post_action, &message, args);
+    if (rc == 0) rc = run_canned(or_empty(type_name), or_empty(message_name), HKS_CM_post_action, &message, args);
     va_end(args);
     return rc;
 }

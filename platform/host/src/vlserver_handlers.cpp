@@ -23,7 +23,7 @@
 namespace vlserver {
 namespace {
 
-constexpr int kCompleteAction = 4;  // the task action the handlers run under
+constexpr int kCompleteAction = 4;  // the task action the handlers run under (a rule: the one proposed)
 constexpr int kSubProcessAttachment = 8;  // the root task of a sub-process started from the job
 
 const char* attachment_kind(int type) {
@@ -218,7 +218,8 @@ bool run_handler(const Site& site, const HandlerRun& run) {
     const int requests = VT_request_count(), publications = VT_publication_count();
     if (run.rule) {
         int status = 0;
-        WKF_decision_t decision = VLH_call_rule_handler(run.name.c_str(), {task, arguments.get()}, &status);
+        WKF_decision_t decision =
+            VLH_call_rule_handler(run.name.c_str(), {task, kCompleteAction, arguments.get(), NULLTAG}, &status);
         if (status == VLH_NOT_REGISTERED)
             std::printf("  not registered\n");
         else

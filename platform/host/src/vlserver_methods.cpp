@@ -10,6 +10,11 @@
 //                           (named ID/REV in the site), then hands over the source revision, the new item id,
 //                           the new revision id, the new item's name and description and a pointer to the new
 //                           revision
+//   delete   OBJECT         the object's tag; the canned methods and actions of the message run before the
+//                           platform's own delete; what they pushed is printed, and whether the object is gone
+//   setvalue OBJECT,TEXT   (the message of a property, TYPE.PROPERTY) the object is locked, the text set
+//                           and saved, then the actions get the property's tag and the text; the lock is
+//                           given back after them; the dispatcher requests the actions made are printed
 // After a revise or deep copy the new revision's related objects are printed; after every message the jobs
 // the object is a target of (its process stages), with their template and targets.
 #include "vlserver_methods.hpp"
@@ -21,6 +26,7 @@
 #include <velmora/knd.h>
 #include <velmora/prv.h>
 #include <velmora/testing_objects.h>
+#include <velmora/testing_requests.h>
 #include <velmora/testing_workflow.h>
 #include <velmora/vlhost.h>
 #include <velmora/wkf.h>
@@ -84,13 +90,14 @@ void print_jobs(const std::string& name, tag_t object) {
     for (int i = 0; i < count; ++i) {
         char* job = nullptr;
         char* used = nullptr;
-        tag_t process_template = NULLTAG, root = NULLTAG;
-        PRV_ask_value_string(stages[i], "object_name", &job);
-        PRV_ask_value_tag(stages[i], "process_template", &process_template);
+        tag_t process_template = NULLTAG, root = stages[i], job_tag = NULLTAG;  // the list holds root tasks
+        if (WKF_ask_job(root, &job_tag) != 0) job_tag = NULLTAG;
+        PRV_ask_value_string(job_tag, "object_name", &job);
+        PRV_ask_value_tag(job_tag, "process_template", &process_template);
         if (process_template) PRV_ask_value_string(process_template, "object_name", &used);
         std::printf("job      %s: \"%s\" from %s, targets", name.c_str(), job ? job : "", used ? used : "?");
         const tag_t* targets = nullptr;
-        if (WKF_ask_root_task(stages[i], &root) == 0)
+        if (job_tag)
             for (int t = 0, n = VT_attachments(root, WKF_target_attachment, &targets); t < n; ++t) {
                 char* shown = nullptr;
                 PRV_ask_value_string(targets[t], "object_string", &shown);
@@ -149,6 +156,54 @@ int run_deep_copy(const Site& site, const std::string& type, tag_t revision, con
     return rc;
 }
 
+int run_delete(const std::string& type, tag_t object) {
+    int errors_before = VT_error_count();
+    int rc = VLH_call_method(type.c_str(), nullptr, "delete", object, object);
+    for (int i = errors_before; i < VT_error_count(); ++i)
+        std::printf("         error %d (severity %d) %s\n", VT_error_code(i), VT_error_severity(i),
+                    VT_error_text(i) ? VT_error_text(i) : "");
+    std::printf("         %s\n", VT_is_saved(object) ? "kept" : "deleted");
+    return rc;
+}
+
+std::string object_name(tag_t object) {
+    char* name = nullptr;
+    PRV_ask_value_string(object, "object_name", &name);
+    std::string s = name ? name : "?";
+    HPA_free(name);
+    return s;
+}
+
+// The dispatcher requests made from the index on: provider, service, type, objects and arguments.
+void print_requests_from(int first) {
+    for (int i = first; i < VT_request_count(); ++i) {
+        const VT_request_t* r = VT_request(i);
+        std::printf("request  %s.%s %s priority %d:", r->provider, r->service, r->request_type ? r->request_type : "",
+                    r->priority);
+        for (int k = 0; k < r->object_count; ++k)
+            std::printf(" %s/%s", object_name(r->primary_objects[k]).c_str(),
+                        object_name(r->secondary_objects[k]).c_str());
+        for (int k = 0; k < r->argument_count; ++k) std::printf(" %s", r->arguments[k]);
+        std::printf("\n");
+    }
+}
+
+int run_set_value(const std::string& type_and_prop, tag_t object, const std::vector<std::string>& words) {
+    size_t dot = type_and_prop.find('.');
+    if (dot == std::string::npos || words.size() < 2) return -1;
+    const std::string type = type_and_prop.substr(0, dot), prop = type_and_prop.substr(dot + 1);
+    const int requests = VT_request_count();
+    int rc = PRV_refresh(object, true);
+    if (rc == 0) rc = PRV_set_value_string(object, prop.c_str(), words[1].c_str());
+    if (rc == 0) rc = PRV_save(object);
+    if (rc == 0)
+        rc = VLH_call_method(type.c_str(), prop.c_str(), "PROP_set_value_string", object, VT_property_tag(object, prop.c_str()),
+                             words[1].c_str());
+    PRV_refresh(object, false);
+    print_requests_from(requests);
+    return rc;
+}
+
 bool show(const Site& site, const std::string& text) {
     std::vector<std::string> f = split(text, ':');
     if (f.size() != 2) return false;
@@ -177,6 +232,8 @@ bool run_method_step(Site& site, const MethodStep& step) {
     else if (f[0] == "revise") rc = run_revise(site, f[1], object, words);
     else if (f[0] == "deepcopy") rc = run_deep_copy(site, f[1], object, words);
     else if (f[0] == "saveas") rc = run_save_as(site, f[1], object, words);
+    else if (f[0] == "delete") rc = run_delete(f[1], object);
+    else if (f[0] == "setvalue") rc = run_set_value(f[1], object, words);
     else return false;
     std::printf("method   %s on %s %s: status %d\n", f[0].c_str(), f[1].c_str(), words[0].c_str(), rc);
     return true;

@@ -88,4 +88,14 @@ VL_API int ART_ask_rev_id2(tag_t revision, char** id);
 VL_API int ART_ask_name2(tag_t item, char** name);
 VL_EXTERN_C_END
 
+
+VL_EXTERN_C_BEGIN
+/* The item's unit of measure (0: the unit "each"); a revision is no item (33080). */
+VL_API int ART_ask_unit_of_measure(tag_t item, tag_t* unit);
+VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* Every view revision of the revision, of any view type, in the order they were made (HPA array). */
+VL_API int ART_rev_list_all_bom_view_revs(tag_t revision, int* count, tag_t** bvrs);
+VL_EXTERN_C_END
+
 #endif

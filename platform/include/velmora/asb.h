@@ -43,6 +43,23 @@ VL_API int ASB_save_window(tag_t window);
 /* The siblings a pack merged into the line return to the parent's children, behind the line. */
 VL_API int ASB_line_unpack(tag_t line);
 VL_EXTERN_C_END
+
+/* ---- packed lines, line neighbours, units ----
+ * A window whose pack-all flag is on packs the children of its lines when they are made (each line
+ * with its equal siblings, in occurrence order). Lines show "bl_parent" (the parent line, 0 for the top
+ * line), "bl_item_object_type" (the item's type name), "bl_uom" (the item's unit, 0 for each) and
+ * "bl_is_packed" (true while other lines are packed into it); an attribute set on an occurrence with
+ * VT_set_occurrence_attribute is a text property of its lines. */
+VL_EXTERN_C_BEGIN
+/* The lines packed into the line, the line itself left out (HPA array; 0 and null when none). */
+VL_API int ASB_line_ask_packed_lines(tag_t line, int* count, tag_t** packed);
+VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The window shows lines whose item the rule configures no revision of ("bl_revision" 0, "bl_item" set); without
+   this call such lines are left out. */
+VL_API int ASB_window_show_unconfigured(tag_t window);
+VL_EXTERN_C_END
+
 #endif
 
 /* ---- view-revision top lines, snapshots, the precise flag, text attributes, pack-all, ZTR ----

@@ -19,5 +19,11 @@ VL_EXTERN_C_BEGIN
 VL_API int FRM_ask_prop_names(tag_t form, int* count, char*** names);
 VL_EXTERN_C_END
 
+
+VL_EXTERN_C_BEGIN
+/* The field's value as PRV_UIF_ask_value shows it, cut to max characters, into buffer (max + 1
+ * characters); *length is its length. */
+VL_API int FRM_ask_value(tag_t form, const char* field, int max, char* buffer, int* length);
+VL_EXTERN_C_END
 #endif
 

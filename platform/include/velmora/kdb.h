@@ -17,9 +17,9 @@
 #define KDB_inst_is_selected 7006
 #define KDB_inst_is_selected_modified 7007
 
-/* Lock kinds: the answers of KDB_ask_instance_lock (the lock this session holds on the object; a lock
- * held by another session answers KDB_no_lock, KDB_who_locked_instance names its holder) and the lock
- * modes of KDB_refresh_instances. */
+/* Lock kinds: the answers of KDB_ask_instance_lock (KDB_modify_lock for the lock this session holds on
+ * the object, KDB_read_lock for a lock another session holds, whom KDB_who_locked_instance names) and
+ * the lock modes of KDB_refresh_instances. */
 #define KDB_no_lock 0
 #define KDB_modify_lock 1
 #define KDB_read_lock 2
@@ -235,7 +235,8 @@ VL_EXTERN_C_END
 /* Combination of KDB_enquiry_set_expr: both expressions hold. */
 #define KDB_enquiry_and 2
 VL_EXTERN_C_BEGIN
-/* An expression: the attribute's saved text equals the value ("object_type": the object's type name). */
+/* An expression: the attribute's saved text equals the value, or (KDB_enquiry_not_equal) differs from it
+ * ("object_type": the object's type name; a text held by nothing counts as ""). */
 VL_API int KDB_enquiry_set_string_expr(const char* enquiry_id, const char* expr_id, const char* class_name,
                                        const char* attr_name, int comparison, const char* value);
 /* An expression that holds where both named expressions hold (7032 for an unknown one). */
@@ -247,7 +248,31 @@ VL_EXTERN_C_END
    write (owned by another user, WRITE granted to neither its user, group nor role), with neither bypass on. */
 #define KDB_no_write_access 7036
 
-#endif
+/* ---- Tags as texts ---- */
+VL_EXTERN_C_BEGIN
+/* The printable text of a tag (HPA): its persistent id, as KDB_tag_to_uid gives it. */
+VL_API int KDB_tag_to_string(tag_t tag, char** text);
+/* The object a text of KDB_tag_to_string stands for; 0 (and status 0) for a text that names none. */
+VL_API int KDB_string_to_tag(const char* text, tag_t* tag);
+VL_EXTERN_C_END
+
+/* ---- Enquiries: joins and the entries of list attributes ---- */
+/* Comparison of KDB_enquiry_set_string_expr: the text differs. */
+#define KDB_enquiry_not_equal 3
+VL_EXTERN_C_BEGIN
+/* In the expressions a class that is the select class or one above it stands for the selected instance; any
+ * other class, and an alias, is a table of its own whose candidates (saved instances, list entries) the
+ * joins tie to it. A row of the report is one selected instance for which some choice of those fits. */
+/* A join: the two tables' attributes share a value (a list attribute holds the other's value; "PUID" is the
+ * instance itself). */
+VL_API int KDB_enquiry_set_join_expr(const char* enquiry_id, const char* expr_id, const char* table,
+                                     const char* attr_name, int comparison, const char* other_table,
+                                     const char* other_attr_name);
+/* An alias of a list attribute of the class: a table with one entry per list position, attributes "PUID"
+ * (the owning instance), "PSEQ" (the position from 0) and "PVAL" (the value). */
+VL_API int KDB_enquiry_set_pseudo_calias(const char* enquiry_id, const char* class_name, const char* list_attr_name,
+                                         const char* alias);
+VL_EXTERN_C_END
 
 /* ---- batch process: session end ---- */
 VL_EXTERN_C_BEGIN
@@ -257,3 +282,10 @@ VL_API int KDB_logout(logical flag);
 /* Ends the database module: a batch process's site file is written back (velmora/qdk.h). */
 VL_API int KDB_exit_module(void);
 VL_EXTERN_C_END
+
+VL_EXTERN_C_BEGIN
+/* Whether the object may be changed now: a new object, or one this session holds the modify lock of. */
+VL_API int KDB_modifiable(tag_t object, logical* locked);
+VL_EXTERN_C_END
+
+#endif

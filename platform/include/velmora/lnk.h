@@ -52,4 +52,10 @@ VL_API int LNK_ask_primary(tag_t relation, tag_t* primary);
 VL_API int LNK_delete_relation(tag_t relation);
 VL_EXTERN_C_END
 
+/* ---- relation ends ---- */
+VL_EXTERN_C_BEGIN
+/* The relation's secondary object. */
+VL_API int LNK_ask_secondary(tag_t relation, tag_t* secondary);
+VL_EXTERN_C_END
+
 #endif

@@ -127,6 +127,16 @@ VL_EXTERN_C_BEGIN
 VL_API int PRV_ask_prop_names(tag_t object, int* count, char*** names);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Whether this user may change the property of the object (the object's modifiable state);
+ * KND_property_not_found for a property the object does not have. */
+VL_API int PRV_is_modifiable(tag_t object, const char* property, logical* modifiable);
+VL_EXTERN_C_END
+
+/* A write to a saved object that this user may not change (PRV_ask_if_modifiable false) while the
+ * application bypass is off. */
+#define PRV_no_write_access 38011
+
 #endif
 
 VL_EXTERN_C_BEGIN

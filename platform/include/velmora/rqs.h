@@ -17,4 +17,14 @@ VL_API int RQS_create_request(const char* provider, const char* service, int pri
                               const char** datafiles, tag_t* request);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* Everything a request holds, in HPA: its number among the requests (task id), provider, service,
+ * priority, current state, type ("" for none), objects (parallel lists, null for none) and arguments
+ * (parallel names and values, each text in HPA; null for none). 33080 for a tag that is no request. */
+VL_API int RQS_find_request_by_tag(tag_t request, int* task_id, char** provider, char** service, int* priority,
+                                   char** state, char** request_type, int* object_count, tag_t** primary_objects,
+                                   tag_t** secondary_objects, int* argument_count, char*** argument_keys,
+                                   char*** argument_values);
+VL_EXTERN_C_END
+
 #endif

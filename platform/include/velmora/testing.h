@@ -97,4 +97,12 @@ VL_EXTERN_C_BEGIN
 VL_API void VT_fail_system_allocation(long nth);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The record of platform calls: on starts it empty, off stops it (a reset too). The calls since, in
+ * order, as "NAME NAME(ARG) ...": GRD__set_application_bypass and PRV_refresh carry their logical
+ * argument as 1 or 0 (the text stays valid until the next call). */
+VL_API void VT_record_calls(bool on);
+VL_API const char* VT_recorded_calls(void);
+VL_EXTERN_C_END
+
 #endif

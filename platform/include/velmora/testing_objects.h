@@ -172,5 +172,14 @@ VL_API void VT_set_unct_format(int attribute_id, int format);
 VL_API void VT_set_popup_definition(int format, int count, const char* const* keys, const char* const* values);
 /* The index-th value of the attribute (null when it has none there; valid until the next change). */
 VL_API const char* VT_classification_value(tag_t ico, int attribute_id, int index);
+/* A unit of measure with its symbol (UNT_ask_symbol), and the unit of an item (0: each). */
+VL_API tag_t VT_create_unit(const char* symbol);
+VL_API void VT_set_unit_of_measure(tag_t item, tag_t unit);
 VL_EXTERN_C_END
+VL_EXTERN_C_BEGIN
+/* The tag of the object's property of that name, as the platform hands it to a property's messages (issued
+ * on first use; 0 for an unknown object). PPY_ask_owning_object maps it back. */
+VL_API tag_t VT_property_tag(tag_t object, const char* prop);
+VL_EXTERN_C_END
+
 #endif

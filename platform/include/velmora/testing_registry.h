@@ -101,3 +101,15 @@ VL_API const VT_property_type_record* VT_property_type(int index);
 VL_EXTERN_C_END
 
 #endif
+
+/* ---- canned methods as the host runs them, the platform's own delete method ---- */
+VL_EXTERN_C_BEGIN
+/* The function registered under the name with HKS_CM_register_function; null when none. */
+VL_API HKS_function_t VT_find_canned_function(const char* name);
+/* True when the type is the ancestor type or one of its subtypes. */
+VL_API bool VT_type_is_a(const char* type_name, const char* ancestor);
+/* The platform's own method of the delete message: a relation is deleted; any other object is deleted
+ * with the relations it is primary or secondary of, unless something else still holds it
+ * (KDB_instance_referenced; the relations then stay). */
+VL_API int VT_delete_method(tag_t object);
+VL_EXTERN_C_END

@@ -28,4 +28,11 @@ VL_API int VT_request_count(void);
 VL_API const VT_request_t* VT_request(int index);
 VL_EXTERN_C_END
 
+VL_EXTERN_C_BEGIN
+/* The class and type "DispatcherRequest" with its properties and attributes "currentState" (a new request
+ * holds "INITIAL"), "argumentKeys" and "argumentData" (each argument split at its first "="),
+ * "primaryObjects" and "secondaryObjects"; part of the standard model. */
+VL_API void VT_define_request_class(void);
+VL_EXTERN_C_END
+
 #endif

@@ -56,7 +56,8 @@ VL_EXTERN_C_END
 
 #endif
 
-/* Occurrence texts that lines show as attributes ("OS_MENGE", "OS_MENGE_RECOUNT"); null when unset. */
+/* Occurrence texts that lines show as attributes ("OS_MENGE", "OS_MENGE_RECOUNT", or any other name: a
+ * text property of the lines made from the occurrence from then on); null when unset. */
 VL_EXTERN_C_BEGIN
 VL_API void VT_set_occurrence_attribute(tag_t occurrence, const char* name, const char* value);
 VL_API const char* VT_occurrence_attribute(tag_t occurrence, const char* name);

@@ -59,6 +59,16 @@ VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
 /* The sub-processes WKF_attach_sub_processes tied to the job, in order (the stand-in's array until the next call). */
 VL_API int VT_sub_processes(tag_t job, const tag_t** sub_jobs);
+/* What WKF_set_decision on the signoff task answers once it has recorded the decision (0 or 2) and the
+ * state the task is in afterwards (0: unchanged). */
+VL_API void VT_set_decision_outcome(tag_t signoff_task, int answer, int state_after);
+/* The task actions and hold removals in call order: task, action (-1 for a hold removal) and comment (the
+ * text belongs to the stand-in until the next reset); false for an index out of range. */
+VL_API int VT_task_action_count(void);
+VL_API bool VT_task_action(int index, tag_t* task, int* action, const char** comment);
+/* The decision, its comment and its user recorded on a signoff (0, "" and 0 before any). */
+VL_API int VT_signoff_decision(tag_t signoff, const char** comment, tag_t* user);
 VL_EXTERN_C_END
 
 #endif
+

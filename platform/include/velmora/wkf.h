@@ -128,7 +128,8 @@ VL_EXTERN_C_BEGIN
 VL_API int WKF_ask_sub_task(tag_t task, const char* name, tag_t* sub_task);
 /* The direct subtasks in creation order (HPA array; null with count 0). */
 VL_API int WKF_ask_sub_tasks(tag_t task, int* count, tag_t** sub_tasks);
-/* Every task of the job of that task type, in creation order (HPA array; null with count 0). */
+/* Every task of the job below its root task of that task type, in creation order (HPA array; null with
+ * count 0); the root task is the process itself, of no task type. */
 VL_API int WKF_get_type_tasks(tag_t job, int task_type, int* count, tag_t** tasks);
 VL_API int WKF_ask_name(tag_t task, char name[WKF_name_size + 1]);
 VL_API int WKF_ask_state(tag_t task, int* state);
@@ -239,4 +240,34 @@ VL_EXTERN_C_END
  * started, with this code on the error stack; nothing is created then. */
 #define WKF_ERR_ALREADY_IN_PROCESS 22104
 /* ---- End of targets of running processes --------------------------------------- */
+/* ---- Task decisions: states as texts, parents, signoff decisions, task actions ---- */
+/* A new task below the root task is a do task (object type "WKFDoTask"); a review task's object type is
+ * "WKFReviewTask"; the root task's is "WKFTask". */
+#define eWKFDoTask eWKFTask
+/* The subtasks of a review level that choose its signoff team and take its decisions. */
+#define eWKFSelectSignoffTask 2
+#define eWKFPerformSignoffTask 3
+/* Actions of WKF_trigger_action besides WKF_complete_action. */
+#define WKF_approve_action 104
+#define WKF_reject_action 105
+/* The user is no member of a signoff of the review level. */
+#define WKF_ERR_NOT_A_REVIEWER 515195
+VL_EXTERN_C_BEGIN
+/* The name of a task state (HPA). */
+VL_API int WKF_ask_state_string2(int state, char** text);
+/* The task's parent task; 0 for a root task. */
+VL_API int WKF_ask_parent_task(tag_t task, tag_t* parent);
+/* Records the user's decision and comment on each signoff of the review level that the signoff task
+ * (a subtask of a review task) decides, the signoffs of the review task and of its subtasks whose member
+ * is one of the user's group members; a user with no such signoff is refused (WKF_ERR_NOT_A_REVIEWER).
+ * Answers 0, or what VT_set_decision_outcome set for the task (2: accepted with a warning), and leaves the
+ * task's state as that set it (unchanged by default). */
+VL_API int WKF_set_decision(tag_t signoff_task, tag_t user, int decision, const char* comment, logical flag);
+/* Runs the action on the task: WKF_complete_action completes it, WKF_approve_action completes a review
+ * task, WKF_reject_action leaves the state; every call is recorded (VT_task_action). */
+VL_API int WKF_trigger_action(tag_t task, int action, const char* comment);
+/* Removes the task's hold (recorded as the action -1). */
+VL_API int WKF_remove_task_hold(tag_t task);
+VL_EXTERN_C_END
+
 #endif

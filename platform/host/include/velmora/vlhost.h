@@ -31,8 +31,10 @@ VL_API int VLH_call_exit(const char* exit_name, int* decision, ...);
 VL_API int VLH_call_action_handler(const char* name, WKF_action_message_t message);
 /* The handler's decision; WKF_nogo and VLH_NOT_REGISTERED in *status when there is none. */
 VL_API WKF_decision_t VLH_call_rule_handler(const char* name, WKF_rule_message_t message, int* status);
-/* Runs the message on the object: the pre actions, the method's function, the
- * post actions, each with the message's arguments; the first failure ends it. */
+/* Runs the message on the object: the canned pre-conditions and pre actions bound to the message of the
+ * type or an ancestor type (by the names their functions were registered under), the method's pre actions,
+ * its function (for "delete" without a method of its own: the platform's delete, VT_delete_method), its post
+ * actions and the canned post actions, each with the message's arguments; the first failure ends it. */
 VL_API int VLH_call_method(const char* type_name, const char* prop_name, const char* message_name, tag_t object, ...);
 /* Calls every registered property-registration callback with the type's tag; the first failure ends it. */
 VL_API int VLH_call_property_callbacks(void);

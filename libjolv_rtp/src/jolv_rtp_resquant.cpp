@@ -1,0 +1,357 @@
+// Resulting quantity and unit of measure: the quantity a BOM line really carries (an alternative
+// quantity attribute, summed over the occurrences packed into the line) and the unit an item really
+// carries (an attribute of its master form or of itself, else its unit's symbol).
+#include "jolv_rtp_resquant.hpp"
+
+#include <jolv/jolv_class_test.h>
+#include <jolv/jolv_forms.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_log.h>
+#include <jolv/jolv_profile.h>
+#include <jolv/jolv_rtp_resquant.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/art.h>
+#include <velmora/asb.h>
+#include <velmora/hpa.h>
+#include <velmora/prv.h>
+#include <velmora/unt.h>
+
+#include <strings.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "jolv_rtp_frame.hpp"
+#include "jolv_rtp_settings.hpp"
+
+namespace {
+
+constexpr const char* kAltQuantKey = "Prop_ALTQUANT";
+constexpr const char* kDefaultAltQuant = "JOLV_ALTQUANT";
+constexpr const char* kResUomKey = "Prop_RESUOM";
+constexpr const char* kDefaultResUom = "JOLV_string_06";
+constexpr const char* kBusinessTypeSection = "JOLV_BusinessObjectType";
+constexpr const char* kDefaultBusinessKind = "s";
+
+bool g_quantityLoaded = false;
+bool g_unitLoaded = false;
+
+std::string runtime_key(const char* section, const std::string& key, const std::string& defaultValue) {
+    char value[1025] = "";
+    JOLV_GetIniString(section, key.c_str(), value, defaultValue.c_str());
+    return value;
+}
+
+// The plain key, then "<type>_<key>", then "<type>.<key>", each taking the one before as its default.
+// The keys are built whole (a long type name makes a long key, never a cut one).
+std::string configured_attribute(const char* key, const char* defaultValue, const char* itemType) {
+    const char* section = jolv::rtp::kRuntimePropertiesSection;
+    std::string name = runtime_key(section, key, defaultValue);
+    name = runtime_key(section, std::string(itemType) + "_" + key, name);
+    return runtime_key(section, std::string(itemType) + "." + key, name);
+}
+
+std::string text_of(const char* text) { return text ? text : ""; }
+
+// The line's item type (short form of the wrapper: a failure returns from here).
+int read_item_type(tag_t line, char** type) {
+    int status = 0;
+    JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_string(line, "bl_item_object_type", type));
+    return status;
+}
+
+// The line's bl_quantity as text: the status of the read, *present when it gave a text.
+int read_quantity_text(tag_t line, std::string* text, bool* present) {
+    int status = 0;
+    char* quantity = nullptr;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(line, "bl_quantity", &quantity));
+    *present = quantity != nullptr;
+    *text = text_of(quantity);
+    HPA_free(quantity);
+    return status;
+}
+
+// Adds the attribute's value of the line to the sum; a text with a point sets the decimal flag.
+int add_value(tag_t line, const char* attribute, double* sum, bool* decimal) {
+    int status = 0;
+    char* text = nullptr;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(line, attribute, &text));
+    if (status == 0 && text) {
+        *sum += std::atof(text);
+        if (!*decimal && std::strchr(text, '.')) *decimal = true;
+    }
+    HPA_free(text);
+    return status;
+}
+
+// The packed lines of the matching child, then its own value (read unpacked, packed again after).
+int add_packed_values(tag_t child, const char* attribute, double* sum, bool* decimal) {
+    int status = 0, count = 0;
+    tag_t* packed = nullptr;
+    JOLV_TRACED_CALL(status, ASB_line_ask_packed_lines(child, &count, &packed));
+    if (status == 0) {
+        JOLV_DEBUG("The BOMLine has <%d> packed lines\n", count);
+        *decimal = false;
+        for (int i = 0; i < count && status == 0; ++i) status = add_value(packed[i], attribute, sum, decimal);
+    }
+    HPA_free(packed);
+    if (status == 0) JOLV_TRACED_CALL(status, ASB_line_unpack(child));
+    if (status == 0) status = add_value(child, attribute, sum, decimal);
+    if (status == 0) JOLV_TRACED_CALL(status, ASB_line_pack(child));
+    return status;
+}
+
+bool same_position(tag_t child, tag_t item, const char* sequence, int* status) {
+    tag_t childItem = NULLTAG;
+    char* childSequence = nullptr;
+    JOLV_TRACED_CALL(*status, PRV_ask_value_tag(child, "bl_item", &childItem));
+    if (*status == 0) JOLV_TRACED_CALL(*status, PRV_ask_value_string(child, "bl_sequence_no", &childSequence));
+    bool same = *status == 0 && childItem == item && sequence && *sequence && childSequence && *childSequence &&
+                strcasecmp(sequence, childSequence) == 0;
+    HPA_free(childSequence);
+    return same;
+}
+
+// Walks the children of the temporary window's top line up to the one at the line's position.
+int sum_in_window(tag_t window, tag_t bvr, tag_t item, const char* sequence, const char* attribute, double* sum,
+                  bool* decimal) {
+    int status = 0, count = 0;
+    tag_t top = NULLTAG;
+    tag_t* children = nullptr;
+    JOLV_TRACED_CALL(status, ASB_set_window_top_line_bvr(window, bvr, &top));
+    if (status == 0) JOLV_TRACED_CALL(status, ASB_set_window_pack_all(window, true));
+    if (status == 0) JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(top, &count, &children));
+    for (int i = 0; i < count && status == 0; ++i) {
+        if (same_position(children[i], item, sequence, &status)) {
+            status = add_packed_values(children[i], attribute, sum, decimal);
+            break;
+        }
+    }
+    HPA_free(children);
+    return status;
+}
+
+// A packed line: the sum of the packed occurrences, else its bl_quantity.
+int packed_quantity(tag_t line, const char* attribute, bool each, std::string* result, bool* has) {
+    double sum = 0;
+    bool decimal = false;
+    int status = jolv::rtp::ProcessPackedLine(line, attribute, &sum, &decimal);
+    std::string quantity;
+    bool present = false;
+    if (each) {
+        JOLV_DEBUG("The BOMLine has UoM each\n");
+        if (sum == 0) {
+            JOLV_DEBUG("C.\n");
+            int readStatus = read_quantity_text(line, &quantity, &present);
+            if (status == 0) status = readStatus;
+            if (!quantity.empty()) sum = std::atoi(quantity.c_str());
+            if (sum == 0) {
+                JOLV_DEBUG("D.\n");
+                sum = 1;
+            }
+        }
+        *result = jolv::rtp::FormatQuantity(sum, decimal);
+        *has = true;
+    } else {
+        JOLV_DEBUG("The BOMLine has UoM other than each\n");
+        if (sum != 0) {
+            *result = jolv::rtp::FormatQuantity(sum, true);
+            *has = true;
+        } else {
+            int readStatus = read_quantity_text(line, result, has);
+            if (status == 0) status = readStatus;
+        }
+    }
+    return status;
+}
+
+// An unpacked line: its alternative quantity, else its bl_quantity (in the unit each a whole number, 1 for none).
+int unpacked_quantity(tag_t line, const char* attribute, bool each, std::string* result, bool* has) {
+    int status = 0;
+    char* alternative = nullptr;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(line, attribute, &alternative));
+    std::string text = text_of(alternative);
+    HPA_free(alternative);
+    if (status != 0) return status;
+    if (!text.empty()) {
+        *result = text;
+        *has = true;
+        return 0;
+    }
+    if (!each) {
+        JOLV_DEBUG("The BOMLine has UoM other than each\n");
+        return read_quantity_text(line, result, has);
+    }
+    JOLV_DEBUG("The BOMLine has UoM each\n");
+    JOLV_DEBUG("A.\n");
+    std::string quantity;
+    bool present = false;
+    status = read_quantity_text(line, &quantity, &present);
+    int number = quantity.empty() ? 0 : std::atoi(quantity.c_str());
+    if (number == 0) {
+        JOLV_DEBUG("B.\n");
+        number = 1;
+    }
+    *result = jolv::rtp::FormatQuantity(number, false);
+    *has = true;
+    return status;
+}
+
+// The item the unit is asked of: a BOM line's bl_item, a revision's item, else the object itself.
+int unit_item(tag_t object, bool bomLine, tag_t* item) {
+    int status = 0;
+    *item = NULLTAG;
+    if (bomLine) {
+        JOLV_TRACED_CALL(status, PRV_ask_value_tag(object, "bl_item", item));
+        return status;
+    }
+    bool isRevision = false;
+    JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(object, "ItemRevision", &isRevision));
+    if (status == 0 && isRevision) JOLV_TRACED_CALL(status, ART_ask_item_of_rev(object, item));
+    else if (status == 0) *item = object;
+    return status;
+}
+
+// The unit attribute's text on the item or its master form, the unit's symbol when it is empty or " ".
+int unit_text(tag_t item, std::string* value, bool* has) {
+    int status = 0;
+    char* type = nullptr;
+    tag_t unit = NULLTAG;
+    std::string attribute, kind;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_type", &type));
+    if (status == 0) JOLV_TRACED_CALL(status, ART_ask_unit_of_measure(item, &unit));
+    if (status == 0 && type) {
+        kind = runtime_key(kBusinessTypeSection, type, kDefaultBusinessKind);
+        attribute = configured_attribute(kResUomKey, kDefaultResUom, type);
+    }
+    HPA_free(type);
+    if (attribute.empty()) {
+        JOLV_WARNING("JOLV_RTP_res_uom Prop not def\n");
+        return status;
+    }
+    tag_t source = item;
+    if (kind.empty() || kind[0] != 'p') JOLV_TRACED_CALL(status, JOLV_GetMasterForm(item, &source));
+    char* text = nullptr;
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(source, attribute.c_str(), &text));
+    *has = text != nullptr;
+    *value = text_of(text);
+    HPA_free(text);
+    if (unit != NULLTAG && status == 0 && (value->empty() || *value == " ")) {
+        char* symbol = nullptr;
+        JOLV_TRACED_CALL(status, UNT_ask_symbol(unit, &symbol));
+        if (status == 0 && symbol) {
+            *value = symbol;
+            *has = true;
+        }
+        HPA_free(symbol);
+    }
+    return status;
+}
+
+}  // namespace
+
+namespace jolv {
+namespace rtp {
+
+std::string FormatQuantity(double value, bool decimal) {
+    const double whole = std::trunc(value);
+    const bool fitsInt = whole >= INT_MIN && whole <= INT_MAX;
+    const int needed = decimal   ? std::snprintf(nullptr, 0, "%f", value)
+                       : fitsInt ? std::snprintf(nullptr, 0, "%d", static_cast<int>(whole))
+                                 : std::snprintf(nullptr, 0, "%.0f", whole);
+    if (needed < 0) return std::string();
+    std::string text(static_cast<size_t>(needed) + 1, '\0');
+    if (decimal) std::snprintf(&text[0], text.size(), "%f", value);
+    else if (fitsInt) std::snprintf(&text[0], text.size(), "%d", static_cast<int>(whole));
+    else std::snprintf(&text[0], text.size(), "%.0f", whole);
+    text.resize(static_cast<size_t>(needed));
+    return text;
+}
+
+int ProcessPackedLine(tag_t line, const char* attribute, double* sum, bool* decimal) {
+    int status = 0;
+    tag_t parent = NULLTAG, item = NULLTAG, bvr = NULLTAG, window = NULLTAG;
+    char* sequence = nullptr;
+    JOLV_TRACED_CALL(status, PRV_ask_value_tag(line, "bl_parent", &parent));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tag(line, "bl_item", &item));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(line, "bl_sequence_no", &sequence));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tag(parent, "bl_bomview_rev", &bvr));
+    if (status == 0) JOLV_TRACED_CALL(status, ASB_create_window(&window));
+    if (status == 0) status = sum_in_window(window, bvr, item, sequence, attribute, sum, decimal);
+    HPA_free(sequence);
+    if (window != NULLTAG) ASB_close_window(window);
+    return status;
+}
+
+int _JOLV_RTP_res_uom(HKS_message_t* m, va_list args, bool bomLine) {
+    JOLV_FUNCTION_TRACE("_JOLV_RTP_res_uom");
+    if (LoadRuntimeProperties(&g_unitLoaded)) ConvertPreferenceSection(kBusinessTypeSection, true);
+    char** value = TextOutput(args);
+    tag_t item = NULLTAG;
+    std::string text;
+    bool has = false;
+    int status = unit_item(m->object_tag, bomLine, &item);
+    if (status == 0 && item != NULLTAG) status = unit_text(item, &text, &has);
+    JOLV_DEBUG("resuom [%s]\n", text.c_str());
+    if (has && value) *value = JOLV_CopyString(text.c_str());
+    JOLV_DeletePrefProfile();
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+}  // namespace rtp
+}  // namespace jolv
+
+using jolv::rtp::_JOLV_RTP_res_uom;
+
+int JOLV_RTP_jolv_resquant(HKS_message_t* m, va_list args) {
+    JOLV_FUNCTION_TRACE("JOLV_RTP_jolv_resquant\n");
+    jolv::rtp::LoadRuntimeProperties(&g_quantityLoaded);
+    char** value = jolv::rtp::TextOutput(args);
+    const tag_t line = m->object_tag;
+    char* type = nullptr;
+    int status = read_item_type(line, &type);
+    if (status != 0) {
+        JOLV_DeletePrefProfile();
+        JOLV_FUNCTION_EXIT();
+        return status;
+    }
+    const std::string attribute = configured_attribute(kAltQuantKey, kDefaultAltQuant, text_of(type).c_str());
+    HPA_free(type);
+    if (attribute.empty()) {
+        JOLV_DeletePrefProfile();
+        JOLV_FUNCTION_EXIT_AS("JOLV_RTP_jolv_resquant Prop not def\n");
+        return 0;
+    }
+    bool packed = false;
+    tag_t unit = NULLTAG;
+    int readStatus = 0;
+    JOLV_TRACED_CALL(readStatus, PRV_ask_value_logical(line, "bl_is_packed", &packed));
+    if (readStatus != 0) packed = false;
+    JOLV_TRACED_CALL(readStatus, PRV_ask_value_tag(line, "bl_uom", &unit));
+    if (readStatus != 0) unit = NULLTAG;
+    std::string result;
+    bool has = false;
+    status = packed ? packed_quantity(line, attribute.c_str(), unit == NULLTAG, &result, &has)
+                    : unpacked_quantity(line, attribute.c_str(), unit == NULLTAG, &result, &has);
+    if (has && value) *value = JOLV_CopyString(result.c_str());
+    JOLV_DeletePrefProfile();
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
+int JOLV_RTP_res_uom(HKS_message_t* m, va_list args) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, _JOLV_RTP_res_uom(m,args, false));
+    return 0;
+}
+
+int JOLV_RTP_res_uom_bomline(HKS_message_t* m, va_list args) {
+    int status = 0;
+    JOLV_TRACED_CALL(status, _JOLV_RTP_res_uom(m, args, true));
+    return 0;
+}

@@ -1,0 +1,44 @@
+// The decision core of a running workflow job: the current review level decided, the current do task
+// completed or commented, the job deleted; with the job's locks over its whole task tree, the lock
+// diagnostic and the report of the error stack after a failed decision. None is exported.
+#pragma once
+#include <velmora/base.h>
+
+// Task kinds, as WKF_get_type_tasks takes them.
+constexpr int kDoTaskKind = 0;      // eWKFDoTask
+constexpr int kReviewTaskKind = 1;  // eWKFReviewTask
+
+// No started do task / no started review task.
+constexpr int kNoStartedDoTask = 33017;
+constexpr int kNoStartedReviewTask = 22303;
+// The job is referenced by objects other than workflow tasks and jobs.
+constexpr int kJobStillReferenced = 919307;
+
+// Decides the job's current review level for the logged-in user ("any" or the level's name; null decides
+// nothing). *reviewTaskFound: a started review task was found.
+int JOLV_set_decision(tag_t job, tag_t givenTask, const char* levelName, int decision, const char* comment,
+                      bool* reviewTaskFound);
+// Completes the job's current do task, or only writes the comment onto it ("any" or the task's name).
+// *done: the completion (or the comment) succeeded.
+int JOLV_complete_task(tag_t job, tag_t givenTask, const char* taskName, const char* comment, bool commentOnly,
+                       bool* done);
+// Deletes a workflow job that nothing but its own tasks and jobs references.
+int JOLV_delete_job(tag_t job);
+
+// The job's first started task of the kind and its name (never null but for want of memory; HPA).
+int JOLV_ask_current_task_of_type(tag_t job, int taskKind, tag_t* task, char** taskName);
+int JOLV_ask_current_review_task(tag_t job, tag_t* task, char** name);
+// Whether the task is of the kind (subtypes included) and, asked for a review task, whether its parent is
+// a review task (parentIsReview may be null).
+int IsTaskOfType(tag_t task, int taskKind, bool* isOfKind, bool* parentIsReview);
+int HasTaskState(tag_t task, int state, bool* inState);
+// Whether the object is a workflow task or a job; always 0 (a failed query answers false).
+int JOLV_CheckSubtask(tag_t object, bool* isTaskOrJob);
+
+// The modify lock on the job, its root task and, depth first, every subtask (lock false: released).
+int lock_job(tag_t job, bool lock);
+int lock_task(tag_t task, bool lock);
+// Logs the object's load state, lock kind and who holds the lock.
+int verify_elo_lock(tag_t object);
+// Lists the error stack after a failed decision: 0 when the failure may be ignored (38015), else the status.
+int ReportErrorStack(int failingStatus);

@@ -1,0 +1,46 @@
+// HKS test control: canned functions by name and type ancestry for the host's message runs, and the
+// platform's own delete method.
+#include "object_model.hpp"
+
+#include <velmora/prv.h>
+#include <velmora/testing_registry.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace vstub;
+using namespace vstub::objects;
+
+extern "C" {
+
+HKS_function_t VT_find_canned_function(const char* name) {
+    for (int i = 0; name && i < VT_canned_function_count(); ++i)
+        if (std::strcmp(VT_canned_function(i)->name, name) == 0) return VT_canned_function(i)->function;
+    return nullptr;
+}
+
+bool VT_type_is_a(const char* type_name, const char* ancestor) {
+    return type_name && ancestor && type_is_a(type_name, ancestor);
+}
+
+int VT_delete_method(tag_t object) {
+    Object* o = find_object(object);
+    if (!o) return fail(kInvalidArgument);
+    if (class_is_a(o->class_name, kRelation)) {
+        o->deleted = true;
+        return 0;
+    }
+    std::vector<Object*> relations;
+    for (const Object* r : relations_where(object, NULLTAG, NULLTAG, NULLTAG)) relations.push_back(find_object(r->tag));
+    for (const Object* r : relations_where(NULLTAG, object, NULLTAG, NULLTAG)) relations.push_back(find_object(r->tag));
+    for (Object* r : relations) r->deleted = true;
+    int rc = PRV_refresh(object, true);
+    if (rc == 0) rc = PRV_delete(object);
+    if (rc != 0) {
+        PRV_refresh(object, false);
+        for (Object* r : relations) r->deleted = false;
+    }
+    return rc;
+}
+
+}  // extern "C"
