@@ -95,6 +95,7 @@ TEST_F(VolumeProgram, ListsVolumeDataAndGoesOnAfterAVolumeThatCannotBeRead) {
     write("site.cfg", read("site.cfg") + "fail FSX_ask_path 1 515190\n");
     BatchRun failing = volumes({"-file=out.txt"});
     EXPECT_EQ(failing.code, shell_code(515190));
+    EXPECT_TRUE(contains(failing.out, "ERROR while getting infos about volume: \"515190\""));
     EXPECT_EQ(read("out.txt"), "ERROR while getting infos about volume: \"515190\", \"The storage volume is not valid.\"\n\n"
                                "V2;node2;Windows;;D:\\vol2\n");
 }
@@ -195,11 +196,25 @@ TEST_F(VolumeProgram, AccessLinesAreCheckedAndGrantAndRevokeReachTheSite) {
                                     "ERROR in line 1 of input file: Unknown reserved word <>!\n"
                                     "ERROR in line 1 of input file: Volume <> could not be found in Marvost!\n"))
         << three.out;
-    BatchRun unknown = modify("V1;USER;nobody;grant\nV1;GROUP;nogroup;revoke\nV1;ROLE;x;grant\n", {"-access"});
-    EXPECT_EQ(unknown.code, shell_code(-210));
-    EXPECT_TRUE(contains(unknown.out, "ERROR in line 1 of input file: User <nobody> could not be found in Marvost!\n"));
-    EXPECT_TRUE(contains(unknown.out, "ERROR in line 2 of input file: Group <nogroup> could not be found in Marvost!\n"));
-    EXPECT_TRUE(contains(unknown.out, "ERROR in line 3 of input file: Unknown reserved word <ROLE>!\n"));
+    struct Case {
+        std::string input;
+        int code;
+        std::string message;
+    } wrong[] = {
+        {"V1;USER;nobody;grant\n", -260, "ERROR in line 1 of input file: User <nobody> could not be found in Marvost!\n"},
+        {"V1;GROUP;nogroup;revoke\n", -260,
+         "ERROR in line 1 of input file: Group <nogroup> could not be found in Marvost!\n"},
+        {"V9;USER;u1;grant\n", -260, "ERROR in line 1 of input file: Volume <V9> could not be found in Marvost!\n"},
+        {"# a comment\nV1;ROLE;x;grant\n", -210, "ERROR in line 2 of input file: Unknown reserved word <ROLE>!\n"},
+        {"V1;USER;u1;Grant\n", -210, "ERROR in line 1 of input file: Unknown reserved word <Grant>!\n"},
+    };
+    for (const Case& c : wrong) {
+        BatchRun r = modify(c.input, {"-access"});
+        EXPECT_EQ(r.code, shell_code(c.code)) << c.input << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << c.input << r.out;
+        EXPECT_FALSE(contains(r.out, "Start modifying access")) << c.input << r.out;
+    }
+    EXPECT_EQ(site_lines("access "), (std::vector<std::string>{"access V1 USER u1", "access V1 GROUP g1"}));
 
     BatchRun changed = modify("V2;USER;u1;grant\nV1;GROUP;g1;revoke\n", {"-access"});
     EXPECT_EQ(changed.code, 0) << changed.out;

@@ -244,12 +244,12 @@ void list_volume_data(int count, const tag_t* volumes, const std::string& output
         if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_path(volumes[i], FSX_machine_windows, &windows_path));
         std::string n = taken(name), d = taken(node), u = taken(unix_path), w = taken(windows_path);
         if (status != 0) {
-            Report::to_file(output, format("ERROR while getting infos about volume: \"%d\", \"%s\"\n\n", status,
+            report->to_file(output, format("ERROR while getting infos about volume: \"%d\", \"%s\"\n\n", status,
                                            error_text(status).c_str()));
             report->set_result(status);
             continue;
         }
-        Report::to_file(output, n + ";" + d + ";" + machine_text(kind) + ";" + u + ";" + w + "\n");
+        report->to_file(output, n + ";" + d + ";" + machine_text(kind) + ";" + u + ";" + w + "\n");
     }
 }
 
@@ -258,54 +258,59 @@ struct AccessClasses {
     tag_t group = NULLTAG;
 };
 
-// The access entries of one volume; false when an entry's class or name cannot be read.
-bool list_access_entries(const std::string& volume, int count, const tag_t* entries, const AccessClasses& classes,
-                         const std::string& output, Report* report) {
+// The access entries of one volume; the status of the first entry whose class or name cannot be read
+// (the entries after it are skipped), or 0.
+int list_access_entries(const std::string& volume, int count, const tag_t* entries, const AccessClasses& classes,
+                        const std::string& output, Report* report) {
     for (int j = 0; j < count; ++j) {
         int status = 0;
         tag_t class_id = NULLTAG;
         JOLV_TRACED_CALL(status, KDB_class_of_instance(entries[j], &class_id));
-        if (status != 0) return false;
+        if (status != 0) return status;
         if (class_id == classes.user) {
             JOLV_TRACE(" User found ...\n");
             char id[URG_user_id_size_c + 1] = "";
             JOLV_TRACED_CALL(status, URG_ask_user_identifier(entries[j], id));
-            if (status != 0) return false;
-            Report::to_file(output, volume + ";USER;" + id + ";grant\n");
+            if (status != 0) return status;
+            report->to_file(output, volume + ";USER;" + id + ";grant\n");
         } else if (class_id == classes.group) {
             JOLV_TRACE(" Group found ...\n");
             char name[URG_group_name_size_c + 1] = "";
             JOLV_TRACED_CALL(status, URG_ask_group_name(entries[j], name));
-            if (status != 0) return false;
-            Report::to_file(output, volume + ";GROUP;" + name + ";grant\n");
+            if (status != 0) return status;
+            report->to_file(output, volume + ";GROUP;" + name + ";grant\n");
         } else {
             std::string text = format("ERROR  : Unknown class of access-tag <%d>!\n", static_cast<int>(entries[j]));
             report->to_log(text);
-            std::fputs(text.c_str(), stdout);
+            report->print(text);
         }
     }
-    return true;
+    return 0;
 }
 
-// The groups without access to the volume.
-void list_revoked_groups(const std::string& volume, int count, const tag_t* entries, const std::string& output) {
+// The groups without access to the volume; the status of the group list, or 0.
+int list_revoked_groups(const std::string& volume, int count, const tag_t* entries, const std::string& output,
+                        Report* report) {
     int n = 0;
     tag_t* groups = nullptr;
     void* reserved = nullptr;
     char** names = nullptr;
-    URG_list_h_groups(&n, &groups, &reserved, &names);
+    int status = URG_list_h_groups(&n, &groups, &reserved, &names);
     JOLV_TRACE("Number of groups: %d \n", n);
     for (int j = 0; j < n; ++j) {
         JOLV_TRACE("group_tags[j]= %d  group_names[j]= %s\n", static_cast<int>(groups[j]), names[j]);
         if (std::find(entries, entries + count, groups[j]) == entries + count)
-            Report::to_file(output, volume + ";GROUP;" + names[j] + ";revoke\n");
+            report->to_file(output, volume + ";GROUP;" + names[j] + ";revoke\n");
     }
     for (int j = 0; names && j < n; ++j) HPA_free(names[j]);
     HPA_free(names);
     HPA_free(groups);
     HPA_free(reserved);
+    return status;
 }
 
+// A query of the access listing that fails leaves its lines out, and its status becomes the run's result
+// (a listing with lines missing is no success).
 void list_access(int count, const tag_t* volumes, const std::string& output, Report* report) {
     JOLV_TRACE("Case of access flag  -mode=list\n");
     JOLV_TRACE("n_volumes = %d\n", count);
@@ -313,7 +318,10 @@ void list_access(int count, const tag_t* volumes, const std::string& output, Rep
     AccessClasses classes;
     JOLV_TRACED_CALL(status, KDB_class_id_of_class("Group", &classes.group));
     if (status == 0) JOLV_TRACED_CALL(status, KDB_class_id_of_class("User", &classes.user));
-    if (status != 0) return;
+    if (status != 0) {
+        report->set_result(status);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         char* name = nullptr;
         int n = 0;
@@ -322,24 +330,11 @@ void list_access(int count, const tag_t* volumes, const std::string& output, Rep
         std::string volume = taken(name);
         if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_access_list(volumes[i], &n, &entries));
         JOLV_TRACE("access_count = %d\n", n);
-        if (status == 0 && list_access_entries(volume, n, entries, classes, output, report))
-            list_revoked_groups(volume, n, entries, output);
+        if (status == 0) status = list_access_entries(volume, n, entries, classes, output, report);
+        if (status == 0) status = list_revoked_groups(volume, n, entries, output, report);
+        if (status != 0) report->set_result(status);
         HPA_free(entries);
     }
-}
-
-void list(const Options& o, Report* report) {
-    int status = 0;
-    int count = 0;
-    tag_t* volumes = nullptr;
-    JOLV_TRACED_CALL(status, FSX_extent(&count, &volumes));
-    if (status != 0) {
-        report->fail(status, format("ERROR while listing volumes: \"%d\", \"%s\"\n\n", status, error_text(status).c_str()));
-        return;
-    }
-    if (o.access) list_access(count, volumes, o.file, report);
-    else list_volume_data(count, volumes, o.file, report);
-    HPA_free(volumes);
 }
 
 // Each line of the input file, read 255 characters at a time, with its number (the first is 1).
@@ -460,23 +455,17 @@ void modify_access_line(int line, const char* text, bool dryrun, Report* report)
                            fields[2].c_str(), fields[3].c_str()));
 }
 
-void modify(const Options& o, Report* report) {
-    if (o.access) JOLV_TRACE("\n\nCase of access flag    mode modify\n");
-    for_each_line(o.file, [&](int line, const char* text) {
-        if (o.access) modify_access_line(line, text, o.dryrun, report);
-        else modify_volume_line(line, text, o.dryrun, report);
-    });
-}
-
 }  // namespace
 
-void Report::to_file(const std::string& path, const std::string& text) {
+void Report::to_file(const std::string& path, const std::string& text) const {
     if (FILE* f = std::fopen(path.c_str(), "a")) {
         std::fputs(text.c_str(), f);
         std::fclose(f);
     }
-    std::fputs(text.c_str(), stdout);
+    print(text);
 }
+
+void Report::print(const std::string& text) const { std::fputs(text.c_str(), out_); }
 
 void Report::to_log(const std::string& text) const {
     if (log_file_.empty()) return;
@@ -488,17 +477,39 @@ void Report::to_log(const std::string& text) const {
 
 void Report::message(const std::string& text) const {
     to_log(text);
-    std::fputs(text.c_str(), stdout);
+    print(text);
 }
 
 void Report::indented(const std::string& text) const {
     to_log(text);
-    std::printf("  %s", text.c_str());
+    std::fprintf(out_, "  %s", text.c_str());
 }
 
 void Report::fail(int code, const std::string& text) {
     message(text);
     result_ = code;
+}
+
+void list_volumes(const std::string& output, bool access, Report* report) {
+    int status = 0;
+    int count = 0;
+    tag_t* volumes = nullptr;
+    JOLV_TRACED_CALL(status, FSX_extent(&count, &volumes));
+    if (status != 0) {
+        report->fail(status, format("ERROR while listing volumes: \"%d\", \"%s\"\n\n", status, error_text(status).c_str()));
+        return;
+    }
+    if (access) list_access(count, volumes, output, report);
+    else list_volume_data(count, volumes, output, report);
+    HPA_free(volumes);
+}
+
+void modify_volumes(const std::string& input, bool access, bool dryrun, Report* report) {
+    if (access) JOLV_TRACE("\n\nCase of access flag    mode modify\n");
+    for_each_line(input, [&](int line, const char* text) {
+        if (access) modify_access_line(line, text, dryrun, report);
+        else modify_volume_line(line, text, dryrun, report);
+    });
 }
 
 int machine_kind(const std::string& text) {
@@ -627,8 +638,8 @@ int run(int, char**) {
         leave();
         return 1;
     }
-    if (o.mode == "list") list(o, &report);
-    else modify(o, &report);
+    if (o.mode == "list") list_volumes(o.file, o.access, &report);
+    else modify_volumes(o.file, o.access, o.dryrun, &report);
     leave();
     std::printf("\nQDK-Logout.\n");
     JOLV_FUNCTION_EXIT();

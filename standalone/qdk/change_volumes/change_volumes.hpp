@@ -2,7 +2,9 @@
 // moves and grants or revokes access from an input file, with a dry run; only members of the group dba
 // may run it.
 #pragma once
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jolv::volumes {
@@ -10,23 +12,27 @@ namespace jolv::volumes {
 constexpr const char* kProgram = "jolv_change_volumes V10.1.1.0";
 constexpr int kLineBuffer = 256;  // input lines are read at most 255 characters at a time
 
-// One run's reporting: a message goes to the log file (when -log= is given) and to standard output.
+// One run's reporting: a message goes to the log file (when -log= is given) and to standard output (or
+// the stream given).
 class Report {
 public:
-    explicit Report(std::string log_file) : log_file_(std::move(log_file)) {}
+    explicit Report(std::string log_file, std::FILE* out = stdout) : log_file_(std::move(log_file)), out_(out) {}
     void message(const std::string& text) const;
     // The message, printed with two blanks in front.
     void indented(const std::string& text) const;
     // The message, and the run's result becomes the code.
     void fail(int code, const std::string& text);
     // Appends the text to the file (opened for the one write) and prints it.
-    static void to_file(const std::string& path, const std::string& text);
+    void to_file(const std::string& path, const std::string& text) const;
     void to_log(const std::string& text) const;
+    // Prints the text only.
+    void print(const std::string& text) const;
     int result() const { return result_; }
     void set_result(int code) { result_ = code; }
 
 private:
     std::string log_file_;  // "": no log
+    std::FILE* out_;
     int result_ = 0;
 };
 
@@ -40,6 +46,11 @@ std::vector<std::string> split_line(const char* line);
 // "Windows", "VMS", "Unix" as the machine kinds 0, 1, 2; -1 for another text (and back, "" for another kind).
 int machine_kind(const std::string& text);
 std::string machine_text(int kind);
+
+// The listing of volume data (or with access the access lists) into the output file, and the changes of
+// the input file's lines (volume data, or access); the run's result is the report's.
+void list_volumes(const std::string& output, bool access, Report* report);
+void modify_volumes(const std::string& input, bool access, bool dryrun, Report* report);
 
 void print_usage();
 // The program (QDK_user_main).
