@@ -86,7 +86,31 @@ int hand_out_tags(const std::vector<tag_t>& tags, int* count, tag_t** out) {
     return 0;
 }
 
+// A text of the volume (HPA), null after a failure.
+int hand_out_field(tag_t volume, std::string Volume::*field, char** out) {
+    if (!out) return fail(33080);
+    *out = nullptr;
+    int rc = 0;
+    Volume* v = volume_or_fail(volume, &rc);
+    return v ? hand_out(v->*field, out) : rc;
+}
+
 bool is_accessor(tag_t tag) { return find_user(tag) || find_group(tag); }
+
+// The volume whose access a grant or revoke changes: null (and *rc) without a session, for a wrong volume or
+// for an accessor that is no user or group.
+Volume* access_change_of(tag_t volume, tag_t accessor, int* rc) {
+    if (!store().session.user) {
+        *rc = fail(515142);
+        return nullptr;
+    }
+    Volume* v = volume_or_fail(volume, rc);
+    if (v && !is_accessor(accessor)) {
+        *rc = fail(FSX_invalid_accessor);
+        return nullptr;
+    }
+    return v;
+}
 
 int change(tag_t volume, const char* name, const char* node, char* paths[FSX_machine_kinds], int kind) {
     if (!node || !paths || kind < 0 || kind >= FSX_machine_kinds) return fail(33080);
@@ -115,20 +139,12 @@ int FSX_extent(int* count, tag_t** volumes) {
 
 int FSX_ask_name(tag_t volume, char** name) {
     if (int rc = enter(__func__)) return rc;
-    if (!name) return fail(33080);
-    *name = nullptr;
-    int rc = 0;
-    Volume* v = volume_or_fail(volume, &rc);
-    return v ? hand_out(v->name, name) : rc;
+    return hand_out_field(volume, &Volume::name, name);
 }
 
 int FSX_ask_node_name(tag_t volume, char** node) {
     if (int rc = enter(__func__)) return rc;
-    if (!node) return fail(33080);
-    *node = nullptr;
-    int rc = 0;
-    Volume* v = volume_or_fail(volume, &rc);
-    return v ? hand_out(v->node, node) : rc;
+    return hand_out_field(volume, &Volume::node, node);
 }
 
 int FSX_ask_machine_type(tag_t volume, int* kind) {
@@ -182,22 +198,18 @@ int FSX_moveEx(tag_t volume, const char* node, char* paths[FSX_machine_kinds], i
 
 int FSX_grant_access(tag_t volume, tag_t accessor) {
     if (int rc = enter(__func__)) return rc;
-    if (!store().session.user) return fail(515142);
     int rc = 0;
-    Volume* v = volume_or_fail(volume, &rc);
+    Volume* v = access_change_of(volume, accessor, &rc);
     if (!v) return rc;
-    if (!is_accessor(accessor)) return fail(FSX_invalid_accessor);
     if (std::find(v->access.begin(), v->access.end(), accessor) == v->access.end()) v->access.push_back(accessor);
     return 0;
 }
 
 int FSX_revoke_access(tag_t volume, tag_t accessor) {
     if (int rc = enter(__func__)) return rc;
-    if (!store().session.user) return fail(515142);
     int rc = 0;
-    Volume* v = volume_or_fail(volume, &rc);
+    Volume* v = access_change_of(volume, accessor, &rc);
     if (!v) return rc;
-    if (!is_accessor(accessor)) return fail(FSX_invalid_accessor);
     v->access.erase(std::remove(v->access.begin(), v->access.end(), accessor), v->access.end());
     return 0;
 }

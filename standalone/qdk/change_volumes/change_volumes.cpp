@@ -4,6 +4,8 @@
 // cut (a cut path could move a volume to another directory).
 #include "change_volumes.hpp"
 
+#include "batch_text.hpp"
+
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -29,20 +31,19 @@ namespace {
 
 constexpr const char* kStars = "***************************************************************";
 
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-    int n = std::snprintf(nullptr, 0, pattern, args...);
-    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) std::snprintf(text.data(), text.size() + 1, pattern, args...);
-    return text;
+using jolv::batch::format;
+
+// A text the platform handed out, or "" after a failed call.
+std::string taken(char* text) {
+    std::string copy = text ? text : "";
+    HPA_free(text);
+    return copy;
 }
 
 std::string error_text(int status) {
     char* text = nullptr;
     DGN_ask_error_text(status, &text);
-    std::string copy = text ? text : "";
-    HPA_free(text);
-    return copy;
+    return taken(text);
 }
 
 // A flag option given exactly (the argument query matches by prefix).
@@ -224,13 +225,6 @@ bool report_site(Report* report) {
     return true;
 }
 
-// A text the platform handed out, or "" after a failed call.
-std::string taken(char* text) {
-    std::string copy = text ? text : "";
-    HPA_free(text);
-    return copy;
-}
-
 void list_volume_data(int count, const tag_t* volumes, const std::string& output, Report* report) {
     JOLV_TRACE("No access_flag\n");
     for (int i = 0; i < count; ++i) {
@@ -375,6 +369,16 @@ void change_volume(tag_t volume, const std::vector<std::string>& f, int kind, bo
     report->message(format(move ? "Finished moving volume <%s>.\n\n" : "Finished modifying volume <%s>.\n\n", f[0].c_str()));
 }
 
+// The volume of the line's name; 0 after the not-found message (a pattern of the line number and the name)
+// and -260.
+tag_t find_volume(int line, const std::string& name, const char* not_found, Report* report) {
+    int status = 0;
+    tag_t volume = NULLTAG;
+    JOLV_TRACED_CALL(status, FSX_find(name.c_str(), &volume));
+    if (volume == NULLTAG) report->fail(-260, format(not_found, line, name.c_str()));
+    return volume;
+}
+
 void modify_volume_line(int line, const char* text, bool dryrun, Report* report) {
     if (text[0] == '#') return;
     std::vector<std::string> fields = split_line(text);
@@ -384,15 +388,9 @@ void modify_volume_line(int line, const char* text, bool dryrun, Report* report)
     }
     int kind = -1;
     bool passed = check_volume_fields(line, fields, &kind, report);
-    int status = 0;
-    tag_t volume = NULLTAG;
-    JOLV_TRACED_CALL(status, FSX_find(fields[0].c_str(), &volume));
-    if (volume == NULLTAG) {
-        report->fail(-260, format("ERROR -260 in line %d of input file: Volume <%s> could not be found in Marvost!\n", line,
-                                  fields[0].c_str()));
-        return;
-    }
-    if (!passed) return;
+    tag_t volume = find_volume(line, fields[0], "ERROR -260 in line %d of input file: Volume <%s> could not be found in Marvost!\n",
+                               report);
+    if (volume == NULLTAG || !passed) return;
     JOLV_TRACE("Input-Line is ok and volume found: %s\n", text);
     change_volume(volume, fields, kind, dryrun, report);
 }
@@ -424,17 +422,13 @@ void modify_access_line(int line, const char* text, bool dryrun, Report* report)
         fields.assign(4, std::string());  // the later checks still run and report
     }
     passed = check_access_words(line, fields, report) && passed;
-    int status = 0;
-    tag_t volume = NULLTAG;
-    JOLV_TRACED_CALL(status, FSX_find(fields[0].c_str(), &volume));
-    if (volume == NULLTAG) {
-        report->fail(-260, format("ERROR in line %d of input file: Volume <%s> could not be found in Marvost!\n", line,
-                                  fields[0].c_str()));
-        passed = false;
-    }
+    tag_t volume = find_volume(line, fields[0], "ERROR in line %d of input file: Volume <%s> could not be found in Marvost!\n",
+                               report);
+    passed = volume != NULLTAG && passed;
     tag_t accessor = find_accessor(line, fields, report);
     if (!passed || accessor == NULLTAG) return;
     JOLV_TRACE("Input-Line is ok and volume and group/user found: %s\n", text);
+    int status = 0;
     report->message(format("Start modifying access to volume <%s> for <%s> and <%s> it.\n", fields[0].c_str(),
                            fields[2].c_str(), fields[3].c_str()));
     if (dryrun) {
