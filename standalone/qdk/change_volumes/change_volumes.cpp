@@ -626,10 +626,12 @@ int run(int, char**) {
         print_usage();
         report.indented("ERROR -110: The user must be in group dba for running the program!\n");
         leave();
+        JOLV_FUNCTION_EXIT();
         return -110;
     }
     if (!report_site(&report)) {
         leave();
+        JOLV_FUNCTION_EXIT();
         return 1;
     }
     if (o.mode == "list") list_volumes(o.file, o.access, &report);
