@@ -1,10 +1,9 @@
 // The job-file call's destination roots and program list, and the program start (see jolv_crj_guards.hpp).
 #include "jolv_crj_guards.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
-
-#include <velmora/hpa.h>
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -29,15 +28,11 @@ constexpr const char* kProgramsPreference = "JOLV_CRJ_PROGRAMS";
 
 // Every value of the preference; the status of the read (no values then).
 int preference_values(const char* name, std::vector<std::string>* out) {
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;
     // settings: JOLV_CRJ_DESTINATION_ROOTS JOLV_CRJ_PROGRAMS
-    int status = JOLV_GetPreferenceArray(name, &count, &values);
-    for (int i = 0; i < count && values; ++i) {
-        if (status == 0 && values[i]) out->emplace_back(values[i]);
-        HPA_free(values[i]);
-    }
-    HPA_free(values);
+    int status = JOLV_GetPreferenceArray(name, &values.count, &values.texts);
+    for (int i = 0; status == 0 && i < values.count && values.texts; ++i)
+        if (values.texts[i]) out->emplace_back(values.texts[i]);
     return status;
 }
 

@@ -3,6 +3,7 @@
 // service, request type and argument texts.
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
@@ -37,11 +38,11 @@ using ClientArguments = jolv_se::ClientArguments<kTexts>;
 
 // The request arguments split from the client's text; the list the request is handed: the words, or one
 // empty entry when there are none.
-using RequestArguments = jolv_se::SplitWords;
+using RequestArguments = jolv::HpaTexts;
 
 std::vector<const char*> request_list(const RequestArguments& words) {
-    if (words.count < 1 || !words.words) return {""};
-    return std::vector<const char*>(words.words, words.words + words.count);
+    if (words.count < 1 || !words.texts) return {""};
+    return std::vector<const char*>(words.texts, words.texts + words.count);
 }
 
 // Each read only while every read before it succeeded; the status of the first that failed.
@@ -105,7 +106,7 @@ int JOLV_SrvCallDispatcherFromVantix(void* return_value) {
     if (rows.valid < 1) JOLV_WARNING("WARNING: invalid path given to %s(). Will use NULLTAG.\n", kServiceName);
     RequestArguments words;
     if (status == 0 && args.given(kArguments))
-        JOLV_TRACED_CALL(status, JOLV_splitItemString(args.text(kArguments), "|", &words.count, &words.words));
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(args.text(kArguments), "|", &words.count, &words.texts));
     for (int i = 0; i < args.tagCount && args.tags; ++i)
         status = request_for(args, rows, words, endTime, args.tags[i], status);
     jolv_se::store_int(return_value, status);

@@ -159,27 +159,27 @@ int read_job_texts(JobCall* call) {
 // The named relation types, in list order; the first name not found ends the lookups with 919998.
 int find_relation_types(const char* list, RelationTypes* out) {
     int status = 0;
-    jolv_se::SplitWords names;
-    JOLV_TRACED_CALL(status, JOLV_splitItemString(list, ";", &names.count, &names.words));
+    jolv::HpaTexts names;
+    JOLV_TRACED_CALL(status, JOLV_splitItemString(list, ";", &names.count, &names.texts));
     if (status != 0) return status;
-    const int count = names.words ? names.count : 0;
+    const int count = names.texts ? names.count : 0;
     JOLV_TRACE("iRelationTypeCount = %d\n", count);
     out->tags.p = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(std::max(count, 1))));
     if (!out->tags.p) return HPA_ERR_NO_MEMORY;
     for (int i = 0; i < count && status == 0; ++i) {
         out->tags.p[i] = NULLTAG;
-        JOLV_TRACED_CALL(status, LNK_find_relation_type(names.words[i], &out->tags.p[i]));
+        JOLV_TRACED_CALL(status, LNK_find_relation_type(names.texts[i], &out->tags.p[i]));
         out->count = i + 1;
         if (status != 0) break;
         if (out->tags.p[i] == NULLTAG) {
             char text[64];
             std::snprintf(text, sizeof text, "type NOT found: no:%d; name:", count);
-            std::string message = text + std::string(names.words[i]) + "\n";
+            std::string message = text + std::string(names.texts[i]) + "\n";
             JOLV_TRACE("%s", message.c_str());
             DGN_store_error_s1(DGN_severity_error, kInvalidArgument, message.c_str());
             status = kInvalidArgument;
         } else {
-            JOLV_TRACE("type found: no:%d; name:%s, tag:%d\n", count, names.words[i], static_cast<int>(out->tags.p[i]));
+            JOLV_TRACE("type found: no:%d; name:%s, tag:%d\n", count, names.texts[i], static_cast<int>(out->tags.p[i]));
         }
     }
     return status;

@@ -24,21 +24,6 @@ struct ClientArguments {
     bool given(int i) const { return texts[i] && *texts[i]; }
 };
 
-// The words of a split text (HPA words in an HPA array, as JOLV_splitItemString hands them out), freed with
-// the object.
-struct SplitWords {
-    int count = 0;
-    char** words = nullptr;
-
-    SplitWords() = default;
-    SplitWords(const SplitWords&) = delete;
-    SplitWords& operator=(const SplitWords&) = delete;
-    ~SplitWords() {
-        for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-        HPA_free(words);
-    }
-};
-
 // Stores a copy of the text (HPA) in the slot; 0, or 2002 with the slot untouched when it cannot be copied.
 int store_text(void* return_value, const char* text);
 // Stores the 32-bit value in the slot.
