@@ -382,6 +382,8 @@ int serve_type(Writer* w, tag_t target, const TargetIds& ids, const char* type, 
 int serve_target(Writer* w, int index, tag_t target, const std::vector<std::string>& types, bool all_types,
                  const tag_t* relation_types, int relation_type_count, const char* target_flag, const char* file_flag,
                  int target_count, tag_t* targets) {
+    // The empty tag (an item without revision, as the client call hands it on) is no revision either.
+    if (target == NULLTAG) return 0;
     bool revision = false;
     int status = JOLV_isObjectOfClass(target, "ItemRevision", &revision);
     if (status != 0 || !revision) return status;

@@ -3,6 +3,7 @@
 // service, request type and argument texts.
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
@@ -35,24 +36,14 @@ enum Text { kProvider, kService, kRequestType, kIntervalText, kPriorityText, kSt
 
 using ClientArguments = jolv_se::ClientArguments<kTexts>;
 
-// The request arguments split from the client's text (HPA words, freed with the object).
-struct RequestArguments {
-    int count = 0;
-    char** words = nullptr;
+// The request arguments split from the client's text; the list the request is handed: the words, or one
+// empty entry when there are none.
+using RequestArguments = jolv::HpaTexts;
 
-    RequestArguments() = default;
-    RequestArguments(const RequestArguments&) = delete;
-    RequestArguments& operator=(const RequestArguments&) = delete;
-    ~RequestArguments() {
-        for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-        HPA_free(words);
-    }
-    // The list the request is handed: the words, or one empty entry when there are none.
-    std::vector<const char*> list() const {
-        if (count < 1 || !words) return {""};
-        return std::vector<const char*>(words, words + count);
-    }
-};
+std::vector<const char*> request_list(const RequestArguments& words) {
+    if (words.count < 1 || !words.texts) return {""};
+    return std::vector<const char*>(words.texts, words.texts + words.count);
+}
 
 // Each read only while every read before it succeeded; the status of the first that failed.
 int read_arguments(ClientArguments* args) {
@@ -91,7 +82,7 @@ int request_for(const ClientArguments& args, jolv::objpath::ObjectPathRows& rows
     const char* service = args.text(kService);
     JOLV_TRACE("Will start %s.%s dispatcher request with %d arguments\n", provider, service, count);
     if (status != 0) return status;
-    std::vector<const char*> list = words.list();
+    std::vector<const char*> list = request_list(words);
     tag_t request = NULLTAG;
     JOLV_TRACED_CALL(status, RQS_create_request(provider, service, kPriority, kNoStartTime, endTime, kInterval, 1,
                                                 &primary, &secondary, count, list.data(), args.text(kRequestType), 0,
@@ -115,7 +106,7 @@ int JOLV_SrvCallDispatcherFromVantix(void* return_value) {
     if (rows.valid < 1) JOLV_WARNING("WARNING: invalid path given to %s(). Will use NULLTAG.\n", kServiceName);
     RequestArguments words;
     if (status == 0 && args.given(kArguments))
-        JOLV_TRACED_CALL(status, JOLV_splitItemString(args.text(kArguments), "|", &words.count, &words.words));
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(args.text(kArguments), "|", &words.count, &words.texts));
     for (int i = 0; i < args.tagCount && args.tags; ++i)
         status = request_for(args, rows, words, endTime, args.tags[i], status);
     jolv_se::store_int(return_value, status);

@@ -1,6 +1,7 @@
 // The client calls that hand work on: dispatcher requests (JOLV_SrvCallDispatcherFromVantix), the pack and
-// resequence of BOM lines (JOLV_ZTR_PackAndResequenceBom) and job items (JOLV_SrvCallCRIFromVantix), each
-// called through libjolv and the host as a client calls it.
+// resequence of BOM lines (JOLV_ZTR_PackAndResequenceBom), job items (JOLV_SrvCallCRIFromVantix) and job
+// files with a program started on them (JOLV_SrvCallCRJFromVantix), each called through libjolv and the host
+// as a client calls it.
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_se.h>
 
@@ -14,8 +15,16 @@
 #include <velmora/testing_session.h>
 #include <velmora/testing_structure.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +52,10 @@ const std::vector<ServiceSection> kSections = {
     {"job_item", "JOLV_SrvCallCRIFromVantix",
      {"UAX_STRING_TYPE", "UAX_STRING_TYPE", "UAX_STRING_TYPE", "UAX_STRING_TYPE", "UAX_STRING_TYPE",
       "UAX_STRING_TYPE", "UAX_STRING_TYPE", "UAX_TAG_ARRAY_TYPE"},
+     "UAX_INT_TYPE"},
+    {"job_files", "JOLV_SrvCallCRJFromVantix",
+     {"UAX_STRING_TYPE", "UAX_STRING_TYPE", "UAX_STRING_TYPE", "UAX_STRING_TYPE", "UAX_STRING_TYPE",
+      "UAX_STRING_TYPE", "UAX_STRING_TYPE", "UAX_STRING_TYPE", "UAX_STRING_TYPE", "UAX_TAG_ARRAY_TYPE"},
      "UAX_INT_TYPE"},
 };
 
@@ -440,6 +453,371 @@ TEST_F(JobItemCallTest, FailuresAreStoredAndTheClientStillGetsZero) {
     EXPECT_EQ(create(JobItemCall()), kInjected);
     EXPECT_EQ(VT_error_code(VT_error_count() - 1), kInjected);
     EXPECT_TRUE(job_items().empty());
+}
+
+// ---- job files ----
+
+constexpr int kInvalidArgument = 919998;
+constexpr int kJobDirectoryExists = 515186;
+const char kRecorder[] = JOLV_ARGV_RECORDER;
+
+struct JobFiles {
+    std::string types = "NQPART;NQMASTER", winDestination = "C:\\jobs", destination, jobType = "JT", state = "ST",
+                options = "opts", allTypes = "false", relation = "ROMB_specification", program;
+    Tags targets;
+};
+
+// anna (group dba, city Springfield, mail anna@x); 4711/A holds the NQPART datasets d1 and d2 and the
+// NQMASTER dataset m by ROMB_specification, and the NQPART dataset r1 by ROMB_reference. Job files go below
+// the root <tmp>/jobs; the recording program is the one program listed.
+class JobFileCallTest : public ClientCallsTest {
+protected:
+    void SetUp() override {
+        ClientCallsTest::SetUp();
+        setenv("VL_TMP_DIR", tmp.path().c_str(), 1);
+        setenv("JOLV_TEST_ARGV_FILE", tmp.file("argv").c_str(), 1);
+        unsetenv("JOLV_TEST_EXIT_CODE");
+        root = tmp.file("jobs");
+        mkdir(root.c_str(), 0777);
+        const char* attrs[9] = {"", "Springfield", "", "", "", "", "", "", "anna@x"};
+        VT_set_person("anna", "Anna", 9, attrs);
+        for (const char* t : {"NQPART", "NQMASTER"}) VT_define_dataset_type(t, nullptr, 0, 0, nullptr);
+        item = VT_build_item("Item", "4711", "Lever", "A");
+        for (const char* name : {"d1", "d2"})
+            VT_relate(item.revs[0], VT_create_workspace_object("NQPART", name), "ROMB_specification");
+        VT_relate(item.revs[0], VT_create_workspace_object("NQMASTER", "m"), "ROMB_specification");
+        VT_relate(item.revs[0], VT_create_workspace_object("NQPART", "r1"), "ROMB_reference");
+        set_list("JOLV_CRJ_DESTINATION_ROOTS", {root});
+        set_list("JOLV_CRJ_PROGRAMS", {kRecorder});
+        blocks = VT_live_hpa_blocks();
+    }
+    void TearDown() override {
+        ClientCallsTest::TearDown();
+        for (const char* v : {"VL_TMP_DIR", "JOLV_TEST_ARGV_FILE", "JOLV_TEST_EXIT_CODE", "JOBROOT", "LONGROOT"})
+            unsetenv(v);
+    }
+    static void set_list(const char* name, const std::vector<std::string>& values) {
+        std::vector<const char*> texts;
+        for (const std::string& v : values) texts.push_back(v.c_str());
+        VT_set_preference(name, static_cast<int>(texts.size()), texts.data());
+    }
+    // A new folder below the root, so that every call makes its job directory whatever the second.
+    std::string fresh() {
+        std::string d = root + "/c" + std::to_string(++made);
+        mkdir(d.c_str(), 0777);
+        return d;
+    }
+    JobFiles job() {
+        JobFiles j;
+        j.destination = fresh();
+        j.targets = {item.revs[0]};
+        return j;
+    }
+    // The status; the client is handed 0 whatever happened.
+    int write_jobs(const JobFiles& j) {
+        ServiceResult r = call("job_files", {text_arg(j.types), text_arg(j.winDestination), text_arg(j.destination),
+                                             text_arg(j.jobType), text_arg(j.state), text_arg(j.options),
+                                             text_arg(j.allTypes), text_arg(j.relation), text_arg(j.program),
+                                             tags_arg(j.targets)});
+        EXPECT_TRUE(r.written);
+        EXPECT_EQ(r.value, 0) << "the client is handed 0";
+        return r.status;
+    }
+    // The names in the folder, sorted (none when it cannot be read).
+    static std::vector<std::string> entries(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(folder.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The job directories the calls made in the folder.
+    static std::vector<std::string> job_dirs(const std::string& folder) {
+        std::vector<std::string> out;
+        for (const std::string& name : entries(folder))
+            if (std::regex_match(name, std::regex("[0-9]{14}anna"))) out.push_back(folder + "/" + name);
+        return out;
+    }
+    // The job files of the one job directory in the folder, as their texts in name order.
+    static std::vector<std::string> job_texts(const std::string& folder) {
+        std::vector<std::string> dirs = job_dirs(folder), out;
+        if (dirs.size() != 1) return {"<" + std::to_string(dirs.size()) + " job directories>"};
+        for (const std::string& name : entries(dirs[0]))
+            if (name != "options.txt") out.push_back(read_file(dirs[0] + "/" + name));
+        return out;
+    }
+    static std::string job_file(const char* type, const char* object, const char* relation = "ROMB_specification") {
+        return std::string("-typ=") + type +
+               "\n-iid=4711\n-irv=A\n-user=anna\n-usersgroup=dba\n-mailto=anna@x\n-city=Springfield\n-jobtype=JT\n"
+               "-state=ST\n-obj=" + object + "\n-rel=" + relation + "\n";
+    }
+    // The arguments the recording program was started with (none when it was not started); read once.
+    std::vector<std::string> started() {
+        std::string text = read_file(tmp.file("argv"));
+        std::remove(tmp.file("argv").c_str());
+        std::vector<std::string> args;
+        for (size_t from = 0; from < text.size();) {
+            size_t end = text.find('\0', from);
+            args.push_back(text.substr(from, end - from));
+            from = end + 1;
+        }
+        return args;
+    }
+    bool newest_error_is(int code, const std::string& text) const {
+        int n = VT_error_count();
+        return n > 0 && VT_error_code(n - 1) == code && VT_error_text(n - 1) && text == VT_error_text(n - 1);
+    }
+    TempDir tmp;
+    std::string root;
+    VT_item_t item{};
+    int made = 0;
+};
+
+TEST_F(JobFileCallTest, TheWritersFilesAndTheListedProgramOnTheJobDirectory) {
+    JobFiles j = job();
+    j.program = kRecorder;
+    ASSERT_EQ(write_jobs(j), 0) << log();
+    std::vector<std::string> dirs = job_dirs(j.destination);
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_EQ(entries(dirs[0]), (std::vector<std::string>{"4711_A_001.job", "4711_A_002.job", "options.txt"}));
+    EXPECT_EQ(job_texts(j.destination), (std::vector<std::string>{job_file("NQPART", "d1"), job_file("NQPART", "d2")}));
+    EXPECT_EQ(read_file(dirs[0] + "/options.txt"), "opts");
+    EXPECT_EQ(started(), (std::vector<std::string>{kRecorder, dirs[0]}));
+    EXPECT_TRUE(logged("system_command <" + std::string(kRecorder) + " " + dirs[0] + ">\n")) << log();
+
+    // The program's exit code is not looked at.
+    setenv("JOLV_TEST_EXIT_CODE", "3", 1);
+    j.destination = fresh();
+    EXPECT_EQ(write_jobs(j), 0);
+    EXPECT_EQ(started().size(), 2u);
+}
+
+TEST_F(JobFileCallTest, TypeListAllTypesAndRelationListWithTheirDefaults) {
+    const std::string d1 = job_file("NQPART", "d1"), d2 = job_file("NQPART", "d2"), m = job_file("NQMASTER", "m"),
+                      r1 = job_file("NQPART", "r1", "ROMB_reference");
+    struct Case {
+        const char* types;
+        const char* allTypes;
+        const char* relation;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"", "false", "ROMB_specification", {d1, d2}},
+        {" ", "", " ", {d1, d2}},
+        {"  ", "false", "ROMB_specification", {}},
+        {"NQMASTER;NQPART", " ", "ROMB_specification", {m}},
+        {"NQPART;NQMASTER", "true", "ROMB_specification", {d1, d2, m}},
+        {"NQPART", "false", "all", {d1, d2, r1}},
+        {"NQPART", "false", "ROMB_reference", {r1}},
+    };
+    for (const Case& c : cases) {
+        JobFiles j = job();
+        j.types = c.types;
+        j.allTypes = c.allTypes;
+        j.relation = c.relation;
+        EXPECT_EQ(write_jobs(j), 0) << "[" << c.types << "] " << c.relation << log();
+        EXPECT_EQ(job_texts(j.destination), c.files) << "[" << c.types << "] [" << c.allTypes << "] " << c.relation;
+    }
+    EXPECT_EQ(count_in_log("New stringToServer = NQPART;NQMASTER\n"), 4u)
+        << "two defaults traced once, the list given twice";
+}
+
+TEST_F(JobFileCallTest, ABadFlagOrRelationEndsTheCallBeforeAnyFile) {
+    struct Case {
+        const char* allTypes;
+        const char* relation;
+        const char* pushed;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"TRUE", "ROMB_specification", "Argument [all_types] value is not valid.\n",
+         "Argument [all_types] value is not valid.\n"},
+        {"false", "ROMB_specification;Foo", "type NOT found: no:2; name:Foo\n",
+         "Argument [reference] value is not valid.\n"},
+        {"false", "ALL", "type NOT found: no:1; name:ALL\n", "Argument [reference] value is not valid.\n"},
+    };
+    for (const Case& c : cases) {
+        DGN_clear_errors();
+        JobFiles j = job();
+        j.allTypes = c.allTypes;
+        j.relation = c.relation;
+        j.program = kRecorder;
+        EXPECT_EQ(write_jobs(j), kInvalidArgument) << c.relation;
+        EXPECT_TRUE(newest_error_is(kInvalidArgument, c.pushed)) << c.relation;
+        EXPECT_TRUE(logged(c.logged)) << c.relation;
+        EXPECT_TRUE(entries(j.destination).empty()) << c.relation;
+        EXPECT_TRUE(started().empty()) << c.relation;
+    }
+}
+
+TEST_F(JobFileCallTest, TheDestinationStaysInsideTheConfiguredRoots) {
+    setenv("JOBROOT", root.c_str(), 1);
+    for (const char* name : {"a", "b"}) mkdir((root + "/" + name).c_str(), 0777);
+    const std::pair<std::string, std::string> accepted[] = {
+        {root + "/a", root + "/a"}, {"%JOBROOT%/b", root + "/b"}, {root + "/./", root}};
+    for (const auto& a : accepted) {
+        JobFiles j;
+        j.destination = a.first;
+        EXPECT_EQ(write_jobs(j), 0) << a.first << log();
+        EXPECT_EQ(job_dirs(a.second).size(), 1u) << a.first;
+    }
+
+    // Outside the root, climbing out of it, relative, or through a link that leads out: nothing written.
+    const std::string outside = tmp.file("outside");
+    mkdir(outside.c_str(), 0777);
+    mkdir(tmp.file("x").c_str(), 0777);
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/out").c_str()), 0);
+    const std::string refused[] = {root + "/../x", "/etc", "jobs/a", root + "/out", root + "/out/sub", root + "/a/.."};
+    for (const std::string& destination : refused) {
+        DGN_clear_errors();
+        JobFiles j;
+        j.destination = destination;
+        j.program = kRecorder;
+        EXPECT_EQ(write_jobs(j), kInvalidArgument) << destination;
+        EXPECT_TRUE(newest_error_is(kInvalidArgument, "Argument [destination] value is not valid.\n")) << destination;
+        EXPECT_TRUE(started().empty()) << destination;
+    }
+    EXPECT_TRUE(entries(outside).empty());
+    EXPECT_TRUE(entries(tmp.file("x")).empty());
+
+    // Expanded beyond 256 characters: the expansion's own refusal.
+    setenv("LONGROOT", (root + "/" + std::string(250, 'l')).c_str(), 1);
+    DGN_clear_errors();
+    JobFiles longer;
+    longer.destination = "%LONGROOT%/a";
+    EXPECT_EQ(write_jobs(longer), 2010);
+    EXPECT_TRUE(newest_error_is(2010, "Maximum path length [256] exceeded.\n"));
+
+    // Without the preference the one root is <tmp>/job, where an empty destination writes.
+    VT_remove_preference("JOLV_CRJ_DESTINATION_ROOTS");
+    mkdir(tmp.file("job").c_str(), 0777);
+    JobFiles plain;
+    EXPECT_EQ(write_jobs(plain), 0) << log();
+    EXPECT_EQ(job_dirs(tmp.file("job")).size(), 1u);
+    plain.destination = root + "/a";
+    EXPECT_EQ(write_jobs(plain), kInvalidArgument);
+}
+
+TEST_F(JobFileCallTest, OnlyListedProgramsStartWithTheJobDirectoryAsTheirOneArgument) {
+    // Blanks, ";" and "$(...)" in the program's path and in the job directory reach the program unchanged.
+    const std::string bin = tmp.file("bin dir; $(touch hacked)");
+    mkdir(bin.c_str(), 0777);
+    const std::string program = bin + "/rec `id` $HOME";
+    ASSERT_EQ(symlink(kRecorder, program.c_str()), 0);
+    set_list("JOLV_CRJ_PROGRAMS", {kRecorder, program});
+    JobFiles odd = job();
+    odd.destination = root + "/a b;c$(touch hacked)";
+    mkdir(odd.destination.c_str(), 0777);
+    odd.program = program;
+    ASSERT_EQ(write_jobs(odd), 0) << log();
+    std::vector<std::string> dirs = job_dirs(odd.destination);
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_EQ(started(), (std::vector<std::string>{program, dirs[0]}));
+
+    // Not listed: refused before the writer runs.
+    for (const char* name : {"/bin/sh", "jolv_test_argv_recorder", "None", "/bin/../bin/sh"}) {
+        DGN_clear_errors();
+        JobFiles j = job();
+        j.program = name;
+        EXPECT_EQ(write_jobs(j), kInvalidArgument) << name;
+        EXPECT_TRUE(newest_error_is(kInvalidArgument, "Argument [programexe] value is not valid.\n")) << name;
+        EXPECT_TRUE(entries(j.destination).empty()) << name;
+    }
+    // Nothing to start: the files alone.
+    for (const char* name : {"none", "", " "}) {
+        JobFiles j = job();
+        j.program = name;
+        EXPECT_EQ(write_jobs(j), 0) << "[" << name << "]";
+        EXPECT_EQ(job_dirs(j.destination).size(), 1u) << "[" << name << "]";
+        EXPECT_TRUE(started().empty()) << "[" << name << "]";
+    }
+    // Listed but not startable: the files stay, the start is reported.
+    set_list("JOLV_CRJ_PROGRAMS", {"None", "/nonexistent/jolv-program"});
+    for (const char* name : {"None", "/nonexistent/jolv-program"}) {
+        DGN_clear_errors();
+        JobFiles j = job();
+        j.program = name;
+        ::testing::internal::CaptureStdout();
+        int status = write_jobs(j);
+        std::string console = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, kInvalidArgument) << name;
+        EXPECT_NE(console.find("ERROR starting the server!\n"), std::string::npos) << name << ": " << console;
+        EXPECT_TRUE(newest_error_is(kInvalidArgument, "ERROR: \"JOLV_CRJ_from_vantix\" did not start the server.\n"))
+            << name;
+        EXPECT_EQ(job_dirs(j.destination).size(), 1u) << name;
+    }
+    // Without the list no program starts.
+    VT_remove_preference("JOLV_CRJ_PROGRAMS");
+    JobFiles j = job();
+    j.program = kRecorder;
+    EXPECT_EQ(write_jobs(j), kInvalidArgument);
+    EXPECT_TRUE(started().empty());
+}
+
+TEST_F(JobFileCallTest, ItemsBecomeTheirLatestRevisionsBeforeTheWriterRuns) {
+    VT_item_t two = VT_build_item("Item", "4720", "Crank", "A,B");
+    VT_relate(two.revs[1], VT_create_workspace_object("NQPART", "b1"), "ROMB_specification");
+    VT_item_t bare = VT_build_item("Item", "4730", "Bare", "");
+    JobFiles j = job();
+    j.targets = {two.item, bare.item, item.revs[0]};
+    j.program = kRecorder;
+    ASSERT_EQ(write_jobs(j), 0) << log();
+    std::vector<std::string> dirs = job_dirs(j.destination);
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_EQ(entries(dirs[0]), (std::vector<std::string>{"4711_A_002.job", "4711_A_003.job", "4720_B_001.job",
+                                                          "options.txt"}))
+        << "the item without revision is passed over";
+    EXPECT_EQ(count_in_log("Latest ItemRevision for Item found.\n"), 1u) << log();
+    EXPECT_TRUE(logged("> has no revision\n"));
+
+    // No targets: the directory, "options.txt" and the program all the same.
+    JobFiles none = job();
+    none.targets = {};
+    none.program = kRecorder;
+    ASSERT_EQ(write_jobs(none), 0);
+    dirs = job_dirs(none.destination);
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_EQ(entries(dirs[0]), std::vector<std::string>{"options.txt"});
+    EXPECT_EQ(started(), (std::vector<std::string>{kRecorder, dirs[0]}));
+
+    // A type test that fails ends the call at once: no file, no program.
+    JobFiles failing = job();
+    failing.program = kRecorder;
+    VT_fail_call("KND_ask_object_type", 1, kInjected);
+    EXPECT_EQ(write_jobs(failing), kInjected);
+    EXPECT_TRUE(entries(failing.destination).empty());
+    EXPECT_TRUE(started().empty());
+}
+
+TEST_F(JobFileCallTest, FailuresOfTheWriterAndOfTheReadsAreTheStatus) {
+    // The job directories of this second and the next two exist: the writer's 515186, no program.
+    JobFiles j = job();
+    j.program = kRecorder;
+    for (std::time_t t = std::time(nullptr), end = t + 3; t < end; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32] = "";
+        std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+        mkdir((j.destination + "/" + stamp + "anna").c_str(), 0777);
+    }
+    EXPECT_EQ(write_jobs(j), kJobDirectoryExists);
+    EXPECT_TRUE(started().empty());
+
+    // A read that fails ends the call with its status: nothing after it is read.
+    for (int nth : {1, 3, 9}) {
+        VT_clear_failures();
+        VT_reset_call_counts();
+        VT_fail_call("UAX_get_string_argument", nth, kInjected);
+        JobFiles k = job();
+        k.program = kRecorder;
+        EXPECT_EQ(write_jobs(k), kInjected) << nth;
+        EXPECT_EQ(VT_call_count("UAX_get_string_argument"), nth);
+        EXPECT_EQ(VT_call_count("UAX_get_tag_array_argument"), 0);
+        EXPECT_TRUE(entries(k.destination).empty()) << nth;
+    }
 }
 
 }  // namespace

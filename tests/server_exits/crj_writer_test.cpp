@@ -129,6 +129,15 @@ TEST_F(CrjWriterTest, LineBreaksInValuesBecomeBlanksAndOptionsStayAsGiven) {
     EXPECT_EQ(job("options.txt"), "a%sb\nline");
 }
 
+TEST_F(CrjWriterTest, TheEmptyTagAndOtherNonRevisionsArePassedOver) {
+    Call c;
+    c.targets = {NULLTAG, item.item, VT_create_workspace_object("Folder", "f"), item.revs[0]};
+    ASSERT_EQ(write(c), 0) << log();
+    EXPECT_EQ(job("4711_A_001.job"), header("NQPART") + "-obj=d1\n-rel=ROMB_specification\n");
+    EXPECT_EQ(job("4711_A_002.job"), header("NQPART") + "-obj=d2\n-rel=ROMB_specification\n");
+    EXPECT_FALSE(exists("4711_A_003.job"));
+}
+
 TEST_F(CrjWriterTest, ZeroTargetsAndADirectoryOfTheSameSecond) {
     Call c;
     ASSERT_EQ(write(c), 0);

@@ -1,15 +1,20 @@
 // The failure sweep of the client calls that hand work on: dispatcher requests, pack and resequence, job
-// items (the harness is in failure_sweep.hpp).
+// items, job files (the harness is in failure_sweep.hpp).
 #include <jolv/jolv_se.h>
 
 #include <velmora/prv.h>
+#include <velmora/testing_datasets.h>
 #include <velmora/testing_session.h>
 #include <velmora/testing_structure.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "failure_sweep.hpp"
+#include "jolv_crj_guards.hpp"
 #include "service_fixture.hpp"
 
 namespace {
@@ -51,6 +56,34 @@ void with_job_item_type(World& w) {
     VT_define_type("ROMB_specification", "RombRelation", "RombRelation");
 }
 
+// anna logged in; w.rev A/1/B holds the NQPART dataset "d1" by ROMB_specification; w.dir is a destination
+// of its own for every run, the one root of JOLV_CRJ_DESTINATION_ROOTS; the recording program is listed.
+void with_job_file_settings(World& w) {
+    static int run = 0;
+    with_login(w);
+    const char* tmp = std::getenv("VL_TMP_DIR");
+    const std::string root = std::string(tmp ? tmp : "/tmp") + "/crj_call_sweep";
+    mkdir(root.c_str(), 0777);
+    w.dir = root + "/" + std::to_string(++run);
+    mkdir(w.dir.c_str(), 0777);
+    const char* roots[] = {root.c_str()};
+    VT_set_preference("JOLV_CRJ_DESTINATION_ROOTS", 1, roots);
+    const char* programs[] = {JOLV_ARGV_RECORDER};
+    VT_set_preference("JOLV_CRJ_PROGRAMS", 1, programs);
+    VT_define_dataset_type("NQPART", nullptr, 0, 0, nullptr);
+    VT_relate(w.rev, VT_create_workspace_object("NQPART", "d1"), "ROMB_specification");
+}
+
+const char kWriterGoesOn[] =
+    "the id strings are asked for the log only; the writer splits the type list without looking at the "
+    "splitter's status (its allocations), puts the files into the destination itself when the directory name "
+    "cannot be built (user id), leaves a header value empty when the user, person, mail or city query fails, "
+    "and a name or a file name's id part empty when its query fails (the BOM view lines' status is not used)";
+const char kWriterCarriesOn[] =
+    "ELM_ask_id_string HPA_alloc#29 HPA_alloc#30 HPA_alloc#31 HPA_alloc#32 KDB_get_user_id KDB_get_user "
+    "URG_ask_user_identifier URG_ask_user_person ELM_ask_name ART_ask_item_of_rev#2 ART_ask_id#2 ART_ask_rev_id#2 "
+    "ART_ask_item_of_rev#4 ART_ask_id#4 ART_ask_rev_id#4 ART_rev_list_bom_view_revs ";
+
 std::vector<SweepCase> cases() {
     return {
         {"JOLV_SrvCallDispatcherFromVantix", with_related_folders,
@@ -82,6 +115,31 @@ std::vector<SweepCase> cases() {
                  .status;
          },
          Rule::Fails, "the job item's closing refresh of its revision only gives its lock up", 0, "PRV_refresh#6 "},
+        {"JOLV_SrvCallCRJFromVantix", with_job_file_settings,
+         [](World& w) {
+             return jolvtest::call_service_function(
+                        JOLV_SrvCallCRJFromVantix, UAX_INT_TYPE,
+                        {text_arg("NQPART"), text_arg(""), text_arg(w.dir), text_arg("JT"), text_arg("ST"),
+                         text_arg("o"), text_arg("false"), text_arg("ROMB_specification;ROMB_reference"),
+                         text_arg(JOLV_ARGV_RECORDER), tags_arg({w.item, w.rev})})
+                 .status;
+         },
+         Rule::Fails, kWriterGoesOn, 0, kWriterCarriesOn},
+        {"jolv_se::crj::destination_allowed", with_job_file_settings,
+         [](World& w) {
+             bool allowed = false;
+             std::string checked;
+             int status = jolv_se::crj::destination_allowed(w.dir, "/tmp/job", &allowed, &checked);
+             return status != 0 ? status : allowed ? 0 : 1;
+         },
+         Rule::Fails},
+        {"jolv_se::crj::program_listed", with_job_file_settings,
+         [](World&) {
+             bool listed = false;
+             int status = jolv_se::crj::program_listed(JOLV_ARGV_RECORDER, &listed);
+             return status != 0 ? status : listed ? 0 : 1;
+         },
+         Rule::Fails},
     };
 }
 

@@ -33,6 +33,10 @@ JOLV_C_API int JOLV_ZTR_PackAndResequenceBom(void* return_value);
 // One job item for clients: type list, queue, job type, status, options, all-types flag, relation (strings),
 // targets (tag array); the int 0 as result, the status returned (and stored on the error stack).
 JOLV_C_API int JOLV_SrvCallCRIFromVantix(void* return_value);
+// Job files for clients: type list, destination (Windows, Unix), job type, state, options, all-types flag,
+// relation list, program (strings), targets (tag array); the files below a root of JOLV_CRJ_DESTINATION_ROOTS,
+// then a program of JOLV_CRJ_PROGRAMS started on the job directory. The int 0 as result, the status returned.
+JOLV_C_API int JOLV_SrvCallCRJFromVantix(void* return_value);
 
 // Rename of an item: new item id, new name, new description (strings), item (tag); the status as an int
 // result.
