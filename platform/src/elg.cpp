@@ -12,11 +12,9 @@ using namespace vstub;
 extern "C" {
 
 int ELG_lprintf(const char* format, ...) {
-    if (int rc = enter(__func__)) return rc;
-    if (!format) return fail(33080);
     va_list args;
     va_start(args, format);
-    int rc = append_syslog(format, args);
+    int rc = print_syslog(__func__, format, args);
     va_end(args);
     return rc;
 }

@@ -221,8 +221,10 @@ UserDef* logged_in_user();            // null when nobody is logged in
 // The system log file: the seeded path, else velmora_<pid>.syslog in the first of
 // VL_TMP_DIR, TEMP, TMP and /tmp.
 const std::string& syslog_file();
-// Appends the formatted text to the system log file; 0 or 515147 (pushed).
-int append_syslog(const char* format, va_list args);
+// The body of every printer into the system log: the platform call FUNCTION entered (counted, a failure
+// injected for it returned), a null format refused (33080), else the formatted text appended to the
+// system log file; 0 or the status (pushed).
+int print_syslog(const char* function, const char* format, va_list args);
 // Sets the catalogue text of a key until the next reset.
 void set_text(const std::string& key, const std::string& value);
 

@@ -51,7 +51,9 @@ const std::string& syslog_file() {
     return default_path;
 }
 
-int append_syslog(const char* format, va_list args) {
+int print_syslog(const char* function, const char* format, va_list args) {
+    if (int rc = enter(function)) return rc;
+    if (!format) return fail(33080);
     va_list again;
     va_copy(again, args);
     int n = std::vsnprintf(nullptr, 0, format, args);
@@ -72,11 +74,9 @@ using namespace vstub;
 extern "C" {
 
 int VL_write_syslog(const char* format, ...) {
-    if (int rc = enter(__func__)) return rc;
-    if (!format) return fail(33080);
     va_list args;
     va_start(args, format);
-    int rc = append_syslog(format, args);
+    int rc = print_syslog(__func__, format, args);
     va_end(args);
     return rc;
 }
