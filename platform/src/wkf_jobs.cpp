@@ -151,6 +151,21 @@ Task* task_or_fail(tag_t tag, int* rc) {
     return t;
 }
 
+Object* locked_condition_task_or_fail(tag_t tag, int* rc) {
+    Task* t = task_or_fail(tag, rc);
+    if (!t) return nullptr;
+    if (t->task_type != eWKFConditionTask) {
+        *rc = fail(WKF_ERR_NOT_CONDITION_TASK);
+        return nullptr;
+    }
+    Object* o = find_object(tag);
+    if (o->lock != LockHolder::ThisSession) {
+        *rc = fail(WKF_ERR_TASK_NOT_LOCKED);
+        return nullptr;
+    }
+    return o;
+}
+
 std::vector<const Task*> tasks_of_job(tag_t job) {
     std::vector<const Task*> out;
     for (const auto& entry : model().tasks)

@@ -84,6 +84,9 @@ ResourcePool* find_pool(tag_t tag);
 tag_t new_workflow_object(const char* class_name, const std::string& name);
 // The task behind the tag, else null with *rc set to the failure (pushed).
 Task* task_or_fail(tag_t tag, int* rc);
+// The object of a condition task that this session holds locked, where a condition result is written;
+// else null with *rc set to the failure (pushed): an unknown task, another kind of task, a task not locked.
+Object* locked_condition_task_or_fail(tag_t tag, int* rc);
 // Every task of the job in creation order, the root task first.
 std::vector<const Task*> tasks_of_job(tag_t job);
 // The objects attached under the type, in attach order, leaving out deleted ones.

@@ -26,11 +26,8 @@ int WKF_set_task_result(tag_t task, const char* result) {
     if (int rc = enter(__func__)) return rc;
     if (!result) return fail(kInvalidArgument);
     int rc = 0;
-    wkf::Task* t = wkf::task_or_fail(task, &rc);
-    if (!t) return rc;
-    if (t->task_type != eWKFConditionTask) return fail(WKF_ERR_NOT_CONDITION_TASK);
-    Object* o = find_object(task);
-    if (o->lock != LockHolder::ThisSession) return fail(WKF_ERR_TASK_NOT_LOCKED);
+    Object* o = wkf::locked_condition_task_or_fail(task, &rc);
+    if (!o) return rc;
     o->props[kTaskResult] = Value::of_string(result);
     return 0;
 }

@@ -128,11 +128,8 @@ int WKF_remove_attachments(tag_t task, int count, const tag_t* objects) {
 int WKF_set_condition_task_result(tag_t task, int result) {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
-    wkf::Task* t = wkf::task_or_fail(task, &rc);
-    if (!t) return rc;
-    if (t->task_type != eWKFConditionTask) return fail(WKF_ERR_NOT_CONDITION_TASK);
-    Object* o = find_object(task);
-    if (o->lock != LockHolder::ThisSession) return fail(WKF_ERR_TASK_NOT_LOCKED);
+    Object* o = wkf::locked_condition_task_or_fail(task, &rc);
+    if (!o) return rc;
     o->props[wkf::kConditionResult] = Value::of_int(result);
     return 0;
 }

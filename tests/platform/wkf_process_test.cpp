@@ -48,10 +48,15 @@ TEST(WkfProcess, TaskTypesStatesAndConditionResultsNeedTheLock) {
     EXPECT_STREQ(text, "completed");
     EXPECT_EQ(WKF_ask_state_string(3, text), WKF_ERR_UNKNOWN_STATE);
 
-    EXPECT_EQ(WKF_set_condition_task_result(c1, 1), WKF_ERR_TASK_NOT_LOCKED);
-    EXPECT_EQ(WKF_set_condition_task_result(r1, 1), WKF_ERR_NOT_CONDITION_TASK);
+    // The number and the text result of a condition task are refused alike.
+    for (tag_t refused : {c1, r1, NULLTAG}) {
+        int expected = refused == c1 ? WKF_ERR_TASK_NOT_LOCKED : refused == r1 ? WKF_ERR_NOT_CONDITION_TASK : 515146;
+        EXPECT_EQ(WKF_set_condition_task_result(refused, 1), expected);
+        EXPECT_EQ(WKF_set_task_result(refused, "yes"), expected);
+    }
     ASSERT_EQ(PRV_refresh(c1, true), 0);
     EXPECT_EQ(WKF_set_condition_task_result(c1, 1), 0);
+    EXPECT_EQ(WKF_set_task_result(c1, "yes"), 0);
     int result = -1;
     EXPECT_FALSE(VT_condition_result(c1, &result)) << "kept only by a save";
     ASSERT_EQ(PRV_save(c1), 0);
