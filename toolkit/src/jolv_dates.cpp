@@ -1,4 +1,5 @@
 // Conversions between the platform's date record, date texts and time values.
+#include "local_date.hpp"
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_item.h>
@@ -111,13 +112,7 @@ int today_as_text(const char* format, char** text) {
 int JOLV_DateAskCurrentDate(date_s* date) {
     if (!date) return kRefused;
     *date = KDB_null_date();
-    std::tm now = local_now();
-    date->year = static_cast<short>(now.tm_year + 1900);
-    date->month = static_cast<unsigned char>(now.tm_mon);
-    date->day = static_cast<unsigned char>(now.tm_mday);
-    date->hour = static_cast<unsigned char>(now.tm_hour);
-    date->minute = static_cast<unsigned char>(now.tm_min);
-    date->second = static_cast<unsigned char>(now.tm_sec);
+    jolv::set_local_now(date);
     return 0;
 }
 

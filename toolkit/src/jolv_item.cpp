@@ -1,4 +1,5 @@
 // Item lookup and small string helpers.
+#include "local_date.hpp"
 #include "text_copy.hpp"
 
 #include <jolv/jolv_class_test.h>
@@ -13,7 +14,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace {
@@ -98,15 +98,7 @@ void JOLV_GetTime(date_s* now) {
         g_time_source(now);
         return;
     }
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    now->year = static_cast<short>(local.tm_year + 1900);
-    now->month = static_cast<unsigned char>(local.tm_mon);
-    now->day = static_cast<unsigned char>(local.tm_mday);
-    now->hour = static_cast<unsigned char>(local.tm_hour);
-    now->minute = static_cast<unsigned char>(local.tm_min);
-    now->second = static_cast<unsigned char>(local.tm_sec);
+    jolv::set_local_now(now);
 }
 
 int JOLV_ask_attachment_type(tag_t primary, tag_t secondary, tag_t* relationType, char* typeName) {
