@@ -203,15 +203,31 @@ int CutFamilyMemberFolder(tag_t item) {
     return 0;
 }
 
+namespace {
+
+// The end of every revision exit, whether it acted or had nothing to do: the preference profile let go.
+int profile_released() {
+    JOLV_DeletePrefProfile();
+    return 0;
+}
+
+// The last step of every revision action: the default values of the action's section written into the
+// new revision (with the objects a save-as copied), then the profile let go. A failing step is logged
+// where it fails and does not stop the platform's operation.
+int write_default_values(const char* section, tag_t revision, tag_t source, tag_t** copied, int* count) {
+    _JOLV_SetDefaultValues(section, revision, source, copied, count);
+    return profile_released();
+}
+
+}  // namespace
+
 int JOLV_CopyRev_ByParameter(tag_t sourceRevision, const char* /*revisionId*/, tag_t newRevision) {
     JOLV_TRACE("CopyRev_ByParameter\n");
     convert_action_sections(&g_revise_converted, false);
     int status = 0;
     JOLV_TRACED_CALL(status, _JOLV_findSetDefaultPreferences(newRevision, "Revise"));
     _JOLV_AutoCreateDataSets(newRevision);
-    _JOLV_SetDefaultValues("Revise", newRevision, sourceRevision, nullptr, nullptr);
-    JOLV_DeletePrefProfile();
-    return 0;
+    return write_default_values("Revise", newRevision, sourceRevision, nullptr, nullptr);
 }
 
 int JOLV_CopyRev(HKS_message_s* /*message*/, va_list args) {
@@ -238,22 +254,16 @@ int JOLV_CreateRev(HKS_message_s* /*message*/, va_list args) {
     va_end(list);
     if (object == NULLTAG) {
         JOLV_TRACE("JOLV_CreateRev:*ptagRevDest = NULLTAG\n");
-        JOLV_DeletePrefProfile();
-        return 0;
+        return profile_released();
     }
     JOLV_TRACE("ROMB_Save_msg flag isNew: %d\n", isNew);
-    if (!isNew) {
-        JOLV_DeletePrefProfile();
-        return 0;
-    }
+    if (!isNew) return profile_released();
     convert_action_sections(&g_create_converted, false);
     int status = 0;
     JOLV_TRACED_CALL(status, _JOLV_findSetDefaultPreferences(object, "NewItem"));
     JOLV_TRACE("JOLV_CreateRev: %d\n", static_cast<int>(object));
     _JOLV_AutoCreateDataSets(object);
-    _JOLV_SetDefaultValues("NewItem", object, NULLTAG, nullptr, nullptr);
-    JOLV_DeletePrefProfile();
-    return 0;
+    return write_default_values("NewItem", object, NULLTAG, nullptr, nullptr);
 }
 
 int JOLV_CreateItemFromRev(HKS_message_s* /*message*/, va_list args) {
@@ -265,14 +275,10 @@ int JOLV_CreateItemFromRev(HKS_message_s* /*message*/, va_list args) {
     int* count = va_arg(list, int*);
     tag_t** copied = va_arg(list, tag_t**);
     va_end(list);
-    if (!operation || std::strcmp(operation, "SaveAs") != 0) {
-        JOLV_DeletePrefProfile();
-        return 0;
-    }
+    if (!operation || std::strcmp(operation, "SaveAs") != 0) return profile_released();
     if (destination == NULLTAG) {
         JOLV_TRACE("JOLV_CopyItemFromRev:*ptagRevDest = NULLTAG\n");
-        JOLV_DeletePrefProfile();
-        return 0;
+        return profile_released();
     }
     convert_action_sections(&g_saveas_converted, true);
     int status = 0;
@@ -284,7 +290,5 @@ int JOLV_CreateItemFromRev(HKS_message_s* /*message*/, va_list args) {
         JOLV_TRACED_CALL_SHORT(status, ART_ask_item_of_rev(destination, &item));
         CutFamilyMemberFolder(item);
     }
-    _JOLV_SetDefaultValues("SaveAs", destination, NULLTAG, copied, count);
-    JOLV_DeletePrefProfile();
-    return 0;
+    return write_default_values("SaveAs", destination, NULLTAG, copied, count);
 }
