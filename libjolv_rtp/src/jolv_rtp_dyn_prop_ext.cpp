@@ -424,24 +424,28 @@ int ask_array(HKS_message_t* m, TextArrayOutput out) {
     return 0;
 }
 
+// One answer of a getter between the getter's trace lines; the configuration is let go after it unless
+// the process keeps it.
+template <class Answer> int answer_and_release(const char* getter, Answer answer) {
+    JOLV_FUNCTION_TRACE(getter);
+    int status = answer();
+    ReleaseExtConfigurationIfUncached();
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
 }  // namespace
 }  // namespace rtp
 }  // namespace jolv
 
 int JOLV_RTP_dyn_prop_ext_ask(HKS_message_t* m, va_list args) {
-    JOLV_FUNCTION_TRACE("JOLV_RTP_dyn_prop_ext_ask");
-    int status = jolv::rtp::ask_joined(m, jolv::rtp::TextOutput(args));
-    jolv::rtp::ReleaseExtConfigurationIfUncached();
-    JOLV_FUNCTION_EXIT();
-    return status;
+    return jolv::rtp::answer_and_release("JOLV_RTP_dyn_prop_ext_ask",
+                                         [&] { return jolv::rtp::ask_joined(m, jolv::rtp::TextOutput(args)); });
 }
 
 int JOLV_RTP_dyn_prop_ext_ask_array(HKS_message_t* m, va_list args) {
-    JOLV_FUNCTION_TRACE("JOLV_RTP_dyn_prop_ext_ask_array");
-    int status = jolv::rtp::ask_array(m, jolv::rtp::TextArrayOutputs(args));
-    jolv::rtp::ReleaseExtConfigurationIfUncached();
-    JOLV_FUNCTION_EXIT();
-    return status;
+    return jolv::rtp::answer_and_release("JOLV_RTP_dyn_prop_ext_ask_array",
+                                         [&] { return jolv::rtp::ask_array(m, jolv::rtp::TextArrayOutputs(args)); });
 }
 
 int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args) {
