@@ -6,6 +6,8 @@
 #include <velmora/urg.h>
 #include <velmora/wkf.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ struct Source {
 inline bool same_date(const date_s& a, const date_s& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
            a.second == b.second;
+}
+
+// The user, the group and the role of a source, compared together.
+inline ::testing::AssertionResult member_is(const Source& s, tag_t user, tag_t group, tag_t role) {
+    if (s.user == user && s.group == group && s.role == role) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "user, group, role " << s.user << ", " << s.group << ", " << s.role
+                                         << " instead of " << user << ", " << group << ", " << role;
 }
 
 class SignoffTest : public ObjectsTest {

@@ -26,14 +26,10 @@ TEST_F(SignoffSources, DecidedSignoffsInAttachmentOrderWithMembersAndDecisionDat
     std::vector<Source> got = job_sources("signoff", task);
 
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].user, anna);
-    EXPECT_EQ(got[0].group, group("dba"));
-    EXPECT_EQ(got[0].role, role("designer"));
+    EXPECT_TRUE(jolvtest::member_is(got[0], anna, group("dba"), role("designer")));
     EXPECT_EQ(got[0].signoff, first);
     EXPECT_TRUE(jolvtest::same_date(got[0].date, date_on(3)));
-    EXPECT_EQ(got[1].user, carl);
-    EXPECT_EQ(got[1].group, group("qa"));
-    EXPECT_EQ(got[1].role, role("approver"));
+    EXPECT_TRUE(jolvtest::member_is(got[1], carl, group("qa"), role("approver")));
     EXPECT_EQ(got[1].signoff, third);
     EXPECT_TRUE(jolvtest::same_date(got[1].date, date_on(5)));
     EXPECT_EQ(VT_call_count("URG_ask_user_default_role_in_group"), 0);
@@ -49,9 +45,7 @@ TEST_F(SignoffSources, PoolSignoffGivesPoolGroupAndRoleAndTheSignoffsLastModifie
     std::vector<Source> got = job_sources("signoff", task);
 
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].user, bert);
-    EXPECT_EQ(got[0].group, group("eng"));
-    EXPECT_EQ(got[0].role, role("checker"));
+    EXPECT_TRUE(jolvtest::member_is(got[0], bert, group("eng"), role("checker")));
     EXPECT_EQ(got[0].signoff, s);
     EXPECT_EQ(VT_call_count("URG_ask_user_default_role_in_group"), 0);
 }
@@ -68,9 +62,7 @@ TEST_F(SignoffSources, FailingRoleQueryKeepsTheSourceFoundSoFarAndReadsNoFurther
 
     EXPECT_EQ(status, 515004);
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[1].user, bert);
-    EXPECT_EQ(got[1].group, group("eng"));
-    EXPECT_EQ(got[1].role, NULLTAG);
+    EXPECT_TRUE(jolvtest::member_is(got[1], bert, group("eng"), NULLTAG));
     EXPECT_EQ(VT_call_count("PRV_ask_value_int"), 2) << "the third signoff is not read";
     EXPECT_EQ(VT_live_hpa_blocks(), live_);
 }
@@ -81,9 +73,7 @@ TEST_F(SignoffSources, JobOwnerGivesOwnerGroupDefaultRoleAndCreationDate) {
     std::vector<Source> got = job_sources("jobowner", NULLTAG);
 
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].user, anna);
-    EXPECT_EQ(got[0].group, group("dba"));
-    EXPECT_EQ(got[0].role, role("designer"));
+    EXPECT_TRUE(jolvtest::member_is(got[0], anna, group("dba"), role("designer")));
     EXPECT_EQ(got[0].signoff, NULLTAG);
     EXPECT_TRUE(jolvtest::same_date(got[0].date, date_on(9)));
 }
@@ -123,9 +113,7 @@ TEST_F(SignoffSources, PerformerIsTheTasksLastModifierWithLoginGroupAndDate) {
     std::vector<Source> got = job_sources("performer", task);
 
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].user, bert);
-    EXPECT_EQ(got[0].group, group("eng"));
-    EXPECT_EQ(got[0].role, role("checker"));
+    EXPECT_TRUE(jolvtest::member_is(got[0], bert, group("eng"), role("checker")));
     EXPECT_TRUE(jolvtest::same_date(got[0].date, date_on(11)));
     EXPECT_TRUE(job_sources("performer", NULLTAG).empty()) << "no current task, no source";
 }
@@ -169,16 +157,12 @@ TEST_F(TargetSources, OwnerAndModifierIgnoringCase) {
 
     std::vector<Source> owner = target_sources("Owner", rev_b, true);
     ASSERT_EQ(owner.size(), 1u);
-    EXPECT_EQ(owner[0].user, carl);
-    EXPECT_EQ(owner[0].group, group("qa"));
-    EXPECT_EQ(owner[0].role, role("approver"));
+    EXPECT_TRUE(jolvtest::member_is(owner[0], carl, group("qa"), role("approver")));
     EXPECT_TRUE(jolvtest::same_date(owner[0].date, date_on(2)));
 
     std::vector<Source> modifier = target_sources("MODIFIER", rev_b, true);
     ASSERT_EQ(modifier.size(), 1u);
-    EXPECT_EQ(modifier[0].user, bert);
-    EXPECT_EQ(modifier[0].group, group("eng"));
-    EXPECT_EQ(modifier[0].role, role("checker"));
+    EXPECT_TRUE(jolvtest::member_is(modifier[0], bert, group("eng"), role("checker")));
     EXPECT_TRUE(jolvtest::same_date(modifier[0].date, date_on(20)));
 }
 
@@ -202,9 +186,7 @@ TEST_F(TargetSources, DeleteModesGiveOneEmptySourceAndJobModesNone) {
     for (const char* mode : {"delete", "delete_all", "DELETE"}) {
         std::vector<Source> got = target_sources(mode, item.revs[0], true);
         ASSERT_EQ(got.size(), 1u) << mode;
-        EXPECT_EQ(got[0].user, NULLTAG);
-        EXPECT_EQ(got[0].group, NULLTAG);
-        EXPECT_EQ(got[0].role, NULLTAG);
+        EXPECT_TRUE(jolvtest::member_is(got[0], NULLTAG, NULLTAG, NULLTAG)) << mode;
         EXPECT_TRUE(jolvtest::same_date(got[0].date, KDB_null_date()));
     }
     for (const char* mode : {"signoff", "jobowner", "Performer", "bogus"})
