@@ -13,6 +13,12 @@ namespace {
 using jolvtest::TempDir;
 using jolvtest::write_file;
 
+// Whether vlserver's output holds the text; the whole output is shown when it does not.
+::testing::AssertionResult shows(const std::string& out, const std::string& text) {
+    if (out.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << out;
+}
+
 class VlserverHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,6 +40,11 @@ protected:
                    "keyword $REL ROMB_specification\n"
                    "job file-spec shaft-spec\n");
     }
+    // The test's libuxhooks.ini binds one handler of libjolv_wkf instead (kind "action" or "rule").
+    void bind_wkf_handler(const char* kind, const char* handler, const char* function) const {
+        write_file(config.file("libuxhooks.ini"), std::string("[WKF_register_") + kind + "_handler_1]\nHandler=" +
+                                                      handler + "\nModule=libjolv_wkf\nFunction=" + function + "\n");
+    }
     // Standard output of vlserver with the arguments, the site and configuration of the test.
     std::string run(const std::string& arguments) const {
         return jolvtest::run_vlserver(config.path(), "--site '" + config.file("site.cfg") + "' " + arguments,
@@ -46,7 +57,7 @@ protected:
 TEST_F(VlserverHandlerTest, ActionHandlerShowsTheAttachmentsBeforeAndAfter) {
     std::string out = run("--handler JT-AH-attach-related '-relation=$REL'");
     EXPECT_EQ(exit_status, 0) << out;
-    EXPECT_NE(out.find("action    JT-AH-attach-related"), std::string::npos) << out;
+    EXPECT_TRUE(shows(out, "action    JT-AH-attach-related"));
     const std::string expected =
         "handler  JT-AH-attach-related on job release-shaft as jdoe\n"
         "  argument -relation=$REL\n"
@@ -59,45 +70,37 @@ TEST_F(VlserverHandlerTest, ActionHandlerShowsTheAttachmentsBeforeAndAfter) {
         "    type 9          000100/A (Item Revision)\n"
         "    reference       shaft-spec (Text)\n"
         "  error stack: 0 entries\n";
-    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    EXPECT_TRUE(shows(out, expected));
 }
 
 TEST_F(VlserverHandlerTest, FailingHandlerAndRuleHandlerShowStatusDecisionAndErrorStack) {
     std::string out = run("--handler JT-AH-attach-related --rule JT-RH-targets-of-type -type=Dataset "
                           "--handler JT-AH-none");
     EXPECT_EQ(exit_status, 0) << out;
-    EXPECT_NE(out.find("  status 33032\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("    33032 (severity 3) jt_attach_related: missing required argument (-relation)\n"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("rule     JT-RH-targets-of-type on job release-shaft as jdoe\n"
-                       "  argument -type=Dataset\n"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("jt_targets_of_type: target 000100/B is no Dataset\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("  decision no-go\n  after: "), std::string::npos) << out;
-    EXPECT_NE(out.find("  error stack: 1 entry\n    22115 (severity 3)"), std::string::npos) << out;
-    EXPECT_NE(out.find("handler  JT-AH-none on job release-shaft as jdoe\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("  not registered\n"), std::string::npos) << out;
+    EXPECT_TRUE(shows(out, "  status 33032\n"));
+    EXPECT_TRUE(shows(out, "    33032 (severity 3) jt_attach_related: missing required argument (-relation)\n"));
+    EXPECT_TRUE(shows(out, "rule     JT-RH-targets-of-type on job release-shaft as jdoe\n"
+                           "  argument -type=Dataset\n"));
+    EXPECT_TRUE(shows(out, "jt_targets_of_type: target 000100/B is no Dataset\n"));
+    EXPECT_TRUE(shows(out, "  decision no-go\n  after: "));
+    EXPECT_TRUE(shows(out, "  error stack: 1 entry\n    22115 (severity 3)"));
+    EXPECT_TRUE(shows(out, "handler  JT-AH-none on job release-shaft as jdoe\n"));
+    EXPECT_TRUE(shows(out, "  not registered\n"));
 }
 
 TEST_F(VlserverHandlerTest, JobOptionChoosesTheJobOfTheHandlersThatFollow) {
     std::string out = run("--rule JT-RH-targets-of-type -type=Dataset --job file-spec --rule JT-RH-targets-of-type "
                           "-type=Text --job no-such-job --rule JT-RH-targets-of-type");
-    EXPECT_NE(out.find("rule     JT-RH-targets-of-type on job release-shaft as jdoe\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("rule     JT-RH-targets-of-type on job file-spec as jdoe\n"
-                       "  argument -type=Text\n"
-                       "  before: 1 attachment\n"
-                       "    target          shaft-spec (Text)\n"
-                       "  decision go\n"
-                       "  after: 1 attachment\n"
-                       "    target          shaft-spec (Text)\n"
-                       "  error stack: 0 entries\n"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("vlserver: JT-RH-targets-of-type needs a job no-such-job and a user in the site file"),
-              std::string::npos)
-        << out;
+    EXPECT_TRUE(shows(out, "rule     JT-RH-targets-of-type on job release-shaft as jdoe\n"));
+    EXPECT_TRUE(shows(out, "rule     JT-RH-targets-of-type on job file-spec as jdoe\n"
+                           "  argument -type=Text\n"
+                           "  before: 1 attachment\n"
+                           "    target          shaft-spec (Text)\n"
+                           "  decision go\n"
+                           "  after: 1 attachment\n"
+                           "    target          shaft-spec (Text)\n"
+                           "  error stack: 0 entries\n"));
+    EXPECT_TRUE(shows(out, "vlserver: JT-RH-targets-of-type needs a job no-such-job and a user in the site file"));
     EXPECT_NE(exit_status, 0);
 }
 
@@ -105,32 +108,24 @@ TEST_F(VlserverHandlerTest, HandlerWithoutAJobIsRefused) {
     write_file(config.file("site.cfg"), "user jdoe engineering\n");
     std::string out = run("--handler JT-AH-attach-related");
     EXPECT_NE(exit_status, 0);
-    EXPECT_NE(out.find("vlserver: JT-AH-attach-related needs a job and a user in the site file"), std::string::npos)
-        << out;
+    EXPECT_TRUE(shows(out, "vlserver: JT-AH-attach-related needs a job and a user in the site file"));
 }
 
 // Review levels of the site's job with their signoff teams; --task runs the handlers that follow in a
 // level's perform task.
 TEST_F(VlserverHandlerTest, TaskOptionRunsInThePerformTaskOfAReviewLevel) {
-    write_file(config.file("libuxhooks.ini"),
-               "[WKF_register_rule_handler_1]\nHandler=JOLV-RH-checkSignoff\nModule=libjolv_wkf\n"
-               "Function=JOLV_RH_check_signoff\n");
+    bind_wkf_handler("rule", "JOLV-RH-checkSignoff", "JOLV_RH_check_signoff");
     write_file(config.file("site.cfg"),
                "user jdoe engineering\nuser rroe engineering\njob release-shaft\n"
                "level Check rroe\nlevel Approve jdoe rroe nobody\n");
     std::string out = run("--task Approve --rule JOLV-RH-checkSignoff --task Review --rule JOLV-RH-checkSignoff");
-    EXPECT_NE(out.find("site file: level Approve names no site user nobody"), std::string::npos) << out;
-    EXPECT_NE(out.find("rule     JOLV-RH-checkSignoff on job release-shaft as jdoe\n"
-                       "  in the perform task of review level Approve\n"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("  decision no-go\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("  error stack: 1 entry\n    22115 (severity 3) JOLV-RH-checkSignoff\n"), std::string::npos)
-        << out;
-    EXPECT_NE(out.find("Users in Level Approve should not match users in Level Check"), std::string::npos) << out;
-    EXPECT_NE(out.find("vlserver: JOLV-RH-checkSignoff needs a review level Review of job release-shaft"),
-              std::string::npos)
-        << out;
+    EXPECT_TRUE(shows(out, "site file: level Approve names no site user nobody"));
+    EXPECT_TRUE(shows(out, "rule     JOLV-RH-checkSignoff on job release-shaft as jdoe\n"
+                           "  in the perform task of review level Approve\n"));
+    EXPECT_TRUE(shows(out, "  decision no-go\n"));
+    EXPECT_TRUE(shows(out, "  error stack: 1 entry\n    22115 (severity 3) JOLV-RH-checkSignoff\n"));
+    EXPECT_TRUE(shows(out, "Users in Level Approve should not match users in Level Check"));
+    EXPECT_TRUE(shows(out, "vlserver: JOLV-RH-checkSignoff needs a review level Review of job release-shaft"));
     EXPECT_NE(exit_status, 0);
 }
 
@@ -140,9 +135,7 @@ namespace {
 
 // The requests an action handler made are shown after its attachments.
 TEST_F(VlserverHandlerTest, DispatcherRequestsMadeByAHandlerAreShown) {
-    write_file(config.file("libuxhooks.ini"),
-               "[WKF_register_action_handler_1]\nHandler=JOLV-AH-createDispatcherRequest\nModule=libjolv_wkf\n"
-               "Function=JOLV_AH_CreateDispatcherRequest\n");
+    bind_wkf_handler("action", "JOLV-AH-createDispatcherRequest", "JOLV_AH_CreateDispatcherRequest");
     std::string out = run("--job file-spec --handler JOLV-AH-createDispatcherRequest -provider=P -service=S "
                           "-request_type=T -argument=mode=full");
     EXPECT_EQ(exit_status, 0) << out;
@@ -156,7 +149,7 @@ TEST_F(VlserverHandlerTest, DispatcherRequestsMadeByAHandlerAreShown) {
         "      secondary 000100/B (Item Revision)\n"
         "      argument  mode=full\n"
         "  error stack: 0 entries\n";
-    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    EXPECT_TRUE(shows(out, expected));
 }
 
 TEST_F(VlserverHandlerTest, KeepErrorsHandsTheErrorStackToTheRunsThatFollow) {
@@ -172,18 +165,16 @@ TEST_F(VlserverHandlerTest, KeepErrorsHandsTheErrorStackToTheRunsThatFollow) {
         EXPECT_EQ(exit_status, 0) << out;
         size_t second = out.find("  argument -relation=ROMB_specification\n");
         ASSERT_NE(second, std::string::npos) << out;
-        EXPECT_NE(out.find(c.last_stack, second), std::string::npos) << out;
+        EXPECT_TRUE(shows(out.substr(second), c.last_stack));
     }
 }
 
 TEST_F(VlserverHandlerTest, FormTypeLinesDefineFormTypes) {
-    write_file(config.file("libuxhooks.ini"),
-               "[WKF_register_action_handler_1]\nHandler=JOLV-AH-createForm\nModule=libjolv_wkf\n"
-               "Function=JOLV_AH_create_form\n");
+    bind_wkf_handler("action", "JOLV-AH-createForm", "JOLV_AH_create_form");
     write_file(config.file("site.cfg"), "user jdoe engineering\nitem 000100 A\nformtype Sheet size\njob j 000100/A\n");
     std::string out = run("--handler JOLV-AH-createForm -form_type=Sheet");
     EXPECT_EQ(exit_status, 0) << out;
-    EXPECT_NE(out.find("  status 0\n"), std::string::npos) << out;
+    EXPECT_TRUE(shows(out, "  status 0\n"));
 }
 
 }  // namespace
@@ -191,9 +182,7 @@ TEST_F(VlserverHandlerTest, FormTypeLinesDefineFormTypes) {
 namespace {
 
 TEST_F(VlserverHandlerTest, ImpreciseViewRevisionsHoldItemsAndTheirRowsAreReported) {
-    write_file(config.file("libuxhooks.ini"),
-               "[WKF_register_rule_handler_1]\nHandler=JOLV-RH-checkBomPrecision\nModule=libjolv_wkf\n"
-               "Function=JOLV_RH_checkBomPrecision\n");
+    bind_wkf_handler("rule", "JOLV-RH-checkBomPrecision", "JOLV_RH_checkBomPrecision");
     write_file(config.file("site.cfg"),
                "user jdoe engineering Jane Doe\n"
                "item 000500 A Frame\n"
@@ -210,19 +199,14 @@ TEST_F(VlserverHandlerTest, ImpreciseViewRevisionsHoldItemsAndTheirRowsAreReport
                "job check-frame 000500/A:view\n");
     std::string out = run("--rule JOLV-RH-checkBomPrecision -maxdepth=0 --rule JOLV-RH-checkBomPrecision -check=both "
                           "-maxdepth=0 -output=error");
-    EXPECT_NE(out.find("    target          A-000500-view (PSBOMViewRevision)\n      | precise\n"), std::string::npos)
-        << out;
-    EXPECT_NE(out.find("  decision no-go\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("    reference       RH-check-bom-precision (Text)\n      | \n      | \tPSBOMViewRevision"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("      | \t\tPSBOMViewRevision         A-000510-view"), std::string::npos) << out;
-    EXPECT_NE(out.find("ERROR: IMPRECISE         (TYPE: Item)\n"), std::string::npos) << out;
+    EXPECT_TRUE(shows(out, "    target          A-000500-view (PSBOMViewRevision)\n      | precise\n"));
+    EXPECT_TRUE(shows(out, "  decision no-go\n"));
+    EXPECT_TRUE(shows(out, "    reference       RH-check-bom-precision (Text)\n      | \n      | \tPSBOMViewRevision"));
+    EXPECT_TRUE(shows(out, "      | \t\tPSBOMViewRevision         A-000510-view"));
+    EXPECT_TRUE(shows(out, "ERROR: IMPRECISE         (TYPE: Item)\n"));
     // The subframe's items under the rule "Latest Working": the washer has no working revision.
-    EXPECT_NE(out.find("    919112 (severity 2) \tERROR : No configured revision found\n"
-                       "    919112 (severity 2) \t\tPSBOMViewRevision         A-000510-view"),
-              std::string::npos)
-        << out;
+    EXPECT_TRUE(shows(out, "    919112 (severity 2) \tERROR : No configured revision found\n"
+                           "    919112 (severity 2) \t\tPSBOMViewRevision         A-000510-view"));
 }
 
 }  // namespace
@@ -230,9 +214,7 @@ TEST_F(VlserverHandlerTest, ImpreciseViewRevisionsHoldItemsAndTheirRowsAreReport
 namespace {
 
 TEST_F(VlserverHandlerTest, SitesGrantsAndPublicationsOfTheSiteFile) {
-    write_file(config.file("libuxhooks.ini"),
-               "[WKF_register_rule_handler_1]\nHandler=JOLV-RH-publishItemOfRev\nModule=libjolv_wkf\n"
-               "Function=JOLV_RH_publish_item_of_rev\n");
+    bind_wkf_handler("rule", "JOLV-RH-publishItemOfRev", "JOLV_RH_publish_item_of_rev");
     write_file(config.file("site.cfg"),
                "user jdoe engineering Jane Doe\n"
                "item 000600 A Pump\n"
@@ -242,10 +224,10 @@ TEST_F(VlserverHandlerTest, SitesGrantsAndPublicationsOfTheSiteFile) {
                "grant jdoe PUBLISH 000600/A\n"
                "job publish-pump 000600/A 000630/A\n");
     std::string out = run("--rule JOLV-RH-publishItemOfRev --rule JOLV-RH-publishItemOfRev -site=Plant");
-    EXPECT_NE(out.find("  decision no-go\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("  published: 1\n    000600 (Item) at site 3\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("  published: 1\n    000600 (Item) at site 4\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("You don't have the privileges to publish the object"), std::string::npos) << out;
+    EXPECT_TRUE(shows(out, "  decision no-go\n"));
+    EXPECT_TRUE(shows(out, "  published: 1\n    000600 (Item) at site 3\n"));
+    EXPECT_TRUE(shows(out, "  published: 1\n    000600 (Item) at site 4\n"));
+    EXPECT_TRUE(shows(out, "You don't have the privileges to publish the object"));
 }
 
 }  // namespace
