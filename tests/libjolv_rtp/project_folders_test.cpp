@@ -93,43 +93,47 @@ TEST_F(ProjectFolders, DefaultMatcherNamesTheProjectByItemId) {
     EXPECT_EQ(VT_call_count("KDB_enquiry_create"), 0);
 }
 
-TEST_F(ProjectFolders, AttributeModeInLowerCase) {
-    tag_t mine = project("P-100");
-    VT_item_t item = VT_build_item("Widget", "p-100", "Pump", "A");
-    in_projects(item.item, {project("Y"), mine});
-    tag_t f = folder_in("f", mine);
-    configure({"pf;Folder"}, "attr:item_id");
-    EXPECT_EQ(ask("pf", item.item), std::vector<tag_t>{f});
+// The matcher chooses one of the item's projects; each project holds a folder of its own, and the
+// property lists the chosen project's folder only.
+struct MatcherCase {
+    const char* label;
+    const char* itemId;
+    std::vector<const char*> projects;  // the item's projects, in their order
+    const char* matcher;
+    int chosen;           // the index of the project whose folder is listed, -1 for none
+    const char* logLine;  // a line the choice logs, or null
+};
+
+void PrintTo(const MatcherCase& c, std::ostream* os) { *os << c.label; }
+
+class ProjectFolderMatcher : public ProjectFolders, public ::testing::WithParamInterface<MatcherCase> {};
+
+TEST_P(ProjectFolderMatcher, ListsTheFolderOfTheChosenProject) {
+    const MatcherCase& c = GetParam();
+    VT_item_t item = VT_build_item("Widget", c.itemId, "Pump", "A");
+    std::vector<tag_t> projects, folders;
+    for (const char* id : c.projects) {
+        projects.push_back(project(id));
+        folders.push_back(folder_in(id, projects.back()));
+    }
+    in_projects(item.item, projects);
+    configure({"pf;Folder"}, c.matcher);
+    std::vector<tag_t> expected;
+    if (c.chosen >= 0) expected.push_back(folders[static_cast<size_t>(c.chosen)]);
+    EXPECT_EQ(ask("pf", item.item), expected);
+    if (c.logLine) {
+        EXPECT_TRUE(logged(c.logLine)) << log();
+    }
 }
 
-TEST_F(ProjectFolders, PatternChoosesTheFirstMatchingProject) {
-    tag_t first = project("XA"), second = project("XB");
-    VT_item_t item = VT_build_item("Widget", "W-1", "Pump", "A");
-    in_projects(item.item, {project("Y"), first, second});
-    tag_t f = folder_in("f", first);
-    folder_in("g", second);
-    configure({"pf;Folder"}, "^X");
-    EXPECT_EQ(ask("pf", item.item), std::vector<tag_t>{f});
-    EXPECT_TRUE(logged("Matched project XA = <^X>.\n")) << log();
-}
-
-TEST_F(ProjectFolders, PatternThatDoesNotCompileMatchesNoProject) {
-    tag_t p = project("[x");
-    VT_item_t item = VT_build_item("Widget", "W-1", "Pump", "A");
-    in_projects(item.item, {p});
-    folder_in("f", p);
-    configure({"pf;Folder"}, "[");
-    EXPECT_TRUE(ask("pf", item.item).empty());
-}
-
-TEST_F(ProjectFolders, AttrPrefixAloneIsAPattern) {
-    tag_t p = project("ATTR:demo");
-    VT_item_t item = VT_build_item("Widget", "W-1", "Pump", "A");
-    in_projects(item.item, {project("other"), p});
-    tag_t f = folder_in("f", p);
-    configure({"pf;Folder"}, "ATTR:");
-    EXPECT_EQ(ask("pf", item.item), std::vector<tag_t>{f});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Matchers, ProjectFolderMatcher,
+    ::testing::Values(MatcherCase{"AttributeModeInLowerCase", "p-100", {"Y", "P-100"}, "attr:item_id", 1, nullptr},
+                      MatcherCase{"PatternChoosesTheFirstMatchingProject", "W-1", {"Y", "XA", "XB"}, "^X", 1,
+                                  "Matched project XA = <^X>.\n"},
+                      MatcherCase{"PatternThatDoesNotCompileMatchesNoProject", "W-1", {"[x"}, "[", -1, nullptr},
+                      MatcherCase{"AttrPrefixAloneIsAPattern", "W-1", {"other", "ATTR:demo"}, "ATTR:", 1, nullptr}),
+    [](const ::testing::TestParamInfo<MatcherCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ProjectFolders, FailingReadLeavesThePropertyEmptyForTheProcess) {
     tag_t mine = project("P-100");
