@@ -15,17 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "property_fixture.hpp"
+#include "widget_properties.hpp"
 
 namespace {
 
-const char* const kRevType = "WidgetRevision";
-
-void set_rows(const char* preference, const std::vector<std::string>& rows) {
-    std::vector<const char*> values;
-    for (const std::string& r : rows) values.push_back(r.c_str());
-    VT_set_preference(preference, static_cast<int>(values.size()), values.data());
-}
+using jolvtest::kRevType;
+using jolvtest::set_rows;
 
 // The recorded calls among the names, in order.
 std::string calls_among(const std::vector<std::string>& names) {
@@ -39,13 +34,10 @@ std::string calls_among(const std::vector<std::string>& names) {
     return out;
 }
 
-class DynPropExtSet : public jolvtest::PropertyTest {
+class DynPropExtSet : public jolvtest::WidgetPropertyTest {
 protected:
     void SetUp() override {
-        PropertyTest::SetUp();
-        VT_define_item_type("Widget", "Item", kRevType, "Widget Master", "WidgetRevision Master");
-        const char* v[] = {"v"};
-        VT_define_form_type("F1", 1, v, nullptr);
+        WidgetPropertyTest::SetUp();
         owners = VT_add_group("owners");
         VT_add_group("writers");
         VT_add_user("anna", "Anna", nullptr, false, "writers");

@@ -11,32 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "property_fixture.hpp"
+#include "widget_properties.hpp"
 
 namespace {
 
-const char* const kRevType = "WidgetRevision";
+using jolvtest::kRevType;
+using jolvtest::set_rows;
 const char* const kGetter = "JOLV_RTP_dyn_prop_ext_ask";
 const char* const kArrayGetter = "JOLV_RTP_dyn_prop_ext_ask_array";
-
-void set_rows(const char* preference, const std::vector<std::string>& rows) {
-    std::vector<const char*> values;
-    for (const std::string& r : rows) values.push_back(r.c_str());
-    VT_set_preference(preference, static_cast<int>(values.size()), values.data());
-}
 
 // A source row of the property that reads field v of the forms related by ROMB_specification.
 std::string forms_row(const std::string& prop, const std::string& final) {
     return prop + ";PRIM2SEC:ROMB_specification->FINALPROP:" + final;
 }
 
-class DynPropExt : public jolvtest::PropertyTest {
+class DynPropExt : public jolvtest::WidgetPropertyTest {
 protected:
     void SetUp() override {
-        PropertyTest::SetUp();
-        VT_define_item_type("Widget", "Item", kRevType, "Widget Master", "WidgetRevision Master");
-        const char* v[] = {"v"};
-        VT_define_form_type("F1", 1, v, nullptr);
+        WidgetPropertyTest::SetUp();
         const char* w[] = {"w"};
         VT_define_form_type("F2", 1, w, nullptr);
     }

@@ -8,26 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "property_fixture.hpp"
+#include "widget_properties.hpp"
 
 namespace {
 
-const char* const kRevType = "WidgetRevision";
+using jolvtest::kRevType;
+using jolvtest::set_rows;
 using Tags = std::vector<tag_t>;
 
-void set_rows(const char* preference, const std::vector<std::string>& rows) {
-    std::vector<const char*> values;
-    for (const std::string& r : rows) values.push_back(r.c_str());
-    VT_set_preference(preference, static_cast<int>(values.size()), values.data());
-}
-
-class ObjectLists : public jolvtest::PropertyTest {
+class ObjectLists : public jolvtest::WidgetPropertyTest {
 protected:
     void SetUp() override {
-        PropertyTest::SetUp();
-        VT_define_item_type("Widget", "Item", kRevType, "Widget Master", "WidgetRevision Master");
-        const char* v[] = {"v"};
-        VT_define_form_type("F1", 1, v, nullptr);
+        WidgetPropertyTest::SetUp();
         VT_item_t w = VT_build_item("Widget", "W-1", "Widget", "A");
         rev = w.revs[0];
     }
