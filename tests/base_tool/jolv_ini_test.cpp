@@ -18,9 +18,7 @@ namespace {
 class IniTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        jolvtest::clear_jolv_environment();
-        setenv("TEMP", dir.path().c_str(), 1);
-        setenv("JOLV_CONFIG", dir.path().c_str(), 1);
+        jolvtest::use_own_directories(dir);
         JOLV_SetLogLevel(4);
         ini = dir.file("test.ini");
     }

@@ -20,9 +20,7 @@ namespace jolvtest {
 class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clear_jolv_environment();
-        setenv("TEMP", dir.path().c_str(), 1);
-        setenv("JOLV_CONFIG", dir.path().c_str(), 1);
+        use_own_directories(dir);
         JOLV_SetLogLevel(1);
         JOLV_SetLogLevelStdOut(9);
         VT_reset();

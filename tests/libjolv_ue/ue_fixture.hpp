@@ -62,9 +62,7 @@ inline DatasetNameAnswer call_dataset_name_exit(const char* exit, tag_t owner, t
 class UserExitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clear_jolv_environment();
-        setenv("TEMP", dir.path().c_str(), 1);
-        setenv("JOLV_CONFIG", dir.path().c_str(), 1);
+        use_own_directories(dir);
         write_file(dir.file("libuxhooks.ini"), global_section() + exit_section("UX_new_item_id", "JOLV_new_item_id") +
                                                      exit_section("UX_new_revision_id", "JOLV_new_revision_id") +
                                                      exit_section("UX_create_item", "JOLV_create_item") +

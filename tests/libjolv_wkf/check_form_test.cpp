@@ -30,9 +30,7 @@ class CheckFields : public jolvtest::HandlerTest {
 protected:
     void SetUp() override {
         HandlerTest::SetUp();
-        unsetenv("VL_TMP_DIR");
-        unsetenv("TMP");
-        setenv("TEMP", temp_.path().c_str(), 1);
+        jolvtest::use_temp_dir(temp_);
         const char* fields[] = {"drawing_no"};
         VT_define_form_type("CheckForm", 1, fields, nullptr);
         VT_define_type("ROMB_reference", "RombRelation", "RombRelation");

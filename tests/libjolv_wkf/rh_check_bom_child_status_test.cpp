@@ -37,9 +37,7 @@ class BomChildStatus : public jolvtest::HandlerTest {
 protected:
     void SetUp() override {
         HandlerTest::SetUp();
-        unsetenv("VL_TMP_DIR");
-        unsetenv("TMP");
-        setenv("TEMP", temp_.path().c_str(), 1);
+        jolvtest::use_temp_dir(temp_);
         view = VT_define_view_type("view");
         VT_set_default_view_type(view);
         VT_define_revision_rule("Latest Released", VT_RULE_LATEST_RELEASED);

@@ -82,9 +82,7 @@ inline std::string property_sections(const std::vector<PropertyRow>& rows) {
 class PropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clear_jolv_environment();
-        setenv("TEMP", dir.path().c_str(), 1);
-        setenv("JOLV_CONFIG", dir.path().c_str(), 1);
+        use_own_directories(dir);
         VT_reset();
         VT_define_standard_model();
         JOLV_SetLogLevel(1);

@@ -119,9 +119,7 @@ inline std::string service_sections(const std::vector<ServiceSection>& sections)
 class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clear_jolv_environment();
-        setenv("TEMP", dir.path().c_str(), 1);
-        setenv("JOLV_CONFIG", dir.path().c_str(), 1);
+        use_own_directories(dir);
         VT_reset();
     }
     // Every level into the log file, nothing onto the console.

@@ -55,4 +55,18 @@ inline void clear_jolv_environment() {
         unsetenv(v);
 }
 
+// A clean environment whose temp directory and configuration directory are the test's own.
+inline void use_own_directories(const TempDir& dir) {
+    clear_jolv_environment();
+    setenv("TEMP", dir.path().c_str(), 1);
+    setenv("JOLV_CONFIG", dir.path().c_str(), 1);
+}
+
+// The directory is the first temp directory the suite finds: VL_TMP_DIR and TMP unset, TEMP set to it.
+inline void use_temp_dir(const TempDir& dir) {
+    unsetenv("VL_TMP_DIR");
+    unsetenv("TMP");
+    setenv("TEMP", dir.path().c_str(), 1);
+}
+
 }  // namespace jolvtest
