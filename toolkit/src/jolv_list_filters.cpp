@@ -69,50 +69,33 @@ bool seen_before(std::vector<std::string>* keys, const std::string& key) {
     return seen;
 }
 
-}  // namespace
-
-extern "C" {
-
-int JOLV_scan_usage(const char* input_path, const char* output_path, int word_count, const char* const* words) {
-    JOLV_FUNCTION_TRACE(__func__);
-    FileCloser input(nullptr), output(nullptr);
-    if (!open_copy(input_path, output_path, &input, &output)) {
-        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_scan_usage");
-        return 1;
-    }
+// The lines of the input but those of a "Where" block that name one of the words; a block ends at a
+// line that starts with "----", which is kept.
+void copy_usage(std::FILE* input, std::FILE* output, int word_count, const char* const* words) {
     bool in_block = false;
     Line line;
-    while (jolv::clone::read_line(input.file, line)) {
+    while (jolv::clone::read_line(input, line)) {
         if (is_block_start(line)) in_block = true;
         if (is_block_end(line)) {
             in_block = false;
-            jolv::clone::write_text(output.file, line);
+            jolv::clone::write_text(output, line);
         } else if (!in_block || !names_any_word(line, word_count, words)) {
-            jolv::clone::write_text(output.file, line);
+            jolv::clone::write_text(output, line);
         }
     }
-    int status = finish_copy(&output, output_path);
-    if (status) JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_scan_usage");
-    else JOLV_FUNCTION_EXIT();
-    return status;
 }
 
-int JOLV_clean_list(const char* input_path, const char* output_path) {
-    JOLV_FUNCTION_TRACE(__func__);
-    FileCloser input(nullptr), output(nullptr);
-    if (!open_copy(input_path, output_path, &input, &output)) {
-        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_clean_list");
-        return 1;
-    }
+// The lines of the input but the empty "Where" blocks (a block start followed at once by its end).
+void copy_cleaned(std::FILE* input, std::FILE* output) {
     Line line, next;
-    while (jolv::clone::read_line(input.file, line)) {
+    while (jolv::clone::read_line(input, line)) {
         if (!is_block_start(line)) {
-            jolv::clone::write_text(output.file, line);
+            jolv::clone::write_text(output, line);
             continue;
         }
         JOLV_TRACE("Found Where block");
-        if (!jolv::clone::read_line(input.file, next)) {
-            jolv::clone::write_text(output.file, line);
+        if (!jolv::clone::read_line(input, next)) {
+            jolv::clone::write_text(output, line);
             break;
         }
         if (is_block_end(next)) {
@@ -121,48 +104,72 @@ int JOLV_clean_list(const char* input_path, const char* output_path) {
         }
         JOLV_TRACE("Other line(s) found");
         JOLV_TRACE("%s", next);
-        jolv::clone::write_text(output.file, line);
-        jolv::clone::write_text(output.file, next);
+        jolv::clone::write_text(output, line);
+        jolv::clone::write_text(output, next);
     }
-    int status = finish_copy(&output, output_path);
-    if (status) JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_clean_list");
-    else JOLV_FUNCTION_EXIT();
-    return status;
 }
 
-int JOLV_remove_doubles_from_list(const char* input_path, const char* output_path) {
-    JOLV_FUNCTION_TRACE(__func__);
-    FileCloser input(nullptr), output(nullptr);
-    if (!open_copy(input_path, output_path, &input, &output)) {
-        JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_remove_doubles_from_list");
-        return 1;
-    }
+// The header lines, then each item line with the lines below it, but an item met before with its lines.
+void copy_without_doubles(std::FILE* input, std::FILE* output) {
     Line line;
     bool have_line = false;
-    while ((have_line = jolv::clone::read_line(input.file, line))) {
+    while ((have_line = jolv::clone::read_line(input, line))) {
         JOLV_TRACE("Header");
         if (is_item_line(line)) break;
-        jolv::clone::write_text(output.file, line);
+        jolv::clone::write_text(output, line);
     }
     std::vector<std::string> keys;
     while (have_line) {
         bool repeated = seen_before(&keys, item_key(line));
         if (!repeated) {
             JOLV_TRACE("In new item line output ");
-            jolv::clone::write_text(output.file, line);
+            jolv::clone::write_text(output, line);
         }
-        while ((have_line = jolv::clone::read_line(input.file, line)) && !is_item_line(line)) {
+        while ((have_line = jolv::clone::read_line(input, line)) && !is_item_line(line)) {
             JOLV_TRACE("In copy bottom of item stuff");
             JOLV_TRACE("%s", line);
             if (repeated) continue;
             JOLV_TRACE("write line to os_file_new");
-            jolv::clone::write_text(output.file, line);
+            jolv::clone::write_text(output, line);
         }
     }
+}
+
+// The frame of every list filter: its trace lines (the exit line "ERROR: <filter>" on a failure), the
+// input opened and the output created, the filter's copy from one to the other, and the output closed.
+// 1 when a file cannot be opened or the output is incomplete, else 0.
+template <class Copy>
+int filter_list(const char* filter, const char* input_path, const char* output_path, Copy copy) {
+    JOLV_FUNCTION_TRACE(filter);
+    const std::string failed = std::string("ERROR: ") + filter;
+    FileCloser input(nullptr), output(nullptr);
+    if (!open_copy(input_path, output_path, &input, &output)) {
+        JOLV_FUNCTION_EXIT_AS(failed.c_str());
+        return 1;
+    }
+    copy(input.file, output.file);
     int status = finish_copy(&output, output_path);
-    if (status) JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_remove_doubles_from_list");
+    if (status) JOLV_FUNCTION_EXIT_AS(failed.c_str());
     else JOLV_FUNCTION_EXIT();
     return status;
+}
+
+}  // namespace
+
+extern "C" {
+
+int JOLV_scan_usage(const char* input_path, const char* output_path, int word_count, const char* const* words) {
+    return filter_list(__func__, input_path, output_path, [&](std::FILE* input, std::FILE* output) {
+        copy_usage(input, output, word_count, words);
+    });
+}
+
+int JOLV_clean_list(const char* input_path, const char* output_path) {
+    return filter_list(__func__, input_path, output_path, copy_cleaned);
+}
+
+int JOLV_remove_doubles_from_list(const char* input_path, const char* output_path) {
+    return filter_list(__func__, input_path, output_path, copy_without_doubles);
 }
 
 }  // extern "C"
