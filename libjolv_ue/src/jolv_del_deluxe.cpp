@@ -8,6 +8,7 @@
 #include <cstdarg>
 
 #include "jolv_delete_backup.hpp"
+#include "message_arguments.hpp"
 
 namespace {
 
@@ -16,10 +17,7 @@ constexpr DeleteRefusals kRefusals{919303, 919304};
 
 // The object to be deleted (first in the message's arguments) through the check in the mode.
 int check_deleted_object(va_list args, int mode) {
-    va_list list;
-    va_copy(list, args);
-    tag_t object = va_arg(list, tag_t);
-    va_end(list);
+    tag_t object = jolv::ue::first_object(args);
     int status = 0;
     JOLV_TRACED_CALL(status, delete_deluxe_check(1, &object, mode, kRefusals));
     return status;

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "item_names.hpp"
+#include "message_arguments.hpp"
 #include "ue_blocks.hpp"
 #include "ue_preferences.hpp"
 
@@ -75,10 +76,7 @@ void free_table(NameRuleTable* t) {
 int run_name_action(const char* name, const char* preference, NameRuleTable* table, bool revisionAction,
                     va_list args) {
     JOLV_FUNCTION_TRACE(name);
-    va_list list;
-    va_copy(list, args);
-    tag_t object = va_arg(list, tag_t);
-    va_end(list);
+    tag_t object = jolv::ue::first_object(args);
     int status = 0;
     if (!table->read) {
         table->read = true;

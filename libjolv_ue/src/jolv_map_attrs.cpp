@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "map_attrs.hpp"
+#include "message_arguments.hpp"
 #include "ue_blocks.hpp"
 #include "ue_preferences.hpp"
 
@@ -259,10 +260,7 @@ int FindMatchInLOV(bool descToValue, const char* source, const char* lovName, ch
 
 int JOLV_UE_MapAttrViaLOV(HKS_message_s* /*message*/, va_list args) {
     JOLV_FUNCTION_TRACE("JOLV_UE_MapAttrViaLOV");
-    va_list list;
-    va_copy(list, args);
-    tag_t object = va_arg(list, tag_t);
-    va_end(list);
+    tag_t object = jolv::ue::first_object(args);
     int status = 0;
     if (!g_mappings.read) {
         g_mappings.read = true;

@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "message_arguments.hpp"
+
 namespace {
 
 // What the action reads of the item; texts not read stay empty, the project count 0.
@@ -74,10 +76,7 @@ int set_up_project(tag_t project) {
 }  // namespace
 
 int JOLV_UE_PrjCreate(HKS_message_s* /*message*/, va_list args) {
-    va_list list;
-    va_copy(list, args);
-    tag_t item = va_arg(list, tag_t);
-    va_end(list);
+    tag_t item = jolv::ue::first_object(args);
     if (item == NULLTAG) return 0;
     const ItemFacts f = read_item(item);
     if (!f.id_read || f.id.empty()) {

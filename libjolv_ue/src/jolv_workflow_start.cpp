@@ -22,6 +22,7 @@
 
 #include <cstring>
 
+#include "message_arguments.hpp"
 #include "workflow_start.hpp"
 
 namespace {
@@ -175,9 +176,6 @@ int JOLV_UE_PostCreateRev(HKS_message_s* /*message*/, va_list args) {
 
 int JOLV_UE_PostDeepCopy(HKS_message_s* /*message*/, va_list args) {
     JOLV_TRACE("JOLV_UE_PostDeepCopy\n");
-    va_list list;
-    va_copy(list, args);
-    tag_t copied = va_arg(list, tag_t);
-    va_end(list);
+    tag_t copied = jolv::ue::first_object(args);
     return copied == NULLTAG ? 0 : StartWorkflowForRevision(copied, nullptr);
 }
