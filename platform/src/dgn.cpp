@@ -67,6 +67,8 @@ std::string error_text(int code) {
         {515146, "The tag is not valid."},
         {515147, "The system log file could not be written."},
         {515148, "The password file may be read by others than its owner."},
+        {515190, "The storage volume is not valid."},
+        {515191, "The user or group is not valid for a volume."},
         {515180, "The reference name is not one of the dataset type's reference names."},
         {515181, "The file exists already."},
         {515182, "The file could not be read."},

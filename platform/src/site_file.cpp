@@ -44,13 +44,17 @@
 //   rule working|released NAME       a revision rule (the rest of the line is its name): the latest revision
 //                                    without a release status, or the latest with one
 //   grant USER PRIVILEGE OBJECT...   a privilege (e.g. PUBLISH) of the site user on the objects
-//   site ID NAME [default]           a site of the platform; "default": the default publication site
+//   site ID NAME [default|local]     a site of the platform; "default": the default publication site;
+//                                    "local": the site this database is (KDB_site_id)
 //   folder NAME [OBJECT]...          a folder holding the objects
 //   file DATASET ORIGINAL_NAME [TEXT]  a file (content TEXT, else its name) under the dataset's reference "file"
 //   task NAME STATE                  a do task under the job's root task in the state (a number: 4 started)
 //   request NAME PROVIDER SERVICE PRIMARY SECONDARY [ARGUMENT]...  a dispatcher request (type "CONVERT");
 //                                    "@OBJECT" in an argument stands for the object's tag text
 //   transfermode NAME                a transfer mode of the export sessions
+//   volume NAME NODE KIND UNIX_PATH WINDOWS_PATH  a storage volume of the machine kind Unix, Windows or VMS
+//                                    (or 2, 0, 1); an empty path stands as ""
+//   access VOLUME USER|GROUP NAME    a user or group that may use the volume (an unknown group is made)
 //   fail FUNCTION NTH STATUS         the stand-in's failure injection (VT_fail_call) once the file is read: the
 //                                    NTH call of the platform function fails with STATUS
 // Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
@@ -61,6 +65,7 @@
 
 #include <velmora/testing_site.hpp>
 #include "dsk_model.hpp"
+#include "fsx_model.hpp"
 #include "object_model.hpp"
 #include "session.hpp"
 
@@ -147,6 +152,8 @@ public:
         else if (kind == "request") request(words);
         else if (kind == "transfermode") transfer_mode(words);
         else if (kind == "fail") failure(words);
+        else if (kind == "volume") volume(words, &lines_->back());
+        else if (kind == "access") access(words, &lines_->back());
         else std::fprintf(stderr, "site file: site line not understood: %s\n", text.c_str());
     }
 
@@ -413,6 +420,43 @@ private:
         VT_add_dataset_ref(ds, "file", DSK_PART_OF, f);
     }
 
+    // A volume, its line written back (with its access lines after it) as the volume is then.
+    void volume(std::istringstream& words, Line* line) {
+        std::string name = word(words), node = word(words), kind = word(words);
+        std::string unix_path = word(words), windows_path = word(words);
+        int machine = fsx::kind_of(kind);
+        if (machine < 0 && kind.size() == 1 && kind[0] >= '0' && kind[0] <= '2') machine = kind[0] - '0';
+        if (name.empty() || node.empty() || machine < 0 || fsx::find_volume_by_name(name)) {
+            std::fprintf(stderr, "site file: a volume line needs a new NAME, NODE and KIND Unix, Windows or VMS\n");
+            return;
+        }
+        fsx::Volume& v = fsx::add_volume(name);
+        v.node = node;
+        v.kind = machine;
+        v.paths[FSX_machine_unix] = unix_path;
+        v.paths[FSX_machine_windows] = windows_path;
+        tag_t tag = v.tag;
+        line->now = [tag] { return volume_lines_now(tag); };
+    }
+
+    void access(std::istringstream& words, Line* line) {
+        std::string volume = word(words), kind = word(words), name = word(words);
+        fsx::Volume* v = fsx::find_volume_by_name(volume);
+        tag_t accessor = 0;
+        if (kind == "USER") {
+            UserDef* u = find_user_by_id(name);
+            accessor = u ? u->tag : 0;
+        } else if (kind == "GROUP" && !name.empty()) {
+            accessor = VT_add_group(name.c_str());
+        }
+        if (!v || !accessor) {
+            std::fprintf(stderr, "site file: an access line needs a VOLUME before it and a USER or GROUP of the site\n");
+            return;
+        }
+        v->access.push_back(accessor);
+        line->now = [] { return std::string(); };  // written with its volume
+    }
+
     void failure(std::istringstream& words) {
         Failure f;
         words >> f.function >> f.nth >> f.status;
@@ -657,6 +701,7 @@ private:
         words >> id >> name >> mark;
         VT_define_site(id, name.c_str());
         if (mark == "default") VT_set_default_pbx(id);
+        if (mark == "local") VT_set_local_site(id);
     }
 
     void rule(std::istringstream& words) {

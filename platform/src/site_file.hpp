@@ -19,6 +19,9 @@ struct Line {
 bool seed(const char* path, VT_site* site, std::vector<Line>* lines);
 // "dataset ITEM REV NAME TYPE VERSIONS" of that dataset as it is now; "" once it is deleted.
 std::string dataset_line_now(const std::string& item, const std::string& rev, tag_t dataset);
+// "volume NAME NODE KIND UNIX_PATH WINDOWS_PATH" of the volume as it is now, with an "access VOLUME
+// USER|GROUP NAME" line for each user and group that may use it.
+std::string volume_lines_now(tag_t volume);
 // A word of a site line: in double quotes when it holds a blank.
 std::string quoted(const std::string& word);
 

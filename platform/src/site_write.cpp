@@ -5,6 +5,7 @@
 #include "site_file.hpp"
 
 #include "dsk_model.hpp"
+#include "fsx_model.hpp"
 #include "object_model.hpp"
 
 #include <cstdio>
@@ -51,6 +52,18 @@ std::string dataset_line_now(const std::string& item, const std::string& rev, ta
         if (find_object(v)) ++versions;
     return "dataset " + item + " " + rev + " " + quoted(prop_string(*ds, "object_name")) + " " + ds->type_name + " " +
            std::to_string(versions);
+}
+
+std::string volume_lines_now(tag_t volume) {
+    const fsx::Volume* v = fsx::find_volume(volume);
+    if (!v) return std::string();
+    std::string lines = "volume " + quoted(v->name) + " " + quoted(v->node) + " " + fsx::kind_text(v->kind) + " " +
+                        quoted(v->paths[FSX_machine_unix]) + " " + quoted(v->paths[FSX_machine_windows]);
+    for (tag_t accessor : v->access) {
+        if (const UserDef* u = find_user(accessor)) lines += "\naccess " + quoted(v->name) + " USER " + quoted(u->id);
+        else if (const GroupDef* g = find_group(accessor)) lines += "\naccess " + quoted(v->name) + " GROUP " + quoted(g->name);
+    }
+    return lines;
 }
 
 bool seed_batch_site(const char* path) {

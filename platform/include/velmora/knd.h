@@ -63,3 +63,7 @@ VL_API int KND_ask_name(tag_t type, char* name);
 VL_EXTERN_C_END
 
 #endif
+
+VL_EXTERN_C_BEGIN
+VL_API int KND_init_module(void);
+VL_EXTERN_C_END

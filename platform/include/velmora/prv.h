@@ -138,3 +138,8 @@ VL_EXTERN_C_END
 #define PRV_no_write_access 38011
 
 #endif
+
+VL_EXTERN_C_BEGIN
+/* Ends this caller's use of the module; the module keeps working for later callers. */
+VL_API int PRV_exit_module(void);
+VL_EXTERN_C_END

@@ -46,3 +46,7 @@ VL_API int STU_refresh_job(tag_t job);
 VL_EXTERN_C_END
 
 #endif
+
+VL_EXTERN_C_BEGIN
+VL_API int STU_init_module(void);
+VL_EXTERN_C_END

@@ -108,3 +108,11 @@ VL_API int URG_find_role2(const char* name, tag_t* role);
 VL_EXTERN_C_END
 
 #endif
+
+VL_EXTERN_C_BEGIN
+/* The site of that id (VT_define_site); 0 and status 0 when none. */
+VL_API int URG_find_site_by_id(int site_id, tag_t* site);
+/* Every group of the site, in creation order: their tags, a third array the caller only frees, and
+ * their names (HPA arrays of HPA texts; null when none). */
+VL_API int URG_list_h_groups(int* count, tag_t** groups, void** reserved, char*** names);
+VL_EXTERN_C_END

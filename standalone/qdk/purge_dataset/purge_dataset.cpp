@@ -3,6 +3,8 @@
 // errors go to the console and the result log, the steps to the suite's trace log.
 #include "purge_dataset.hpp"
 
+#include "batch_text.hpp"
+
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -60,13 +62,7 @@ void print_and_log(FILE* log, const std::string& text) {
     std::fputs(text.c_str(), log);
 }
 
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-    int n = std::snprintf(nullptr, 0, pattern, args...);
-    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) std::snprintf(text.data(), text.size() + 1, pattern, args...);
-    return text;
-}
+using jolv::batch::format;
 
 // Whether the attached object is a dataset of the line's name and type (both compared byte for byte).
 bool matches_line(tag_t object, const PurgeLine& fields) {

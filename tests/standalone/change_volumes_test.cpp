@@ -1,0 +1,231 @@
+// jolv_change_volumes run as an administrator runs it, on a site file with the volumes V1 (Unix) and V2
+// (Windows): the start checks and the log-in, the listings, the checks and changes of input lines, the
+// dry run, and the site as the next run sees it.
+#include "batch_run.hpp"
+
+namespace {
+
+using jolvtest::BatchRun;
+using jolvtest::contains;
+using jolvtest::shell_code;
+
+class VolumeProgram : public jolvtest::BatchSiteTest {
+protected:
+    void SetUp() override {
+        write_site("user u1 g1 Volume User\n"
+                   "user dbadmin DBA sa Other Administrator\n" +
+                   VT_password_line("dbadmin", "dbadmin-pw") +
+                   "\nsite 1 Central local\n"
+                   "volume V1 node1 Unix /vol1 C:\\vol1\n"
+                   "access V1 USER u1\n"
+                   "access V1 GROUP g1\n"
+                   "volume V2 node2 Windows \"\" D:\\vol2\n");
+    }
+    // A run of the administrator infodba with the options (the password from -p=).
+    BatchRun volumes(std::vector<std::string> options, const std::map<std::string, std::string>& env = {}) {
+        options.insert(options.begin(), {"-u=infodba", std::string("-p=") + kAdminPassword, "-g=dba"});
+        return run(JOLV_CHANGE_VOLUMES, options, env);
+    }
+    BatchRun modify(const std::string& input, std::vector<std::string> options = {},
+                    const std::map<std::string, std::string>& env = {}) {
+        write("in.txt", input);
+        options.insert(options.begin(), {"-mode=modify", "-file=in.txt"});
+        return volumes(options, env);
+    }
+};
+
+TEST_F(VolumeProgram, StartChecksAndLogIn) {
+    write("empty.txt", "");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string expected;  // on standard output
+    } cases[] = {
+        {{"-u=infodba", "-p=dba-Pass-17", "-g=dba", "-mode=LIST", "-file=out.txt"}, 0, "-p=***** -mode=list -file=out.txt \n"},
+        {{"-u=infodba", "-p=dba-Pass-17", "-g=dba", "-mode=x", "-file=out.txt"}, -50,
+         "  ERROR -50: Parameter -mode should be list or modify!\n"},
+        {{"-u=infodba", "-p=dba-Pass-17", "-g=dba"}, -60, "  ERROR -60: Parameter -file must be given!\n"},
+        {{"-file=out.txt", "-log=" + path("no-dir/run.log")}, -10,
+         "  ERROR -10: Log file <" + path("no-dir/run.log") + "> could not be opened!\n"},
+        {{"-mode=modify", "-file=empty.txt"}, -30, "  ERROR -30: Input file <empty.txt> is empty!\n"},
+        {{"-mode=modify", "-file=none.txt"}, -40, "  ERROR -40: Input file <none.txt> could not be opened!\n"},
+        {{"-help"}, 0, "\nUsage: jolv_change_volumes [-u=] [-p=] [-g=] <-mode=list|modify> <-file=> [-log=]"},
+        {{"-u=ab", "-p=dba-Pass-17", "-g=dba", "-file=out.txt"}, -100, "QDK-Auto-Login.\n"},
+        {{"-u=abc", "-p=dba-Pass-17", "-g=dba", "-file=out.txt"}, -100,
+         "QDK-Init-Module.\nERROR -100: Login was not successful. Pleas check username and password. \"515140\", "
+         "\"Invalid user id or password.\"\n"},
+        {{"-u=dbadmin", "-p=dbadmin-pw", "-g=DBA", "-file=out.txt"}, -110,
+         "Current group: DBA\n"},
+        {{"-u=infodba", "-p=dba-Pass-17", "-g=dba", "-file=out.txt"}, 0,
+         "Login successful.\n\nCurrent user : Site Administrator\nCurrent group: dba (bypass)\nSite-ID      : 1\n"
+         "Site-Name    : Central\n"},
+    };
+    for (const Case& c : cases) {
+        BatchRun r = run(JOLV_CHANGE_VOLUMES, c.args);
+        EXPECT_EQ(r.code, shell_code(c.code)) << c.args.back() << "\n" << r.out;
+        EXPECT_TRUE(contains(r.out, c.expected)) << c.args.back() << "\n" << r.out;
+    }
+    BatchRun dba = run(JOLV_CHANGE_VOLUMES, {"-u=dbadmin", "-p=dbadmin-pw", "-g=DBA", "-file=out.txt"});
+    EXPECT_TRUE(contains(dba.out, "  ERROR -110: The user must be in group dba for running the program!\n"));
+}
+
+TEST_F(VolumeProgram, PasswordOfTheCommandLineReachesNoOutput) {
+    unlink(path("pw.txt").c_str());  // the one file that holds it on purpose
+    BatchRun r = volumes({"-file=out.txt", "-log=run.log"}, {{"JOLV_LOG_LEVEL", "1"}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "-p=***** "));
+    EXPECT_FALSE(trace_log().empty());
+    EXPECT_FALSE(contains(r.out + r.err + every_file(), kAdminPassword));
+}
+
+TEST_F(VolumeProgram, AutomaticLogInWithThePasswordFile) {
+    BatchRun r = run(JOLV_CHANGE_VOLUMES, {"-mode=list", "-file=out.txt"},
+                     {{"VL_USER", "infodba"}, {"VL_PASSWORD_FILE", path("pw.txt")}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "QDK-Auto-Login.\nLogin successful.\n")) << r.out;
+}
+
+TEST_F(VolumeProgram, ListsVolumeDataAndGoesOnAfterAVolumeThatCannotBeRead) {
+    BatchRun r = volumes({"-file=out.txt"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    const std::string lines = "V1;node1;Unix;/vol1;C:\\vol1\nV2;node2;Windows;;D:\\vol2\n";
+    EXPECT_EQ(read("out.txt"), lines);
+    EXPECT_TRUE(contains(r.out, lines));
+
+    write("site.cfg", read("site.cfg") + "fail FSX_ask_path 1 515190\n");
+    BatchRun failing = volumes({"-file=out.txt"});
+    EXPECT_EQ(failing.code, shell_code(515190));
+    EXPECT_TRUE(contains(failing.out, "ERROR while getting infos about volume: \"515190\""));
+    EXPECT_EQ(read("out.txt"), "ERROR while getting infos about volume: \"515190\", \"The storage volume is not valid.\"\n\n"
+                               "V2;node2;Windows;;D:\\vol2\n");
+}
+
+TEST_F(VolumeProgram, ListsAccessWithTheGroupsWithoutAccessAsRevoked) {
+    BatchRun r = volumes({"-file=out.txt", "-access"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(read("out.txt"),
+              "V1;USER;u1;grant\nV1;GROUP;g1;grant\nV1;GROUP;dba;revoke\nV1;GROUP;engineering;revoke\n"
+              "V1;GROUP;DBA;revoke\n"
+              "V2;GROUP;dba;revoke\nV2;GROUP;engineering;revoke\nV2;GROUP;g1;revoke\nV2;GROUP;DBA;revoke\n");
+    EXPECT_TRUE(contains(r.out, "V1;USER;u1;grant\n"));
+}
+
+TEST_F(VolumeProgram, VolumeLinesAreCheckedAndReportedWithTheirCodes) {
+    struct Case {
+        std::string input;
+        int code;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"V1;node1;Unix;/vol1;C:\\vol1;N;extra\n", -200,
+         {"ERROR -200 in line 1 of input file: Not enough fields in line!\n"}},
+        {"V1;node1;Mac;/vol1;C:\\vol1;N\n", -210, {"ERROR -210 in line 1 of input file: Unknown machine-type <-1>!\n"}},
+        {"V1;node1;Unix;;;N\n", -220,
+         {"ERROR -220 in line 1 of input file: Empty value for volume-name, node-name, machine-type, volume-pathes or "
+          "move-mode!\n"}},
+        {"V2;node2;Windows;;D:\\vol2;N\n", 0, {"  DRYRUN: V2;node2;Windows;;D:\\vol2;N;SUCCESS\n"}},
+        {"V1;node1;Unix;/vol1;C:\\vol1;x\n", -230,
+         {"ERROR -230 in line 1 of input file: Invalid value for move-mode (Y|y|N|n)!\n"}},
+        {"V1;node1;Unix;/vol1;C:/vol1;N\n", -240,
+         {"ERROR -240 in line 1 of input file: <C:/vol1> seems to be no windows-path!\n"}},
+        {"V1;node1;Unix;\\vol1;C:\\vol1;N\n", -250,
+         {"ERROR -250 in line 1 of input file: <\\vol1> seems to be no unix-path!\n"}},
+        {"V9;node1;Unix;/vol1;C:\\vol1;N\n", -260,
+         {"ERROR -260 in line 1 of input file: Volume <V9> could not be found in Marvost!\n"}},
+        {"#V1;node1;Mac\nV1;node1;Mac;/vol1;C:/vol1;N\n", -240,
+         {"ERROR -210 in line 2 of input file: Unknown machine-type <-1>!\n",
+          "ERROR -240 in line 2 of input file: <C:/vol1> seems to be no windows-path!\n"}},
+        {"V1;" + std::string(297, 'x') + "\n", -200,
+         {"ERROR -200 in line 1 of input file: Not enough fields in line!\n",
+          "ERROR -200 in line 2 of input file: Not enough fields in line!\n"}},
+    };
+    for (const Case& c : cases) {
+        BatchRun r = modify(c.input, {"-dryrun"});
+        EXPECT_EQ(r.code, shell_code(c.code)) << c.input << r.out;
+        for (const std::string& m : c.messages) EXPECT_TRUE(contains(r.out, m)) << c.input << "\n" << r.out;
+        EXPECT_FALSE(contains(r.out, "Start modifying volume <V1>")) << c.input;
+    }
+}
+
+TEST_F(VolumeProgram, DryRunChangesNothing) {
+    BatchRun r = modify("V1;node9;Unix;/vol9;C:\\vol9;N\n", {"-dryrun"}, {{"JOLV_LOG_LEVEL", "1"}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "Start modifying volume <V1>...\n  DRYRUN: V1;node9;Unix;/vol9;C:\\vol9;N;SUCCESS\n"
+                                "Finished modifying volume <V1>.\n\n"))
+        << r.out;
+    EXPECT_FALSE(contains(trace_log(), "FSX_modifyEx"));
+    EXPECT_EQ(site_lines("volume V1"), std::vector<std::string>{"volume V1 node1 Unix /vol1 C:\\vol1"});
+
+    BatchRun access = modify("V2;USER;u1;grant\n", {"-dryrun", "-access"});
+    EXPECT_EQ(access.code, 0) << access.out;
+    EXPECT_TRUE(contains(access.out, "Start modifying access to volume <V2> for <u1> and <grant> it.\n"
+                                     "DRYRUN-MODE! No access to volumes will be modified!!\n"
+                                     "Finished modifying access to volume <V2> for <u1> and <grant> it.\n\n"))
+        << access.out;
+    EXPECT_TRUE(site_lines("access V2").empty());
+}
+
+TEST_F(VolumeProgram, ChangesAndMovesAreSeenByTheNextRun) {
+    BatchRun r = modify("V1;node9;Unix;/vol9;C:\\vol9;N\nV2;node3;Unix;/vol2;E:\\vol2;Y\n", {"-log=run.log"},
+                        {{"JOLV_LOG_LEVEL", "1"}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "  V1;node9;Unix;/vol9;C:\\vol9;N;SUCCESS\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Start moving volume <V2>...\n  V2;node3;Unix;/vol2;E:\\vol2;Y;SUCCESS\n"
+                                "Finished moving volume <V2>.\n\n"));
+    EXPECT_TRUE(contains(trace_log(), "FSX_moveEx"));
+    std::string log = read("run.log");
+    for (const char* message : {"Current user : Site Administrator\n", "Start modifying volume <V1>...\n",
+                                "Finished moving volume <V2>.\n\n", "+++ jolv_change_volumes V10.1.1.0 -mode=modify"})
+        EXPECT_TRUE(contains(log, message)) << message << "\n" << log;
+    BatchRun listed = volumes({"-file=out.txt"});
+    EXPECT_EQ(read("out.txt"), "V1;node9;Unix;/vol9;C:\\vol9\nV2;node3;Unix;/vol2;E:\\vol2\n");
+}
+
+TEST_F(VolumeProgram, FailingChangeIsReportedWithThePlatformsText) {
+    write("site.cfg", read("site.cfg") + "fail FSX_modifyEx 1 515190\n");
+    BatchRun r = modify("V1;node9;Unix;/vol9;C:\\vol9;N\n");
+    EXPECT_EQ(r.code, shell_code(-290));
+    EXPECT_TRUE(contains(r.out, "  V1;node9;Unix;/vol9;C:\\vol9;N;ERROR;515190: The storage volume is not valid.\n"))
+        << r.out;
+}
+
+TEST_F(VolumeProgram, AccessLinesAreCheckedAndGrantAndRevokeReachTheSite) {
+    BatchRun three = modify("V1;USER;u1\n", {"-access"});
+    EXPECT_EQ(three.code, shell_code(-260));
+    EXPECT_TRUE(contains(three.out, "ERROR in line 1 of input file: Number of fields in line wrong!\n"
+                                    "ERROR in line 1 of input file: Unknown reserved word <>!\n"
+                                    "ERROR in line 1 of input file: Unknown reserved word <>!\n"
+                                    "ERROR in line 1 of input file: Volume <> could not be found in Marvost!\n"))
+        << three.out;
+    struct Case {
+        std::string input;
+        int code;
+        std::string message;
+    } wrong[] = {
+        {"V1;USER;nobody;grant\n", -260, "ERROR in line 1 of input file: User <nobody> could not be found in Marvost!\n"},
+        {"V1;GROUP;nogroup;revoke\n", -260,
+         "ERROR in line 1 of input file: Group <nogroup> could not be found in Marvost!\n"},
+        {"V9;USER;u1;grant\n", -260, "ERROR in line 1 of input file: Volume <V9> could not be found in Marvost!\n"},
+        {"# a comment\nV1;ROLE;x;grant\n", -210, "ERROR in line 2 of input file: Unknown reserved word <ROLE>!\n"},
+        {"V1;USER;u1;Grant\n", -210, "ERROR in line 1 of input file: Unknown reserved word <Grant>!\n"},
+    };
+    for (const Case& c : wrong) {
+        BatchRun r = modify(c.input, {"-access"});
+        EXPECT_EQ(r.code, shell_code(c.code)) << c.input << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << c.input << r.out;
+        EXPECT_FALSE(contains(r.out, "Start modifying access")) << c.input << r.out;
+    }
+    EXPECT_EQ(site_lines("access "), (std::vector<std::string>{"access V1 USER u1", "access V1 GROUP g1"}));
+
+    BatchRun changed = modify("V2;USER;u1;grant\nV1;GROUP;g1;revoke\n", {"-access"});
+    EXPECT_EQ(changed.code, 0) << changed.out;
+    EXPECT_EQ(site_lines("access "), (std::vector<std::string>{"access V1 USER u1", "access V2 USER u1"}));
+
+    write("site.cfg", read("site.cfg") + "fail FSX_grant_access 1 515191\n");
+    BatchRun failing = modify("V1;GROUP;g1;grant\n", {"-access"});
+    EXPECT_EQ(failing.code, shell_code(515191));
+    EXPECT_TRUE(contains(failing.out, "ERROR while modifying access to volumes: \"515191\", \"The user or group is not "
+                                      "valid for a volume.\"\n\n"))
+        << failing.out;
+}
+
+}  // namespace
