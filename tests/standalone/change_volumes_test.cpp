@@ -187,6 +187,11 @@ TEST_F(VolumeProgram, ChangesAndMovesAreSeenByTheNextRun) {
         EXPECT_TRUE(contains(log, message)) << message << "\n" << log;
     BatchRun listed = volumes({"-file=out.txt"});
     EXPECT_EQ(read("out.txt"), "V1;node9;Unix;/vol9;C:\\vol9\nV2;node3;Unix;/vol2;E:\\vol2\n");
+
+    // Paths with a blank or a tab reach the next run whole.
+    EXPECT_EQ(modify("V1;node9;Unix;/vol 9;C:\\vol\t9;N\n").code, 0);
+    volumes({"-file=out.txt"});
+    EXPECT_EQ(read("out.txt"), "V1;node9;Unix;/vol 9;C:\\vol\t9\nV2;node3;Unix;/vol2;E:\\vol2\n");
 }
 
 TEST_F(VolumeProgram, FailingChangeIsReportedWithThePlatformsText) {
