@@ -153,6 +153,16 @@ TEST_F(VolumeProgram, VolumeLinesAreCheckedAndReportedWithTheirCodes) {
         for (const std::string& m : c.messages) EXPECT_TRUE(contains(r.out, m)) << c.input << "\n" << r.out;
         EXPECT_FALSE(contains(r.out, "Start modifying volume <V1>")) << c.input;
     }
+
+    // A line of exactly 255 characters is one line: its line feed is no line of its own.
+    const std::string full = "V1;node1;Unix;/" + std::string(230, 'v') + ";C:\\vol1;N";
+    ASSERT_EQ(full.size(), 255u);
+    BatchRun r = modify(full + "\nV9;node1;Unix;/v;C:\\v;N\n", {"-dryrun"});
+    EXPECT_EQ(r.code, shell_code(-260)) << r.out;
+    EXPECT_TRUE(contains(r.out, "  DRYRUN: " + full + ";SUCCESS\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR -260 in line 2 of input file: Volume <V9> could not be found in Marvost!\n"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "ERROR -200")) << r.out;
 }
 
 TEST_F(VolumeProgram, DryRunChangesNothing) {
