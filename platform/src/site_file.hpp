@@ -22,7 +22,7 @@ std::string dataset_line_now(const std::string& item, const std::string& rev, ta
 // "volume NAME NODE KIND UNIX_PATH WINDOWS_PATH" of the volume as it is now, with an "access VOLUME
 // USER|GROUP NAME" line for each user and group that may use it.
 std::string volume_lines_now(tag_t volume);
-// A word of a site line: in double quotes when it holds a blank.
+// A word of a site line: in double quotes when it is empty or holds white space (a blank, a tab).
 std::string quoted(const std::string& word);
 
 // The batch process's site: seeded from the file at start-up, written back when the process leaves.

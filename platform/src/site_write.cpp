@@ -40,8 +40,10 @@ bool write_lines(FILE* f, const std::vector<Line>& lines) {
 
 }  // namespace
 
+// The word as the site reader reads it back: between quotes when it is empty or holds white space of any
+// kind (the reader splits at tabs too).
 std::string quoted(const std::string& word) {
-    return word.find(' ') == std::string::npos && !word.empty() ? word : "\"" + word + "\"";
+    return word.find_first_of(" \t\v\f\r") == std::string::npos && !word.empty() ? word : "\"" + word + "\"";
 }
 
 std::string dataset_line_now(const std::string& item, const std::string& rev, tag_t dataset) {

@@ -263,7 +263,9 @@ int read_targets(JobCall* call) {
     return 0;
 }
 
-// The writer (which takes the targets over) and the program on the job directory it made.
+// The writer (which takes the targets over) and the program on the job directory it made; when the writer
+// could make no directory name (the user id query failed) the files are in the destination itself, and the
+// program is started on that.
 int write_and_start(JobCall* call) {
     char job_directory[kJobDirectorySize + 1] = "";
     tag_t* targets = call->tags;
@@ -276,9 +278,10 @@ int write_and_start(JobCall* call) {
     JOLV_TRACE("Call from client passed.\n");
     const char* program = call->text(kProgram);
     if (status != 0 || jolv_se::crj::starts_nothing(program)) return status;
+    const char* folder = *job_directory ? job_directory : call->destination.c_str();
     JOLV_TRACE("Calling the command!\n");
-    JOLV_TRACE("system_command <%s %s>\n", program, job_directory);
-    if (jolv_se::crj::run_program(program, job_directory)) return 0;
+    JOLV_TRACE("system_command <%s %s>\n", program, folder);
+    if (jolv_se::crj::run_program(program, folder)) return 0;
     std::fputs("ERROR starting the server!\n", stdout);
     std::fflush(stdout);
     const char text[] = "ERROR: \"JOLV_CRJ_from_vantix\" did not start the server.\n";

@@ -691,6 +691,20 @@ TEST_F(JobFileCallTest, TheDestinationStaysInsideTheConfiguredRoots) {
     EXPECT_EQ(write_jobs(longer), 2010);
     EXPECT_TRUE(newest_error_is(2010, "Maximum path length [256] exceeded.\n"));
 
+    // A root written with a trailing "/", through a link, or "/" itself holds what lies below it; a name that
+    // merely starts like the root does not lie below it.
+    const std::string link = tmp.file("jobs-link"), lookalike = root + "x";
+    ASSERT_EQ(symlink(root.c_str(), link.c_str()), 0);
+    mkdir(lookalike.c_str(), 0777);
+    for (const std::string& value : {root + "/", link, std::string("/")}) {
+        set_list("JOLV_CRJ_DESTINATION_ROOTS", {value});
+        JobFiles j = job();
+        EXPECT_EQ(write_jobs(j), 0) << value << log();
+        JobFiles beside;
+        beside.destination = lookalike;
+        EXPECT_EQ(write_jobs(beside), value == "/" ? 0 : kInvalidArgument) << value;
+    }
+
     // Without the preference the one root is <tmp>/job, where an empty destination writes.
     VT_remove_preference("JOLV_CRJ_DESTINATION_ROOTS");
     mkdir(tmp.file("job").c_str(), 0777);
@@ -805,6 +819,16 @@ TEST_F(JobFileCallTest, FailuresOfTheWriterAndOfTheReadsAreTheStatus) {
     }
     EXPECT_EQ(write_jobs(j), kJobDirectoryExists);
     EXPECT_TRUE(started().empty());
+
+    // No directory name (the user id query fails): the files go into the destination itself, and the program
+    // is started on that folder, not on an empty path.
+    VT_fail_call("KDB_get_user_id", 1, kInjected);
+    JobFiles flat = job();
+    flat.program = kRecorder;
+    EXPECT_EQ(write_jobs(flat), 0) << log();
+    EXPECT_EQ(entries(flat.destination), (std::vector<std::string>{"4711_A_001.job", "4711_A_002.job", "options.txt"}));
+    EXPECT_EQ(started(), (std::vector<std::string>{kRecorder, flat.destination}));
+    EXPECT_TRUE(logged("system_command <" + std::string(kRecorder) + " " + flat.destination + ">\n"));
 
     // A read that fails ends the call with its status: nothing after it is read.
     for (int nth : {1, 3, 9}) {

@@ -1,7 +1,16 @@
 // jolv_change_volumes run as an administrator runs it, on a site file with the volumes V1 (Unix) and V2
 // (Windows): the start checks and the log-in, the listings, the checks and changes of input lines, the
 // dry run, and the site as the next run sees it.
+#include <velmora/fsx.h>
+#include <velmora/hpa.h>
+#include <velmora/testing.h>
+#include <velmora/testing_session.h>
+#include <velmora/testing_site.hpp>
+
+#include <cstdio>
+
 #include "batch_run.hpp"
+#include "change_volumes.hpp"
 
 namespace {
 
@@ -144,6 +153,16 @@ TEST_F(VolumeProgram, VolumeLinesAreCheckedAndReportedWithTheirCodes) {
         for (const std::string& m : c.messages) EXPECT_TRUE(contains(r.out, m)) << c.input << "\n" << r.out;
         EXPECT_FALSE(contains(r.out, "Start modifying volume <V1>")) << c.input;
     }
+
+    // A line of exactly 255 characters is one line: its line feed is no line of its own.
+    const std::string full = "V1;node1;Unix;/" + std::string(230, 'v') + ";C:\\vol1;N";
+    ASSERT_EQ(full.size(), 255u);
+    BatchRun r = modify(full + "\nV9;node1;Unix;/v;C:\\v;N\n", {"-dryrun"});
+    EXPECT_EQ(r.code, shell_code(-260)) << r.out;
+    EXPECT_TRUE(contains(r.out, "  DRYRUN: " + full + ";SUCCESS\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR -260 in line 2 of input file: Volume <V9> could not be found in Marvost!\n"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "ERROR -200")) << r.out;
 }
 
 TEST_F(VolumeProgram, DryRunChangesNothing) {
@@ -178,6 +197,11 @@ TEST_F(VolumeProgram, ChangesAndMovesAreSeenByTheNextRun) {
         EXPECT_TRUE(contains(log, message)) << message << "\n" << log;
     BatchRun listed = volumes({"-file=out.txt"});
     EXPECT_EQ(read("out.txt"), "V1;node9;Unix;/vol9;C:\\vol9\nV2;node3;Unix;/vol2;E:\\vol2\n");
+
+    // Paths with a blank or a tab reach the next run whole.
+    EXPECT_EQ(modify("V1;node9;Unix;/vol 9;C:\\vol\t9;N\n").code, 0);
+    volumes({"-file=out.txt"});
+    EXPECT_EQ(read("out.txt"), "V1;node9;Unix;/vol 9;C:\\vol\t9\nV2;node3;Unix;/vol2;E:\\vol2\n");
 }
 
 TEST_F(VolumeProgram, FailingChangeIsReportedWithThePlatformsText) {
@@ -226,6 +250,56 @@ TEST_F(VolumeProgram, AccessLinesAreCheckedAndGrantAndRevokeReachTheSite) {
     EXPECT_TRUE(contains(failing.out, "ERROR while modifying access to volumes: \"515191\", \"The user or group is not "
                                       "valid for a volume.\"\n\n"))
         << failing.out;
+}
+
+// In process, on the stand-in's volumes: a change or a move hands the platform the paths by machine kind,
+// {Windows, "", Unix} (a VMS path the volume had is cleared), and the line's kind.
+TEST(VolumeChangeInProcess, ChangesHandThePathsByMachineKindWithAnEmptyVmsPath) {
+    VT_reset();
+    jolvtest::TempDir dir;
+    jolvtest::write_file(dir.file("site.cfg"), "user infodba dba sa Site Administrator\n"
+                                               "volume V1 node1 Unix /vol1 C:\\vol1\n");
+    VT_site site;
+    ASSERT_TRUE(VT_seed_site(dir.file("site.cfg").c_str(), &site));
+    ASSERT_TRUE(VT_login("infodba", "dba"));
+    tag_t v1 = NULLTAG;
+    ASSERT_EQ(FSX_find("V1", &v1), 0);
+    std::string windows = "C:\\vol1", vms = "DKA0:[VOL1]", unix_path = "/vol1";
+    char* before[FSX_machine_kinds] = {windows.data(), vms.data(), unix_path.data()};
+    ASSERT_EQ(FSX_modifyEx(v1, "V1", "node1", before, FSX_machine_unix), 0);
+
+    auto path = [v1](int kind) {
+        char* text = nullptr;
+        EXPECT_EQ(FSX_ask_path(v1, kind, &text), 0);
+        std::string copy = text ? text : "<null>";
+        HPA_free(text);
+        return copy;
+    };
+    struct Case {
+        const char* line;
+        int kind;
+        const char* windows;
+        const char* unix_path;
+    } cases[] = {
+        {"V1;node9;VMS;/vol9;C:\\vol9;N\n", FSX_machine_vms, "C:\\vol9", "/vol9"},
+        {"V1;node8;Windows;;D:\\vol8;Y\n", FSX_machine_windows, "D:\\vol8", ""},
+    };
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    ASSERT_NE(quiet, nullptr);
+    for (const Case& c : cases) {
+        jolvtest::write_file(dir.file("in.txt"), c.line);
+        jolv::volumes::Report report("", quiet);
+        jolv::volumes::modify_volumes(dir.file("in.txt"), false, false, &report);
+        EXPECT_EQ(report.result(), 0) << c.line;
+        int kind = -1;
+        EXPECT_EQ(FSX_ask_machine_type(v1, &kind), 0);
+        EXPECT_EQ(kind, c.kind) << c.line;
+        EXPECT_EQ(path(FSX_machine_windows), c.windows) << c.line;
+        EXPECT_EQ(path(FSX_machine_vms), "") << c.line;
+        EXPECT_EQ(path(FSX_machine_unix), c.unix_path) << c.line;
+    }
+    std::fclose(quiet);
+    VT_reset();
 }
 
 }  // namespace

@@ -331,13 +331,25 @@ void list_access(int count, const tag_t* volumes, const std::string& output, Rep
     }
 }
 
+// A piece that filled the buffer up to the end of its line leaves the line feed in the file; it is taken
+// with the piece, so that a line of exactly 255 characters is no line and an empty one.
+void take_line_end(const char* piece, FILE* in) {
+    size_t n = std::strlen(piece);
+    if (n + 1 < static_cast<size_t>(kLineBuffer) || piece[n - 1] == '\n') return;
+    int next = std::fgetc(in);
+    if (next != '\n' && next != EOF) std::ungetc(next, in);
+}
+
 // Each line of the input file, read 255 characters at a time, with its number (the first is 1).
 template <typename Visit>
 void for_each_line(const std::string& path, Visit visit) {
     FILE* in = std::fopen(path.c_str(), "r");
     if (!in) return;
     char buffer[kLineBuffer];
-    for (int line = 1; std::fgets(buffer, sizeof buffer, in); ++line) visit(line, buffer);
+    for (int line = 1; std::fgets(buffer, sizeof buffer, in); ++line) {
+        take_line_end(buffer, in);
+        visit(line, buffer);
+    }
     std::fclose(in);
 }
 
