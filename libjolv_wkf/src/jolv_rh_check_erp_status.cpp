@@ -15,7 +15,6 @@
 #include <velmora/wkf.h>
 
 #include <cstdio>
-#include <new>
 #include <string>
 #include <strings.h>
 
@@ -142,14 +141,5 @@ WKF_decision_t check(WKF_rule_message_t msg) {
 }  // namespace
 
 WKF_decision_t JOLV_RH_check_erp_status(WKF_rule_message_t msg) {
-    JOLV_FUNCTION_TRACE(kTraceName);
-    WKF_decision_t decision = WKF_nogo;
-    try {
-        decision = check(msg);
-    } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
-    }
-    JOLV_FUNCTION_EXIT();
-    return decision;
+    return RunRuleHandler(kTraceName, [&msg] { return check(msg); });
 }

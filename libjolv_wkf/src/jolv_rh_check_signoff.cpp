@@ -13,7 +13,6 @@
 #include <velmora/wkf.h>
 
 #include <cstring>
-#include <new>
 #include <string>
 #include <strings.h>
 
@@ -148,16 +147,9 @@ WKF_decision_t check(Call& c) {
 }  // namespace
 
 WKF_decision_t JOLV_RH_check_signoff(WKF_rule_message_t msg) {
-    JOLV_FUNCTION_TRACE("JOLV_RH_check_signoff");
-    WKF_decision_t decision = WKF_nogo;
-    try {
+    return RunRuleHandler("JOLV_RH_check_signoff", [&msg] {
         Call c;
         c.msg = msg;
-        decision = check(c);
-    } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
-    }
-    JOLV_FUNCTION_EXIT();
-    return decision;
+        return check(c);
+    });
 }

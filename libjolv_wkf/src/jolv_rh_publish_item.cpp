@@ -18,7 +18,6 @@
 #include <velmora/urg.h>
 #include <velmora/wkf.h>
 
-#include <new>
 #include <string>
 #include <strings.h>
 
@@ -259,16 +258,7 @@ int get_site_id_to_publish(const char* siteName, int* siteId) {
 }
 
 WKF_decision_t JOLV_RH_publish_item_of_rev(WKF_rule_message_t msg) {
-    JOLV_FUNCTION_TRACE("JOLV_RH_publish_item_of_rev");
-    WKF_decision_t decision = WKF_nogo;
-    try {
-        decision = publish(msg);
-    } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
-    }
-    JOLV_FUNCTION_EXIT();
-    return decision;
+    return RunRuleHandler("JOLV_RH_publish_item_of_rev", [&msg] { return publish(msg); });
 }
 
 WKF_decision_t jolv_rh_publish_item_of_rev(WKF_rule_message_t msg) {

@@ -5,11 +5,13 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
+#include <velmora/dgn.h>
 #include <velmora/hpa.h>
 #include <velmora/qdk.h>
 #include <velmora/vl.h>
 
 #include <cstring>
+#include <new>
 
 namespace {
 const char* shown(const char* text) { return text ? text : "(null)"; }
@@ -85,4 +87,17 @@ int ReadReviewLevels(tag_t job, ReviewLevels* levels) {
     }
     JOLV_TRACE("Number of Signoff Levels: %d\n", levels->count);
     return status;
+}
+
+WKF_decision_t RunRuleHandler(const char* name, const std::function<WKF_decision_t()>& check) {
+    JOLV_FUNCTION_TRACE(name);
+    WKF_decision_t decision = WKF_nogo;
+    try {
+        decision = check();
+    } catch (const std::bad_alloc&) {
+        JOLV_ERROR("ERROR: not enough memory available");
+        DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
+    }
+    JOLV_FUNCTION_EXIT();
+    return decision;
 }

@@ -32,6 +32,10 @@ using RuleArgumentVisitor = std::function<int(const char* name, const char* valu
 int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit, bool substitute = true,
                        bool traceNewValue = true);
 
+// Runs a rule handler's check between its entry and exit trace lines under its name: memory running out
+// ends it with a no-go and HPA_ERR_NO_MEMORY stored (logged), so that no exception leaves the library.
+WKF_decision_t RunRuleHandler(const char* name, const std::function<WKF_decision_t()>& check);
+
 // A set of users (HPA array), freed with the object.
 struct UserTags {
     int count = 0;
