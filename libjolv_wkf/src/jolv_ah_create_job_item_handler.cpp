@@ -14,9 +14,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "jolv_ah_handler_args.hpp"
 #include "jolv_job_item.h"
 
 #undef JOLV_FILE
@@ -226,17 +226,9 @@ int JOLV_createJobItemFromHandler(WKF_action_message_t* msg, const char* queueNa
 }
 
 int JOLV_AH_createJobItem(WKF_action_message_t msg) {
-    JOLV_FUNCTION_TRACE("JOLV_AH_createJobItem");
-    JOLV_TRACE("msg.action=%d\n", msg.action);
-    int status = 0;
-    if (msg.action == 2 || msg.action == 4 || msg.action == 8) {
-        try {
-            status = handle(msg);
-        } catch (const std::bad_alloc&) {
-            JOLV_ERROR("ERROR: not enough memory available");
-            status = HPA_ERR_NO_MEMORY;
-        }
-    }
-    JOLV_FUNCTION_EXIT();
-    return status;
+    return jolv::ah::run_traced("JOLV_AH_createJobItem", [&msg] {
+        JOLV_TRACE("msg.action=%d\n", msg.action);
+        const bool acts = msg.action == 2 || msg.action == 4 || msg.action == 8;
+        return acts ? handle(msg) : 0;
+    });
 }

@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 #include <strings.h>
 
@@ -307,17 +306,9 @@ int PrintCheckStatusUsage(const char* offending) {
 }
 
 WKF_decision_t JOLV_RH_checkStatus(WKF_rule_message_t msg) {
-    JOLV_FUNCTION_TRACE("JOLV_RH_checkStatus");
-    int status = 0;
-    try {
+    return RunRuleHandler("JOLV_RH_checkStatus", [&msg] {
         Call c;
         c.msg = msg;
-        status = check(c);
-    } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
-        status = HPA_ERR_NO_MEMORY;
-    }
-    JOLV_FUNCTION_EXIT();
-    return status == 0 ? WKF_go : WKF_nogo;
+        return check(c) == 0 ? WKF_go : WKF_nogo;
+    });
 }
