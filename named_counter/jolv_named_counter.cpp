@@ -2,6 +2,7 @@
 // modify lock, and the id formats.
 #include "jolv_named_counter.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -14,7 +15,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 // One platform call through the call-check wrapper in the caller's form. Unlike
@@ -36,10 +36,7 @@ namespace {
 
 constexpr const char* kCounterClass = "RombNextId";
 
-struct HpaFree {
-    void operator()(void* block) const { HPA_free(block); }
-};
-using HpaText = std::unique_ptr<char, HpaFree>;
+using jolv::HpaText;
 
 // The class and attribute handles and every instance listed.
 struct Listing {

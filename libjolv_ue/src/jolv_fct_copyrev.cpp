@@ -2,6 +2,7 @@
 // CMakeLists.txt); each exports JOLV_SetFormValue_byType and calls its own copy.
 #include <jolv/jolv_fct_copyrev.h>
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_paramline.h>
@@ -15,7 +16,6 @@
 #include <velmora/prv.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "fct_copyrev_internal.hpp"
@@ -25,10 +25,7 @@ namespace {
 constexpr size_t kTextLimit = 1024;
 constexpr const char* kDefaultDateFormat = "%d.%m.%Y";
 
-struct HpaFree {
-    void operator()(void* block) const { HPA_free(block); }
-};
-using HpaText = std::unique_ptr<char, HpaFree>;
+using jolv::HpaText;
 
 enum class Kind { Value, Prop, PropMF, UserId, UserName, Group, StrDate, DateDate, DelDate, Unknown };
 

@@ -2,6 +2,7 @@
 // ids of counter and append mode.
 #include <jolv/jolv_ng.h>
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_paramline.h>
@@ -18,7 +19,6 @@
 #include <regex.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "jolv_named_counter.hpp"
@@ -38,10 +38,7 @@ namespace {
 
 using jolv::ue::kNumberGenerator;
 
-struct HpaFree {
-    void operator()(void* block) const { HPA_free(block); }
-};
-using HpaText = std::unique_ptr<char, HpaFree>;
+using jolv::HpaText;
 
 constexpr const char* kDefaultRule = "%06d;UX_item_id";
 

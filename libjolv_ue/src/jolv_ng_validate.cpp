@@ -2,6 +2,7 @@
 // combined check of item id, revision id and name.
 #include <jolv/jolv_ng.h>
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_traced_call.h>
@@ -9,7 +10,6 @@
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
 
-#include <memory>
 #include <string>
 
 #include "ue_preferences.hpp"
@@ -21,10 +21,6 @@ using jolv::ue::kNumberValidator;
 constexpr int kInvalidId = 919309;
 constexpr int kInvalidRevId = 919310;
 constexpr int kInvalidName = 919311;
-
-struct HpaFree {
-    void operator()(void* block) const { HPA_free(block); }
-};
 
 std::string text(const char* s) { return s ? s : ""; }
 
@@ -40,7 +36,7 @@ int in_exempt_group(const std::string& list, bool* exempt) {
     char* name = nullptr;
     tag_t group = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&name, &group));
-    std::unique_ptr<char, HpaFree> held(name);
+    jolv::HpaText held(name);
     *exempt = (";" + list + ";").find(";" + text(name) + ";") != std::string::npos;
     return 0;
 }
@@ -59,7 +55,7 @@ bool CJOLV_Ng::ValidateIdPrefix(const char* itemId, const char* typeName) {
     char* value = nullptr;
     // settings: ITEM_id_prefix
     JOLV_get_string_pref(0, preference.c_str(), &value, "");
-    std::unique_ptr<char, HpaFree> held(value);
+    jolv::HpaText held(value);
     std::string prefix = text(value);
     if (prefix.empty()) return true;
     JOLV_TRACE("Validate Is <%s> against Prefix <%s>\n", text(itemId).c_str(), prefix.c_str());

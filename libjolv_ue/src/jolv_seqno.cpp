@@ -3,6 +3,7 @@
 #include "jolv_seqno.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -20,7 +21,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +31,7 @@ constexpr const char* kIncrementPreference = "JOLV_SEQUENCE_NUMBER_INCREMENT";
 constexpr int kDefaultIncrement = 10;
 enum Mode { kNew = 0, kExisting = 1, kNone = 2 };
 
-struct HpaFree {
-    void operator()(void* block) const { HPA_free(block); }
-};
-using HpaText = std::unique_ptr<char, HpaFree>;
+using jolv::HpaText;
 
 // A find number or preference text as a number: leading decimal integer, else 0 (capped at the int range).
 int number_of(const char* text) {

@@ -4,6 +4,7 @@
 #include <jolv/jolv_ue.h>
 
 #include <jolv/jolv_helpers.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_profile.h>
@@ -15,7 +16,6 @@
 #include <velmora/hpa.h>
 #include <velmora/knd.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +31,7 @@ constexpr int kNotHandled = 42;
 constexpr int kInvalidRevId = 919310;
 enum ResultCode { kValid = 0, kInvalid = 1, kChangedOffered = 2, kChangedForced = 3 };
 
-struct HpaFree {
-    void operator()(void* block) const { HPA_free(block); }
-};
-using HpaText = std::unique_ptr<char, HpaFree>;
+using jolv::HpaText;
 
 std::string text(const char* s) { return s ? s : ""; }
 

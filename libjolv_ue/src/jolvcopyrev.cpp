@@ -6,6 +6,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_create_input.h>
 #include <jolv/jolv_dataset_copy.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_paramline.h>
@@ -22,7 +23,6 @@
 #include <velmora/ux.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "copyrev_internal.hpp"
@@ -37,10 +37,7 @@ constexpr const char* kCopyRevSection = "JOLV_CopyRev";
 constexpr const char* kBusinessObjectType = "JOLV_BusinessObjectType";
 constexpr const char* kDateFormat = "JOLV_DateFormat";
 
-struct HpaFree {
-    void operator()(void* block) const { HPA_free(block); }
-};
-template <class T> using HpaBlock = std::unique_ptr<T, HpaFree>;
+template <class T> using HpaBlock = jolv::HpaPtr<T>;
 
 std::string text(const char* s) { return s ? s : ""; }
 

@@ -1,9 +1,19 @@
-// A block of the platform allocator owned by a scope and freed with it (header only: nothing here is
-// exported). The platform call fills `p`; the block is released with HPA_free when the holder ends.
+// Blocks of the platform allocator owned by a scope and freed with it (header only: nothing here is
+// exported). The platform call fills `p` of HpaOwned; the block is released with HPA_free when the holder ends.
 #pragma once
 #include <velmora/hpa.h>
 
+#include <memory>
+
 namespace jolv {
+
+// The deleter of a std::unique_ptr that holds a block of the platform allocator; HpaPtr<T> is such a
+// holder, HpaText one of a text.
+struct HpaFree {
+    void operator()(void* block) const { HPA_free(block); }
+};
+template <class T> using HpaPtr = std::unique_ptr<T, HpaFree>;
+using HpaText = HpaPtr<char>;
 
 template <class T> struct HpaOwned {
     T* p = nullptr;
