@@ -231,46 +231,58 @@ int collect_object(const ExtConfiguration& c, HKS_message_t* m, tag_t object, in
     return 0;
 }
 
-int collect(HKS_message_t* m, Collected* out) {
+// The configuration of the process, read at the first call.
+ExtConfiguration& loaded_configuration() {
     ExtConfiguration& c = ExtConfig();
     if (!c.loaded) load_configuration(&c);
-    int found = 0;
+    return c;
+}
+
+// The objects that the source rows of the message's property reach from its object, each with the number
+// of the row that reached it; the blocks are freed with the holder.
+struct SourceObjects {
+    int count = 0;
     tag_t* objects = nullptr;
     int* rows = nullptr;
-    int status = c.sources.Find(false, m->object_tag, m->prop_name, &found, &objects, &rows);
+    int find(ExtConfiguration& c, HKS_message_t* m) {
+        return c.sources.Find(false, m->object_tag, m->prop_name, &count, &objects, &rows);
+    }
+    ~SourceObjects() {
+        HPA_free(objects);
+        HPA_free(rows);
+    }
+};
+
+int collect(HKS_message_t* m, Collected* out) {
+    ExtConfiguration& c = loaded_configuration();
+    SourceObjects found;
+    int status = found.find(c, m);
     bool stop = false;
-    for (int i = 0; i < found && status == 0 && !stop; ++i)
-        status = collect_object(c, m, objects[i], rows[i], out, &stop);
-    HPA_free(objects);
-    HPA_free(rows);
+    for (int i = 0; i < found.count && status == 0 && !stop; ++i)
+        status = collect_object(c, m, found.objects[i], found.rows[i], out, &stop);
     return status;
 }
 
 // The write-back: the input to the final property of the first found object whose row is writable (none
 // when that row has no "->FINALPROP:"). The status of the first failing call, or WriteValueIfNeeded's.
 int write_first_writable(HKS_message_t* m, const char* input) {
-    ExtConfiguration& c = ExtConfig();
-    if (!c.loaded) load_configuration(&c);
-    int found = 0;
-    tag_t* objects = nullptr;
-    int* rows = nullptr;
-    int status = c.sources.Find(false, m->object_tag, m->prop_name, &found, &objects, &rows);
-    for (int i = 0; i < found && status == 0; ++i) {
+    ExtConfiguration& c = loaded_configuration();
+    SourceObjects found;
+    int status = found.find(c, m);
+    for (int i = 0; i < found.count && status == 0; ++i) {
         bool bomLine = false, classification = false;
-        if ((status = object_kinds(objects[i], &bomLine, &classification)) != 0) break;
-        int row = rows[i];
+        if ((status = object_kinds(found.objects[i], &bomLine, &classification)) != 0) break;
+        int row = found.rows[i];
         FinalStep step;
         bool named = read_final_step(c.sources.paths[row], &step);
         if (!c.sources.writable[row]) continue;
         if (named) {
-            status = WriteValueIfNeeded(m->object_tag, objects[i], step.property.c_str(), input,
+            status = WriteValueIfNeeded(m->object_tag, found.objects[i], step.property.c_str(), input,
                                         c.sources.groupCounts[row], c.sources.groups[row], classification, bomLine);
             JOLV_TRACE("WriteValueIfNeeded: status %d\n", status);
         }
         break;
     }
-    HPA_free(objects);
-    HPA_free(rows);
     return status;
 }
 

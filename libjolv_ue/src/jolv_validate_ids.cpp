@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "message_arguments.hpp"
 #include "ue_preferences.hpp"
 
 namespace {
@@ -165,15 +166,12 @@ int JOLV_create_revision(tag_t item, const char* revId) {
 }
 
 int JOLV_pre_copy_revision(HKS_message_t* /*message*/, va_list args) {
-    va_list list;
-    va_copy(list, args);
-    tag_t revision = va_arg(list, tag_t);
-    const char* rev_id = va_arg(list, const char*);
-    tag_t* new_revision = va_arg(list, tag_t*);
-    va_end(list);
+    const jolv::ue::ReviseArguments revise = jolv::ue::revise_arguments(args);
+    tag_t revision = revise.source;  // under this name in the traced call's line
     int status = 0;
     tag_t item = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, ART_ask_item_of_rev(revision, &item));
-    JOLV_TRACE("JOLV_pre_copy_revision:%s %d\n", text(rev_id).c_str(), new_revision ? static_cast<int>(*new_revision) : 0);
-    return JOLV_create_revision(item, rev_id);
+    JOLV_TRACE("JOLV_pre_copy_revision:%s %d\n", text(revise.id).c_str(),
+               revise.revision ? static_cast<int>(*revise.revision) : 0);
+    return JOLV_create_revision(item, revise.id);
 }

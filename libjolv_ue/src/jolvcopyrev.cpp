@@ -27,6 +27,7 @@
 
 #include "copyrev_internal.hpp"
 #include "default_sections.hpp"
+#include "message_arguments.hpp"
 #include "ue_preferences.hpp"
 
 namespace {
@@ -231,18 +232,14 @@ int JOLV_CopyRev_ByParameter(tag_t sourceRevision, const char* /*revisionId*/, t
 }
 
 int JOLV_CopyRev(HKS_message_s* /*message*/, va_list args) {
-    va_list list;
-    va_copy(list, args);
-    tag_t source = va_arg(list, tag_t);
-    const char* id = va_arg(list, const char*);
-    tag_t* destination = va_arg(list, tag_t*);
-    va_end(list);
-    if (!destination || *destination == NULLTAG) {
+    const jolv::ue::ReviseArguments revise = jolv::ue::revise_arguments(args);
+    if (!revise.revision || *revise.revision == NULLTAG) {
         JOLV_TRACE("JOLV_CopyRev:*ptagRevDest=NULLTAG\n");
         return 0;
     }
-    JOLV_TRACE("JOLV_CopyRev:%d %s %d\n", static_cast<int>(source), text(id).c_str(), static_cast<int>(*destination));
-    return JOLV_CopyRev_ByParameter(source, id, *destination);
+    JOLV_TRACE("JOLV_CopyRev:%d %s %d\n", static_cast<int>(revise.source), text(revise.id).c_str(),
+               static_cast<int>(*revise.revision));
+    return JOLV_CopyRev_ByParameter(revise.source, revise.id, *revise.revision);
 }
 
 int JOLV_CreateRev(HKS_message_s* /*message*/, va_list args) {

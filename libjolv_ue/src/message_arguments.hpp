@@ -17,5 +17,24 @@ inline tag_t first_object(va_list args) {
     return object;
 }
 
+// The arguments of a revise: the source revision, the new revision's id and where the new revision's tag
+// stands (the tag is null before the platform has made the revision).
+struct ReviseArguments {
+    tag_t source;
+    const char* id;
+    tag_t* revision;
+};
+
+inline ReviseArguments revise_arguments(va_list args) {
+    va_list list;
+    va_copy(list, args);
+    ReviseArguments read;
+    read.source = va_arg(list, tag_t);
+    read.id = va_arg(list, const char*);
+    read.revision = va_arg(list, tag_t*);
+    va_end(list);
+    return read;
+}
+
 }  // namespace ue
 }  // namespace jolv

@@ -8,11 +8,11 @@
 #include <velmora/testing.h>
 #include <velmora/testing_objects.h>
 
-#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "failure_sweep.hpp"
+#include "getter_runs.hpp"
 #include "jolv_rtp_dyn_prop_ext.hpp"
 
 namespace {
@@ -50,15 +50,6 @@ void with_sources(World& w) {
     set_rows("JOLV_RTP_DYN_PROP_ARRAY_CONFIG", {"p;4;0;-"});
 }
 
-int call(HKS_function_t getter, tag_t object, const char* message, ...) {
-    HKS_message_t m = {object, "ItemRevision", "p", message, nullptr};
-    va_list args;
-    va_start(args, message);
-    int status = getter(&m, args);
-    va_end(args);
-    return status;
-}
-
 class DynPropExtSweep : public FailureSweep {};
 
 TEST_F(DynPropExtSweep, Getters) {
@@ -66,7 +57,8 @@ TEST_F(DynPropExtSweep, Getters) {
         {"JOLV_RTP_dyn_prop_ext_ask", with_sources,
          [](World& w) {
              char* value = nullptr;
-             int status = call(JOLV_RTP_dyn_prop_ext_ask, w.rev, "PPY_ask_value_string", NULLTAG, &value);
+             int status = rtptest::call_method(JOLV_RTP_dyn_prop_ext_ask, w.rev, "ItemRevision", "p",
+                                               "PPY_ask_value_string", NULLTAG, &value);
              bool right = value && std::string(value) == "42/007,K";
              HPA_free(value);
              return status != 0 ? status : (right ? 0 : -99);
@@ -76,8 +68,8 @@ TEST_F(DynPropExtSweep, Getters) {
          [](World& w) {
              int count = 0;
              char** values = nullptr;
-             int status =
-                 call(JOLV_RTP_dyn_prop_ext_ask_array, w.rev, "PPY_ask_value_strings", NULLTAG, &count, &values);
+             int status = rtptest::call_method(JOLV_RTP_dyn_prop_ext_ask_array, w.rev, "ItemRevision", "p",
+                                               "PPY_ask_value_strings", NULLTAG, &count, &values);
              return free_texts(status != 0 ? status : (count == 4 ? 0 : -99), count, values);
          },
          Rule::GoesOn, "the getter shows what it collected before the failure and returns 0"},

@@ -9,11 +9,11 @@
 #include <velmora/testing.h>
 #include <velmora/testing_structure.h>
 
-#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "failure_sweep.hpp"
+#include "getter_runs.hpp"
 #include "jolv_rtp_dyn_prop.hpp"
 
 namespace {
@@ -50,15 +50,6 @@ void with_configured_form(World& w) {
     tag_t window = NULLTAG;
     w.folder = VT_open_window(w.rev, NULLTAG, &window);
     PRV_lock(g_form);  // the client's session holds the form when it writes the property
-}
-
-int call_property(HKS_function_t function, tag_t object, ...) {
-    HKS_message_t m = {object, "BOMLine", g_prop.c_str(), "PPY_ask_value_string", nullptr};
-    va_list args;
-    va_start(args, object);
-    int status = function(&m, args);
-    va_end(args);
-    return status;
 }
 
 DynPropConfig entry_of(const std::vector<const char*>& values, int* status) {
@@ -138,7 +129,8 @@ TEST_F(DynPropSweep, Getter) {
     sweep({{"JOLV_RTP_dyn_prop_ask", with_configured_form,
             [](World& w) {
                 char* value = nullptr;
-                int status = call_property(JOLV_RTP_dyn_prop_ask, w.folder, NULLTAG, &value);
+                int status = rtptest::call_method(JOLV_RTP_dyn_prop_ask, w.folder, "BOMLine", g_prop.c_str(),
+                                                  "PPY_ask_value_string", NULLTAG, &value);
                 bool right = value && std::string(value) == "value";
                 HPA_free(value);
                 return status != 0 ? status : (right ? 0 : -99);
@@ -149,7 +141,8 @@ TEST_F(DynPropSweep, Getter) {
 TEST_F(DynPropSweep, Setter) {
     sweep({{"JOLV_RTP_dyn_prop_set", with_configured_form,
             [](World& w) {
-                int status = call_property(JOLV_RTP_dyn_prop_set, w.folder, NULLTAG, "new");
+                int status = rtptest::call_method(JOLV_RTP_dyn_prop_set, w.folder, "BOMLine", g_prop.c_str(),
+                                                  "PPY_ask_value_string", NULLTAG, "new");
                 const char* now = VT_get_prop_string(g_form, "f");
                 return status != 0 ? status : (now && std::string(now) == "new" ? 0 : -99);
             },

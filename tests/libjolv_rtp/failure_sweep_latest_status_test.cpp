@@ -6,11 +6,11 @@
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
 
-#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "failure_sweep.hpp"
+#include "getter_runs.hpp"
 #include "jolv_rtp_last_status.hpp"
 
 namespace {
@@ -30,19 +30,10 @@ void with_released_item(World& w) {
     VT_set_preference("JOLV_RTP_itemNameDesc_error_text", 1, &error);
 }
 
-int call_getter(HKS_function_t getter, tag_t object, ...) {
-    HKS_message_t m = {object, "Item", "p", "PPY_ask_value_string", nullptr};
-    va_list args;
-    va_start(args, object);
-    int status = getter(&m, args);
-    va_end(args);
-    return status;
-}
-
 // The getter's status; a clean run must give the expected value.
 int run_getter(HKS_function_t getter, tag_t object, const char* expected) {
     char* value = nullptr;
-    int status = call_getter(getter, object, NULLTAG, &value);
+    int status = rtptest::call_method(getter, object, "Item", "p", "PPY_ask_value_string", NULLTAG, &value);
     bool right = value && std::string(value) == expected;
     HPA_free(value);
     return status != 0 ? status : (right ? 0 : -99);

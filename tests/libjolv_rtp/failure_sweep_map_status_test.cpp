@@ -6,11 +6,11 @@
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
 
-#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "failure_sweep.hpp"
+#include "getter_runs.hpp"
 
 namespace {
 
@@ -27,19 +27,11 @@ void with_released_revision(World& w) {
     VT_add_release_status(w.rev, "Released", date_s{2026, 0, 1, 12, 0, 0});
 }
 
-int call_getter(tag_t object, ...) {
-    HKS_message_t m = {object, "ItemRevision", "p", "PPY_ask_value_string", nullptr};
-    va_list args;
-    va_start(args, object);
-    int status = JOLV_RTP_map_status(&m, args);
-    va_end(args);
-    return status;
-}
-
 // The getter's status when it is not 0, else 0 for the expected text and -99 for another.
 int run_getter(tag_t object, const char* expected) {
     char* value = nullptr;
-    int status = call_getter(object, NULLTAG, &value);
+    int status = rtptest::call_method(JOLV_RTP_map_status, object, "ItemRevision", "p", "PPY_ask_value_string",
+                                      NULLTAG, &value);
     bool right = value && std::string(value) == expected;
     HPA_free(value);
     return status != 0 ? status : (right ? 0 : -99);

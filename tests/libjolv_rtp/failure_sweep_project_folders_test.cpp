@@ -6,10 +6,10 @@
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
 
-#include <cstdarg>
 #include <vector>
 
 #include "failure_sweep.hpp"
+#include "getter_runs.hpp"
 #include "jolv_rtp_project_folders.hpp"
 
 namespace {
@@ -32,15 +32,6 @@ void with_project_folder(World& w) {
     VT_set_preference("JOLV_PROJ_FOLDERS", 1, rows);
 }
 
-int call_getter(tag_t object, ...) {
-    HKS_message_t m = {object, "Item", "pf", "PPY_ask_value_tags", nullptr};
-    va_list args;
-    va_start(args, object);
-    int status = JOLV_RTP_ProjectFolders(&m, args);
-    va_end(args);
-    return status;
-}
-
 class ProjectFoldersSweep : public FailureSweep {};
 
 TEST_F(ProjectFoldersSweep, Enquiry) {
@@ -61,7 +52,8 @@ TEST_F(ProjectFoldersSweep, Enquiry) {
          [](World& w) {
              int count = 0;
              tag_t* objects = nullptr;
-             int status = call_getter(w.item, NULLTAG, &count, &objects);
+             int status = rtptest::call_method(JOLV_RTP_ProjectFolders, w.item, "Item", "pf", "PPY_ask_value_tags",
+                                               NULLTAG, &count, &objects);
              bool right = count == 1 && objects && objects[0] == w.dataset;
              HPA_free(objects);
              return status != 0 ? status : (right ? 0 : 1);  // a failure shows as a missing object

@@ -9,11 +9,11 @@
 #include <velmora/testing_datasets.h>
 #include <velmora/testing_structure.h>
 
-#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "failure_sweep.hpp"
+#include "getter_runs.hpp"
 #include "jolv_rtp_weight.hpp"
 
 namespace {
@@ -60,19 +60,10 @@ void with_unloaded_weight(World& w) {
     VT_set_loaded(w.rev, false);
 }
 
-int call_getter(HKS_function_t getter, tag_t object, ...) {
-    HKS_message_t m = {object, "ItemRevision", "p", "PPY_ask_value_string", nullptr};
-    va_list args;
-    va_start(args, object);
-    int status = getter(&m, args);
-    va_end(args);
-    return status;
-}
-
 // The getter's status when it is not 0, else 0 for the weight "2.500" and -99 for another value or none.
 int run_getter(HKS_function_t getter, tag_t object) {
     char* value = nullptr;
-    int status = call_getter(getter, object, NULLTAG, &value);
+    int status = rtptest::call_method(getter, object, "ItemRevision", "p", "PPY_ask_value_string", NULLTAG, &value);
     bool right = value && std::string(value) == "2.500";
     HPA_free(value);
     return status != 0 ? status : (right ? 0 : -99);

@@ -10,11 +10,11 @@
 #include <velmora/testing_session.h>
 #include <velmora/urg.h>
 
-#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "failure_sweep.hpp"
+#include "getter_runs.hpp"
 #include "jolv_rtp_dyn_prop_ext.hpp"
 
 namespace {
@@ -45,15 +45,6 @@ void with_writable_form(World& w) {
     VT_set_preference("JOLV_RTP_PRIMARIES", 1, primaries);
 }
 
-int call(HKS_function_t function, tag_t object, const char* message, ...) {
-    HKS_message_t m = {object, "ItemRevision", "p", message, nullptr};
-    va_list args;
-    va_start(args, message);
-    int status = function(&m, args);
-    va_end(args);
-    return status;
-}
-
 int saved_as_new(World& w, int status) {
     if (status != 0) return status;
     const char* value = VT_get_saved_prop_string(w.folder, "v");
@@ -63,7 +54,8 @@ int saved_as_new(World& w, int status) {
 int tags_of(HKS_function_t getter, tag_t object, tag_t expected) {
     int count = 0;
     tag_t* tags = nullptr;
-    int status = call(getter, object, "PPY_ask_value_tags", NULLTAG, &count, &tags);
+    int status =
+        rtptest::call_method(getter, object, "ItemRevision", "p", "PPY_ask_value_tags", NULLTAG, &count, &tags);
     bool right = count == 1 && tags && tags[0] == expected;
     return free_tags(status != 0 ? status : (right ? 0 : -99), tags);
 }
@@ -73,8 +65,10 @@ class WriteBackSweep : public FailureSweep {};
 TEST_F(WriteBackSweep, SetterAndObjectLists) {
     std::vector<SweepCase> table = {
         {"JOLV_RTP_dyn_prop_ext_set", with_writable_form,
-         [](World& w) { return saved_as_new(w, call(JOLV_RTP_dyn_prop_ext_set, w.rev, "PPY_set_value_string",
-                                                    NULLTAG, "new")); },
+         [](World& w) {
+             return saved_as_new(w, rtptest::call_method(JOLV_RTP_dyn_prop_ext_set, w.rev, "ItemRevision", "p",
+                                                         "PPY_set_value_string", NULLTAG, "new"));
+         },
          Rule::Fails,
          "the delimiter, format and regex rows are read, logged when a read fails and skipped; the write needs none",
          0, "CFG_ask_value_count#1 CFG_ask_value_count#2 CFG_ask_value_count#3 HPA_alloc#3 HPA_alloc#7 "},
@@ -93,7 +87,8 @@ TEST_F(WriteBackSweep, SetterAndObjectLists) {
          [](World& w) {
              int count = 0;
              tag_t* tags = nullptr;
-             int status = call(JOLV_RTP_deep_relation, w.rev, "PPY_ask_value_tags", NULLTAG, &count, &tags);
+             int status = rtptest::call_method(JOLV_RTP_deep_relation, w.rev, "ItemRevision", "p", "PPY_ask_value_tags",
+                                               NULLTAG, &count, &tags);
              bool right = count == 1 && tags && tags[0] == w.folder;
              return free_tags(status != 0 ? status : (right ? 0 : -99), tags);
          },
