@@ -29,6 +29,16 @@ int conversions(const std::string& format, char* letter) {
     return n;
 }
 
+// A repetition right after a repetition ("a++", "a*{9}"): the C library's regex compiler copies the
+// repeated part once per operator, so a row of forty of them takes gigabytes. Such a row is undefined
+// in an extended regular expression and only an administrator writes the regex rows; left out here.
+bool stacked_repetition(const std::string& row) {
+    auto repeats = [](char c) { return c == '*' || c == '+' || c == '?' || c == '{'; };
+    for (size_t i = 1; i < row.size(); ++i)
+        if (repeats(row[i]) && (repeats(row[i - 1]) || row[i - 1] == '}')) return true;
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             jolv::rtp::FormatByRow(row, &formatted);
         }
         jolv::rtp::RegexRow regex;
-        if (jolv::rtp::ParseRegexRow(jolvfuzz::line(input, 1).c_str(), &regex)) {
+        const std::string regex_row = jolvfuzz::line(input, 1);
+        if (!stacked_repetition(regex_row) && jolv::rtp::ParseRegexRow(regex_row.c_str(), &regex)) {
             if (!regex.pattern) std::abort();
             std::string built = value;
             bool found = false;
