@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hpa_text.hpp"
 #include "ue_fixture.hpp"
 
 namespace {
@@ -63,9 +64,7 @@ protected:
     static std::string text(tag_t object) {
         char* t = nullptr;
         KDB_tag_to_string(object, &t);
-        std::string s = t ? t : "";
-        HPA_free(t);
-        return s;
+        return jolvtest::take_text(t);
     }
     tag_t request(std::vector<std::string> arguments, tag_t primary = NULLTAG, tag_t secondary = NULLTAG) {
         if (!primary) primary = target;

@@ -19,6 +19,7 @@
 
 #include "dispatcher_internal.hpp"
 #include "failure_sweep.hpp"
+#include "hpa_text.hpp"
 #include "task_decisions.hpp"
 
 namespace {
@@ -79,9 +80,7 @@ void with_state_rows(World& w) {
 std::string tag_text(tag_t object) {
     char* text = nullptr;
     KDB_tag_to_string(object, &text);
-    std::string s = text ? text : "";
-    HPA_free(text);
-    return s;
+    return jolvtest::take_text(text);
 }
 
 // The running job with the state rows and two requests on its target: w.dataset asks to complete, a

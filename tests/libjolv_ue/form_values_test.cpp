@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hpa_text.hpp"
 #include "ue_fixture.hpp"
 #include "write_record.hpp"
 
@@ -44,9 +45,7 @@ protected:
     static std::string shown(tag_t object, const char* prop) {
         char* v = nullptr;
         if (PRV_UIF_ask_value(object, prop, &v) != 0) return "(error)";
-        std::string s = v ? v : "";
-        HPA_free(v);
-        return s;
+        return jolvtest::take_text(v);
     }
     tag_t source = NULLTAG;
 };

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hpa_text.hpp"
 #include "ue_fixture.hpp"
 
 namespace {
@@ -73,9 +74,7 @@ protected:
     static std::string text_of(tag_t object, const char* property) {
         char* text = nullptr;
         PRV_ask_value_string(object, property, &text);
-        std::string s = text ? text : "";
-        HPA_free(text);
-        return s;
+        return jolvtest::take_text(text);
     }
     static int error_count() {
         int count = 0;

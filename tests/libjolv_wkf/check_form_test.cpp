@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "handler_fixture.hpp"
+#include "hpa_text.hpp"
 #include "jolv_check_form.hpp"
 
 namespace {
@@ -54,9 +55,7 @@ protected:
     std::string description(tag_t object) {
         char* text = nullptr;
         EXPECT_EQ(PRV_ask_value_string(object, "object_desc", &text), 0);
-        std::string s = text ? text : "";
-        HPA_free(text);
-        return s;
+        return jolvtest::take_text(text);
     }
     std::vector<tag_t> related(tag_t object, const char* relation) {
         int n = 0;

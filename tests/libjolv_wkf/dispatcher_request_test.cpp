@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "handler_fixture.hpp"
+#include "hpa_text.hpp"
 
 namespace {
 
@@ -34,9 +35,7 @@ long long time_of(const char* text) {
 std::string uid(tag_t object) {
     char* text = nullptr;
     KDB_tag_to_uid(object, &text);
-    std::string out = text ? text : "";
-    HPA_free(text);
-    return out;
+    return jolvtest::take_text(text);
 }
 
 // Two dataset targets: d1 held by revision r1 by ROMB_specification, d2 by revision r2 and then a folder.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "handler_fixture.hpp"
+#include "hpa_text.hpp"
 #include "jolv_job_files.hpp"
 
 namespace {
@@ -100,9 +101,7 @@ protected:
     std::string uid(tag_t object) const {
         char* u = nullptr;
         KDB_tag_to_uid(object, &u);
-        std::string text = u ? u : "";
-        HPA_free(u);
-        return text;
+        return jolvtest::take_text(u);
     }
 
     // A new, empty destination folder for the next run.

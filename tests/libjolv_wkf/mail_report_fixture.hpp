@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dataset_fixture.hpp"
+#include "hpa_text.hpp"
 #include "jolv_mail_report.hpp"
 
 namespace jolvtest {
@@ -64,9 +65,7 @@ protected:
     static std::string link(tag_t object, int kind = 1) {
         char* u = nullptr;
         VL_tag_to_url(object, kind, &u);
-        std::string text = u ? u : "";
-        HPA_free(u);
-        return text;
+        return jolvtest::take_text(u);
     }
     // A "Text" dataset whose reference holds the content.
     tag_t template_dataset(const char* content) {

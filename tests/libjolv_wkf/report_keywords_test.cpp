@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hpa_text.hpp"
 #include "jolv_report_keywords.hpp"
 #include "objects_fixture.hpp"
 
@@ -48,16 +49,12 @@ protected:
     static std::string uid(tag_t object) {
         char* u = nullptr;
         KDB_tag_to_uid(object, &u);
-        std::string text = u ? u : "";
-        HPA_free(u);
-        return text;
+        return jolvtest::take_text(u);
     }
     static std::string platform_link(tag_t object, int kind) {
         char* u = nullptr;
         VL_tag_to_url(object, kind, &u);
-        std::string text = u ? u : "";
-        HPA_free(u);
-        return text;
+        return jolvtest::take_text(u);
     }
     static void set_pref(const char* name, const char* value) { VT_set_preference(name, 1, &value); }
 };

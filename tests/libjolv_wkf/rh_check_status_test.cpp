@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "handler_fixture.hpp"
+#include "hpa_text.hpp"
 #include "jolv_rh_check_status.hpp"
 
 namespace {
@@ -24,9 +25,7 @@ const std::string kPrefix = "JOLV-RH-checkStatus: \n";
 std::string id_of(tag_t object) {
     char* id = nullptr;
     EXPECT_EQ(ELM_ask_object_id_string(object, &id), 0);
-    std::string s = id ? id : "";
-    HPA_free(id);
-    return s;
+    return jolvtest::take_text(id);
 }
 std::string target_failed(tag_t o) { return kPrefix + "Target " + id_of(o) + " has invalid status or is missing a wanted status.\n"; }
 std::string previous_failed(tag_t o) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "clone_list_files.hpp"
+#include "hpa_text.hpp"
 #include "log_capture.hpp"
 
 using jolvtest::read_file;
@@ -34,9 +35,7 @@ protected:
     static std::string id_of(tag_t object) {
         char* id = nullptr;
         ELM_ask_object_id_string(object, &id);
-        std::string text = id ? id : "";
-        HPA_free(id);
-        return text;
+        return jolvtest::take_text(id);
     }
 
     jolvtest::LogCapture capture{1, 5, 5};
