@@ -3,9 +3,9 @@
 # sensor 000500 as a client would; loading libjolv_rtp logs its version block.
 echo "== Runtime properties of the sensor 000500 (vlserver --get / --set TYPE.PROP OBJECT)"
 if ! "$BUILD/bin/vlserver" --site "$DEMO/site.cfg" \
-    --get GadgetRevision.jolv_spec_title 000500/B \
-    --set GadgetRevision.jolv_spec_title 000500/B "Pressure sensor, 10 bar" \
-    --get GadgetRevision.jolv_spec_title 000500/B \
+    --get GadgetRevision.jolv_sheet_title 000500/B \
+    --set GadgetRevision.jolv_sheet_title 000500/B "Pressure sensor, 10 bar" \
+    --get GadgetRevision.jolv_sheet_title 000500/B \
     --get GadgetRevision.jolv_last_status 000500/A \
     --get Gadget.jolv_name_desc 000500 \
     --get Gadget.jolv_latest_revision 000500 \
