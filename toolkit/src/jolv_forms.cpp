@@ -6,6 +6,7 @@
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -68,10 +69,7 @@ int JOLV_FRM_ask_value(tag_t form, const char* field, int maxChars, char* buffer
     *charsCopied = 0;
     buffer[0] = '\0';
     JOLV_TRACED_CALL_SHORT(status, PRV_UIF_ask_value(form, field, text.out()));
-    if (text.get()) {
-        std::strncpy(buffer, text.get(), max);
-        buffer[max] = '\0';
-    }
+    if (text.get()) jolv::copy_bounded(buffer, max + 1, text.get());
     *charsCopied = static_cast<int>(std::strlen(buffer));
     JOLV_TRACE("get form field \"%s\" to value \"%s\"\n", shown(field), buffer);
     return 0;
