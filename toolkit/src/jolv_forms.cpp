@@ -69,7 +69,10 @@ int JOLV_FRM_ask_value(tag_t form, const char* field, int maxChars, char* buffer
     *charsCopied = 0;
     buffer[0] = '\0';
     JOLV_TRACED_CALL_SHORT(status, PRV_UIF_ask_value(form, field, text.out()));
-    if (text.get()) jolv::copy_bounded(buffer, max + 1, text.get());
+    if (text.get()) {
+        std::memset(buffer, 0, max + 1);  // zeros behind the text up to the end of the field
+        jolv::copy_bounded(buffer, max + 1, text.get());
+    }
     *charsCopied = static_cast<int>(std::strlen(buffer));
     JOLV_TRACE("get form field \"%s\" to value \"%s\"\n", shown(field), buffer);
     return 0;
