@@ -147,10 +147,12 @@ std::vector<SweepCase> release_status_cases() {
          },
          Rule::Fails},
         {"CJOLV_Status::DelReleaseStatusObj", with_statuses,
-         [](World& w) { return CJOLV_Status::DelReleaseStatusObj(w.folder, 1); }, Rule::GoesOn, kStatusCarriesOn},
+         [](World& w) { return CJOLV_Status::DelReleaseStatusObj(w.folder, 1); }, Rule::Fails},
         {"CJOLV_Status::SetReleaseStatusObj", with_statuses,
-         [](World& w) { return CJOLV_Status::SetReleaseStatusObj(w.folder, "Folder", "R1"); }, Rule::GoesOn,
-         kStatusCarriesOn},
+         [](World& w) { return CJOLV_Status::SetReleaseStatusObj(w.folder, "Folder", "R1"); }, Rule::Fails},
+        {"CJOLV_Status::SetReleaseStatusObj (one status before)", with_one_status,
+         [](World& w) { return CJOLV_Status::SetReleaseStatusObj(w.folder, "R1"); }, Rule::Fails, "", 0, "",
+         carries_whole_status(&World::folder, "R1")},
         {"CJOLV_Status::GetReleaseStatusRslTag", with_statuses,
          [](World& w) {
              const tag_t* tags = nullptr;

@@ -292,6 +292,30 @@ TEST_F(ReleaseStatusTest, SetReleaseStatusObjGivesExactlyOneStatus) {
     PRV_refresh(object, false);
 }
 
+// SetReleaseStatusObj makes a status "Release Status" and names it: when a step fails, the failure is the
+// result, the object never carries that status or two, and the status made on the way is deleted.
+TEST_F(ReleaseStatusTest, SetReleaseStatusObjLeavesNoHalfMadeStatus) {
+    const struct {
+        const char* function;
+        long nth;
+    } failing[] = {{"KDB_length_of_attr", 1},  {"KDB_delete_instances", 1}, {"STU_create_release_status", 1},
+                   {"KDB_append_attr_tags", 1}, {"KDB_set_attr_string", 1}, {"KDB_set_attr_date", 1},
+                   {"KDB_set_attr_date", 2},    {"PRV_save", 1}};
+    for (const auto& f : failing) {
+        const std::string what = std::string(f.function) + "#" + std::to_string(f.nth);
+        tag_t object = object_with({"Old"});
+        tag_t probe = VT_create_workspace_object("Folder", "probe");
+        VT_fail_call(f.function, f.nth, 919999);
+        EXPECT_EQ(CJOLV_Status::SetReleaseStatusObj(object, "R1"), 919999) << what;
+        VT_clear_failures();
+        std::vector<tag_t> carried = statuses(object);
+        EXPECT_LE(carried.size(), 1u) << what;
+        for (tag_t t : carried) EXPECT_EQ(name_of(t), "Old") << what;
+        EXPECT_TRUE(made_since(probe).empty()) << what << ": the status made on the way is deleted";
+        EXPECT_EQ(VT_lock_holder(object), 0) << what;
+    }
+}
+
 TEST_F(ReleaseStatusTest, ListsNamesAndProcessStages) {
     tag_t object = object_with({});
     int count = 7;
