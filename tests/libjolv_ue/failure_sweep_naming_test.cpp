@@ -33,8 +33,6 @@ void with_rules(World& w) {
     VT_set_preference("JOLV_NumberGenerator", 7, rows);
     const char* checks[] = {"NotUseOnGroup=nobody", "Design.RevId=^[A-Z]+$"};
     VT_set_preference("JOLV_NumberValidator", 2, checks);
-    VT_define_type("ItemRevision", "WorkspaceObject", "ItemRevision");
-    VT_define_type("Item Revision", "ItemRevision", "ItemRevision");
     VT_define_item_type("Design", "Item", "Design Revision", "Design Master", "Design Revision Master");
     KND_find_type("Design", nullptr, &g_design_type);
     w.rev = VT_build_item("Design", "4711-03", "old", "A").item;

@@ -128,7 +128,7 @@ TEST_F(MoveRemoveTest, MovingSwapsTargetsAndReferences) {
             {JOLV_AH_MoveAttachments, {"-from=reference"}, {r}},
             {JOLV_AH_MoveAttachments, {"-att_type=REFERENCE"}, {r}},
             {JOLV_AH_MoveAttachments, {"-view_type=view"}, {bvA, bvrA}},
-            {JOLV_AH_MoveAttachments, {"-obj_type=Item Revision"}, {a, b}},
+            {JOLV_AH_MoveAttachments, {"-obj_type=ItemRevision"}, {a, b}},
             {JOLV_AH_move_bvr, {}, {bvA, bvrA}},
             {JOLV_AH_move_bvr, {"-obj_type=ItemRevision"}, {a, b}},
             {JOLV_AH_move_bvr, {"-from=reference"}, {}},
