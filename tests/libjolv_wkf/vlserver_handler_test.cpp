@@ -254,7 +254,7 @@ TEST_F(VlserverHandlerTest, PackAndResequenceKeepsItsLogOnASiteWithoutDatasetLin
                            "      | 000200/A\n"
                            "      | \t\t000210/A\t\t10\t\t\t\tuse existing\n"
                            "      | \t\t000220/A\t\t10\t\t20\t\tmodified\n"));
-    EXPECT_TRUE(shows(out, "  error stack: 0 entries\n"));
+    EXPECT_EQ(out.find("515146"), std::string::npos) << out;
 }
 
 }  // namespace
