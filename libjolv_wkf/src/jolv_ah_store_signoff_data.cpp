@@ -280,7 +280,7 @@ int read_dataset_types(Call& c) {
 int classify_target(tag_t target, bool* isRevision, bool* isListedDataset) {
     int status = 0;
     *isListedDataset = false;
-    JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(target, ART_rev_class_name_c, isRevision));
+    JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(target, ART_rev_class_name_c, isRevision, true));
     if (status != 0 || *isRevision) return status;
     DatasetTypes& t = dataset_types();
     for (int i = 0; status == 0 && i < t.count; ++i) {

@@ -28,7 +28,7 @@ protected:
         VT_set_prop_string(pump.item, "object_desc", "Pump housing, cast");
         bind("Item", JOLV_UE_ItemProp2ItemName);
         bind("Item Master", JOLV_UE_ItemProp2ItemName);
-        bind("Item Revision", JOLV_UE_IRevProp2ItemName);
+        bind("ItemRevision", JOLV_UE_IRevProp2ItemName);
     }
     static void bind(const char* type, HKS_function_t action) {
         HKS_method_t save = VT_define_method(type, nullptr, "save");
@@ -165,9 +165,9 @@ TEST_F(ItemNames, AMasterFormRenamesTheItemThatHoldsIt) {
 }
 
 TEST_F(ItemNames, TheRevisionActionRenamesTheRevisionsItem) {
-    preference("JOLV_RevProp2ItemName", {"Item Revision;object_desc;6"});
+    preference("JOLV_RevProp2ItemName", {"ItemRevision;object_desc;6"});
     VT_set_prop_string(pump.revs[1], "object_desc", "Bracket B");
-    EXPECT_EQ(save("Item Revision", pump.revs[1]), 0);
+    EXPECT_EQ(save("ItemRevision", pump.revs[1]), 0);
     EXPECT_EQ(name_of(pump.item), "Bracke");
     EXPECT_EQ(name_of(pump.revs[1]), "Bracke");
     EXPECT_NE(name_of(pump.revs[0]), "Bracke");

@@ -33,7 +33,7 @@ void with_release_rules(World& w) {
     VT_add_group("dba");
     tag_t user = VT_add_user("anna", "Anna", "pw", false, "dba");
     VT_login("anna", nullptr);
-    for (const char* field : {"f1", "f2"}) VT_define_property("Item Revision Master", field, PRV_string, false);
+    for (const char* field : {"f1", "f2"}) VT_define_property("ItemRevision Master", field, PRV_string, false);
     VT_item_t built = VT_build_item("Item", "S-1", "Part", "A");
     w.item = built.item;
     w.rev = built.revs[0];

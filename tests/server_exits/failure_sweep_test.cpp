@@ -66,15 +66,15 @@ void with_one_attribute_rule(World& w) {
 
 void with_one_relation_rule(World& w) {
     with_copy_objects(w);
-    set_rows("JOLV_CopyAttributes_Relation", {"Item;revision_list;Item Revision"});
+    set_rows("JOLV_CopyAttributes_Relation", {"Item;revision_list;ItemRevision"});
 }
 
 void with_copy_rules(World& w) {
     with_copy_objects(w);
-    set_rows("JOLV_CopyAttributes_ELO", {"Item;object_desc", "Item Revision;object_desc"});
-    set_rows("JOLV_CopyAttributes_Form", {"Item Revision Master;object_desc"});
+    set_rows("JOLV_CopyAttributes_ELO", {"Item;object_desc", "ItemRevision;object_desc"});
+    set_rows("JOLV_CopyAttributes_Form", {"ItemRevision Master;object_desc"});
     set_rows("JOLV_CopyAttributes_Relation",
-             {"Item;revision_list;Item Revision", "Item Revision;ROMB_master_form;Item Revision Master"});
+             {"Item;revision_list;ItemRevision", "ItemRevision;ROMB_master_form;ItemRevision Master"});
 }
 
 int copy_attr(World& w, std::vector<tag_t> destinations) {
