@@ -11,6 +11,7 @@
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_rtp_weight.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dsk.h>
@@ -45,10 +46,8 @@ constexpr size_t kIniPathSize = 260;
 constexpr size_t kIniValueSize = 1024;
 constexpr size_t kPreferenceNameSize = 1024;
 
-// Copies the text, cut at the field's room.
-template <size_t N> void set_field(char (&field)[N], const char* text) {
-    std::snprintf(field, N, "%s", text ? text : "");
-}
+// Copies the text, cut at the field's room (a null text as empty).
+template <size_t N> void set_field(char (&field)[N], const char* text) { jolv::copy_bounded(field, N, text); }
 
 bool is(const char* text, const char* word) { return std::strcmp(text, word) == 0; }
 
