@@ -46,8 +46,10 @@ constexpr size_t kIniPathSize = 260;
 constexpr size_t kIniValueSize = 1024;
 constexpr size_t kPreferenceNameSize = 1024;
 
-// Copies the text, cut at the field's room (a null text as empty).
-template <size_t N> void set_field(char (&field)[N], const char* text) { jolv::copy_bounded(field, N, text); }
+// Copies the text, cut at the field's room.
+template <size_t N> void set_field(char (&field)[N], const char* text) {
+    jolv::copy_bounded(field, N, text);
+}
 
 bool is(const char* text, const char* word) { return std::strcmp(text, word) == 0; }
 
@@ -299,7 +301,7 @@ const char* GetWeightIniPath() {
 void GetWeightIniString(const char* section, const char* key, const char* defaultValue, char* out) {
     const char* path = GetWeightIniPath();
     if (JOLV_CfgPathIsTemporary() || !*path) {
-        std::snprintf(out, kIniValueSize, "%s", defaultValue ? defaultValue : "");
+        jolv::copy_bounded(out, kIniValueSize, defaultValue);
         return;
     }
     // settings: Revisions <revision_type> Forms <master_form_type> General NumberFormat DecimalSymbol
