@@ -69,6 +69,9 @@ TEST_F(Weight, AttributesPrintWithTheConfiguredFormat) {
     conf("wi", {"Revision", "weight", "int"});
     conf("wd", {"Revision", "weight", "double"});
     bind_properties({"ws", "wi", "wd"});
+    // Settings longer than their 255-character fields: cut, a valid format never made of an invalid one.
+    const std::string longFormat = "8.3" + std::string(1000, '0');
+    const std::string longSymbol = "," + std::string(1000, '#');
     struct Case {
         const char* prop;
         const char* text;  // string attributes
@@ -97,6 +100,8 @@ TEST_F(Weight, AttributesPrintWithTheConfiguredFormat) {
         {"wd", nullptr, 2.25, "123", nullptr, "2.250"},
         {"wd", nullptr, 2.25, "8.333", nullptr, "2.250"},
         {"wd", nullptr, 1e300, "99.99", nullptr, nullptr},  // longer than any fixed buffer: printed whole
+        {"wd", nullptr, 2.25, longFormat.c_str(), nullptr, "2.250"},
+        {"wd", nullptr, 2.25, "5.1", longSymbol.c_str(), "2,2"},
     };
     JOLV_SetDisableLocPrefCache(true);  // the format settings are read at every call
     for (const Case& c : cases) {
@@ -119,6 +124,7 @@ TEST_F(Weight, AttributesPrintWithTheConfiguredFormat) {
     JOLV_SetDisableLocPrefCache(false);
     for (const char* refused : {"%s", "8.3f%n", "123", "8.333"})
         EXPECT_EQ(count_in_log(std::string("NumberFormat <") + refused + "> not valid, using 8.3\n"), 1) << refused;
+    EXPECT_EQ(count_in_log("NumberFormat <" + longFormat.substr(0, 255) + "> not valid, using 8.3\n"), 1);
     for (const char* accepted : {"8", ".2", "10.2", "5.1", "99.99"})
         EXPECT_EQ(count_in_log(std::string("NumberFormat <") + accepted + ">"), 0) << accepted;
 }

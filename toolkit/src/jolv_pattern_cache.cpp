@@ -7,23 +7,25 @@
 namespace jolv {
 
 namespace {
-constexpr int kPcreVectorSize = 30;
 constexpr size_t kCachedPatterns = 64;
 }  // namespace
 
-bool MatchPatternPcre(const pcre* compiled, const char* subject) {
+bool MatchPatternPcre(const pcre2_code* compiled, const char* subject) {
     if (compiled == nullptr || subject == nullptr) return false;
-    int offsets[kPcreVectorSize];
-    int rc = pcre_exec(compiled, nullptr, subject, static_cast<int>(std::strlen(subject)), 0, 0, offsets,
-                       kPcreVectorSize);
+    // Match data of the call's own: the compiled pattern is shared between threads, the match data is not.
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled, nullptr);
+    if (data == nullptr) return false;
+    int rc = pcre2_match(compiled, reinterpret_cast<PCRE2_SPTR>(subject), std::strlen(subject), 0, 0, data, nullptr);
+    pcre2_match_data_free(data);
     return rc >= 0;
 }
 
 CompiledPattern::CompiledPattern(const char* text, bool pcre) : pcre_(pcre) {
     if (pcre_) {
-        const char* error = nullptr;
-        int errorOffset = 0;
-        compiled_pcre_ = pcre_compile(text, 0, &error, &errorOffset, nullptr);
+        int error = 0;
+        PCRE2_SIZE errorOffset = 0;
+        compiled_pcre_ =
+            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text), PCRE2_ZERO_TERMINATED, 0, &error, &errorOffset, nullptr);
         ok_ = compiled_pcre_ != nullptr;
     } else {
         ok_ = regcomp(&posix_, text, REG_EXTENDED | REG_NOSUB) == 0;  // matched for a yes or no only
@@ -62,7 +64,7 @@ bool CompiledPattern::matches_literal(const char* subject) const {
 
 CompiledPattern::~CompiledPattern() {
     if (pcre_) {
-        if (compiled_pcre_) pcre_free(compiled_pcre_);
+        if (compiled_pcre_) pcre2_code_free(compiled_pcre_);
     } else if (ok_) {
         regfree(&posix_);
     }

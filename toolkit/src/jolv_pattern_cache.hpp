@@ -1,7 +1,8 @@
 // Compiled patterns kept for reuse: the filters match one pattern against every object they see, and
 // compiling it costs more than the property read the match needs.
 #pragma once
-#include <pcre.h>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 #include <regex.h>
 
 #include <cstddef>
@@ -13,11 +14,12 @@
 
 namespace jolv {
 
-// Whether PCRE finds a match of the compiled pattern in subject (no match for a null pattern or subject).
-bool MatchPatternPcre(const pcre* compiled, const char* subject);
+// Whether PCRE2 finds a match of the compiled pattern in subject (no match for a null pattern or subject, nor
+// when the match itself fails, for want of memory among others).
+bool MatchPatternPcre(const pcre2_code* compiled, const char* subject);
 
-// A pattern compiled once, POSIX extended (REG_EXTENDED only) or PCRE (options 0), matched by any number of
-// threads at once.
+// A pattern compiled once, POSIX extended (REG_EXTENDED only) or PCRE2 (options 0, the default character
+// tables), matched by any number of threads at once.
 class CompiledPattern {
 public:
     CompiledPattern(const char* text, bool pcre);
@@ -43,7 +45,7 @@ private:
     bool ok_ = false;
     Literal literal_;
     regex_t posix_{};
-    pcre* compiled_pcre_ = nullptr;
+    pcre2_code* compiled_pcre_ = nullptr;
 };
 
 using Compiled = std::shared_ptr<const CompiledPattern>;

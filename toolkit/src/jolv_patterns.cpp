@@ -1,4 +1,4 @@
-// Pattern matching: POSIX extended regular expressions, PCRE for patterns with
+// Pattern matching: POSIX extended regular expressions, PCRE2 for patterns with
 // a negative look-ahead, literal escaping and sub-match copies.
 #include "jolv_pattern_cache.hpp"
 #include "unit_extra_utilities.hpp"

@@ -1,6 +1,6 @@
 // Matching texts against the patterns administrators configure: POSIX extended
 // regular expressions, searched anywhere in the text and case-sensitive; a
-// pattern containing "?!" (negative look-ahead) is matched with PCRE instead.
+// pattern containing "?!" (negative look-ahead) is matched with PCRE2 instead.
 // The export names carry the parameter types.
 #pragma once
 #include <jolv/jolv_export.h>
