@@ -10,6 +10,7 @@
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_related.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -144,10 +145,7 @@ int invalid_argument(const char* name) {
     return kInvalidArgument;
 }
 
-std::string cut(const char* text, size_t max) {
-    std::string s = text ? text : "";
-    return s.size() > max ? s.substr(0, max) : s;
-}
+std::string cut(const char* text, size_t max) { return jolv::cut_text(text ? text : "", max); }
 
 int add_entry(Call& c, const char* name, const char* value) {
     SignoffConfigEntries& e = c.entries;

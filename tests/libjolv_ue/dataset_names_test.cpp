@@ -188,6 +188,11 @@ TEST_F(DatasetNames, RulesWhoseFormatDoesNotFitTheirWordsAreRefused) {
         {"%n~ITEMID", nullptr},
         {"%ld~COUNT", nullptr},
         {"%1000s~ITEMID", nullptr},
+        // A width or precision above 128 is refused before the name is written.
+        {"%.500s~ITEMID", nullptr},
+        {"%129s~ITEMID", nullptr},
+        {"%s_%0200d~ITEMID~COUNT", nullptr},
+        {"%.128s~ITEMID", "000123"},
         {long_name, nullptr},
         {"%s_%03d~ITEMID~COUNT", "000123_001"},
         {"%s~ITEMID~REVID", "000123"},
