@@ -24,7 +24,7 @@ std::vector<tag_t> seed_objects() {
     std::vector<tag_t> objects;
     objects.reserve(kObjects);
     for (int i = 0; i < kObjects; ++i) {
-        tag_t obj = VT_create_workspace_object("Item Revision", ("part" + std::to_string(i)).c_str());
+        tag_t obj = VT_create_workspace_object("ItemRevision", ("part" + std::to_string(i)).c_str());
         VT_add_release_status(obj, i % 2 ? "Released" : "Obsolete", date_s{2016, 6, 3, 9, 5, 0});
         objects.push_back(obj);
     }

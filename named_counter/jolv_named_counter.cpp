@@ -2,6 +2,7 @@
 // modify lock, and the id formats.
 #include "jolv_named_counter.hpp"
 
+#include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -11,7 +12,6 @@
 
 #include <strings.h>
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -154,9 +154,8 @@ FormatShape shape_of(const char* format, bool text_first) {
             continue;
         }
         if (*p == '0') ++p;
-        int digits = 0;
-        while (std::isdigit(static_cast<unsigned char>(*p)) && digits <= 3) ++p, ++digits;
-        if (digits > 3 || *p != 'd') return FormatShape{};
+        const char* width = p;
+        if (!jolv::read_format_field(&p) || p - width > 3 || *p != 'd') return FormatShape{};
         ++numbers;
     }
     shape.valid = numbers == 1;

@@ -45,8 +45,8 @@ int find_or_create(const Rules& rules, const char* name, Counter* out);
 int draw(const Rules& rules, const Counter& counter, int* number);
 
 // Whether the format holds exactly one number conversion ("%d" with an optional "0" flag and a width
-// of at most three digits) and otherwise literal text ("%%" allowed); with text_first also at most
-// one "%s" before the number.
+// of at most three digits and at most 128) and otherwise literal text ("%%" allowed); with text_first
+// also at most one "%s" before the number.
 bool format_is_valid(const char* format, bool text_first);
 
 // Writes the id: the format applied to the number (and to text, when the format holds "%s") into

@@ -19,9 +19,7 @@ std::string folded(const std::string& text) {
 }
 
 std::string cut_key(const char* key) {
-    std::string wanted(key ? key : "");
-    if (wanted.size() > kIniKeyLength) wanted.resize(kIniKeyLength);
-    return wanted;
+    return cut_text(key ? key : "", kIniKeyLength);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ const char* JOLV_GetCfgPath(void) {
         dir = tmp ? tmp : "/tmp";
         temporary = true;
     }
-    if (dir.size() > jolv::kMaxCfgPath) dir.resize(jolv::kMaxCfgPath);
+    dir = jolv::cut_text(dir, jolv::kMaxCfgPath);
     if (temporary) std::printf("Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:%s\n", dir.c_str());
     return dir.c_str();
 }

@@ -47,9 +47,7 @@ LoggerState& state() {
 int at_least_one(int v) { return v < 1 ? 1 : v; }
 
 void set_prefix(char* store, const char* name) {
-    std::string value(name);
-    if (value.size() > kMaxPrefixName) value.resize(kMaxPrefixName);
-    value += "_";
+    std::string value = jolv::cut_text(name, kMaxPrefixName) + "_";
     jolv::copy_bounded(store, kStoreSize, value.c_str());
 }
 

@@ -33,7 +33,7 @@ int append_values(Lines& lines, int count, const char** values) {
     int added = 0;
     for (int i = 0; values && i < count; ++i) {
         if (!values[i]) continue;
-        std::string line = jolv::trim_ini_chunk(std::string(values[i]).substr(0, kValueLength).c_str());
+        std::string line = jolv::trim_ini_chunk(jolv::cut_text(values[i], kValueLength).c_str());
         if (!jolv::is_kept_ini_line(line)) continue;
         JOLV_TRACE("  Add line:%s\n", line.c_str());
         lines.add(line);

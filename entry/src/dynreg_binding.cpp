@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_ini.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -88,8 +89,7 @@ const char* DynRegServerExitsIniPath() {
 }
 
 std::string DynRegModuleFileName(const char* name) {
-    std::string file(name ? name : "");
-    if (file.size() > kModuleNameLength) file.resize(kModuleNameLength);
+    std::string file = jolv::cut_text(name ? name : "", kModuleNameLength);
     size_t dll = file.find(".dll");
     if (dll != std::string::npos) file.resize(dll);
     if (!ends_with(file, ".so")) file += ".so";
@@ -128,7 +128,7 @@ DynRegFunction DynRegFindFunction(const char* section, const char* iniPath) {
         JOLV_WARNING("Read empty Key:[%s] %s\n", section, "Module");
         return nullptr;
     }
-    if (module_name.size() > kModuleNameLength) module_name.resize(kModuleNameLength);
+    module_name = jolv::cut_text(module_name, kModuleNameLength);
     void* module = DynRegLoadModule(module_name.c_str());
     if (!module) {
         JOLV_WARNING("*** WARNING: can't load Module: %s\n", module_name.c_str());

@@ -4,6 +4,7 @@
 #include <jolv/jolv_ini.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/cko.h>
@@ -50,7 +51,7 @@ std::vector<std::string> type_names(const std::string& list) {
         size_t end = list.find(';', start);
         if (end == std::string::npos) end = list.size();
         std::string name = list.substr(start, end - start);
-        if (name.size() > kTypeNameLength) name.resize(kTypeNameLength);
+        name = jolv::cut_text(name, kTypeNameLength);
         if (!name.empty()) names.push_back(name);
         start = end + 1;
     }

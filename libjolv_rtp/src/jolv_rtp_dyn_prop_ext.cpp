@@ -7,6 +7,7 @@
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_rtp_dyn_prop_ext.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -121,7 +122,7 @@ bool read_final_step(const char* path, FinalStep* step) {
 }
 
 void cut_to(int length, std::string* text) {
-    if (length > 0 && text->size() > static_cast<size_t>(length)) text->resize(static_cast<size_t>(length));
+    if (length > 0) *text = jolv::cut_text(*text, static_cast<size_t>(length));
 }
 
 // A regex row for the property whose type is the message object's type or one of its parents.
@@ -327,8 +328,7 @@ void load_array_rows() {
 
 // Each text cut to the length (0: no limit), in place.
 void cut_texts(int length, int count, char** texts) {
-    for (int i = 0; length > 0 && i < count; ++i)
-        if (texts[i] && std::strlen(texts[i]) > static_cast<size_t>(length)) texts[i][length] = '\0';
+    for (int i = 0; length > 0 && i < count; ++i) jolv::cut_in_place(texts[i], static_cast<size_t>(length));
 }
 
 // The array cut to the maximum and filled up to the size with copies of the fill text.

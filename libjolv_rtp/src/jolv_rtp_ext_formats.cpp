@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
 #include <jolv/jolv_traced_call.h>
@@ -253,6 +254,11 @@ bool ParseFormatRow(const char* text, FormatRow* row) {
     if (fields.size() > 2) row->additional = fields[2];
     if (fields.size() > 3) row->emptyDate = fields[3];
     if (!kind_of(row->format.c_str(), &row->kind)) return false;
+    if (!jolv::format_fields_fit(row->format.c_str())) {
+        JOLV_WARNING("Format row <%s> dropped: its format asks for a width or precision above %d\n", text,
+                     jolv::kMaxFormatField);
+        return false;
+    }
     if (row->kind != FormatKind::Date && !holds_one_conversion(row->format, conversion_letter(row->kind))) {
         JOLV_WARNING("Format row <%s> dropped: its format must hold one %%%c conversion and nothing else but %%%%\n",
                      text, conversion_letter(row->kind));

@@ -30,8 +30,9 @@ struct FormatRow {
     bool regex = false;
 };
 
-// Reads one row; false when it is dropped (fewer than two fields, a format of no kind, or a number
-// or text format that holds anything but one conversion of its kind besides "%%").
+// Reads one row; false when it is dropped (fewer than two fields, a format of no kind, a format that
+// asks for a width or precision above 128, or a number or text format that holds anything but one
+// conversion of its kind besides "%%").
 bool ParseFormatRow(const char* text, FormatRow* row);
 
 // One kept row of JOLV_RTP_DYN_PROP_REGEX with its compiled pattern.

@@ -4,6 +4,7 @@
 #include "jolv_rtp_mcad_date.hpp"
 
 #include <jolv/jolv_item.h>
+#include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_rtp_mcad_date.h>
@@ -250,7 +251,8 @@ void read_pref_information() {
         JOLV_TRACE("pref already in memory\n");
     } else {
         LoadRuntimeProperties(&g_settingsRead);
-        g_dateFormat = runtime_setting(kDateFormatKey, kDefaultDateFormat);
+        g_dateFormat = jolv::fitting_format(runtime_setting(kDateFormatKey, kDefaultDateFormat), kDefaultDateFormat,
+                                            kDateFormatKey);
         g_nullDate = runtime_setting(kNullDateKey, kDefaultNullDate);
     }
     JOLV_TRACE("DateFormat <%s>\n", g_dateFormat.c_str());

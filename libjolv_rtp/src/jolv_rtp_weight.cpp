@@ -11,6 +11,7 @@
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_rtp_weight.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dsk.h>
@@ -47,7 +48,7 @@ constexpr size_t kPreferenceNameSize = 1024;
 
 // Copies the text, cut at the field's room.
 template <size_t N> void set_field(char (&field)[N], const char* text) {
-    std::snprintf(field, N, "%s", text ? text : "");
+    jolv::copy_bounded(field, N, text);
 }
 
 bool is(const char* text, const char* word) { return std::strcmp(text, word) == 0; }
@@ -300,7 +301,7 @@ const char* GetWeightIniPath() {
 void GetWeightIniString(const char* section, const char* key, const char* defaultValue, char* out) {
     const char* path = GetWeightIniPath();
     if (JOLV_CfgPathIsTemporary() || !*path) {
-        std::snprintf(out, kIniValueSize, "%s", defaultValue ? defaultValue : "");
+        jolv::copy_bounded(out, kIniValueSize, defaultValue);
         return;
     }
     // settings: Revisions <revision_type> Forms <master_form_type> General NumberFormat DecimalSymbol

@@ -1,6 +1,8 @@
 // Checking and writing the format of a dataset-name rule.
 #include "dataset_rules.hpp"
 
+#include <jolv/jolv_format_fields.h>
+
 #include <cctype>
 #include <cstdio>
 
@@ -11,11 +13,14 @@ namespace {
 
 constexpr size_t kMaxDigits = 3;
 
-// Skips up to kMaxDigits digits from at; false when there are more.
+// Skips the digits from at; false when there are more than kMaxDigits or they ask for more than
+// the widest field a format may have.
 bool skip_digits(const std::string& format, size_t* at) {
-    size_t start = *at;
-    while (*at < format.size() && std::isdigit(static_cast<unsigned char>(format[*at]))) ++*at;
-    return *at - start <= kMaxDigits;
+    const char* start = format.c_str() + *at;
+    const char* p = start;
+    const bool fits = jolv::read_format_field(&p);
+    *at += static_cast<size_t>(p - start);
+    return fits && static_cast<size_t>(p - start) <= kMaxDigits;
 }
 
 // The conversion that starts at the "%" at `at`; sets `at` after it. false when it is not allowed.
@@ -101,7 +106,7 @@ bool write_rule(const std::string& format, const std::vector<std::string>& words
             *out += p.text;
             continue;
         }
-        char piece[1024];  // widths and precisions hold at most three digits
+        char piece[1024];  // widths and precisions are at most 128
         const std::string& word = words[n];
         int count = n < 3 ? values.counts[n] : 0;
         ++n;

@@ -24,7 +24,7 @@ struct FormatPiece {
 };
 
 // The pieces of the format, or false for a conversion other than "%s" (with "-", width, precision)
-// and "%d" (with "0", width), widths and precisions of at most three digits.
+// and "%d" (with "0", width), widths and precisions of at most three digits and at most 128.
 bool split_format(const std::string& format, std::vector<FormatPiece>* pieces);
 
 // Whether the format's conversions match the first `word_limit` words in order: a text conversion

@@ -6,6 +6,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -35,7 +36,7 @@ std::string section_name(const std::string& type, const char* action) {
 }
 
 std::string row(const std::string& section, std::string key) {
-    if (key.size() > kKeyLimit) key.resize(kKeyLimit);
+    key = jolv::cut_text(key, kKeyLimit);
     char value[1025] = "";
     JOLV_GetIniString(section.c_str(), key.c_str(), value, "");
     return value;

@@ -2,11 +2,13 @@
 // CMakeLists.txt); each exports JOLV_SetFormValue_byType and calls its own copy.
 #include <jolv/jolv_fct_copyrev.h>
 
+#include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_paramline.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dtx.h>
@@ -41,7 +43,7 @@ Kind kind_of(const char* kind) {
     return Kind::Unknown;
 }
 
-std::string cut(const std::string& text) { return text.size() > kTextLimit ? text.substr(0, kTextLimit) : text; }
+std::string cut(const std::string& text) { return jolv::cut_text(text, kTextLimit); }
 
 // A field "name=second[=dropped]": the name, and the text between the first and a second "=".
 void split_field(const std::string& field, std::string* name, std::string* second) {
@@ -73,7 +75,8 @@ int date_text(const std::string& format, std::string* value) {
     JOLV_GetTime(&now);
     int status = 0;
     char* text = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, DTX_date_to_string(now, format.empty() ? configured : format.c_str(), &text));
+    const std::string used = jolv::fitting_format(format.empty() ? configured : format, kDefaultDateFormat, "DateFormat");
+    JOLV_TRACED_CALL_SHORT(status, DTX_date_to_string(now, used.c_str(), &text));
     HpaText held(text);
     *value = cut(text ? text : "");
     return 0;

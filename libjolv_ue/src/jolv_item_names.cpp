@@ -10,6 +10,7 @@
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_related.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -57,7 +58,7 @@ int clamped_length(int length, const char* rule) {
 // The length field of a three-field rule: its first 32 characters, trimmed, as a number.
 int read_length(const char* field, const char* rule, int* length) {
     char text[kLengthFieldLimit + 1] = "";
-    std::strncpy(text, field, kLengthFieldLimit);
+    jolv::copy_bounded(text, sizeof text, field);
     JOLV_Bereinige_String(text, 1, 1);
     int value = kMaxItemNameLength;
     int status = 0;
@@ -233,7 +234,7 @@ int SetItemNameFromProperty(tag_t object, int rows, char** types, char** attribu
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_name", &current));
     std::string name = value ? value : "";
     const int length = lengths[row] < 0 ? 0 : lengths[row] > kMaxItemNameLength ? kMaxItemNameLength : lengths[row];
-    if (name.size() > static_cast<size_t>(length)) name.resize(static_cast<size_t>(length));
+    name = jolv::cut_text(name, static_cast<size_t>(length));
     if (name.empty()) JOLV_TRACE("NameAttribute  %s is empty....\n", attributes[row]);
     char cleaned[kMaxItemNameLength + 1] = "";
     std::memcpy(cleaned, name.c_str(), name.size() + 1);

@@ -8,6 +8,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/chv.h>
@@ -140,7 +141,7 @@ void clear_target(tag_t object, const MappingTable& t, int row, bool targetEmpty
 void write_mapped(tag_t object, const MappingTable& t, int row, bool targetEmpty, char* text, int* status) {
     int longest = 0;
     JOLV_TRACED_CALL(*status, PRV_ask_max_string_length(object, t.targets[row], &longest));
-    if (*status == 0 && text && longest >= 0 && std::strlen(text) > static_cast<size_t>(longest)) text[longest] = '\0';
+    if (*status == 0 && longest >= 0) jolv::cut_in_place(text, static_cast<size_t>(longest));
     if ((targetEmpty || t.modes[row] != kSetOnce) && *status == 0)
         JOLV_TRACED_CALL(*status, PRV_set_value_string(object, t.targets[row], text ? text : ""));
 }

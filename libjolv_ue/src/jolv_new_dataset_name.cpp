@@ -6,6 +6,7 @@
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dsk.h>
@@ -42,7 +43,7 @@ int dataset_type_name(tag_t type, std::string* name) {
     int status = 0;
     char* text = nullptr;
     JOLV_TRACED_CALL_SHORT(status, DSK_ask_datasettype_name(type, &text));
-    *name = text ? std::string(text).substr(0, kTypeLimit) : std::string();
+    *name = text ? jolv::cut_text(text, kTypeLimit) : std::string();
     HPA_free(text);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_paramline.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -64,7 +65,7 @@ int template_id(tag_t revision, std::string* id) {
     JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&group, &group_tag));
     const std::string group_name = text(group);
     HPA_free(group);
-    const std::string t = std::string(type).substr(0, 32);
+    const std::string t = jolv::cut_text(type, 32);
     *id = row(group_name + "." + t + "." + std::to_string(count), row(t + "." + std::to_string(count), ""));
     if (!id->empty()) return 0;
     char rev_id[ART_id_size + 1] = "";

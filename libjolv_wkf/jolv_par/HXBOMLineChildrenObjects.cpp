@@ -18,6 +18,9 @@ namespace {
 // A line is numbered when its current find number reads as a number other than 0.
 int number_of(const std::string& seqno) { return jolv::leading_decimal(seqno.c_str()); }
 bool numbered(const HXBOMLineObject& line) { return number_of(line.getSequenceNumber()) != 0; }
+// Whether trace lines reach the log file or the console (thresholds not yet read count as off: the
+// default levels trace nothing).
+bool tracing() { return JOLV_GetLogLevel() == JOLV_LEVEL_TRACE || JOLV_GetLogLevelStdOut() == JOLV_LEVEL_TRACE; }
 }  // namespace
 
 HXBOMLineChildrenObjects::HXBOMLineChildrenObjects(tag_t parentLine) : m_tagBOMLine(parentLine) { init(); }
@@ -146,7 +149,7 @@ int HXBOMLineChildrenObjects::eliminateEqualSeqonoDifferentComponentsEqualCompon
             if (sameComponent && !sameNumber) comp.setNewSequenceNumber(std::string(lead.getSequenceNumber()));
             else if (!sameComponent && sameNumber) resolveConflict(i, j);
         }
-        printLines();
+        if (tracing()) printLines();
     }
     for (int i = 0; i < m_iBomLineObjCount; ++i)
         if (!numbered(line(i))) fillOpenLine(i);

@@ -5,6 +5,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/asb.h>
@@ -39,8 +40,6 @@ struct Settings {
     tag_t viewType = NULLTAG, relationType = NULLTAG;
 };
 
-std::string cut(const std::string& text, size_t max) { return text.size() > max ? text.substr(0, max) : text; }
-
 int store_argument(Settings& s, const char* name, const char* value) {
     bool given = value && *value;
     if (vl_strcasecmp(name, "ViewType") == 0 || vl_strcasecmp(name, "view_type") == 0) {
@@ -51,9 +50,9 @@ int store_argument(Settings& s, const char* name, const char* value) {
     } else if (vl_strcasecmp(name, "RevRule") == 0) {
         s.ruleName = value;
     } else if (vl_strcasecmp(name, "SnapshotName") == 0) {
-        s.name = cut(value, kNameMax);
+        s.name = jolv::cut_text(value, kNameMax);
     } else if (vl_strcasecmp(name, "SnapshotDescription") == 0) {
-        s.description = cut(value, kDescriptionMax);
+        s.description = jolv::cut_text(value, kDescriptionMax);
     } else if (vl_strcasecmp(name, "Relation") == 0) {
         s.relationName = value;
     }
@@ -75,11 +74,11 @@ int find_view_type(Settings& s) {
 // The folder's name and description for a view revision of that name.
 void snapshot_texts(const Settings& s, const std::string& viewName, std::string* name, std::string* description) {
     if (s.name.empty()) {
-        *name = kNamePrefix + cut(viewName, kNameMax - std::strlen(kNamePrefix));
+        *name = kNamePrefix + jolv::cut_text(viewName, kNameMax - std::strlen(kNamePrefix));
     } else {
-        *name = vl_strcasecmp(s.name.c_str(), kViewNameKeyword) == 0 ? cut(viewName, kNameMax) : s.name;
+        *name = vl_strcasecmp(s.name.c_str(), kViewNameKeyword) == 0 ? jolv::cut_text(viewName, kNameMax) : s.name;
     }
-    *description = s.description == kViewNameKeyword ? cut(viewName, kDescriptionMax) : s.description;
+    *description = s.description == kViewNameKeyword ? jolv::cut_text(viewName, kDescriptionMax) : s.description;
 }
 
 // Opens the window on the view revision, finds its top revision and makes the snapshot folder.

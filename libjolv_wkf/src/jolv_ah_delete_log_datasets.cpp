@@ -38,10 +38,12 @@ int too_few_arguments() {
     return kNoArguments;
 }
 
+// An empty value, also one its keywords substituted away, is no value: it would match no dataset.
 int store_argument(Wanted& w, const char* name, const char* value) {
-    if (value && std::strcmp(name, "name") == 0) {
+    bool given = value && *value;
+    if (given && std::strcmp(name, "name") == 0) {
         w.name = value;
-    } else if (value && std::strcmp(name, "desc") == 0) {
+    } else if (given && std::strcmp(name, "desc") == 0) {
         w.description = value;
     } else {
         JOLV_ERROR("Invalid argument to handler \"%s\": \"%s\"\n", kHandlerName, name);

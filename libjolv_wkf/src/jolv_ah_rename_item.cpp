@@ -16,6 +16,7 @@
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_rename.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
 #include <jolv/jolv_users.h>
@@ -387,7 +388,7 @@ int new_id_for(Run& run, tag_t item, const char* itemType, std::string* newId) {
         RUN_NOTE(run, "Using ERP number generator\n");
         char* id = nullptr;
         JOLV_TRACED_CALL(status, GetNewIdFromContext(run.context, item, &id));
-        if (id) *newId = std::string(id).substr(0, kIdLength);
+        if (id) *newId = jolv::cut_text(id, kIdLength);
         HPA_free(id);
     }
     if (!newId->empty()) RUN_NOTE(run, "New item id will be: %s\n", newId->c_str());

@@ -177,7 +177,7 @@ private:
             JOLV_key_substitute(arguments_.szUserSubject.c_str(), &substituted, report_, subject_attachments_);
             std::string text = substituted ? substituted : "";
             HPA_free(substituted);
-            if (text.size() > kSubjectLimit) text.resize(kSubjectLimit);
+            text = jolv::cut_text(text, kSubjectLimit);
             subject_ += text;
         }
         jolv::blank_line_breaks(&subject_[0]);

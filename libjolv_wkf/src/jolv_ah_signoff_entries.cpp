@@ -2,6 +2,7 @@
 #include "jolv_signoff_entries.hpp"
 
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -52,12 +53,14 @@ template <class T> bool alloc_zeroed(T** list, int size) {
     return *list != nullptr;
 }
 
-// The text of a source's date: with the input as format, else the platform's date text.
+// The text of a source's date: with the input as format, else (also for a refused format) the platform's
+// date text.
 // A source without date has no text.
 int date_text(const date_s& date, const char* format, char** text) {
     int status = 0;
     if (date.day == 0) return 0;
-    if (format && *format) {
+    const bool own = format && *format && !jolv::fitting_format(format, "", "the signoff date").empty();
+    if (own) {
         JOLV_TRACED_CALL(status, DTX_date_to_string(date, format, text));
     } else {
         JOLV_TRACED_CALL(status, QDK_date_to_string(date, text));

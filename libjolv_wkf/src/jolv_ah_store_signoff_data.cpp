@@ -10,6 +10,7 @@
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_related.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -144,10 +145,7 @@ int invalid_argument(const char* name) {
     return kInvalidArgument;
 }
 
-std::string cut(const char* text, size_t max) {
-    std::string s = text ? text : "";
-    return s.size() > max ? s.substr(0, max) : s;
-}
+std::string cut(const char* text, size_t max) { return jolv::cut_text(text ? text : "", max); }
 
 int add_entry(Call& c, const char* name, const char* value) {
     SignoffConfigEntries& e = c.entries;
@@ -282,7 +280,7 @@ int read_dataset_types(Call& c) {
 int classify_target(tag_t target, bool* isRevision, bool* isListedDataset) {
     int status = 0;
     *isListedDataset = false;
-    JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(target, ART_rev_class_name_c, isRevision));
+    JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(target, ART_rev_class_name_c, isRevision, true));
     if (status != 0 || *isRevision) return status;
     DatasetTypes& t = dataset_types();
     for (int i = 0; status == 0 && i < t.count; ++i) {

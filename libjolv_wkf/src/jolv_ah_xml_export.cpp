@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_dates.h>
+#include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -119,7 +120,7 @@ int store_argument(Settings& s, const std::string& name, const char* given) {
     } else if (is(name, "postfix")) {
         set_postfix(s, value);
     } else if (is(name, "date_format")) {
-        s.date_format = value;
+        s.date_format = jolv::fitting_format(value, "", "-date_format");  // refused: the standard format
     } else if (is(name, "ext")) {
         s.ext = value;
     } else if (is(name, "use_attr")) {

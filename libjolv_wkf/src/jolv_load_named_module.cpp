@@ -3,6 +3,7 @@
 #include "jolv_load_named_module.hpp"
 
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 
 #include <dlfcn.h>
 
@@ -19,7 +20,7 @@ bool names_a_path(const std::string& name) {
 }
 
 std::string module_file_name(const std::string& name) {
-    std::string file = name.substr(0, kModuleNameLength);
+    std::string file = jolv::cut_text(name, kModuleNameLength);
     file = file.substr(0, file.find('.'));
     return file + ".so";
 }

@@ -17,7 +17,9 @@
 #include <velmora/prv.h>
 
 #include <algorithm>
+#include <map>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,10 +90,11 @@ struct Counted {
 
 std::vector<Counted> read_children(const Tags& children, const tag_t* leaveOut, int leaveOutCount) {
     std::vector<Counted> lines(static_cast<size_t>(children.count));
+    const std::set<tag_t> left(leaveOut, leaveOut + (leaveOut && leaveOutCount > 0 ? leaveOutCount : 0));
     for (size_t i = 0; i < lines.size(); ++i) {
         Counted& c = lines[i];
         c.line = children.tags[i];
-        for (int k = 0; leaveOut && k < leaveOutCount; ++k) c.handled = c.handled || leaveOut[k] == c.line;
+        c.handled = left.count(c.line) > 0;
         c.sequenceNo = line_text(c.line, "bl_sequence_no");
         get_nq_de_quant(c.line, &c.quantity);
         get_pack_count(c.line, &c.packCount);
@@ -99,20 +102,23 @@ std::vector<Counted> read_children(const Tags& children, const tag_t* leaveOut, 
     return lines;
 }
 
-// Line i starts a group: the unhandled lines of its find number add to it, every line of it gets the total.
-void count_group(std::vector<Counted>& lines, size_t i) {
+// The positions of the lines of each find number, in list order.
+using Groups = std::map<std::string, std::vector<size_t>>;
+
+// Line i starts a group (the lines of its find number): the unhandled ones add to it, every line of it
+// gets the total.
+void count_group(std::vector<Counted>& lines, const std::vector<size_t>& group, size_t i) {
     Counted& first = lines[i];
     int quantitySum = first.quantity, packSum = first.packCount;
     JOLV_TRACE("#####  Seqno [%s]  Quant =%d  Pack =%d \n", first.sequenceNo.c_str(), first.quantity, first.packCount);
-    for (size_t j = 0; j < lines.size(); ++j) {
-        if (j == i || lines[j].handled || lines[j].sequenceNo != first.sequenceNo) continue;
+    for (size_t j : group) {
+        if (j == i || lines[j].handled) continue;
         quantitySum += lines[j].quantity;
         packSum += lines[j].packCount;
         lines[j].handled = true;
     }
     int total = std::max(packSum, quantitySum);
-    for (Counted& c : lines)
-        if (c.sequenceNo == first.sequenceNo) jolv_set_quantity(c.line, total);
+    for (size_t j : group) jolv_set_quantity(lines[j].line, total);
     first.handled = true;
 }
 
@@ -253,8 +259,10 @@ int JOLV_calculate_quantity(tag_t line, tag_t* leaveOut, int leaveOutCount) {
     JOLV_TRACE("Count of children:%d \n", children.count);
     try {
         std::vector<Counted> lines = read_children(children, leaveOut, leaveOutCount);
+        Groups groups;
+        for (size_t i = 0; i < lines.size(); ++i) groups[lines[i].sequenceNo].push_back(i);
         for (size_t i = 0; status == 0 && i < lines.size(); ++i)
-            if (!lines[i].handled) count_group(lines, i);
+            if (!lines[i].handled) count_group(lines, groups[lines[i].sequenceNo], i);
     } catch (const std::bad_alloc&) {
         JOLV_ERROR("ERROR: not enough memory available");
         status = HPA_ERR_NO_MEMORY;

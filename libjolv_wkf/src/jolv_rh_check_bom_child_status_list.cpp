@@ -12,6 +12,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_status.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -521,7 +522,7 @@ int ComponentsListAdd(int* rowCount, BomComponentRow** rows, bool* added, tag_t 
     row.assy_rev = parentRev;
     row.comp_item = item;
     row.comp_rev = revision;
-    std::snprintf(row.status_name, sizeof row.status_name, "%s", statusName ? statusName : "");
+    jolv::copy_bounded(row.status_name, sizeof row.status_name, statusName);
     row.check_result = result;
     *rows = grown;
     ++*rowCount;

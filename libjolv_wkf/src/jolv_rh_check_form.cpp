@@ -9,6 +9,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_related.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -47,10 +48,7 @@ constexpr const char* kDatasetDescription = "ERRORS: JOLV-RH-checkForm / JOLV-RH
 constexpr const char* kNoWorkspaceName = "JOLV-RH-check-form";
 constexpr const char* kErrorExit = "JOLV_RH_check_fields_internal -> ERROR";
 
-std::string cut(const char* text) {
-    std::string s = text ? text : "";
-    return s.size() > kCheckFieldsTextMax ? s.substr(0, kCheckFieldsTextMax) : s;
-}
+std::string cut(const char* text) { return jolv::cut_text(text ? text : "", kCheckFieldsTextMax); }
 
 bool begins_with_yes(const char* value) { return value[0] == 'Y' || value[0] == 'y'; }
 bool begins_with_no(const char* value) { return value[0] == 'N' || value[0] == 'n'; }

@@ -7,6 +7,7 @@
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status_conditions.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -298,7 +299,7 @@ int PrintCheckStatusUsage(const char* offending) {
                        "-previous_check  = all|last\n" + "-current_check   = all|last\n" + "-stop            = Y|N\n" +
                        "One of the arguments -previous_status or -current_status must be given.\n\nError at:\n" +
                        (offending ? offending : "");
-    if (text.size() > kMessageMax) text.resize(kMessageMax);
+    text = jolv::cut_text(text, kMessageMax);
     DGN_store_error_s1(DGN_severity_error, kUsageError, text.c_str());
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);

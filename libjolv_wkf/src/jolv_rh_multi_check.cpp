@@ -9,6 +9,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -37,7 +38,7 @@ constexpr int kOverall = 919109;
 constexpr size_t kLineMax = 4000;
 constexpr int kListStep = 200;
 
-std::string cut_line(const std::string& s) { return s.size() > kLineMax ? s.substr(0, kLineMax) : s; }
+std::string cut_line(const std::string& s) { return jolv::cut_text(s, kLineMax); }
 
 // The two preferences, read once per process (every call while the local preference cache is disabled).
 struct MultiConfig {

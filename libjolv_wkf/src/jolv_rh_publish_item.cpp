@@ -6,6 +6,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -41,7 +42,7 @@ bool same_word(const char* a, const char* b) { return a && strcasecmp(a, b) == 0
 // Stores a handler message (code 22115, severity error), cut at 1024 characters.
 void store_message(const std::string& tail) {
     std::string text = kMessageHead + tail;
-    if (text.size() > kMessageMax) text.resize(kMessageMax);
+    text = jolv::cut_text(text, kMessageMax);
     DGN_store_error_s1(DGN_severity_error, kHandlerMessage, text.c_str());
 }
 

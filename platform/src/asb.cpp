@@ -10,11 +10,23 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <tuple>
 
 using namespace vstub;
 using namespace vstub::structure;
 
 namespace {
+
+// What makes two sibling lines equal for a pack: one item's same revision (unconfigured lines: the same
+// item) at one sequence number.
+struct PackKey {
+    tag_t revision = 0, item = 0;
+    std::string seq_no;
+    bool operator<(const PackKey& o) const {
+        return std::tie(revision, item, seq_no) < std::tie(o.revision, o.item, o.seq_no);
+    }
+};
 
 struct LineState {
     tag_t window = 0;
@@ -25,7 +37,17 @@ struct LineState {
     tag_t bvr = 0;         // the view revision the children come from when it was given, else 0
     int precise = -1;      // the precise flag asked for the line's view revision (-1: none)
     bool children_made = false;
+    // The children in order, as a chain through the lines (a pack takes lines out, an unpack puts them
+    // back, each in constant time); `children` is the list of the chain, rebuilt when it went stale.
+    tag_t first_child = 0, last_child = 0;
+    tag_t previous = 0, next = 0;  // the neighbours in the parent's chain (0 at the ends)
     std::vector<tag_t> children;
+    bool children_stale = false;
+    std::vector<tag_t> made_children;  // every child line made, in the order they were made
+    std::set<tag_t> merged;  // the lines a pack merged into this one, in the order they were made
+    // Every child line ever made, by its pack key as it was at value-change count `index_stamp`.
+    std::map<PackKey, std::vector<tag_t>> pack_index;
+    long index_stamp = -1;
 };
 
 std::map<tag_t, LineState> g_lines;
@@ -140,6 +162,14 @@ void make_children(tag_t line) {
             if (shows_occurrence(state.window, *occ))
                 children.push_back(line_of_occurrence(state.window, line, state.view_type, *occ));
     state.children = children;  // map entries stay in place while make_line adds lines
+    state.made_children = children;
+    for (tag_t child : children) {
+        LineState& c = g_lines[child];
+        c.previous = state.last_child;
+        if (state.last_child) g_lines[state.last_child].next = child;
+        else state.first_child = child;
+        state.last_child = child;
+    }
     Object* window = window_object(state.window);
     auto pack_all = window ? window->props.find("pack_all") : std::map<std::string, Value>::iterator();
     if (!window || pack_all == window->props.end() || pack_all->second.logicals.empty() || !pack_all->second.logicals[0])
@@ -160,27 +190,53 @@ void delete_window_lines(tag_t window) {
     }
 }
 
-// Lines are equal when they show one item's same revision (unconfigured lines: the same item) at one sequence number.
-bool equal_lines(const Object& a, const Object& b) {
-    return tag_prop(a, "bl_revision") == tag_prop(b, "bl_revision") &&
-           tag_prop(a, "bl_item") == tag_prop(b, "bl_item") &&
-           string_prop(a, "bl_sequence_no") == string_prop(b, "bl_sequence_no");
+PackKey pack_key(const Object& line) {
+    return {tag_prop(line, "bl_revision"), tag_prop(line, "bl_item"), string_prop(line, "bl_sequence_no")};
 }
 
-// The lines a pack merged into the line, in the order they were made.
-std::vector<tag_t> packed_into(tag_t line) {
-    std::vector<tag_t> merged;
-    for (const auto& entry : g_lines)
-        if (entry.second.packed_into == line) merged.push_back(entry.first);
-    return merged;
+// The parent's child lines of the key, those packed into others included; the index is made anew once
+// a value changed since it was made.
+const std::vector<tag_t>& lines_of_key(LineState& parent, const PackKey& key) {
+    static const std::vector<tag_t> none;
+    if (parent.index_stamp != store().value_changes) {
+        parent.pack_index.clear();
+        for (tag_t line : parent.made_children)
+            if (const Object* o = find_object(line)) parent.pack_index[pack_key(*o)].push_back(line);
+        parent.index_stamp = store().value_changes;
+    }
+    auto it = parent.pack_index.find(key);
+    return it == parent.pack_index.end() ? none : it->second;
 }
 
 void set_pack_count(tag_t line) {
     if (Object* o = find_object(line)) {
-        const int merged = static_cast<int>(packed_into(line).size());
+        const int merged = static_cast<int>(g_lines[line].merged.size());
         o->props["bl_pack_count"] = Value::of_int(1 + merged);
         o->props["bl_is_packed"] = Value::of_logical(merged > 0);
     }
+}
+
+// Takes the line out of its parent's chain of children.
+void unlink_child(LineState& parent, tag_t line) {
+    LineState& state = g_lines[line];
+    if (state.previous) g_lines[state.previous].next = state.next;
+    else parent.first_child = state.next;
+    if (state.next) g_lines[state.next].previous = state.previous;
+    else parent.last_child = state.previous;
+    state.previous = state.next = 0;
+    parent.children_stale = true;
+}
+
+// Puts the line into its parent's chain after `after` (0: at the end).
+void link_child_after(LineState& parent, tag_t after, tag_t line) {
+    LineState& state = g_lines[line];
+    state.previous = after ? after : parent.last_child;
+    state.next = state.previous ? g_lines[state.previous].next : parent.first_child;
+    if (state.previous) g_lines[state.previous].next = line;
+    else parent.first_child = line;
+    if (state.next) g_lines[state.next].previous = line;
+    else parent.last_child = line;
+    parent.children_stale = true;
 }
 
 // Merges the line's equal siblings into it (nothing for the top line or a line packed into another).
@@ -188,15 +244,12 @@ void pack_line(tag_t line) {
     LineState* state = line_state(line);
     LineState* parent = state ? line_state(state->parent) : nullptr;
     if (!parent || state->packed_into) return;
-    const Object& kept = *find_object(line);
-    auto& siblings = parent->children;
-    for (auto it = siblings.begin(); it != siblings.end();) {
-        if (*it != line && equal_lines(kept, *find_object(*it))) {
-            g_lines[*it].packed_into = line;  // stays a valid line, no longer among the children
-            it = siblings.erase(it);
-        } else {
-            ++it;
-        }
+    for (tag_t other : lines_of_key(*parent, pack_key(*find_object(line)))) {
+        LineState& sibling = g_lines[other];
+        if (other == line || sibling.packed_into) continue;
+        sibling.packed_into = line;  // stays a valid line, no longer among the children
+        state->merged.insert(other);
+        unlink_child(*parent, other);
     }
     set_pack_count(line);
 }
@@ -224,12 +277,11 @@ void save_line(tag_t line, const LineState& state) {
 }
 
 // The window's revisions as a snapshot lists them: the line's own, then its lines' depth first.
-void collect_revisions(tag_t line, std::vector<tag_t>* revisions) {
+void collect_revisions(tag_t line, std::vector<tag_t>* revisions, std::set<tag_t>* listed) {
     Object* o = find_object(line);
     tag_t revision = o ? tag_prop(*o, "bl_revision") : 0;
-    if (revision && std::find(revisions->begin(), revisions->end(), revision) == revisions->end())
-        revisions->push_back(revision);
-    for (tag_t child : std::vector<tag_t>(child_lines(line))) collect_revisions(child, revisions);
+    if (revision && listed->insert(revision).second) revisions->push_back(revision);
+    for (tag_t child : std::vector<tag_t>(child_lines(line))) collect_revisions(child, revisions, listed);
 }
 
 // A text attribute of the line, by its id: the attribute, or null with *rc set (pushed).
@@ -298,6 +350,11 @@ const std::vector<tag_t>& child_lines(tag_t line) {
     LineState* state = line_state(line);
     if (!state) return none;
     if (!state->children_made) make_children(line);
+    if (state->children_stale) {
+        state->children.clear();
+        for (tag_t child = state->first_child; child; child = g_lines[child].next) state->children.push_back(child);
+        state->children_stale = false;
+    }
     return state->children;
 }
 
@@ -414,9 +471,9 @@ int ASB_line_ask_packed_lines(tag_t line, int* count, tag_t** packed) {
     *count = 0;
     *packed = nullptr;
     if (!line_state(line)) return fail(ASB_not_a_line);
-    std::vector<tag_t> merged = packed_into(line);
+    const std::set<tag_t>& merged = g_lines[line].merged;
     if (merged.empty()) return 0;
-    *packed = hpa_array(merged);
+    *packed = hpa_array(std::vector<tag_t>(merged.begin(), merged.end()));
     if (!*packed) return fail(2002);
     *count = static_cast<int>(merged.size());
     return 0;
@@ -427,13 +484,16 @@ int ASB_line_unpack(tag_t line) {
     LineState* state = line_state(line);
     if (!state) return fail(ASB_not_a_line);
     LineState* parent = line_state(state->parent);
-    std::vector<tag_t> merged = packed_into(line);
-    if (!parent || merged.empty()) return 0;
-    auto& siblings = parent->children;
-    auto at = std::find(siblings.begin(), siblings.end(), line);
-    if (at != siblings.end()) ++at;
-    for (tag_t t : merged) g_lines[t].packed_into = 0;
-    siblings.insert(at, merged.begin(), merged.end());
+    if (!parent || state->merged.empty()) return 0;
+    // Back after the line, in the order they were made; after the last child when the line itself is
+    // packed into another.
+    tag_t after = state->packed_into ? 0 : line;
+    for (tag_t t : state->merged) {
+        g_lines[t].packed_into = 0;
+        link_child_after(*parent, after, t);
+        after = t;
+    }
+    state->merged.clear();
     set_pack_count(line);
     return 0;
 }
@@ -487,7 +547,8 @@ int ASB_create_snapshot(tag_t window, const char* name, const char* description,
     if (std::string(name).size() > 128 || desc.size() > 240) return fail(2010);
     if (type_tag("Snapshot") == 0) return fail(KND_type_not_found);
     std::vector<tag_t> revisions;
-    collect_revisions(top, &revisions);
+    std::set<tag_t> listed;
+    collect_revisions(top, &revisions, &listed);
     if (!objects::find_property("Folder", "contents")) objects::define_property("Folder", "contents", Value::Tag, true);
     Object& f = create_object("Folder", "Snapshot");
     f.props["object_name"] = Value::of_string(name);
@@ -530,6 +591,7 @@ int ASB_line_set_attribute_string(tag_t line, int attribute, const char* value) 
     if (std::string(a->name) == "bl_pack_count") return fail(ASB_attribute_read_only);
     if (int locked = lock_parent_bvr(*line_state(line))) return locked;
     find_object(line)->props[a->name] = Value::of_string(value);
+    ++store().value_changes;
     return 0;
 }
 

@@ -167,6 +167,7 @@ int write_value(Object& o, const std::string& prop, Value v) {
     v.is_list = is_list;
     record_write(o.tag, prop, v);
     o.props[prop] = std::move(v);
+    ++store().value_changes;
     o.loaded = true;
     return 0;
 }
@@ -355,6 +356,7 @@ int refresh_objects(int count, const tag_t* objects, int lock_mode) {
     for (int i = 0; i < count; ++i) {
         Object* o = find_object(objects[i]);
         if (o->saved) o->props = o->saved_props;
+        ++store().value_changes;
         if (lock_mode == KDB_modify_lock) lock_for_this_session(*o);
         else release_this_sessions_lock(*o);
     }

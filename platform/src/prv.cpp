@@ -294,6 +294,7 @@ int PRV_unload(tag_t object) {
     if (!o) return rc;
     if (!o->saved) return 0;
     o->props = o->saved_props;
+    ++store().value_changes;
     release_this_sessions_lock(*o);
     o->loaded = false;
     return 0;
@@ -317,6 +318,7 @@ int PRV_refresh(tag_t object, bool lock) {
     if (!o) return rc;
     if (lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
     if (o->saved) o->props = o->saved_props;
+    ++store().value_changes;
     if (lock) lock_for_this_session(*o);
     else release_this_sessions_lock(*o);
     return 0;

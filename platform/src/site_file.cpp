@@ -57,7 +57,10 @@
 //   access VOLUME USER|GROUP NAME    a user or group that may use the volume (an unknown group is made)
 //   fail FUNCTION NTH STATUS         the stand-in's failure injection (VT_fail_call) once the file is read: the
 //                                    NTH call of the platform function fails with STATUS
-// Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment.
+// Objects are named by ID, ID/REV, the dataset's or the job's name; "#" starts a comment. A text that is the
+// rest of the line (the values of preference, value, keyword, statusname and file lines, the names of person,
+// user, item, itemof and rule lines) begins after the one blank that ends the word before it and keeps its
+// own blanks: "preference P  / " gives " / ".
 // A batch process (QDK__initialise_vl with VL_SITE) writes the file back when it leaves: every line as it
 // was read, but those whose objects a batch run changes (datasets with versions, volumes, access) as the
 // objects are now (site_write.cpp).
@@ -189,9 +192,11 @@ private:
         return text;
     }
 
+    // The rest of the line after the one blank (or tab) that ends the word before it: its own blanks stay.
     static std::string rest(std::istringstream& words) {
+        if (words.peek() == ' ' || words.peek() == '\t') words.get();
         std::string text;
-        std::getline(words >> std::ws, text);
+        std::getline(words, text);
         return text;
     }
 
@@ -382,13 +387,11 @@ private:
         line->now = [item, rev, made] { return dataset_line_now(item, rev, made); };
     }
 
+    // A dataset of the type ("Text", of the standard model, when none is named; an unknown type is made a
+    // dataset type without tool).
     tag_t make_dataset(const std::string& name, std::string type) {
-        if (type.empty() || type == "Text") {
-            VT_seed_text_dataset_type();
-            type = "Text";
-        } else if (tag_t known = NULLTAG; DSK_find_datasettype(type.c_str(), &known) != 0 || known == NULLTAG) {
-            VT_define_dataset_type(type.c_str(), nullptr, 0, 0, nullptr);
-        }
+        if (type.empty()) type = "Text";
+        if (!dsk::find_type_by_name(type)) VT_define_dataset_type(type.c_str(), nullptr, 0, 0, nullptr);
         return VT_create_workspace_object(type.c_str(), name.c_str());
     }
 
@@ -705,9 +708,9 @@ private:
     }
 
     void rule(std::istringstream& words) {
-        std::string kind, name;
+        std::string kind;
         words >> kind;
-        std::getline(words >> std::ws, name);
+        std::string name = rest(words);
         if (name.empty()) return;
         keep(name, VT_define_revision_rule(name.c_str(), kind == "released" ? VT_RULE_LATEST_RELEASED
                                                                              : VT_RULE_LATEST_WORKING));

@@ -156,6 +156,10 @@ struct Store {
     bool recording = false;
     std::vector<std::string> record;
 
+    // Bumped whenever property values change in place (PRV writes, refreshes, test control): a cache over
+    // values (the BOM lines' pack index) built at another count is stale.
+    long value_changes = 0;
+
     long long clock_ms = 0;     // fake clock; 0 means the real clock
     bool clock_set = false;
 };

@@ -12,6 +12,7 @@ void set_prop(tag_t obj, const char* prop, Value v) {
     if (Object* o = find_object(obj)) {
         o->props[str(prop)] = v;
         o->saved_props[str(prop)] = v;
+        ++store().value_changes;
     }
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_datasets.h>
 #include <velmora/testing_requests.h>
 
 using namespace vstub;
@@ -44,7 +45,7 @@ void define_types() {
     VT_define_type(kWorkspaceObject, nullptr, kWorkspaceObject);
     VT_define_type(kForm, kWorkspaceObject, kForm);
     VT_define_type("Dataset", kWorkspaceObject, "Dataset");
-    VT_define_type("Text", "Dataset", "Dataset");
+    VT_seed_text_dataset_type();  // every installation has the dataset type "Text" with its tool
     VT_define_type("Folder", kWorkspaceObject, "Folder");
     VT_define_type("Snapshot", "Folder", "Folder");
     VT_define_type("Identifier", kWorkspaceObject, "Identifier");
@@ -64,8 +65,7 @@ void define_types() {
     VT_define_type("User", nullptr, "User");
     VT_define_type("Group", nullptr, "Group");
     VT_define_type("ResourcePool", nullptr, "ResourcePool");
-    VT_define_type(kItemRevision, kWorkspaceObject, kItemRevision);
-    VT_define_item_type("Item", nullptr, "Item Revision", "Item Master", "Item Revision Master");
+    VT_define_item_type("Item", nullptr, kItemRevision, "Item Master", "ItemRevision Master");
     VT_define_item_type("Part", "Item", "Part Revision", "Part Master", "Part Revision Master");
 }
 
@@ -88,11 +88,11 @@ void define_properties() {
         {"Item", "revision_list", Value::Tag, true},
         {"Item", "ROMB_master_form", Value::Tag, true},
         {"Item", "bom_view_tags", Value::Tag, true},
-        {"Item Revision", "item_revision_id", Value::String, false},
-        {"Item Revision", "item_id", Value::String, false},
-        {"Item Revision", "items_tag", Value::Tag, false},
-        {"Item Revision", "ROMB_master_form_rev", Value::Tag, true},
-        {"Item Revision", "structure_revisions", Value::Tag, true},
+        {kItemRevision, "item_revision_id", Value::String, false},
+        {kItemRevision, "item_id", Value::String, false},
+        {kItemRevision, "items_tag", Value::Tag, false},
+        {kItemRevision, "ROMB_master_form_rev", Value::Tag, true},
+        {kItemRevision, "structure_revisions", Value::Tag, true},
         {"Dataset", "revision_limit", Value::Int, false},
         {kIdentifier, "idcontext", Value::Tag, false},
         {kIdentifier, "altid_of", Value::Tag, false},
@@ -150,7 +150,7 @@ tag_t new_master_form(const std::string& form_type, const std::string& name) {
 }
 
 const ItemTypeDef& item_type_or_default(const std::string& type_name) {
-    static const ItemTypeDef fallback{"Item Revision", "Item Master", "Item Revision Master"};
+    static const ItemTypeDef fallback{kItemRevision, "Item Master", "ItemRevision Master"};
     const ItemTypeDef* d = find_item_type(type_name);
     return d ? *d : fallback;
 }
@@ -199,7 +199,8 @@ void VT_define_item_type(const char* item_type, const char* parent_item_type, co
     std::string parent = str(parent_item_type);
     const ItemTypeDef* parent_def = parent.empty() ? nullptr : find_item_type(parent);
     VT_define_type(item_type, parent.empty() ? kWorkspaceObject : parent.c_str(), kItem);
-    const char* rev_root = type_tag(kItemRevision) ? kItemRevision : kWorkspaceObject;
+    // A revision type sits under "ItemRevision", the revision type of "Item" (under WorkspaceObject).
+    const char* rev_root = type_tag(kItemRevision) && str(rev_type) != kItemRevision ? kItemRevision : kWorkspaceObject;
     VT_define_type(rev_type, parent_def ? parent_def->rev_type.c_str() : rev_root, kItemRevision);
     VT_define_type(master_form_type, kForm, kForm);
     VT_define_type(rev_master_form_type, kForm, kForm);

@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -35,7 +36,7 @@ TypeTags& base_types() {
 
 // The row as the rules read it: at most 1024 characters, line ends, blanks and carriage returns cut at its end.
 std::string cleaned(const char* value) {
-    std::string row = std::string(value).substr(0, kRowLength);
+    std::string row = jolv::cut_text(value, kRowLength);
     while (!row.empty() && (row.back() == '\n' || row.back() == '\r')) row.pop_back();
     while (!row.empty() && (row.back() == ' ' || row.back() == '\r')) row.pop_back();
     return row;

@@ -119,7 +119,7 @@ void read_user(const char* user_flag, const char* mail_flag, const char* city_fl
     if (is_true(city_flag)) {
         JOLV_TRACED_CALL(status, URG_ask_person_attr(person, "PA2", value));
         if (status != 0) return;  // the mail address is not asked either
-        h->city = std::string(value).substr(0, kMaxCity);
+        h->city = jolv::cut_text(value, kMaxCity);
     }
     if (is_true(mail_flag)) {
         value[0] = '\0';

@@ -90,6 +90,9 @@ struct NewValues {
     const char* name;
     const char* desc;
 };
+// The name an item takes: the new name when one is given and not empty, else the new item id; cut to
+// kNameLength. The item's revisions and the objects named like it take the same.
+std::string EffectiveName(const char* newName, const char* newItemId);
 
 // The per-type settings of a pass (read with the item type).
 struct TypeSettings {

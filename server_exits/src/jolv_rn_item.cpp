@@ -142,6 +142,10 @@ int RenameRevisions(const std::vector<tag_t>& revisions, const PassValues& v, co
 
 }  // namespace
 
+std::string jolv::rn::EffectiveName(const char* newName, const char* newItemId) {
+    return Cut(!Empty(newName) ? newName : (newItemId ? newItemId : ""), kNameLength);
+}
+
 int ChangeItemInfos(tag_t item, const char* oldItemId, const char* oldName, const char* oldDesc,
                     const char* newItemId, const char* newName, const char* newDesc) {
     static tag_t itemIdAttr = NULLTAG;
@@ -153,7 +157,7 @@ int ChangeItemInfos(tag_t item, const char* oldItemId, const char* oldName, cons
         JOLV_TRACED_CALL(status, KDB_set_attr_string(1, &item, itemIdAttr, newItemId));
         written = true;
     }
-    std::string name = Cut(!Empty(newName) ? newName : (newItemId ? newItemId : ""), kNameLength);
+    const std::string name = EffectiveName(newName, newItemId);
     if (status == 0 && name != oldName) {
         JOLV_TRACED_CALL(status, ELM_set_name(item, name.c_str()));
         written = true;
@@ -172,7 +176,9 @@ int RenameItemTreeCombined(tag_t item, tag_t revision, const char* newItemId, co
     PassValues v;
     int status = ReadPassValues(item, revision, &v);
     TypeSettings settings = ReadRenameTypeSettings(v.itemType);
-    NewValues fresh{newItemId, newRevId, newName, newDesc};
+    // An empty new name is the new item id for the item and for everything named like it.
+    const std::string name = EffectiveName(newName, newItemId);
+    NewValues fresh{newItemId, newRevId, name.c_str(), newDesc};
     if (status == 0 && (action & kItem)) status = RenameItemPart(item, v, settings, &action, fresh);
     std::vector<tag_t> revisions;
     if (action & kItem)

@@ -5,6 +5,7 @@
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -92,7 +93,7 @@ int CheckItemIdRegistry(tag_t item, const char* newItemId, char oldItemId[kIdBuf
     if (status == 0) JOLV_TRACED_CALL(status, URG_ask_site_info(site, &infoName.text, &siteId));
     char current[ART_id_size + 1] = "";
     if (status == 0) JOLV_TRACED_CALL(status, ART_ask_id(item, current));
-    if (status == 0) std::snprintf(oldItemId, kIdBuffer, "%s", current);
+    if (status == 0) jolv::copy_bounded(oldItemId, kIdBuffer, current);
     if (status == 0 && std::strcmp(current, newItemId ? newItemId : "") == 0) {
         JOLV_TRACE("Item Id not Changed %s (sOldItemId) == %s (sNewItemId)\n", current, newItemId);
         JOLV_TRACE("No need to check global registry\n");

@@ -50,8 +50,7 @@ int WriteRevisionValues(tag_t revision, const RevisionPass& pass, const std::str
         JOLV_TRACED_CALL_SHORT(status, ART_set_rev_id(revision, pass.fresh.revId));
         *written = true;
     }
-    std::string effectiveName =
-        Cut(pass.fresh.name && *pass.fresh.name ? pass.fresh.name : pass.fresh.itemId, kNameLength);
+    const std::string effectiveName = EffectiveName(pass.fresh.name, pass.fresh.itemId);
     if (pass.settings.changeRevisionName && name != effectiveName) {
         JOLV_TRACED_CALL_SHORT(status, ELM_set_name(revision, effectiveName.c_str()));
         *written = true;

@@ -3,6 +3,7 @@
 #include "jolv_rn.hpp"
 
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 
 #include <velmora/dgn.h>
 
@@ -33,7 +34,7 @@ std::string SettingFallback(const std::string& key, const std::string& type, con
 
 std::string ListText(const std::string& value, const char* tail) { return ";" + value + ";" + tail; }
 
-std::string Cut(const std::string& text, size_t n) { return text.size() > n ? text.substr(0, n) : text; }
+std::string Cut(const std::string& text, size_t n) { return jolv::cut_text(text, n); }
 
 int Refuse(int code) {
     DGN_store_error(DGN_severity_error, code);

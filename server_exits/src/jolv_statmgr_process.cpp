@@ -89,7 +89,7 @@ int CJOLV_StatusManager::Process(const char* cObjType, tag_t tagObj, int iRekurs
                 status, ChangeRel(section.c_str(), tagObj, JOLV_STATMGR_CHANGEFORFARD, bTestOnly, pcOldPrefix));
     }
     if (bTestOnly == kPassAction) {
-        StartJob(tagObj, section.c_str());
+        JOLV_TRACED_CALL_SHORT(status, StartJob(tagObj, section.c_str()));
     } else if (bTestOnly == kPassAttribute && !bomLine) {
         SetAttributes(section.c_str(), tagObj);
         DeleteDatasets(section.c_str(), tagObj);
@@ -167,6 +167,6 @@ int CJOLV_StatusManager::SetReleaseState(const std::string& section, tag_t tagOb
     }
     JOLV_WARNING("More than 2 ReleaseState defined in process");
     CJOLV_Status1 temporary(name.c_str());
-    temporary.Set(tagObj);
+    JOLV_TRACED_CALL_SHORT(status, temporary.Set(tagObj));
     return 0;
 }

@@ -18,13 +18,24 @@
 namespace {
 
 // The loadable entries of a tag-list attribute; count and list are written only when there are entries.
-void loadable_entries(tag_t object, tag_t attribute, int* count, tag_t** list) {
+// The status of the first read that failed (a failing length query reads as no entries to the callers
+// that do not look).
+int loadable_entries(tag_t object, tag_t attribute, int* count, tag_t** list) {
     int n = 0;
-    if (KDB_length_of_attr(object, attribute, &n) != 0 || n < 1) return;
+    if (int rc = KDB_length_of_attr(object, attribute, &n)) return rc;
+    if (n < 1) return 0;
     jolv_se::HpaBlock<tag_t> tags;
     jolv_se::HpaBlock<logical> nulls, empties;
-    if (KDB_ask_attr_tags(object, attribute, 0, n, tags.out(), nulls.out(), empties.out()) != 0) return;
-    KDB_load_instances_possible(n, tags.get(), count, list);
+    if (int rc = KDB_ask_attr_tags(object, attribute, 0, n, tags.out(), nulls.out(), empties.out())) return rc;
+    return KDB_load_instances_possible(n, tags.get(), count, list);
+}
+
+// The attribute of the object's release statuses, the object re-read first with the flag.
+int status_attribute(tag_t tagObj, int bLockAndSave, tag_t* attribute) {
+    int rc = 0;
+    if (bLockAndSave) JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(tagObj, false));
+    JOLV_TRACED_CALL_SHORT(rc, KDB_attr_id_of_attr("WorkspaceObject", "release_status_list", attribute));
+    return 0;
 }
 
 // The lock of the lock-and-save flag: taken when the flag is set.
@@ -47,11 +58,10 @@ int save_and_unlock(tag_t object, jolv_se::PrvLock* lock) {
 
 }  // namespace
 
+// The reads of the entries are not looked at: what cannot be read counts as no statuses.
 int CJOLV_Status::GetReleaseStatusTagList(tag_t tagObj, int* count, tag_t** list, int bLockAndSave) {
-    int rc = 0;
-    if (bLockAndSave) JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(tagObj, false));
     tag_t attribute = 0;
-    JOLV_TRACED_CALL_SHORT(rc, KDB_attr_id_of_attr("WorkspaceObject", "release_status_list", &attribute));
+    if (int rc = status_attribute(tagObj, bLockAndSave, &attribute)) return rc;
     loadable_entries(tagObj, attribute, count, list);
     return 0;
 }
@@ -63,7 +73,7 @@ int CJOLV_Status::GetProcessStageTagList(tag_t tagObj, int* count, tag_t** list)
     JOLV_TRACED_CALL_SHORT(rc, KDB_attr_id_of_attr("WorkspaceObject", "process_stage_list", &attribute));
     int n = 0;
     JOLV_TRACED_CALL_SHORT(rc, KDB_length_of_attr(tagObj, attribute, &n));
-    if (n >= 1) loadable_entries(tagObj, attribute, count, list);
+    if (n >= 1) loadable_entries(tagObj, attribute, count, list);  // its reads are not looked at
     return 0;
 }
 
@@ -122,13 +132,16 @@ int CJOLV_Status::SetRelDate(tag_t tagObj, int bLockAndSave) {
 }
 
 // Only the status objects that nothing else references are deleted (a shared one would leave
-// dangling entries on its other objects); the loaded entries are removed by value.
+// dangling entries on its other objects); the loaded entries are removed by value. Statuses that cannot
+// be read are a failure here: they would stay beside a status given next.
 int CJOLV_Status::DelReleaseStatusObj(tag_t tagObj, int bLockAndSave) {
     JOLV_TRACE("CJOLV_Status::DelReleaseStatusObj\n");
     int rc = 0;
     int count = 0;
     jolv_se::HpaBlock<tag_t> list;
-    JOLV_TRACED_CALL_SHORT(rc, GetReleaseStatusTagList(tagObj, &count, list.out(), bLockAndSave));
+    tag_t statusAttribute = 0;
+    JOLV_TRACED_CALL_SHORT(rc, status_attribute(tagObj, bLockAndSave, &statusAttribute));
+    JOLV_TRACED_CALL_SHORT(rc, loadable_entries(tagObj, statusAttribute, &count, list.out()));
     jolv_se::PrvLock lock(tagObj);
     if ((rc = lock_for_change(tagObj, bLockAndSave, &lock)) != 0) return rc;
     if (count > 0) {
@@ -183,7 +196,11 @@ int CJOLV_Status::GetProcessStageObj(tag_t tagObj, char* taskName) {
     return 0;
 }
 
-int CJOLV_Status::SetReleaseStatusObj(tag_t tagObj, const char* status) {
+namespace {
+
+// SetReleaseStatusObj's steps; *created is the status object made on the way (0 while none). A failure
+// of taking the old statuses off or of naming the new one ends them.
+int give_one_status(tag_t tagObj, const char* status, tag_t* created) {
     int rc = 0;
     tag_t object_class = 0;
     jolv_se::HpaBlock<char> class_name;
@@ -192,12 +209,11 @@ int CJOLV_Status::SetReleaseStatusObj(tag_t tagObj, const char* status) {
     jolv_se::PrvLock lock(tagObj);
     JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(tagObj, true));
     lock.taken();
-    DelReleaseStatusObj(tagObj, false);
+    JOLV_TRACED_CALL_SHORT(rc, CJOLV_Status::DelReleaseStatusObj(tagObj, false));
     if (!status || std::strcmp(status, "none") != 0) {
-        tag_t created = 0;
-        JOLV_TRACED_CALL_SHORT(rc, CreateReleaseStatus(tagObj, &created, false));
-        if (created) SetReleaseStatusRslTag(created, status, false);
-        JOLV_TRACED_CALL_SHORT(rc, SetRelDate(tagObj, false));
+        JOLV_TRACED_CALL_SHORT(rc, CJOLV_Status::CreateReleaseStatus(tagObj, created, false));
+        if (*created) JOLV_TRACED_CALL_SHORT(rc, CJOLV_Status::SetReleaseStatusRslTag(*created, status, false));
+        JOLV_TRACED_CALL_SHORT(rc, CJOLV_Status::SetRelDate(tagObj, false));
     }
     if (class_name.get() && std::strcmp(class_name.get(), "Dataset") == 0)
         JOLV_TRACED_CALL_SHORT(rc, DSK_save_myself(tagObj));
@@ -206,6 +222,17 @@ int CJOLV_Status::SetReleaseStatusObj(tag_t tagObj, const char* status) {
     lock.given_back();
     JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(tagObj, false));
     return 0;
+}
+
+}  // namespace
+
+// Never half-made: after a failure the object is given back unsaved, and a status made on the way that
+// nothing carries then (still named "Release Status", or not yet saved with the object) is deleted.
+int CJOLV_Status::SetReleaseStatusObj(tag_t tagObj, const char* status) {
+    tag_t created = 0;
+    int rc = give_one_status(tagObj, status, &created);
+    if (rc != 0 && created) jolv_se::delete_if_unreferenced(created);
+    return rc;
 }
 
 int CJOLV_Status::SetReleaseStatusObj(tag_t tagObj, const char* objectType, const char* status) {

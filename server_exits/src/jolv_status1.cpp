@@ -11,6 +11,7 @@
 #include <velmora/stu.h>
 
 #include <cstring>
+#include <string>
 
 #include "status_locks.hpp"
 
@@ -31,31 +32,49 @@ date_s midnight_of(int year, int month, int day) {
 }  // namespace
 
 CJOLV_Status1::CJOLV_Status1(const char* state)
-    : _cState(), _tagRelState(0), _dateRelease(), _tagReleaseStatusAttribute(0), _tagReleaseDateAttribute(0) {
+    : _cState(),
+      _tagRelState(0),
+      _dateRelease(),
+      _tagReleaseStatusAttribute(0),
+      _tagReleaseDateAttribute(0),
+      _iInitStatus(0) {
     JOLV_GetTime(&_dateRelease);
-    Init(state);
+    _iInitStatus = Init(state);
 }
 
-// A text the parse rejects makes no status object (it would be dated 1 February 1970).
+// The date is the text up to its first blank: a time behind it is not read. A date the parse rejects
+// makes no status object (it would be dated 1 February 1970) and leaves the status unusable.
 CJOLV_Status1::CJOLV_Status1(const char* state, const char* pcRelState)
-    : _cState(), _tagRelState(0), _dateRelease(), _tagReleaseStatusAttribute(0), _tagReleaseDateAttribute(0) {
+    : _cState(),
+      _tagRelState(0),
+      _dateRelease(),
+      _tagReleaseStatusAttribute(0),
+      _tagReleaseDateAttribute(0),
+      _iInitStatus(0) {
+    const std::string text = pcRelState ? pcRelState : "";
+    const std::string date = text.substr(0, text.find_first_of(" \t"));
     int month = 1, day = 1, year = 1970, hour = 0, minute = 0, second = 0;
     int rc = 0;
-    JOLV_TRACED_CALL(rc, DTX_string_to_date(pcRelState ? pcRelState : "", "%d.%m.%Y", &month, &day, &year, &hour,
-                                            &minute, &second));
+    JOLV_TRACED_CALL(rc, DTX_string_to_date(date.c_str(), "%d.%m.%Y", &month, &day, &year, &hour, &minute, &second));
     _dateRelease = midnight_of(year, month, day);
     if (rc == 0) {
-        Init(state);
+        _iInitStatus = Init(state);
         return;
     }
-    JOLV_ERROR("CJOLV_Status1 invalid date:%s\n", pcRelState ? pcRelState : "");
+    JOLV_ERROR("CJOLV_Status1 invalid date:%s\n", text.c_str());
     jolv::copy_bounded(_cState, sizeof _cState, state && std::strlen(state) <= JOLV_STATUS_NAME_SIZE ? state : "");
+    _iInitStatus = rc;
 }
 
 CJOLV_Status1::CJOLV_Status1(const char* state, const date_s* date)
-    : _cState(), _tagRelState(0), _dateRelease(), _tagReleaseStatusAttribute(0), _tagReleaseDateAttribute(0) {
+    : _cState(),
+      _tagRelState(0),
+      _dateRelease(),
+      _tagReleaseStatusAttribute(0),
+      _tagReleaseDateAttribute(0),
+      _iInitStatus(0) {
     if (date) _dateRelease = *date;
-    Init(state);
+    _iInitStatus = Init(state);
 }
 
 CJOLV_Status1::~CJOLV_Status1() {
@@ -82,26 +101,40 @@ int CJOLV_Status1::Init(const char* state) {
     JOLV_TRACED_CALL_SHORT(rc, KDB_attr_id_of_attr("WorkspaceObject", "date_released", &_tagReleaseDateAttribute));
     if (std::strcmp(_cState, kNone) == 0) return 0;
     JOLV_TRACED_CALL_SHORT(rc, STU_create_release_status("Release Status", &_tagRelState));
-    JOLV_TRACED_CALL_SHORT(rc, KDB_set_attr_string(1, &_tagRelState, name_attribute, _cState));
+    rc = NameAndDate(name_attribute);
+    if (rc == 0) return 0;
+    // Never half-made: a status object still named "Release Status" or without its date goes again.
+    JOLV_ERROR("CJOLV_Status1::Init Status %s not made (%d)\n", _cState, rc);
+    jolv_se::delete_if_unreferenced(_tagRelState);
+    _tagRelState = 0;
+    return rc;
+}
+
+// Init's steps on the new status object: its name and date, saved and released.
+int CJOLV_Status1::NameAndDate(tag_t nameAttribute) {
+    int rc = 0;
+    JOLV_TRACED_CALL_SHORT(rc, KDB_set_attr_string(1, &_tagRelState, nameAttribute, _cState));
     JOLV_TRACED_CALL_SHORT(rc, KDB_set_attr_date(1, &_tagRelState, _tagReleaseDateAttribute, _dateRelease));
     JOLV_TRACED_CALL_SHORT(rc, KDB_save_instances(1, &_tagRelState, false));
     JOLV_TRACED_CALL_SHORT(rc, KDB_refresh_instances_any_class(1, &_tagRelState, KDB_no_lock));
     return 0;
 }
 
-// Not modifiable: the Part's lines, and 919401 so that no caller takes the status as set.
+// Not modifiable: the log lines of both checks, and 919401 so that no caller takes the status as set.
+// Any other failure of taking the old statuses off ends Set before the new one is appended.
 int CJOLV_Status1::Set(tag_t tagObj) {
-    if (std::strcmp(_cState, kNone) == 0) {
-        int rc = DelAllState(tagObj);
-        return rc == JOLV_STATUS_NOT_MODIFIABLE ? rc : 0;
+    if (_iInitStatus != 0) {
+        JOLV_ERROR("CJOLV_Status1::Set Status %s not made (%d)\n", _cState, _iInitStatus);
+        return _iInitStatus;
     }
+    if (std::strcmp(_cState, kNone) == 0) return DelAllState(tagObj);
     if (!_tagRelState) {
         JOLV_WARNING("CJOLV_Status1::Set _tagRelState==NULLTAG (not init)\n");
         return 0;
     }
-    RemoveStates(tagObj, _tagRelState);
+    int rc = RemoveStates(tagObj, _tagRelState);
+    if (rc != 0 && rc != JOLV_STATUS_NOT_MODIFIABLE) return rc;
     logical modifiable = false;
-    int rc = 0;
     JOLV_TRACED_CALL_SHORT(rc, PRV_ask_if_modifiable(tagObj, &modifiable));
     if (!modifiable) {
         JOLV_ERROR("CJOLV_Status1::Set Object not modifiable\n");
@@ -118,10 +151,11 @@ int CJOLV_Status1::Set(tag_t tagObj) {
     return 0;
 }
 
-int CJOLV_Status1::DelAllState(tag_t tagObj) { return RemoveStates(tagObj, 0); }
+int CJOLV_Status1::DelAllState(tag_t tagObj) { return _iInitStatus != 0 ? _iInitStatus : RemoveStates(tagObj, 0); }
 
 // The entries of the status objects that can be loaded are removed by value wherever they stand
-// (unloadable ones stay); the spared status is taken off but never deleted.
+// (unloadable ones stay); the spared status is taken off but never deleted. Every other loaded status is
+// offered for deletion; the first deletion that fails is the result.
 int CJOLV_Status1::RemoveStates(tag_t tagObj, tag_t spare) {
     int rc = 0;
     int n = 0;
@@ -153,9 +187,11 @@ int CJOLV_Status1::RemoveStates(tag_t tagObj, tag_t spare) {
     JOLV_TRACED_CALL_SHORT(rc, KDB_save_instances(1, &tagObj, false));
     lock.given_back();
     JOLV_TRACED_CALL_SHORT(rc, KDB_refresh_instances_any_class(1, &tagObj, KDB_no_lock));
-    for (int i = 0; i < m; ++i)
-        if (loaded[i] != spare) DelRelTagOnNotReferenze(loaded[i]);
-    return 0;
+    for (int i = 0; i < m; ++i) {
+        int deleted = loaded[i] != spare ? DelRelTagOnNotReferenze(loaded[i]) : 0;
+        if (rc == 0) rc = deleted;
+    }
+    return rc;
 }
 
 int CJOLV_Status1::DelRelTagOnNotReferenze(tag_t tagState) { return jolv_se::delete_if_unreferenced(tagState); }

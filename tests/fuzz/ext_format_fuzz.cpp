@@ -1,6 +1,9 @@
 // The value formats of the extended dynamic properties: line 1 is a format row, line 2 a regex row and
-// line 3 the value. A kept number or text format holds exactly one conversion of its kind; formatting
-// and the regex output format never leave a block live; without a match the value stays as it was.
+// line 3 the value. A kept format asks for no width or precision above 128, a kept number or text
+// format holds exactly one conversion of its kind; formatting and the regex output format never leave
+// a block live; without a match the value stays as it was.
+#include <jolv/jolv_format_fields.h>
+
 #include <velmora/testing.h>
 
 #include <cstdlib>
@@ -48,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long live = VT_live_hpa_blocks();
     {
         jolv::rtp::FormatRow row;
-        if (jolv::rtp::ParseFormatRow(jolvfuzz::line(input, 0).c_str(), &row) &&
-            row.kind != jolv::rtp::FormatKind::Date) {
+        const bool kept = jolv::rtp::ParseFormatRow(jolvfuzz::line(input, 0).c_str(), &row);
+        if (kept && !jolv::format_fields_fit(row.format.c_str())) std::abort();
+        if (kept && row.kind != jolv::rtp::FormatKind::Date) {
             char letter = '\0';
             char expected = row.kind == jolv::rtp::FormatKind::Integer         ? 'd'
                             : row.kind == jolv::rtp::FormatKind::FloatingPoint ? 'f'

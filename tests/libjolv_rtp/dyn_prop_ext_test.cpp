@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "address_limit.hpp"
 #include "widget_properties.hpp"
 
 namespace {
@@ -149,6 +150,53 @@ TEST_F(DynPropExt, FormatRowsShapeTheValue) {
     for (const char* row : {"twoconv;%d %s", "twotexts;%s%s", "store;%d%n", "otherconv;%5d%x"})
         EXPECT_TRUE(logged(std::string("Format row <") + row + "> dropped")) << row;
     EXPECT_FALSE(logged("Format row <percent;%05d%%> dropped"));
+}
+
+// A width or precision above 128 drops the row when it is read, before anything is formatted: the value
+// stays as it is. The reads run where the address space is 1 GB ("%.949142841f" alone would take gigabytes
+// and half a minute to print); fields up to 128 print as they always did.
+TEST_F(DynPropExt, FormatFieldsAbove128AreRefusedBeforeAnythingIsFormatted) {
+    struct FieldCase {
+        const char* prop;
+        const char* row;
+        const char* value;
+        std::string expected;
+        bool dropped;
+    };
+    const std::vector<FieldCase> cases = {
+        {"huge", "huge;%.949142841f", "3.5", "3.5", true},
+        {"wide", "wide;%2000d", "42", "42", true},
+        {"precise", "precise;%.500f", "3.5", "3.5", true},
+        {"widetext", "widetext;<%129s>", "abc", "abc", true},
+        {"widedate", "widedate;%200Y;%Y-%m-%d;-", "2015-12-31", "2015-12-31", true},
+        {"padded", "padded;%05d", "42", "00042", false},
+        {"twoplaces", "twoplaces;%.2f", "3.14159", "3.14", false},
+        {"most", "most;%.128f", "0.5", "0.5" + std::string(127, '0'), false},
+        {"widest", "widest;%128d", "7", std::string(127, ' ') + "7", false},
+    };
+    std::vector<std::string> rows, props, sources;
+    for (const FieldCase& c : cases) {
+        rows.push_back(c.row);
+        props.push_back(c.prop);
+        sources.push_back(forms_row(c.prop, "v"));
+        VT_set_max_string_length(kRevType, c.prop, 200);
+    }
+    set_rows("JOLV_RTP_DYN_PROP_FORMATS", rows);
+    configure(props, {}, sources);
+    std::vector<tag_t> revisions;
+    for (const FieldCase& c : cases) revisions.push_back(revision_with({c.value}));
+    std::string failures = jolvtest::run_with_address_limit(jolvtest::kOneGigabyte, [&] {
+        std::string out;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            jolvtest::TextValue v = ask_text(kRevType, cases[i].prop, revisions[i]);
+            if (v.status != 0 || v.text != cases[i].expected)
+                out += std::string(cases[i].row) + " gave <" + v.text + ">\n";
+        }
+        return out;
+    });
+    EXPECT_EQ(failures, "") << log();
+    for (const FieldCase& c : cases)
+        EXPECT_EQ(logged(std::string("Format row <") + c.row + "> dropped"), c.dropped) << c.row;
 }
 
 TEST_F(DynPropExt, RegexRowsBuildTheValueFromTheGroups) {

@@ -45,7 +45,7 @@ void with_configured_form(World& w) {
     VT_add_dataset_ref(w.dataset, "Text", DSK_PART_OF, referenced);
     static int run = 0;
     g_prop = "p" + std::to_string(++run);
-    std::string preference = "JOLV_RTP_CONF_" + g_prop + "_Item Revision";
+    std::string preference = "JOLV_RTP_CONF_" + g_prop + "_ItemRevision";
     VT_set_preference(preference.c_str(), static_cast<int>(kFormConfig.size()), kFormConfig.data());
     tag_t window = NULLTAG;
     w.folder = VT_open_window(w.rev, NULLTAG, &window);

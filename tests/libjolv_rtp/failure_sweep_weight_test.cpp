@@ -20,9 +20,9 @@ namespace {
 
 using namespace sweeptest;
 
-// The property p on the revision type of the standard model's items, "Item Revision".
+// The property p on the revision type of the standard model's items, "ItemRevision".
 void configure(std::vector<const char*> values) {
-    VT_set_preference("JOLV_RTP_CONF_p_Item Revision", static_cast<int>(values.size()), values.data());
+    VT_set_preference("JOLV_RTP_CONF_p_ItemRevision", static_cast<int>(values.size()), values.data());
 }
 
 void with_revision_weight(World& w) {

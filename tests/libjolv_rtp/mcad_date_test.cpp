@@ -97,6 +97,9 @@ TEST_F(DateProperty, SettingsAreReadAtEveryCallWithoutTheLocalCache) {
         {{"DateConversion_NullDate=--", "DateConversion_DateFormat=%d/%m/%Y"}, kLastDay2015, "31/12/2015"},
         {{"DateConversion_DateFormat="}, kLastDay2015, "31.12.15"},
         {{}, kLastDay2015, "31.12.15"},
+        // A field wider than 128 is refused when the setting is read: the default format serves.
+        {{"DateConversion_DateFormat=%2000Y"}, kLastDay2015, "31.12.15"},
+        {{"DateConversion_DateFormat=%d.%m.%.500Y"}, kLastDay2015, "31.12.15"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -107,6 +110,7 @@ TEST_F(DateProperty, SettingsAreReadAtEveryCallWithoutTheLocalCache) {
         EXPECT_EQ(v.text, c.shown);
     }
     EXPECT_FALSE(logged("pref already in memory\n"));
+    EXPECT_TRUE(logged("Format <%2000Y> of DateConversion_DateFormat refused")) << log();
     JOLV_SetDisableLocPrefCache(false);
 }
 

@@ -91,17 +91,20 @@ TEST_F(DatasetNames, TheMostSpecificKeyWins) {
 }
 
 TEST_F(DatasetNames, TheDefaultRelationIsSearchedUpTheTypeTree) {
+    // Three levels: GearRevision under DesignRevision under ItemRevision, where the search ends.
+    VT_define_item_type("Gear", "Design", "GearRevision", "Gear Master", "Gear Revision Master");
+    tag_t gear = VT_build_item("Gear", "000124", "gear", "A").revs[0];
     struct Case {
         std::vector<std::pair<const char*, const char*>> preferences;
         const char* relation;
     } cases[] = {
-        {{{"DesignRevision_PDF_default_relation", "ROMB_manifestation"}, {"DesignRevision_default_relation", "R2"}},
+        {{{"GearRevision_PDF_default_relation", "ROMB_manifestation"}, {"GearRevision_default_relation", "R2"}},
          "ROMB_manifestation"},
-        {{{"DesignRevision_default_relation", "R_own"},
-          {"Item Revision_PDF_default_relation", "R_parent_pdf"},
-          {"Item Revision_default_relation", "R_parent"}},
+        {{{"GearRevision_default_relation", "R_own"},
+          {"DesignRevision_PDF_default_relation", "R_parent_pdf"},
+          {"DesignRevision_default_relation", "R_parent"}},
          "R_own"},
-        {{{"Item Revision_PDF_default_relation", "R_parent_pdf"}, {"Item Revision_default_relation", "R_parent"}},
+        {{{"DesignRevision_PDF_default_relation", "R_parent_pdf"}, {"DesignRevision_default_relation", "R_parent"}},
          "R_parent_pdf"},
         {{{"ItemRevision_default_relation", "R_root"}}, "R_root"},
         {{{"WorkspaceObject_default_relation", "R_above"}}, "ROMB_specification"},
@@ -112,11 +115,11 @@ TEST_F(DatasetNames, TheDefaultRelationIsSearchedUpTheTypeTree) {
         std::vector<std::string> names;
         for (const auto& p : c.preferences) VT_set_preference(p.first, 1, &p.second);
         char relation[33] = "?";
-        EXPECT_EQ(CJOLV_Ng::GetDefaultRelationOfRevType(rev, "PDF", relation), 0);
+        EXPECT_EQ(CJOLV_Ng::GetDefaultRelationOfRevType(gear, "PDF", relation), 0);
         EXPECT_STREQ(relation, c.relation);
         for (const auto& p : c.preferences) VT_remove_preference(p.first);
     }
-    for (const char* level : {"DesignRevision", "Item Revision", "ItemRevision"})
+    for (const char* level : {"GearRevision", "DesignRevision", "ItemRevision"})
         EXPECT_TRUE(logged(std::string("Default Relation Preference:") + level + "_default_relation  Value:undefined"))
             << level;
     EXPECT_FALSE(logged("Default Relation Preference:WorkspaceObject_default_relation"));
@@ -185,6 +188,11 @@ TEST_F(DatasetNames, RulesWhoseFormatDoesNotFitTheirWordsAreRefused) {
         {"%n~ITEMID", nullptr},
         {"%ld~COUNT", nullptr},
         {"%1000s~ITEMID", nullptr},
+        // A width or precision above 128 is refused before the name is written.
+        {"%.500s~ITEMID", nullptr},
+        {"%129s~ITEMID", nullptr},
+        {"%s_%0200d~ITEMID~COUNT", nullptr},
+        {"%.128s~ITEMID", "000123"},
         {long_name, nullptr},
         {"%s_%03d~ITEMID~COUNT", "000123_001"},
         {"%s~ITEMID~REVID", "000123"},

@@ -35,7 +35,7 @@ void with_name_rules(World& w) {
     VT_set_prop_string(w.rev, "object_desc", "Bracket");
     const char* item_rows[] = {"Item;object_desc;8"};
     VT_set_preference("JOLV_ItemProp2ItemName", 1, item_rows);
-    const char* rev_rows[] = {"Item Revision;object_desc;5"};
+    const char* rev_rows[] = {"ItemRevision;object_desc;5"};
     VT_set_preference("JOLV_RevProp2ItemName", 1, rev_rows);
 }
 
@@ -72,7 +72,7 @@ void with_new_item(World& w) {
 }
 
 // A form of the fields a, b (texts) and t (a date), locked, and the default sections of the item type
-// Item and the revision type Item Revision for "Revise".
+// Item and the revision type ItemRevision for "Revise".
 void with_defaults(World& w) {
     with_login(w);
     JOLV_SetDisableLocPrefCache(true);
@@ -81,14 +81,14 @@ void with_defaults(World& w) {
     VT_define_form_type("Defaults", 3, fields, types);
     w.folder = VT_create_workspace_object("Defaults", "f");
     PRV_refresh(w.folder, true);
-    for (const char* type : {"Item Master", "Item Revision Master"}) VT_define_property(type, "a", PRV_string, false);
+    for (const char* type : {"Item Master", "ItemRevision Master"}) VT_define_property(type, "a", PRV_string, false);
     const char* item_rows[] = {"Value=a=item"};
     VT_set_preference("JOLV_SetDefault_Item_Revise", 1, item_rows);
     const char* revision_rows[] = {"Group=a", "SrcRevStatusRegex=^$"};
-    VT_set_preference("JOLV_SetDefault_Item Revision_Revise", 2, revision_rows);
+    VT_set_preference("JOLV_SetDefault_ItemRevision_Revise", 2, revision_rows);
     JOLV_DeletePrefProfile();
     _JOLV_findSetDefaultPreferences(w.rev, "Revise");
-    VT_set_preference("JOLV_SetDefault_Item Revision_SaveAs", 1, item_rows);
+    VT_set_preference("JOLV_SetDefault_ItemRevision_SaveAs", 1, item_rows);
 }
 
 int form_values(World& w, const char* fields, const char* kind, bool onlyIfEmpty) {
@@ -107,7 +107,7 @@ void with_template(World& w) {
     VT_define_form_type("Sheet", 1, fields, nullptr);
     VT_relate(tpl.revs[0], VT_create_workspace_object("Sheet", "sheet"), "ROMB_reference");
     w.rev = VT_add_revision(w.item, "C");
-    const char* rows[] = {"Item Revision.2=TPL-1"};
+    const char* rows[] = {"ItemRevision.2=TPL-1"};
     JOLV_DeletePrefProfile();
     JOLV_CreateProfileFromPref("JOLV_AutoCreateDataset", 1, rows, JOLV_PREF_PROFILE_NAME, false);
     w.folder = VT_create_workspace_object("Folder", "Family Members");
@@ -163,7 +163,7 @@ std::vector<SweepCase> cases() {
          Rule::Fails},
         {"JOLV_SetDefaultValues_ByIniSection", with_defaults,
          [](World& w) {
-             return JOLV_SetDefaultValues_ByIniSection("JOLV_SetDefault_Item Revision_Revise", w.folder, w.rev, w.item);
+             return JOLV_SetDefaultValues_ByIniSection("JOLV_SetDefault_ItemRevision_Revise", w.folder, w.rev, w.item);
          },
          Rule::Fails, "a source whose status cannot be tested does not match: nothing is written", 0,
          "KDB_load_instances_possible "},

@@ -33,8 +33,6 @@ void with_rules(World& w) {
     VT_set_preference("JOLV_NumberGenerator", 7, rows);
     const char* checks[] = {"NotUseOnGroup=nobody", "Design.RevId=^[A-Z]+$"};
     VT_set_preference("JOLV_NumberValidator", 2, checks);
-    VT_define_type("ItemRevision", "WorkspaceObject", "ItemRevision");
-    VT_define_type("Item Revision", "ItemRevision", "ItemRevision");
     VT_define_item_type("Design", "Item", "Design Revision", "Design Master", "Design Revision Master");
     KND_find_type("Design", nullptr, &g_design_type);
     w.rev = VT_build_item("Design", "4711-03", "old", "A").item;
@@ -151,12 +149,12 @@ int new_dataset_name(tag_t owner, const char* basis) {
 
 // The counting of related datasets (the PDF and the master form) ends at a failing test and goes on
 // with what it counted; a default-relation preference whose default cannot be copied has no value
-// (the two searches read three levels, two preferences each).
+// (the two searches read two levels, Design Revision and ItemRevision, two preferences each).
 constexpr const char* kCountingGoesOn =
     "CFG_initialize CFG_ask_char_value KDB_class_id_of_class KDB_class_of_instance KDB_is_descendant "
-    "KND_ask_name2#5 KND_ask_name2#6 "
-    "ELM_ask_object_type#2 ELM_ask_object_type#3 HPA_alloc#4 HPA_alloc#5 HPA_alloc#7 HPA_alloc#8 HPA_alloc#10 HPA_alloc#11 "
-    "HPA_alloc#16 HPA_alloc#17 HPA_alloc#19 HPA_alloc#20 HPA_alloc#22 HPA_alloc#23 ";
+    "KND_ask_name2#4 KND_ask_name2#5 "
+    "ELM_ask_object_type#2 ELM_ask_object_type#3 HPA_alloc#4 HPA_alloc#5 HPA_alloc#7 HPA_alloc#8 "
+    "HPA_alloc#13 HPA_alloc#14 HPA_alloc#16 HPA_alloc#17 ";
 
 tag_t g_new_rev = NULLTAG;
 

@@ -24,7 +24,7 @@ void with_workflow_row(World& w) {
     with_login(w);
     JOLV_SetDisableLocPrefCache(true);
     VT_define_process_template("Change", nullptr);
-    const char* rows[] = {"Folder;Other", "Item Revision;Change"};
+    const char* rows[] = {"Folder;Other", "ItemRevision;Change"};
     VT_set_preference("JOLV_WORKFLOWS_BY_TYPE", 2, rows);
 }
 

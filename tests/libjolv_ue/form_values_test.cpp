@@ -106,6 +106,16 @@ TEST_F(FormValues, TheProfilesDateFormatServesAnEmptyFormat) {
     EXPECT_EQ(shown(form, "d"), "2026/03/07");
 }
 
+TEST_F(FormValues, ADateFormatWithAFieldWiderThan128GivesWayToDayMonthYear) {
+    const char* rows[] = {"DateFormat=%300Y"};
+    JOLV_CreateProfileFromPref("JOLV_DateFormat", 1, rows, JOLV_PREF_PROFILE_NAME, false);
+    tag_t form = new_form();
+    for (const char* field : {"d=", "d=%Y%.500m", "d=%Y/%m"}) {
+        EXPECT_EQ(JOLV_SetFormValue_byType(form, source, field, "Str_Date", false), 0) << field;
+        EXPECT_EQ(shown(form, "d"), std::string(field) == "d=%Y/%m" ? "2026/03" : "07.03.2026") << field;
+    }
+}
+
 TEST_F(FormValues, OnlyIfEmptyKeepsFilledPropertiesButNotTheNullDate) {
     tag_t form = new_form();
     VT_set_prop_string(form, "b", "");

@@ -28,7 +28,7 @@ protected:
         VT_set_prop_string(pump.item, "object_desc", "Pump housing, cast");
         bind("Item", JOLV_UE_ItemProp2ItemName);
         bind("Item Master", JOLV_UE_ItemProp2ItemName);
-        bind("Item Revision", JOLV_UE_IRevProp2ItemName);
+        bind("ItemRevision", JOLV_UE_IRevProp2ItemName);
     }
     static void bind(const char* type, HKS_function_t action) {
         HKS_method_t save = VT_define_method(type, nullptr, "save");
@@ -87,6 +87,38 @@ TEST_F(ItemNames, ValuesAreCutAndCleaned) {
     expect_nothing_locked();
 }
 
+// A cut ends before the character that would not fit: the item and its revision without status never get
+// a name that ends in part of a character.
+TEST_F(ItemNames, MultiByteValuesAreCutBeforeTheCharacterThatDoesNotFit) {
+    const std::string a127(127, 'a'), x61 = "x" + std::string(60, 'y');
+    auto faces = [](size_t n) {
+        std::string out;
+        while (n--) out += "😀";
+        return out;
+    };
+    struct Case {
+        const char* rule;
+        std::string description;
+        std::string name;
+    } cases[] = {
+        {"Item;object_desc;3", "äöüß", "ä"},
+        {"Item;object_desc;4", "äöüß", "äö"},
+        {"Item;object_desc;10", "Größe 図面", "Größe "},
+        {"Item;object_desc", a127 + "äö", a127},
+        {"Item;object_desc", x61 + faces(18), x61 + faces(16)},  // the 17th would end at byte 129
+    };
+    JOLV_SetDisableLocPrefCache(true);
+    for (const Case& c : cases) {
+        VT_set_prop_string(pump.item, "object_name", "old");
+        VT_set_prop_string(pump.item, "object_desc", c.description.c_str());
+        preference("JOLV_ItemProp2ItemName", {c.rule});
+        EXPECT_EQ(save("Item", pump.item), 0) << c.rule;
+        EXPECT_EQ(name_of(pump.item), c.name) << c.rule << " " << c.description;
+        EXPECT_EQ(name_of(pump.revs[1]), c.name) << c.rule << " " << c.description;
+    }
+    expect_nothing_locked();
+}
+
 TEST_F(ItemNames, RuleRowsAreReadUpToALengthThatIsNoNumber) {
     struct Case {
         std::vector<const char*> rows;
@@ -133,9 +165,9 @@ TEST_F(ItemNames, AMasterFormRenamesTheItemThatHoldsIt) {
 }
 
 TEST_F(ItemNames, TheRevisionActionRenamesTheRevisionsItem) {
-    preference("JOLV_RevProp2ItemName", {"Item Revision;object_desc;6"});
+    preference("JOLV_RevProp2ItemName", {"ItemRevision;object_desc;6"});
     VT_set_prop_string(pump.revs[1], "object_desc", "Bracket B");
-    EXPECT_EQ(save("Item Revision", pump.revs[1]), 0);
+    EXPECT_EQ(save("ItemRevision", pump.revs[1]), 0);
     EXPECT_EQ(name_of(pump.item), "Bracke");
     EXPECT_EQ(name_of(pump.revs[1]), "Bracke");
     EXPECT_NE(name_of(pump.revs[0]), "Bracke");

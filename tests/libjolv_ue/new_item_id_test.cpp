@@ -187,6 +187,8 @@ TEST_F(NewItemId, FormatsAreCheckedBeforeAnyNumberIsDrawn) {
         {"Item.*=ABC;C", false, "(none)"},
         {"Design.Format1=%d%s", true, "(none)"},
         {"Item.*=X%099d;C", false, "(none)"},  // an id of 99 characters and one more
+        {"Item.*=%2000d;C", false, "(none)"},   // a width above 128
+        {"Item.*=%999d;C", false, "(none)"},
     };
     JOLV_SetDisableLocPrefCache(true);
     for (const Case& c : cases) {

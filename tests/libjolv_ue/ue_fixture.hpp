@@ -78,9 +78,6 @@ protected:
         JOLV_SetLogLevelStdOut(9);
         VT_reset();
         VT_define_standard_model();
-        // The revision types under ItemRevision, as the platform's model has them.
-        VT_define_type("ItemRevision", "WorkspaceObject", "ItemRevision");
-        VT_define_type("Item Revision", "ItemRevision", "ItemRevision");
         VT_add_group("eng");
         VT_add_user("anna", "Anna", nullptr, false, "eng");
         ASSERT_TRUE(VT_login("anna", nullptr));

@@ -104,6 +104,37 @@ TEST_F(BomViewHandlerTest, SnapshotNameOfALongViewIsCutAt128) {
     EXPECT_EQ(text(folders()[0], "object_name"), "Snapshot " + std::string(119, 'v'));
 }
 
+// Multi-byte names and descriptions are cut at 128 and 240 bytes before the character that would not fit.
+TEST_F(BomViewHandlerTest, SnapshotNamesAndDescriptionsNeverEndInPartOfACharacter) {
+    auto times = [](const std::string& text, size_t n) {
+        std::string out;
+        while (n--) out += text;
+        return out;
+    };
+    const std::string ss = "-SnapshotName=" + times("ß", 100);
+    struct Case {
+        std::string view;
+        std::vector<const char*> arguments;
+        std::string name, description;
+    } cases[] = {
+        {times("ä", 70), {}, "Snapshot " + times("ä", 59), ""},  // 9 + 118 bytes: the 60th would end at 129
+        {times("ä", 70), {"-SnapshotName=$viewname"}, times("ä", 64), ""},
+        {"x" + times("図", 90), {"-SnapshotDescription=$VIEWNAME"}, "Snapshot x" + times("図", 39),
+         "x" + times("図", 79)},
+        {times("図", 90), {"-SnapshotDescription=$VIEWNAME"}, "Snapshot " + times("図", 39), times("図", 80)},
+        {"Main", {ss.c_str()}, times("ß", 64), ""},
+    };
+    attach(top.bvr);
+    for (const Case& c : cases) {
+        name_view(top.bvr, c.view);
+        jolvtest::ArgList list(c.arguments);
+        ASSERT_EQ(JOLV_AH_create_snapshot({root, kCompleteAction, list.get()}), 0);
+        tag_t made = folders().back();
+        EXPECT_EQ(text(made, "object_name"), c.name) << c.view;
+        EXPECT_EQ(text(made, "object_desc"), c.description) << c.view;
+    }
+}
+
 TEST_F(BomViewHandlerTest, SnapshotRelationAndTargetsPassedOver) {
     attach(top.rev);  // no view revision
     attach(top.bvr);

@@ -302,8 +302,8 @@ TEST_F(CheckFields, AnAliasWithoutFieldListsTestsAllFields) {
 
     // Any other object: the attributes its class adds beyond the revision class.
     VT_define_class("NQRevision", "ItemRevision");
-    VT_define_item_type("NQItem", "Item", "NQ Revision", "NQItem Master", "NQItem Revision Master");
-    VT_define_type("NQ Revision", "Item Revision", "NQRevision");
+    VT_define_item_type("NQItem", "Item", "NQ Revision", "NQItem Master", "NQItemRevision Master");
+    VT_define_type("NQ Revision", "ItemRevision", "NQRevision");
     VT_define_attribute("NQRevision", "nq_weight");
     VT_define_attribute("NQRevision", "nq_colour");
     VT_define_property("NQ Revision", "nq_weight", PRV_string, false);

@@ -68,31 +68,49 @@ TEST_F(DeleteLogDatasetsTest, DeletesReferenceDatasetsByExactNameAndDescription)
     EXPECT_EQ(attachments(WKF_reference_attachment), (std::vector<tag_t>{lower, other, form}));
 }
 
+// A "-name"/"-desc" without value, also one given as "-name=" or whose keywords substitute to nothing, is
+// refused like any unknown argument; without a wanted name or description the usage follows.
 TEST_F(DeleteLogDatasetsTest, ArgumentErrors) {
+    const std::string invalid = "Invalid argument to handler \"JOLV-AH-deleteLogDatasets\": ";
     struct Case {
         std::vector<const char*> arguments;
         int status;
         std::vector<int> pushed;
-        const char* line;
+        std::string line;
+        int usages;  // times the usage lines are logged
     } cases[] = {
-        {{"-Name=LOG"}, 33032, {33020, 33032}, "Invalid argument to handler \"JOLV-AH-deleteLogDatasets\": \"Name\"\n"},
-        {{"-name=LOG", "-Desc=x"}, 33020, {33020}, "Invalid argument to handler \"JOLV-AH-deleteLogDatasets\": \"Desc\"\n"},
-        {{"-name=LOG", "-desc"}, 33020, {33020}, "Invalid argument to handler \"JOLV-AH-deleteLogDatasets\": \"desc\"\n"},
-        {{}, 33032, {33032, 33032}, "Usage: -desc= -name= (minimum one)\n"},
+        {{"-Name=LOG"}, 33032, {33020, 33032}, invalid + "\"Name\"\n", 1},
+        {{"-name=LOG", "-Desc=x"}, 33020, {33020}, invalid + "\"Desc\"\n", 0},
+        {{"-name=LOG", "-desc"}, 33020, {33020}, invalid + "\"desc\"\n", 0},
+        {{"-name"}, 33032, {33020, 33032}, invalid + "\"name\"\n", 1},
+        {{"-name="}, 33032, {33020, 33032}, invalid + "\"name\"\n", 1},
+        {{"-desc="}, 33032, {33020, 33032}, invalid + "\"desc\"\n", 1},
+        {{"-name=LOG", "-desc="}, 33020, {33020}, invalid + "\"desc\"\n", 0},
+        {{"-name=$NOTHING"}, 33032, {33020, 33032}, invalid + "\"name\"\n", 1},
+        {{"-desc=x", "-name=$NOTHING"}, 33020, {33020}, invalid + "\"name\"\n", 0},
+        {{}, 33032, {33032, 33032}, "Usage: -desc= -name= (minimum one)\n", 2},
     };
     for (const Case& c : cases) {
         VT_reset();
         SetUp();
+        keyword("$NOTHING", "");
+        int usagesBefore = count_in_log("Not enough arguments supplied to handler \"JOLV-AH-deleteLogDatasets\"!");
+        int linesBefore = count_in_log(c.line);
+        std::string error = "Error " + std::to_string(c.status) + " occured during this AH-run\n";
+        int errorsBefore = count_in_log(error);
         jolvtest::ArgList list(c.arguments);
-        EXPECT_EQ(JOLV_AH_delete_log_datasets({root, kCompleteAction, list.get()}), c.status);
+        EXPECT_EQ(JOLV_AH_delete_log_datasets({root, kCompleteAction, list.get()}), c.status) << c.line;
         EXPECT_EQ(codes(), c.pushed) << c.line;
-        EXPECT_GE(count_in_log(c.line), 1) << c.line;
-        EXPECT_TRUE(VT_object_exists(log)) << c.line;
+        EXPECT_GE(count_in_log(c.line), linesBefore + 1) << c.line;
+        EXPECT_EQ(count_in_log("Not enough arguments supplied to handler \"JOLV-AH-deleteLogDatasets\"!"),
+                  usagesBefore + c.usages)
+            << c.line;
+        EXPECT_EQ(count_in_log(error), errorsBefore + 1) << c.line;
+        EXPECT_EQ(left({log, lower, other, target, form}), (std::vector<tag_t>{log, lower, other, target, form}))
+            << c.line << ": nothing deleted";
+        EXPECT_EQ(attachments(WKF_reference_attachment).size(), 4u) << c.line;
         EXPECT_EQ(VT_call_count("PRV_refresh"), 0) << "no reference is touched";
     }
-    EXPECT_EQ(count_in_log("Not enough arguments supplied to handler \"JOLV-AH-deleteLogDatasets\"!"), 3);
-    EXPECT_EQ(count_in_log("Error 33020 occured during this AH-run\n"), 2);
-    EXPECT_EQ(count_in_log("Error 33032 occured during this AH-run\n"), 2);
 }
 
 TEST_F(DeleteLogDatasetsTest, FailingDeleteKeepsTheDatasetAttached) {

@@ -93,7 +93,7 @@ TEST_F(CheckFormSweep, FieldChecks) {
          Rule::GoesOn, why, 1},
         {"JOLV_RH_check_object (error stack)", with_form_target,
          [](World& w) {
-             vtest::ArgList list({"-obj_type=Item Revision", "-alias=O", "-output=error", "-regex"});
+             vtest::ArgList list({"-obj_type=ItemRevision", "-alias=O", "-output=error", "-regex"});
              return decision_status(JOLV_RH_check_object({w.task, list.get()}));
          },
          Rule::GoesOn, why, 1},

@@ -132,9 +132,9 @@ int add_entry(const char* name, const char* value) {
 // the relation list "Rel"; w.folder becomes the form.
 void with_master_fields(World& w) {
     with_signoffs(w);
-    VT_define_property("Item Revision Master", "Approver", PRV_string, false);
-    VT_define_property("Item Revision Master", "List", PRV_string, true);
-    VT_define_property("Item Revision Master", "Rel", PPY_untyped_relation, true);
+    VT_define_property("ItemRevision Master", "Approver", PRV_string, false);
+    VT_define_property("ItemRevision Master", "List", PRV_string, true);
+    VT_define_property("ItemRevision Master", "Rel", PPY_untyped_relation, true);
     const tag_t* forms = nullptr;
     tag_t job = w.folder;
     w.folder = VT_secondary_objects(w.rev, "ROMB_master_form", &forms) > 0 ? forms[0] : NULLTAG;

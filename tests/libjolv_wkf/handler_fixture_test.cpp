@@ -99,14 +99,14 @@ TEST_F(BoundHandlerTest, ActionHandlerRunsThroughTheEntryLibraryAndTheServer) {
 
 TEST_F(BoundHandlerTest, RuleHandlerDecidesThroughTheServer) {
     int status = -1;
-    EXPECT_EQ(call_rule("JT-RH-targets-of-type", {"-type=Item Revision"}, &status), WKF_go);
+    EXPECT_EQ(call_rule("JT-RH-targets-of-type", {"-type=ItemRevision"}, &status), WKF_go);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(printed(), "");
 
     attach(spec);
-    EXPECT_EQ(call_rule("JT-RH-targets-of-type", {"-type=Item Revision"}, &status), WKF_nogo);
-    EXPECT_EQ(printed(), "jt_targets_of_type: target shaft-spec is no Item Revision\n");
+    EXPECT_EQ(call_rule("JT-RH-targets-of-type", {"-type=ItemRevision"}, &status), WKF_nogo);
+    EXPECT_EQ(printed(), "jt_targets_of_type: target shaft-spec is no ItemRevision\n");
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].code, 22115);
 

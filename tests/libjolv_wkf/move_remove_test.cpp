@@ -128,7 +128,7 @@ TEST_F(MoveRemoveTest, MovingSwapsTargetsAndReferences) {
             {JOLV_AH_MoveAttachments, {"-from=reference"}, {r}},
             {JOLV_AH_MoveAttachments, {"-att_type=REFERENCE"}, {r}},
             {JOLV_AH_MoveAttachments, {"-view_type=view"}, {bvA, bvrA}},
-            {JOLV_AH_MoveAttachments, {"-obj_type=Item Revision"}, {a, b}},
+            {JOLV_AH_MoveAttachments, {"-obj_type=ItemRevision"}, {a, b}},
             {JOLV_AH_move_bvr, {}, {bvA, bvrA}},
             {JOLV_AH_move_bvr, {"-obj_type=ItemRevision"}, {a, b}},
             {JOLV_AH_move_bvr, {"-from=reference"}, {}},
@@ -137,7 +137,7 @@ TEST_F(MoveRemoveTest, MovingSwapsTargetsAndReferences) {
     EXPECT_EQ(count_in_log("Moving 5 of 5 target attachments\n"), 1);
     EXPECT_EQ(count_in_log("Moving 1 of 1 reference attachments\n"), 2);
     EXPECT_EQ(count_in_log("Views of type view will be moved.\n"), 1);
-    EXPECT_EQ(count_in_log("Objects of type ItemRevision will be moved.\n"), 1);
+    EXPECT_EQ(count_in_log("Objects of type ItemRevision will be moved.\n"), 2);
 }
 
 TEST_F(MoveRemoveTest, AFailedMoveLeavesTheAttachmentsWhereTheyWere) {

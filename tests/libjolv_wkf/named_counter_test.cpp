@@ -164,6 +164,9 @@ TEST(CounterFormat, OneNumberConversionAndLiteralTextOnly) {
         {"%n", false, false},    {"%d%d", false, false},     {"%ld", false, false},  {"abc", false, false},
         {"%s%02d", false, true}, {"%02d%s", false, false},   {"%s%s%d", false, false}, {"%-5d", false, false},
         {"%1234d", false, false}, {"P%", false, false},      {"", false, false},
+        // A width above 128 is refused before any id is written; up to 128 it is taken.
+        {"%2000d", false, false}, {"%999d", false, false},    {"P%0129d", false, false}, {"%s%129d", false, false},
+        {"%128d", true, true},    {"P%0128d", true, true},    {"%05d", true, true},
     };
     for (const FormatCase& c : cases) {
         EXPECT_EQ(jolv::counter::format_is_valid(c.format, false), c.number_only) << c.format;

@@ -106,7 +106,7 @@ TEST_F(PathWalk, ReadPrivilegeDuplicatesAndOrder) {
 
 TEST_F(PathWalk, ObjectTypeOfAStepFiltersTheNextInputs) {
     VT_define_property("Folder", "contents", PRV_tag, true);
-    VT_define_property("Item Revision", "contents", PRV_tag, true);
+    VT_define_property("ItemRevision", "contents", PRV_tag, true);
     tag_t spec = VT_create_workspace_object("Text", "spec");
     tag_t inRev = VT_create_workspace_object("Folder", "in revision");
     tag_t inFolder = VT_create_workspace_object("Folder", "in folder");

@@ -2,6 +2,8 @@
 // default quantities, write-back and pack.
 #include "HXBOMLineChildrenObjects.h"
 
+#include <jolv/jolv_log.h>
+
 #include "bom_structure_fixture.hpp"
 
 namespace {
@@ -53,12 +55,33 @@ TEST_F(ChildrenTest, UnsortedRemovesConflictsAndKeepsWhatCanStay) {
     }
 }
 
-TEST_F(ChildrenTest, UnsortedPrintsEveryLineAfterEachNumberedLeadingLine) {
-    children_of_top({{"P1", "10"}, {"P2", "10"}});
-    resequence(false);
-    EXPECT_EQ(console,
-              "00 P1### 10-10-\n01 P2### 10-20-20\n"   // after the first leading line
-              "00 P1### 10-10-\n01 P2### 10-20-20\n");  // and after the second
+// The lines go to the console only while the trace level is on: a parent with a thousand children
+// would print a million lines on every run otherwise. (At the default levels the console still shows
+// the messages of level 4 and above.)
+TEST_F(ChildrenTest, UnsortedPrintsEveryLineAfterEachNumberedLeadingLineOnlyWhenTracing) {
+    const std::string traced = "00 P1### 10-10-\n01 P2### 10-20-20\n"   // after the first leading line
+                               "00 P1### 10-10-\n01 P2### 10-20-20\n";  // and after the second
+    struct Case {
+        const char* name;
+        int file, console;
+        bool printed;
+    };
+    const Case cases[] = {
+        {"trace level on in the log file", JOLV_LEVEL_TRACE, 9, true},
+        {"default levels", 4, 4, false},
+        {"debug level", JOLV_LEVEL_DEBUG, 9, false},
+    };
+    for (const Case& c : cases) {
+        VT_reset();
+        SetUp();
+        JOLV_SetLogLevel(c.file);
+        JOLV_SetLogLevelStdOut(c.console);
+        children_of_top({{"P1", "10"}, {"P2", "10"}});
+        EXPECT_EQ(resequence(false), (std::vector<std::string>{"P1 10-> use existing", "P2 10->20 modified"}))
+            << c.name;
+        if (c.printed) EXPECT_EQ(console, traced) << c.name;
+        else EXPECT_EQ(console.find("P1### "), std::string::npos) << c.name << ": " << console;
+    }
 }
 
 TEST_F(ChildrenTest, SortedRenumbersFromTheFirstNumber) {

@@ -35,7 +35,7 @@ protected:
         if (n > 0) f = related[0];
         return f;
     }
-    static void field(const char* name, int type = PRV_string, const char* form_type = "Item Revision Master") {
+    static void field(const char* name, int type = PRV_string, const char* form_type = "ItemRevision Master") {
         VT_define_property(form_type, name, type, false);
     }
     // A decided signoff on the root task of a new user in a group of its own.
@@ -104,9 +104,9 @@ TEST_F(StoreSignoffData, DeleteClearsTheLastFilledFieldAndDeleteAllEveryFilledOn
 }
 
 TEST_F(StoreSignoffData, ValueTypesOfTheFields) {
-    VT_define_bounded_list("Item Revision Master", "List", PRV_string, 5);
-    VT_define_property("Item Revision Master", "Rel", PPY_typed_relation, true);
-    VT_define_property("Item Revision Master", "IntList", PRV_int, true);
+    VT_define_bounded_list("ItemRevision Master", "List", PRV_string, 5);
+    VT_define_property("ItemRevision Master", "Rel", PPY_typed_relation, true);
+    VT_define_property("ItemRevision Master", "IntList", PRV_int, true);
     field("After");
     field("When", PRV_date);
     field("Ref", PRV_tag);

@@ -62,12 +62,12 @@ TEST_F(VlserverHandlerTest, ActionHandlerShowsTheAttachmentsBeforeAndAfter) {
         "handler  JT-AH-attach-related on job release-shaft as jdoe\n"
         "  argument -relation=$REL\n"
         "  before: 2 attachments\n"
-        "    target          000100/B (Item Revision)\n"
-        "    type 9          000100/A (Item Revision)\n"
+        "    target          000100/B (ItemRevision)\n"
+        "    type 9          000100/A (ItemRevision)\n"
         "  status 0\n"
         "  after: 3 attachments\n"
-        "    target          000100/B (Item Revision)\n"
-        "    type 9          000100/A (Item Revision)\n"
+        "    target          000100/B (ItemRevision)\n"
+        "    type 9          000100/A (ItemRevision)\n"
         "    reference       shaft-spec (Text)\n"
         "  error stack: 0 entries\n";
     EXPECT_TRUE(shows(out, expected));
@@ -146,7 +146,7 @@ TEST_F(VlserverHandlerTest, DispatcherRequestsMadeByAHandlerAreShown) {
         "  dispatcher requests: 1\n"
         "    P.S priority 2 type T\n"
         "      primary   shaft-spec (Text)\n"
-        "      secondary 000100/B (Item Revision)\n"
+        "      secondary 000100/B (ItemRevision)\n"
         "      argument  mode=full\n"
         "  error stack: 0 entries\n";
     EXPECT_TRUE(shows(out, expected));
@@ -228,6 +228,33 @@ TEST_F(VlserverHandlerTest, SitesGrantsAndPublicationsOfTheSiteFile) {
     EXPECT_TRUE(shows(out, "  published: 1\n    000600 (Item) at site 3\n"));
     EXPECT_TRUE(shows(out, "  published: 1\n    000600 (Item) at site 4\n"));
     EXPECT_TRUE(shows(out, "You don't have the privileges to publish the object"));
+}
+
+}  // namespace
+
+namespace {
+
+// The standard model holds the dataset type "Text" with its tool: a site without any dataset line takes
+// the log dataset of the pack and resequence.
+TEST_F(VlserverHandlerTest, PackAndResequenceKeepsItsLogOnASiteWithoutDatasetLines) {
+    bind_wkf_handler("action", "JOLV-AH-PackAndResequenceBom", "JOLV_AH_PackAndResequenceBom");
+    write_file(config.file("site.cfg"),
+               "user jdoe engineering Jane Doe\n"
+               "item 000200 A Gearbox\n"
+               "item 000210 A Housing\n"
+               "item 000220 A Gear\n"
+               "occurrence 000200/A 000210/A 10\n"
+               "occurrence 000200/A 000220/A 10\n"
+               "job pack-gearbox 000200/A:view\n");
+    std::string out = run("--handler JOLV-AH-PackAndResequenceBom -depth=all");
+    EXPECT_EQ(exit_status, 0) << out;
+    EXPECT_TRUE(shows(out, "  status 0\n"));
+    EXPECT_TRUE(shows(out, "    reference       JOLV_AH_PACKRESEQUBOM (Text)\n"
+                           "      | \t\tComponent\t\tSeqNo. alt\tSeqNo. neu\tStatus\n"
+                           "      | 000200/A\n"
+                           "      | \t\t000210/A\t\t10\t\t\t\tuse existing\n"
+                           "      | \t\t000220/A\t\t10\t\t20\t\tmodified\n"));
+    EXPECT_EQ(out.find("515146"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The start and end of a batch process in the stand-in: the site file of VL_SITE and its write-back,
 // the automatic log-in from a password file, the argument copy, the multisite cleanup hook and the
 // dataset versions by position.
+#include <velmora/cfg.h>
 #include <velmora/dsk.h>
 #include <velmora/exceptions.hpp>
 #include <velmora/hpa.h>
@@ -113,6 +114,34 @@ TEST_F(BatchStart, SiteIsWrittenBackWithTheDatasetsAsTheyAreNow) {
     ASSERT_EQ(stat(path("site.cfg").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(files(), (std::set<std::string>{"site.cfg"}));
+}
+
+TEST_F(BatchStart, TextsKeepTheirBlanksThroughTheWriteBack) {
+    const std::string site = "item 001200 A Drive shaft\ndataset 001200 A cad NQMASTER 2\n"
+                             "preference P  / \npreference P \t;\nvalue cad object_desc  two  blanks \n";
+    write("site.cfg", site);
+    setenv("VL_SITE", path("site.cfg").c_str(), 1);
+    for (int run = 1; run <= 2; ++run) {
+        VT_reset();  // each run a process of its own
+        start({});
+        int count = 0;
+        char** values = nullptr;
+        ASSERT_EQ(CFG_ask_char_values("P", &count, &values), 0);
+        EXPECT_EQ(std::vector<std::string>(values, values + count), (std::vector<std::string>{" / ", "\t;"}))
+            << "run " << run;
+        HPA_free(values);
+        const tag_t* found = nullptr;
+        ASSERT_EQ(VT_datasets_named("cad", &found), 1);
+        tag_t cad = found[0];
+        EXPECT_STREQ(VT_get_prop_string(cad, "object_desc"), " two  blanks ") << "run " << run;
+        if (run == 1) {
+            ASSERT_EQ(DSK_purge_dataset_revs(cad), 0);  // the dataset line changes on the write-back
+        }
+        EXPECT_EQ(QDK_exit_module(true), 0);
+    }
+    std::string expected = site;
+    expected.replace(expected.find("NQMASTER 2"), 10, "NQMASTER 1");
+    EXPECT_EQ(read("site.cfg"), expected);
 }
 
 TEST_F(BatchStart, WithoutSiteNothingIsReadOrWritten) {

@@ -87,12 +87,12 @@ TEST_F(ObjectModel, TypesKnowParentsClassesAndSubtypes) {
     char class_name[KND_class_name_size + 1];
     ASSERT_EQ(KND_ask_class_name(type, class_name), 0);
     EXPECT_STREQ(class_name, "ItemRevision");
-    ASSERT_EQ(KND_find_type("Item Revision", "ItemRevision", &item_type), 0);
+    ASSERT_EQ(KND_find_type("ItemRevision", "ItemRevision", &item_type), 0);
     bool is = false;
     EXPECT_EQ(KND_is_type_of(type, item_type, &is), 0);
     EXPECT_TRUE(is);
     tag_t wrong_class = 1;
-    EXPECT_EQ(KND_find_type("Item Revision", "Form", &wrong_class), 0);
+    EXPECT_EQ(KND_find_type("ItemRevision", "Form", &wrong_class), 0);
     EXPECT_EQ(wrong_class, 0u);
     tag_t prop = 0;
     EXPECT_EQ(KND_ask_property_by_name(type, "revision_list", &prop), KND_property_not_found);
@@ -102,9 +102,9 @@ TEST_F(ObjectModel, TypesKnowParentsClassesAndSubtypes) {
 TEST_F(ObjectModel, NestedCreateInputsCreateAllObjectsAndSaveWithExtensions) {
     tag_t item_type = 0, rev_type = 0, form_type = 0, rev_form_type = 0;
     KND_find_type("Item", "Item", &item_type);
-    KND_find_type("Item Revision", "ItemRevision", &rev_type);
+    KND_find_type("ItemRevision", "ItemRevision", &rev_type);
     KND_find_type("Item Master", "Form", &form_type);
-    KND_find_type("Item Revision Master", "Form", &rev_form_type);
+    KND_find_type("ItemRevision Master", "Form", &rev_form_type);
     tag_t ci = 0, rev_ci = 0, form_ci = 0, rev_form_ci = 0;
     ASSERT_EQ(KND_construct_create_input(item_type, &ci), 0);
     ASSERT_EQ(KND_construct_create_input(rev_type, &rev_ci), 0);
@@ -286,7 +286,7 @@ TEST_F(ObjectModel, WorkspaceObjectsNameTypeIdStatusesAndSearch) {
     ASSERT_EQ(ELM_ask_name(it.revs[1], name), 0);
     EXPECT_STREQ(name, "Shaft");
     ASSERT_EQ(ELM_ask_object_type(it.revs[1], type), 0);
-    EXPECT_STREQ(type, "Item Revision");
+    EXPECT_STREQ(type, "ItemRevision");
     char* id = nullptr;
     ASSERT_EQ(ELM_ask_object_id_string(it.revs[1], &id), 0);
     EXPECT_EQ(take(id), "000123/B");

@@ -102,6 +102,53 @@ TEST_F(StandInStructure, PackMergesSiblingsOfTheSameRevisionAndNumber) {
     EXPECT_EQ(ASB_line_pack(top), 0);
 }
 
+// A pack sees the find numbers as they are now, written through PRV or ASB since the last pack; an
+// unpack puts the merged lines back after their line, in the order they were made.
+TEST_F(StandInStructure, PackSeesFindNumbersWrittenSinceTheLastPackAndUnpackPutsLinesBack) {
+    const VT_StructureNode nodes[] = {{1, "TOP", nullptr, nullptr}, {2, "P", nullptr, "10"},
+                                      {2, "Q", nullptr, "10"},       {2, "P", nullptr, "10"},
+                                      {2, "P", nullptr, "20"}};
+    tag_t top = VT_open_window(VT_build_structure(nodes, 5, true, nullptr), 0, nullptr);
+    const std::vector<tag_t> b = children(top);
+    ASSERT_EQ(b.size(), 4u);
+    auto packed = [](tag_t line) {
+        int n = 0;
+        tag_t* list = nullptr;
+        EXPECT_EQ(ASB_line_ask_packed_lines(line, &n, &list), 0);
+        std::vector<tag_t> out(list, list + n);
+        HPA_free(list);
+        return out;
+    };
+    auto pack_count = [](tag_t line) {
+        int n = 0;
+        EXPECT_EQ(PRV_ask_value_int(line, "bl_pack_count", &n), 0);
+        return n;
+    };
+
+    EXPECT_EQ(ASB_line_pack(b[1]), 0);  // Q alone: nothing merged
+    EXPECT_EQ(children(top), b);
+    ASSERT_EQ(PRV_set_value_string(b[3], "bl_sequence_no", "10"), 0);
+    EXPECT_EQ(ASB_line_pack(b[0]), 0);
+    EXPECT_EQ(children(top), (std::vector<tag_t>{b[0], b[1]}));
+    EXPECT_EQ(packed(b[0]), (std::vector<tag_t>{b[2], b[3]}));
+    EXPECT_EQ(pack_count(b[0]), 3);
+
+    EXPECT_EQ(ASB_line_unpack(b[0]), 0);
+    EXPECT_EQ(children(top), (std::vector<tag_t>{b[0], b[2], b[3], b[1]}));
+    EXPECT_TRUE(packed(b[0]).empty());
+    EXPECT_EQ(pack_count(b[0]), 1);
+
+    int seq_attr = 0;
+    ASSERT_EQ(ASB_line_look_up_attribute("bl_sequence_no", &seq_attr), 0);
+    ASSERT_EQ(ASB_line_set_attribute_string(b[2], seq_attr, "30"), 0);
+    EXPECT_EQ(ASB_line_pack(b[2]), 0);  // nothing else at 30
+    EXPECT_EQ(ASB_line_pack(b[0]), 0);
+    EXPECT_EQ(children(top), (std::vector<tag_t>{b[0], b[2], b[1]}));
+    EXPECT_EQ(packed(b[0]), (std::vector<tag_t>{b[3]}));
+    EXPECT_EQ(ASB_line_unpack(b[2]), 0) << "a line without merged lines stays as it is";
+    EXPECT_EQ(children(top), (std::vector<tag_t>{b[0], b[2], b[1]}));
+}
+
 TEST_F(StandInStructure, OccurrenceNotesAndSequenceNumbers) {
     const VT_StructureNode nodes[] = {{1, "TOP", nullptr, nullptr}, {2, "P", nullptr, nullptr}};
     tag_t top = VT_build_structure(nodes, 2, true, nullptr);

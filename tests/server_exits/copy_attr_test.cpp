@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(CopyAttrTest, AttributeStepCopiesDisplayValuesOfTheSourcesType) {
-    rules({"Item;object_desc", "Item;object_name;null", "Item Revision;object_desc"});
+    rules({"Item;object_desc", "Item;object_name;null", "ItemRevision;object_desc"});
     VT_item_t source = VT_build_item("Item", "S-1", "", "A");
     VT_item_t target = VT_build_item("Item", "D-1", "target", "A");
     VT_set_prop_string(target.item, "object_desc", "keep");
@@ -81,7 +81,7 @@ TEST_F(CopyAttrTest, AttributeStepCopiesDisplayValuesOfTheSourcesType) {
 }
 
 TEST_F(CopyAttrTest, ForeignOrUnmodifiableDestinationKeepsItsValuesButItsRelationsAreFollowed) {
-    rules({"Item;object_desc", "Item Revision;object_desc"}, {"Item;revision_list;Item Revision"});
+    rules({"Item;object_desc", "ItemRevision;object_desc"}, {"Item;revision_list;ItemRevision"});
     VT_item_t source = VT_build_item("Item", "S-1", "s", "A");
     VT_set_prop_string(source.item, "object_desc", "item text");
     VT_set_prop_string(source.revs[0], "object_desc", "rev text");
@@ -107,7 +107,7 @@ TEST_F(CopyAttrTest, FailedWriteGivesTheLockBackAndIsTheStatus) {
 }
 
 TEST_F(CopyAttrTest, RevisionsAreMatchedByIdElseTheSourcesLatest) {
-    rules({"Item Revision;object_desc"}, {"Item;revision_list;Item Revision"});
+    rules({"ItemRevision;object_desc"}, {"Item;revision_list;ItemRevision"});
     VT_item_t source = VT_build_item("Item", "S-1", "s", "A,B");
     VT_item_t target = VT_build_item("Item", "D-1", "d", "A,C");
     VT_set_prop_string(source.revs[0], "object_desc", "a");
@@ -119,8 +119,8 @@ TEST_F(CopyAttrTest, RevisionsAreMatchedByIdElseTheSourcesLatest) {
 
 TEST_F(CopyAttrTest, RelatedObjectsAreMatchedByTypeAndName) {
     VT_define_form_type("F", 0, nullptr, nullptr);
-    rules({}, {"Item Revision;ROMB_master_form_rev;Item Revision Master", "Item;ROMB_reference;F"},
-          {"Item Revision Master;object_desc", "F;object_desc"});
+    rules({}, {"ItemRevision;ROMB_master_form_rev;ItemRevision Master", "Item;ROMB_reference;F"},
+          {"ItemRevision Master;object_desc", "F;object_desc"});
     VT_item_t source = VT_build_item("Item", "S-1", "s", "A");
     VT_item_t target = VT_build_item("Item", "D-1", "d", "A");
     VT_set_prop_string(source.rev_masters[0], "object_desc", "master");
@@ -155,9 +155,9 @@ TEST_F(CopyAttrTest, DatasetRuleIsANamedReferenceRuleEvenWhereARelationTypeHasIt
 }
 
 TEST_F(CopyAttrTest, RulesThatLeadBackEndWithEveryPairCopiedOnce) {
-    rules({"Item Revision;object_desc"}, {"Item Revision;ROMB_master_form;Item Revision Master",
-                                          "Item Revision Master;ROMB_based_on;Item Revision"},
-          {"Item Revision Master;object_desc"});
+    rules({"ItemRevision;object_desc"}, {"ItemRevision;ROMB_master_form;ItemRevision Master",
+                                          "ItemRevision Master;ROMB_based_on;ItemRevision"},
+          {"ItemRevision Master;object_desc"});
     VT_item_t source = VT_build_item("Item", "S-1", "s", "A");
     VT_item_t target = VT_build_item("Item", "D-1", "d", "A");
     VT_relate(source.rev_masters[0], source.revs[0], "ROMB_based_on");
@@ -201,7 +201,7 @@ TEST_F(CopyAttrTest, FailingLastRowFailsTheReadAndTheNextCallReadsAgain) {
 }
 
 TEST_F(CopyAttrTest, PreferenceThatCannotBeReadFailsTheReadWhateverTheLaterRows) {
-    rules({"Item;object_desc"}, {"Item;revision_list;Item Revision"});
+    rules({"Item;object_desc"}, {"Item;revision_list;ItemRevision"});
     VT_item_t source = VT_build_item("Item", "S-1", "s", "");
     VT_item_t target = VT_build_item("Item", "D-1", "d", "");
     VT_set_prop_string(source.item, "object_desc", "x");

@@ -24,7 +24,8 @@ const char kRules[] =
     "[SelectELO]\nItemRevision=1\n[Release_ItemRevision]\nPrevReleaseStatus=none\nCheckNeedFields=f1\nSetAttributes=MasterForm\n"
     "DeleteDatasets=ROMB_specification.*\nSetReleaseState=Released\nStartJob=Flow\n"
     "ChangeNoRek=Rel.ROMB_reference.*\n"
-    "[Release_ItemRevision_MasterForm]\nSetDefault=f1=x\nSetActUserIdOnEmpty=f2\nSetActRevId=f2\n";
+    "[Release_ItemRevision_MasterForm]\nSetDefault=f1=x\nSetActUserIdOnEmpty=f2\nSetActRevId=f2\n"
+    "[Status_ItemRevision]\nSetReleaseState=Released\n";
 
 // A revision with a filled master form, a dataset under ROMB_specification, a folder under
 // ROMB_reference, a workflow template and a logged-in user who may change everything.
@@ -32,7 +33,7 @@ void with_release_rules(World& w) {
     VT_add_group("dba");
     tag_t user = VT_add_user("anna", "Anna", "pw", false, "dba");
     VT_login("anna", nullptr);
-    for (const char* field : {"f1", "f2"}) VT_define_property("Item Revision Master", field, PRV_string, false);
+    for (const char* field : {"f1", "f2"}) VT_define_property("ItemRevision Master", field, PRV_string, false);
     VT_item_t built = VT_build_item("Item", "S-1", "Part", "A");
     w.item = built.item;
     w.rev = built.revs[0];
@@ -49,8 +50,8 @@ void with_release_rules(World& w) {
     }
 }
 
-int process(World& w, int pass) {
-    CJOLV_StatusManager m("Release");
+int process(World& w, int pass, const char* processName = "Release") {
+    CJOLV_StatusManager m(processName);
     m.m_bActive = 1;
     return m.Process("ItemRevision", w.rev, JOLV_STATMGR_CHANGEALL, pass, "");
 }
@@ -59,6 +60,10 @@ const char kOwnActions[] =
     "the statuses of the form filling, the dataset deletion and the workflow start are not passed on (they are "
     "logged)";
 
+const char kStatusOnlyCarriesOn[] =
+    "the class look-up of the form filling is not passed on; the manager's end asks whether anything references "
+    "its status after the run has answered";
+
 std::vector<SweepCase> cases() {
     return {
         {"CJOLV_StatusManager::Process (test pass)", with_release_rules,
@@ -66,7 +71,15 @@ std::vector<SweepCase> cases() {
         {"CJOLV_StatusManager::Process (attribute pass)", with_release_rules,
          [](World& w) { return process(w, kPassAttribute); }, Rule::GoesOn, kOwnActions},
         {"CJOLV_StatusManager::Process (action pass)", with_release_rules,
-         [](World& w) { return process(w, kPassAction); }, Rule::GoesOn, kOwnActions},
+         [](World& w) { return process(w, kPassAction); }, Rule::Fails},
+        {"CJOLV_StatusManager::Process (attribute pass, release status only)", with_release_rules,
+         [](World& w) { return process(w, kPassAttribute, "Status"); }, Rule::Fails,
+         kStatusOnlyCarriesOn, 0, "KDB_class_of_instance KDB_name_of_class KDB_referencers_of_instance ",
+         carries_whole_status(&World::rev, "Released")},
+        {"JOLV_StatusManager_ManageStatus (release status only)", with_release_rules,
+         [](World& w) { return JOLV_StatusManager_ManageStatus(w.rev, "ItemRevision", "Status"); }, Rule::Fails,
+         kStatusOnlyCarriesOn, 0, "KDB_class_of_instance KDB_name_of_class KDB_referencers_of_instance ",
+         carries_whole_status(&World::rev, "Released")},
         {"CJOLV_StatusManager::StartJob", with_release_rules,
          [](World& w) { return CJOLV_StatusManager("Release").StartJob(w.rev, "Release_ItemRevision"); },
          Rule::Fails},

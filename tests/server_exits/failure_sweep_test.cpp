@@ -66,15 +66,15 @@ void with_one_attribute_rule(World& w) {
 
 void with_one_relation_rule(World& w) {
     with_copy_objects(w);
-    set_rows("JOLV_CopyAttributes_Relation", {"Item;revision_list;Item Revision"});
+    set_rows("JOLV_CopyAttributes_Relation", {"Item;revision_list;ItemRevision"});
 }
 
 void with_copy_rules(World& w) {
     with_copy_objects(w);
-    set_rows("JOLV_CopyAttributes_ELO", {"Item;object_desc", "Item Revision;object_desc"});
-    set_rows("JOLV_CopyAttributes_Form", {"Item Revision Master;object_desc"});
+    set_rows("JOLV_CopyAttributes_ELO", {"Item;object_desc", "ItemRevision;object_desc"});
+    set_rows("JOLV_CopyAttributes_Form", {"ItemRevision Master;object_desc"});
     set_rows("JOLV_CopyAttributes_Relation",
-             {"Item;revision_list;Item Revision", "Item Revision;ROMB_master_form;Item Revision Master"});
+             {"Item;revision_list;ItemRevision", "ItemRevision;ROMB_master_form;ItemRevision Master"});
 }
 
 int copy_attr(World& w, std::vector<tag_t> destinations) {
@@ -96,9 +96,9 @@ std::vector<SweepCase> copy_attr_cases() {
     };
 }
 
-const char kStatusCarriesOn[] =
-    "the constructor cannot pass a failure on, and Set goes on after DelAllState; the calls marked "
-    "unwrapped are not looked at";
+const char kStatusCarriesOn[] = "the calls marked unwrapped are not looked at";
+const char kDestructorAfterResult[] =
+    "the destructor asks whether anything references the status after Set has answered";
 
 std::vector<SweepCase> release_status_cases() {
     return {
@@ -107,13 +107,35 @@ std::vector<SweepCase> release_status_cases() {
              CJOLV_Status1 s("R");
              return s.Set(w.folder);
          },
-         Rule::GoesOn, kStatusCarriesOn},
+         Rule::Fails, kDestructorAfterResult, 0, "KDB_referencers_of_instance#3 "},
         {"CJOLV_Status1::DelAllState", with_statuses,
          [](World& w) {
              CJOLV_Status1 s("none");
              return s.DelAllState(w.folder);
          },
-         Rule::GoesOn, kStatusCarriesOn},
+         Rule::Fails},
+        {"CJOLV_Status1 (made now, set)", with_one_status,
+         [](World& w) {
+             CJOLV_Status1 s("R");
+             return s.Set(w.folder);
+         },
+         Rule::Fails, kDestructorAfterResult, 0, "KDB_referencers_of_instance#2 ",
+         carries_whole_status(&World::folder, "R")},
+        {"CJOLV_Status1 (dated by a text with a time, set)", with_one_status,
+         [](World& w) {
+             CJOLV_Status1 s("R", "31.12.2015 10:11");
+             return s.Set(w.folder);
+         },
+         Rule::Fails, kDestructorAfterResult, 0, "KDB_referencers_of_instance#2 ",
+         carries_whole_status(&World::folder, "R")},
+        {"CJOLV_Status1 (none, set)", with_one_status,
+         [](World& w) {
+             CJOLV_Status1 s("none");
+             int status = s.Set(w.folder);
+             const tag_t* left = nullptr;
+             return status == 0 && VT_get_prop_tags(w.folder, "release_status_list", &left) != 0 ? -1 : status;
+         },
+         Rule::Fails},
         {"CJOLV_Status::SetRelDate", with_statuses, [](World& w) { return CJOLV_Status::SetRelDate(w.folder, 1); },
          Rule::Fails},
         {"CJOLV_Status::DelRelDate", with_statuses, [](World& w) { return CJOLV_Status::DelRelDate(w.folder, 1); },
@@ -125,10 +147,12 @@ std::vector<SweepCase> release_status_cases() {
          },
          Rule::Fails},
         {"CJOLV_Status::DelReleaseStatusObj", with_statuses,
-         [](World& w) { return CJOLV_Status::DelReleaseStatusObj(w.folder, 1); }, Rule::GoesOn, kStatusCarriesOn},
+         [](World& w) { return CJOLV_Status::DelReleaseStatusObj(w.folder, 1); }, Rule::Fails},
         {"CJOLV_Status::SetReleaseStatusObj", with_statuses,
-         [](World& w) { return CJOLV_Status::SetReleaseStatusObj(w.folder, "Folder", "R1"); }, Rule::GoesOn,
-         kStatusCarriesOn},
+         [](World& w) { return CJOLV_Status::SetReleaseStatusObj(w.folder, "Folder", "R1"); }, Rule::Fails},
+        {"CJOLV_Status::SetReleaseStatusObj (one status before)", with_one_status,
+         [](World& w) { return CJOLV_Status::SetReleaseStatusObj(w.folder, "R1"); }, Rule::Fails, "", 0, "",
+         carries_whole_status(&World::folder, "R1")},
         {"CJOLV_Status::GetReleaseStatusRslTag", with_statuses,
          [](World& w) {
              const tag_t* tags = nullptr;

@@ -35,6 +35,14 @@ protected:
         VT_set_prop_date(o, "date_released", date_s{2016, 5, 1, 0, 0, 0});
         return o;
     }
+    // The objects made since the probe was (the stand-in hands out tags in order), the probe's end left out.
+    static std::vector<tag_t> made_since(tag_t probe) {
+        tag_t end = VT_create_workspace_object("Folder", "probe end");
+        std::vector<tag_t> out;
+        for (tag_t t = probe + 1; t < end; ++t)
+            if (VT_object_exists(t)) out.push_back(t);
+        return out;
+    }
     static bool same_date(const date_s& a, const date_s& b) {
         return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
                a.minute == b.minute && a.second == b.second;
@@ -77,13 +85,23 @@ TEST_F(ReleaseStatusTest, NamesDecideWhetherAStatusObjectIsMade) {
 }
 
 TEST_F(ReleaseStatusTest, DatesOfTheThreeConstructors) {
-    CJOLV_Status1 text("R", "31.12.2015");
-    EXPECT_TRUE(same_date(text.ReleaseDate(), date_s{2015, 11, 31, 0, 0, 0}));
-    EXPECT_TRUE(same_date(released(text.RelStateTag()), date_s{2015, 11, 31, 0, 0, 0}));
-    for (const char* bad : {"x", "31.12.2015 10:11"}) {
+    const date_s lastOfYear{2015, 11, 31, 0, 0, 0};
+    for (const char* text : {"31.12.2015", "31.12.2015 10:11", "31.12.2015 23:59:59"}) {
+        CJOLV_Status1 s("R", text);
+        EXPECT_TRUE(same_date(s.ReleaseDate(), lastOfYear)) << text << ": a time behind the date is not read";
+        ASSERT_NE(s.RelStateTag(), 0u) << text;
+        EXPECT_TRUE(same_date(released(s.RelStateTag()), lastOfYear)) << text;
+    }
+    EXPECT_EQ(count_in_log("CJOLV_Status1 invalid date:"), 0);
+    tag_t kept = object_with({"Old"});
+    for (const char* bad : {"31.13.2015", "x", ""}) {
+        tag_t probe = VT_create_workspace_object("Folder", "probe");
         CJOLV_Status1 rejected("R", bad);
         EXPECT_EQ(rejected.RelStateTag(), 0u) << bad << ": no status dated 1 February 1970";
+        EXPECT_TRUE(made_since(probe).empty()) << bad;
         EXPECT_EQ(count_in_log(std::string("CJOLV_Status1 invalid date:") + bad + "\n"), 1) << log();
+        EXPECT_NE(rejected.Set(kept), 0) << bad << ": a status never made is no success";
+        EXPECT_EQ(statuses(kept).size(), 1u) << bad << ": the object keeps its status";
     }
     const date_s record{2017, 2, 3, 4, 5, 6};
     CJOLV_Status1 copied("R", &record);
@@ -175,6 +193,67 @@ TEST_F(ReleaseStatusTest, NotModifiableObjectsAndFailuresLeaveNoLockBehind) {
     }
 }
 
+// A status that cannot be made whole (looked up, created, named, dated, saved and released) leaves no
+// status object behind, and every Set and DelAllState with it answers the failure and changes nothing.
+TEST_F(ReleaseStatusTest, AStatusNotMadeWholeIsDeletedAndRefusedEveryTime) {
+    const struct {
+        const char* function;
+        long nth;
+    } failing[] = {{"KDB_attr_id_of_attr", 1},      {"KDB_attr_id_of_attr", 3}, {"STU_create_release_status", 1},
+                   {"KDB_set_attr_string", 1},      {"KDB_set_attr_date", 1},   {"KDB_save_instances", 1},
+                   {"KDB_refresh_instances_any_class", 1}};
+    for (const auto& f : failing) {
+        const std::string what = std::string(f.function) + "#" + std::to_string(f.nth);
+        for (const char* name : {"R", "none"}) {
+            tag_t object = object_with({"Old"});
+            tag_t old = statuses(object)[0];
+            tag_t probe = VT_create_workspace_object("Folder", "probe");
+            VT_fail_call(f.function, f.nth, 919999);
+            CJOLV_Status1 s(name);
+            VT_clear_failures();
+            if (std::string(name) == "none" && std::string(f.function) != "KDB_attr_id_of_attr") continue;
+            EXPECT_EQ(s.RelStateTag(), 0u) << what;
+            EXPECT_TRUE(made_since(probe).empty()) << what << ": the half-made status is deleted";
+            for (int round = 0; round < 2; ++round) {
+                EXPECT_EQ(s.Set(object), 919999) << what << " " << name;
+                EXPECT_EQ(s.DelAllState(object), 919999) << what << " " << name;
+            }
+            EXPECT_EQ(statuses(object), std::vector<tag_t>{old}) << what << " " << name;
+            EXPECT_EQ(name_of(old), "Old");
+            EXPECT_EQ(VT_lock_holder(object), 0) << what;
+        }
+    }
+    EXPECT_EQ(count_in_log("CJOLV_Status1::Init Status R not made (919999)\n"), 4) << "naming, dating, saving, releasing";
+    EXPECT_EQ(count_in_log("CJOLV_Status1::Set Status R not made (919999)\n"), 14);
+}
+
+// Set ends with a failure of taking the old statuses off, before the new one is appended; a status
+// that nothing references any more and cannot be deleted is such a failure too.
+TEST_F(ReleaseStatusTest, SetStopsWhenTheOldStatusesCannotGo) {
+    const struct {
+        const char* function;
+        long nth;
+        size_t left;  // statuses the object then carries
+    } failing[] = {{"KDB_length_of_attr", 1, 1},  {"KDB_ask_attr_tags", 1, 1},
+                   {"KDB_remove_from_attr", 1, 1}, {"KDB_save_instances", 1, 1},
+                   {"KDB_referencers_of_instance", 1, 0}, {"KDB_delete_instances", 1, 0}};
+    CJOLV_Status1 s("R");
+    for (const auto& f : failing) {
+        tag_t object = object_with({"Old"});
+        VT_fail_call(f.function, f.nth, 919999);
+        EXPECT_EQ(s.Set(object), 919999) << f.function;
+        VT_clear_failures();
+        ASSERT_EQ(statuses(object).size(), f.left) << f.function << ": the new status is never appended";
+        if (f.left == 1) {
+            EXPECT_EQ(name_of(statuses(object)[0]), "Old") << f.function;
+        }
+        EXPECT_EQ(VT_lock_holder(object), 0) << f.function;
+    }
+    tag_t object = object_with({"Old"});
+    EXPECT_EQ(s.Set(object), 0) << "the status stays usable";
+    EXPECT_EQ(statuses(object), std::vector<tag_t>{s.RelStateTag()});
+}
+
 TEST_F(ReleaseStatusTest, SetReleaseStatusObjGivesExactlyOneStatus) {
     tag_t object = object_with({"A", "B"});
     EXPECT_EQ(CJOLV_Status::SetReleaseStatusObj(object, "Folder", "R1"), 0);
@@ -211,6 +290,30 @@ TEST_F(ReleaseStatusTest, SetReleaseStatusObjGivesExactlyOneStatus) {
     EXPECT_TRUE(VT_is_saved(created));
     EXPECT_EQ(name_of(created), "Release Status");
     PRV_refresh(object, false);
+}
+
+// SetReleaseStatusObj makes a status "Release Status" and names it: when a step fails, the failure is the
+// result, the object never carries that status or two, and the status made on the way is deleted.
+TEST_F(ReleaseStatusTest, SetReleaseStatusObjLeavesNoHalfMadeStatus) {
+    const struct {
+        const char* function;
+        long nth;
+    } failing[] = {{"KDB_length_of_attr", 1},  {"KDB_delete_instances", 1}, {"STU_create_release_status", 1},
+                   {"KDB_append_attr_tags", 1}, {"KDB_set_attr_string", 1}, {"KDB_set_attr_date", 1},
+                   {"KDB_set_attr_date", 2},    {"PRV_save", 1}};
+    for (const auto& f : failing) {
+        const std::string what = std::string(f.function) + "#" + std::to_string(f.nth);
+        tag_t object = object_with({"Old"});
+        tag_t probe = VT_create_workspace_object("Folder", "probe");
+        VT_fail_call(f.function, f.nth, 919999);
+        EXPECT_EQ(CJOLV_Status::SetReleaseStatusObj(object, "R1"), 919999) << what;
+        VT_clear_failures();
+        std::vector<tag_t> carried = statuses(object);
+        EXPECT_LE(carried.size(), 1u) << what;
+        for (tag_t t : carried) EXPECT_EQ(name_of(t), "Old") << what;
+        EXPECT_TRUE(made_since(probe).empty()) << what << ": the status made on the way is deleted";
+        EXPECT_EQ(VT_lock_holder(object), 0) << what;
+    }
 }
 
 TEST_F(ReleaseStatusTest, ListsNamesAndProcessStages) {

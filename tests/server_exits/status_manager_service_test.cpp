@@ -191,18 +191,20 @@ TEST_F(StatusManagerService, EachEntryReachesItsObjects) {
     int round = 0;
     for (const Case& c : cases) {
         const std::string mark = "S" + std::to_string(++round);
-        // Every object reached gets the round's status; an item reached leads on to its latest revision.
+        // Every object reached gets the round's status; an item reached leads on to its latest revision. The
+        // start's section is named by the type the client gives: for a revision its parent type
+        // WorkspaceObject, so that a revision reached (section of its own type) is told from the start.
         const bool fromItem = std::string(c.start) == "item";
         const std::string any = "PrevReleaseStatus=none;S1;S2;S3;S4;S5;S6;S7;S8;S9;S10\n";  // earlier rounds'
         const std::string itemSection =
             fromItem ? std::string(c.key) : "SetReleaseState=" + mark + "\nChangeForward=LastItemRevision";
-        ini("[SelectELO]\nItem=1\nItemRevision=1\n[Release_Item]\n" + any + itemSection +
-            "\n[Release_ItemRevision]\n" + any + c.key + "\n[Release_Item Revision]\n" + any +
+        ini("[SelectELO]\nItem=1\nWorkspaceObject=1\n[Release_Item]\n" + any + itemSection +
+            "\n[Release_WorkspaceObject]\n" + any + c.key + "\n[Release_ItemRevision]\n" + any +
             "SetReleaseState=" + mark + "\n[Release_BOM]\n" + any + "SetReleaseState=" + mark +
             "\n[Release_ROMB_specification.*]\n" + any + "SetReleaseState=" + mark +
             "\n[Release_ROMB_specification.Text]\n" + any + "SetReleaseState=" + mark +
             "\n[Release_ROMB_specification.Folder]\n" + any + "SetReleaseState=" + mark + "\n");
-        ASSERT_EQ(run("Release", fromItem ? "Item" : "ItemRevision", fromItem ? part.item : rev(2)), 0)
+        ASSERT_EQ(run("Release", fromItem ? "Item" : "WorkspaceObject", fromItem ? part.item : rev(2)), 0)
             << c.what << log();
         for (tag_t t : c.reached) EXPECT_TRUE(has_status(t, mark.c_str())) << c.what << ": " << t;
         for (tag_t t : c.not_reached) EXPECT_FALSE(has_status(t, mark.c_str())) << c.what << ": " << t;
@@ -212,7 +214,7 @@ TEST_F(StatusManagerService, EachEntryReachesItsObjects) {
 
 TEST_F(StatusManagerService, OlderRevisionsAreCheckedAndChangedUnderTheirOldSections) {
     ini("[SelectELO]\nItemRevision=1\n[Release_ItemRevision]\nChangeForward=OldItemRevision\nSetReleaseState=New\n"
-        "[Release_Old_Item Revision]\nSetReleaseState=Old\nStartJob=Flow\n");
+        "[Release_Old_ItemRevision]\nSetReleaseState=Old\nStartJob=Flow\n");
     ASSERT_EQ(run("Release", "ItemRevision", rev(0)), 0) << log();
     EXPECT_EQ(statuses(rev(0)), std::vector<std::string>{"New"}) << "nothing before A";
 
@@ -223,7 +225,7 @@ TEST_F(StatusManagerService, OlderRevisionsAreCheckedAndChangedUnderTheirOldSect
 
     VT_add_release_status(rev(1), "Released", date_s{2020, 1, 1, 0, 0, 0});
     ini("[SelectELO]\nItemRevision=1\n[Release_ItemRevision]\nChangeForward=OldItemRevision\nSetReleaseState=New\n"
-        "[Release_Old_Item Revision]\nSetReleaseState=Old\nStartJob=Flow\nCheckNeedFields=f9\n");
+        "[Release_Old_ItemRevision]\nSetReleaseState=Old\nStartJob=Flow\nCheckNeedFields=f9\n");
     VT_reset_call_counts();
     ASSERT_EQ(run("Release", "ItemRevision", rev(2)), 0) << "no PrevReleaseStatus or CheckNeedFields for B"
                                                          << log();
@@ -235,10 +237,10 @@ TEST_F(StatusManagerService, OlderRevisionsAreCheckedAndChangedUnderTheirOldSect
 
 TEST_F(StatusManagerService, ConfigurationsThatLeadBackEndAndLongKeysAndNamesWork) {
     ini("[SelectELO]\nItem=1\n[Release_Item]\nChangeForward=LastItemRevision\n"
-        "[Release_Item Revision]\nChangeForward=ItemOfRev\n");
+        "[Release_ItemRevision]\nChangeForward=ItemOfRev\n");
     ASSERT_EQ(run("Release", "Item", part.item), 0) << log();
     EXPECT_EQ(count_in_log("### Process on:Release_Item LastStat:"), 3) << "once per pass";
-    EXPECT_EQ(count_in_log("### Process on:Release_Item Revision LastStat:"), 3);
+    EXPECT_EQ(count_in_log("### Process on:Release_ItemRevision LastStat:"), 3);
 
     std::string words;
     for (int i = 0; i < 129; ++i) words += "W" + std::to_string(i) + ";";
@@ -260,7 +262,7 @@ TEST_F(StatusManagerService, BomLinesAreFollowedWithoutChecksOrChangesButStartTh
     for (tag_t r : revs) grant(r);
     tag_t top = VT_open_window(revs[0], 0, nullptr);
     ini("[SelectELO]\nBOMLine=1\n[Release_BOMLine]\nChangeForward=ChildBomLines;bl_revision\nStartJob=Flow\n"
-        "SetReleaseState=Never\n[Release_Item Revision]\nSetReleaseState=Reached\n");
+        "SetReleaseState=Never\n[Release_ItemRevision]\nSetReleaseState=Reached\n");
     VT_reset_call_counts();
     ASSERT_EQ(run("Release", "BOMLine", top), 0) << log();
     EXPECT_EQ(statuses(revs[0]), std::vector<std::string>{"Reached"}) << "bl_revision of the top line";

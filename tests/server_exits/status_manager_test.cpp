@@ -32,7 +32,7 @@ protected:
         user = VT_add_user("anna", "Anna Smith", "pw", false, "dba");
         VT_login("anna", nullptr);
         for (const char* field : {"f1", "f2", "f3", "f4", "f5"})
-            VT_define_property("Item Revision Master", field, PRV_string, false);
+            VT_define_property("ItemRevision Master", field, PRV_string, false);
         part = item("P-1");
         live_ = VT_live_hpa_blocks();
     }
@@ -220,7 +220,7 @@ TEST_F(StatusManager, FormsAreFilledFromTheirSections) {
     EXPECT_EQ(field(form, "f3"), "kept");
 
     VT_define_class("DesignRevision", "ItemRevision");
-    VT_define_type("Design Revision", "Item Revision", "DesignRevision");
+    VT_define_type("Design Revision", "ItemRevision", "DesignRevision");
     tag_t design = grant(VT_create_workspace_object("Design Revision", "design"));
     VT_reset_call_counts();
     EXPECT_EQ(CJOLV_StatusManager("Release").SetAttributes("Release_ItemRevision", design), 0);
@@ -370,7 +370,7 @@ TEST_F(StatusManager, StartJobNamesTheJobByPrefixAndTime) {
 // Every form key through the status manager, with the form-value function libjolv_se exports: a prefix
 // pattern, the user, the date as text and as a date, the null date, the group and the only-if-empty keys.
 TEST_F(StatusManager, EveryFormKeyWritesItsKindOfValue) {
-    for (const char* field : {"d1", "d2"}) VT_define_property("Item Revision Master", field, PRV_date, false);
+    for (const char* field : {"d1", "d2"}) VT_define_property("ItemRevision Master", field, PRV_date, false);
     tag_t form = part.rev_masters[0];
     for (const char* f : {"f1", "f2", "f3", "f4", "f5"}) VT_set_prop_string(form, f, "");
     VT_set_prop_date(form, "d2", date_s{2020, 1, 2, 3, 4, 5});

@@ -42,7 +42,7 @@ TEST_F(VlserverRenameServices, ItemNamedBySiteIdIsRenamedAndShownAfterwards) {
     EXPECT_TRUE(has(out, "service  JOLV_ReNameItem (4 arguments)\n")) << out;
     EXPECT_TRUE(has(out, "call     JOLV_ReNameItem: status 0, result 0\n")) << out;
     EXPECT_TRUE(has(out, "object   ABC-100: XYZ-200 (Item), name \"Bolt\"\n")) << out;
-    EXPECT_TRUE(has(out, "object   ABC-100/A: XYZ-200/A (Item Revision), name \"Bolt\"\n")) << out;
+    EXPECT_TRUE(has(out, "object   ABC-100/A: XYZ-200/A (ItemRevision), name \"Bolt\"\n")) << out;
     EXPECT_TRUE(has(out, "object   ABC-100 drawing: XYZ-200 drawing (Text), name \"XYZ-200 drawing\"\n")) << out;
 }
 

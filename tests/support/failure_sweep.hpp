@@ -56,6 +56,9 @@ struct SweepCase {
     // after another, each followed by a blank; "NAME#K " names only the Kth call of that
     // function in the run. `why` says why.
     const char* carries_on = "";
+    // What must hold of the objects after every run, the clean one included (with its status and
+    // where it ran, for the messages); none when absent.
+    std::function<void(World&, int status, const std::string& where)> after = nullptr;
 };
 
 // The call that failed: its function and which call of that function in the run it was.
@@ -119,6 +122,32 @@ inline void with_statuses(World& w) {
     w.folder = VT_create_workspace_object("Folder", "f");
     VT_add_release_status(w.folder, "Released", date_s{2016, 6, 3, 9, 5, 0});
     VT_add_release_status(w.folder, "Approved", date_s{2016, 6, 4, 9, 5, 0});
+}
+
+// A folder with one release status, "Released".
+inline void with_one_status(World& w) {
+    w.folder = VT_create_workspace_object("Folder", "f");
+    VT_add_release_status(w.folder, "Released", date_s{2016, 6, 3, 9, 5, 0});
+}
+
+// The check after a run that gives the object of the world a release status: never one still named
+// "Release Status", never two; with status 0 exactly the status of that name.
+inline std::function<void(World&, int, const std::string&)> carries_whole_status(tag_t World::*object,
+                                                                                 std::string name) {
+    return [object, name](World& w, int status, const std::string& where) {
+        const tag_t* tags = nullptr;
+        int n = VT_get_prop_tags(w.*object, "release_status_list", &tags);
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i) {
+            const char* text = VT_get_prop_string(tags[i], "name");
+            names.push_back(text ? text : "<none>");
+        }
+        EXPECT_LE(n, 1) << where << ": two statuses";
+        for (const std::string& carried : names) EXPECT_NE(carried, "Release Status") << where;
+        if (status == 0) {
+            EXPECT_EQ(names, std::vector<std::string>{name}) << where;
+        }
+    };
 }
 
 inline void with_pdf(World& w) {
@@ -237,6 +266,7 @@ protected:
         VT_clear_failures();
         long calls = VT_failable_call_count();
         std::string where = std::string(c.function) + " with call " + std::to_string(nth) + " failing";
+        if (c.after) c.after(w, *status, where);
         EXPECT_EQ(VT_live_hpa_blocks(), live) << where << ": HPA blocks left behind";
         EXPECT_EQ(marker_indent("after"), before) << where << ": trace depth changed";
         return calls;

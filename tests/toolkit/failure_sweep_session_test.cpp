@@ -230,7 +230,7 @@ std::vector<SweepCase> class_and_item_cases() {
         {"JOLV_isObjectOfType", with_item,
          [](World& w) {
              bool answer = false;
-             int rc = JOLV_isObjectOfType(w.rev, "Item Revision", &answer);
+             int rc = JOLV_isObjectOfType(w.rev, "ItemRevision", &answer);
              return status_or_missing(rc, answer);
          },
          Rule::Fails},

@@ -123,7 +123,7 @@ std::vector<SweepCase> cases() {
         {"JOLV_isObjectOfTypeExt", with_item,
          [](World& w) {
              bool answer = false;
-             return JOLV_isObjectOfTypeExt(w.rev, "Item Revision", &answer, true);
+             return JOLV_isObjectOfTypeExt(w.rev, "ItemRevision", &answer, true);
          },
          Rule::Fails},
         {"JOLV_kdb_ask_class_name_of_instance", with_item,
@@ -617,7 +617,7 @@ std::vector<SweepCase> cases() {
          Rule::Fails},
         {"CheckObjStatus",
          [](World& w) {
-             w.folder = VT_create_workspace_object("Item Revision", "part1");
+             w.folder = VT_create_workspace_object("ItemRevision", "part1");
              VT_add_release_status(w.folder, "Released", date_s{2016, 6, 3, 9, 5, 0});
          },
          [](World& w) {

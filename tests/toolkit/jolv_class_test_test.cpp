@@ -47,15 +47,15 @@ TEST_F(ClassAndType, ClassIdTestOfAnUnknownObjectPassesTheStatusOn) {
 TEST_F(ClassAndType, SubtypesCountOnlyWhenAsked) {
     tag_t rev = VT_build_item("Part", "P", "p", "A").revs[0];
     bool answer = true;
-    EXPECT_EQ(JOLV_isObjectOfTypeExt(rev, "Item Revision", &answer, false), 0);
+    EXPECT_EQ(JOLV_isObjectOfTypeExt(rev, "ItemRevision", &answer, false), 0);
     EXPECT_FALSE(answer);
-    EXPECT_NE(log().find("Object is NOT of type Item Revision\n"), std::string::npos) << log();
-    EXPECT_EQ(JOLV_isObjectOfTypeExt(rev, "Item Revision", &answer, true), 0);
+    EXPECT_NE(log().find("Object is NOT of type ItemRevision\n"), std::string::npos) << log();
+    EXPECT_EQ(JOLV_isObjectOfTypeExt(rev, "ItemRevision", &answer, true), 0);
     EXPECT_TRUE(answer);
-    EXPECT_NE(log().find("Object is of type Item Revision\n"), std::string::npos);
+    EXPECT_NE(log().find("Object is of type ItemRevision\n"), std::string::npos);
     EXPECT_EQ(JOLV_isObjectOfType(rev, "Part Revision", &answer), 0);
     EXPECT_TRUE(answer);
-    EXPECT_EQ(JOLV_isObjectOfType(rev, "Item Revision", &answer), 0);
+    EXPECT_EQ(JOLV_isObjectOfType(rev, "ItemRevision", &answer), 0);
     EXPECT_FALSE(answer);
     EXPECT_EQ(JOLV_isObjectOfTypeExt(rev, "NoSuchType", &answer, true), 0);
     EXPECT_FALSE(answer);
@@ -78,7 +78,7 @@ TEST_F(ClassAndType, ClassNameOfAnInstance) {
     char class_name[KND_class_name_size + 1] = "";
     EXPECT_EQ(JOLV_kdb_ask_class_name_of_instance(rev, class_name), 0);
     EXPECT_STREQ(class_name, "ItemRevision");
-    EXPECT_NE(log().find("type_name:<Item Revision>\n"), std::string::npos);
+    EXPECT_NE(log().find("type_name:<ItemRevision>\n"), std::string::npos);
     char untouched[KND_class_name_size + 1] = "keep";
     EXPECT_EQ(JOLV_kdb_ask_class_name_of_instance(4242, untouched), 0);
     EXPECT_STREQ(untouched, "keep");

@@ -33,9 +33,9 @@ TEST_F(ItemCreation, SavedItemHandsOutRevisionAndBothMasterForms) {
                                        &revForm, true),
               0);
     EXPECT_EQ(type_of(item), "Item");
-    EXPECT_EQ(type_of(rev), "Item Revision");
+    EXPECT_EQ(type_of(rev), "ItemRevision");
     EXPECT_EQ(type_of(itemForm), "Item Master");
-    EXPECT_EQ(type_of(revForm), "Item Revision Master");
+    EXPECT_EQ(type_of(revForm), "ItemRevision Master");
     EXPECT_EQ(text_of(item, "item_id"), "4711");
     EXPECT_EQ(text_of(item, "object_name"), "shaft");
     EXPECT_EQ(text_of(rev, "object_name"), "shaft");
@@ -44,14 +44,14 @@ TEST_F(ItemCreation, SavedItemHandsOutRevisionAndBothMasterForms) {
     EXPECT_EQ(itemForm, master_form(item));
     EXPECT_EQ(revForm, master_form(rev));
     for (tag_t t : {item, rev, itemForm, revForm}) EXPECT_TRUE(VT_is_saved(t));
-    EXPECT_TRUE(logged("szItemRevType=Item Revision\n"));
+    EXPECT_TRUE(logged("szItemRevType=ItemRevision\n"));
 }
 
 TEST_F(ItemCreation, RevisionTypeIsDerivedFromTheRevisionMasterFormType) {
     const struct {
         const char* item_type;
         const char* rev_type;
-    } cases[] = {{"Part", "Part Revision"}, {"Gear", "GearRevision"}, {nullptr, "Item Revision"}};
+    } cases[] = {{"Part", "Part Revision"}, {"Gear", "GearRevision"}, {nullptr, "ItemRevision"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rev_type);
         tag_t item = 0, rev = 0;

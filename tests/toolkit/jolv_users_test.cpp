@@ -203,7 +203,7 @@ TEST_F(ObjectChecks, ModifiableCheckWithFailingQueries) {
 TEST_F(ObjectChecks, NewItemSaveAsAndRevise) {
     tag_t item_type = 0, rev_type = 0, ci = 0, rev_ci = 0, item = 0, new_rev = 0;
     ASSERT_EQ(KND_find_type("Item", nullptr, &item_type), 0);
-    ASSERT_EQ(KND_find_type("Item Revision", nullptr, &rev_type), 0);
+    ASSERT_EQ(KND_find_type("ItemRevision", nullptr, &rev_type), 0);
     ASSERT_EQ(KND_construct_create_input(item_type, &ci), 0);
     ASSERT_EQ(KND_construct_create_input(rev_type, &rev_ci), 0);
     ASSERT_EQ(PRV_set_value_tag(ci, "revision", rev_ci), 0);

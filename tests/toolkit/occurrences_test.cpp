@@ -52,7 +52,7 @@ TEST_F(Occurrences, RevisionChildGivesItselfAndTheViewRevisionOfTheViewsType) {
     EXPECT_EQ(rev, rev_b);
     EXPECT_EQ(bv, alt_bv);
     EXPECT_EQ(bvr, alt_bvr);
-    EXPECT_STREQ(type, "Item Revision");
+    EXPECT_STREQ(type, "ItemRevision");
     HPA_free(type);
 }
 

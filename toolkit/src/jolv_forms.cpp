@@ -6,6 +6,7 @@
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -69,8 +70,8 @@ int JOLV_FRM_ask_value(tag_t form, const char* field, int maxChars, char* buffer
     buffer[0] = '\0';
     JOLV_TRACED_CALL_SHORT(status, PRV_UIF_ask_value(form, field, text.out()));
     if (text.get()) {
-        std::strncpy(buffer, text.get(), max);
-        buffer[max] = '\0';
+        std::memset(buffer, 0, max + 1);  // zeros behind the text up to the end of the field
+        jolv::copy_bounded(buffer, max + 1, text.get());
     }
     *charsCopied = static_cast<int>(std::strlen(buffer));
     JOLV_TRACE("get form field \"%s\" to value \"%s\"\n", shown(field), buffer);

@@ -129,10 +129,8 @@ int copy_file_object(tag_t file, int file_type, const char* changed_name, Privat
 // The copy's name with the extension of the changed name, cleaned.
 void new_original_name(const char* copy_name, const char* changed_name, char out[kNewNameSize + 1]) {
     const char* extension = std::strrchr(changed_name, '.');
-    if (extension)
-        std::snprintf(out, kNewNameSize + 1, "%s%s", copy_name, extension);
-    else
-        std::snprintf(out, kNewNameSize + 1, "%s", copy_name);
+    const std::string name = std::string(copy_name) + (extension ? extension : "");
+    jolv::copy_bounded(out, kNewNameSize + 1, name.c_str());
     clean_file_name(out);
 }
 

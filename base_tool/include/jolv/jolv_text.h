@@ -5,14 +5,42 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace jolv {
-// Copies at most size-1 characters (null counts as empty) and always terminates;
+// How many bytes of a text of `length` bytes a cut at `limit` bytes keeps: all of them when they fit,
+// else `limit`, or fewer when byte `limit` continues a UTF-8 character begun before it: the cut then
+// ends before that character, so it never splits one. Bytes that form no UTF-8 character (a stray
+// continuation byte, Latin-1 text) are cut as they stand. Every cut of a text to a length in bytes
+// (names, descriptions, ids, file names, values) ends here.
+inline size_t cut_length(const char* text, size_t length, size_t limit) {
+    if (!text || length <= limit) return text ? length : 0;
+    auto continuation = [text](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+    if (!continuation(limit)) return limit;
+    size_t start = limit;  // the first of the continuation bytes before the cut, at most three
+    while (start > 0 && limit - start < 3 && continuation(start - 1)) --start;
+    if (start == 0) return limit;
+    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    const size_t bytes = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    return bytes && start - 1 + bytes > limit ? start - 1 : limit;
+}
+
+// The text cut to at most `limit` bytes by cut_length.
+inline std::string cut_text(const std::string& text, size_t limit) {
+    return text.substr(0, cut_length(text.data(), text.size(), limit));
+}
+
+// The C text cut in place to at most `limit` bytes by cut_length (null stays null).
+inline void cut_in_place(char* text, size_t limit) {
+    if (text) text[cut_length(text, std::strlen(text), limit)] = '\0';
+}
+
+// Copies at most size-1 bytes (null counts as empty), cut by cut_length, and always terminates;
 // returns the copied length. Nothing is written when out is null or size is 0.
 inline size_t copy_bounded(char* out, size_t size, const char* in) {
     if (!out || size == 0) return 0;
     size_t n = in ? std::strlen(in) : 0;
-    if (n > size - 1) n = size - 1;
+    if (n > size - 1) n = cut_length(in, n, size - 1);
     if (n) std::memcpy(out, in, n);
     out[n] = '\0';
     return n;

@@ -11,15 +11,16 @@ VL_EXTERN_C_BEGIN
  *            IdentifierContext, icm0 (classification objects, with the attribute "id"), BOMLine, VL_Project,
  *            User, Group, DistributionList (users and groups are instances of the first two for
  *            KDB_class_of_instance)
- *   types    WorkspaceObject <- Item <- Part, ItemRevision <- Item Revision <- Part Revision, Form <- Item Master,
- *            Item Revision Master, Part Master, Part Revision Master; Dataset <- Text; Folder;
+ *   types    WorkspaceObject <- Item <- Part, ItemRevision <- Part Revision (the revision types of Item and
+ *            Part), Form <- Item Master, ItemRevision Master, Part Master, Part Revision Master; Dataset <- Text
+ *            (a dataset type: tool "TextEditor" with the format "TEXT", as VT_seed_text_dataset_type); Folder;
  *            Identifier ("idcontext", "altid_of", "suppl_context", "idfr_id"); IdentifierContext;
  *            Relation <- ROMB_master_form, ROMB_based_on, ROMB_reference, ROMB_specification; ReleaseStatus;
  *            BOMLine; VL_Project; the tag list "project_list" of every workspace object (also an attribute);
  *            "active_seq" (int) of item revisions; User ("user_id", "user_name") and Group ("name"), the
  *            classes and types of the users and groups of the session area
  *   statuses Released, Approved, Obsolete, Frozen
- * The item types know their master form types (Item: "Item Master", "Item Revision Master").
+ * The item types know their master form types (Item: "Item Master", "ItemRevision Master").
  * Named counters: the root class and type RombNextId with the attributes "name" (string) and
  * "next_id" (int). */
 VL_API void VT_define_standard_model(void);

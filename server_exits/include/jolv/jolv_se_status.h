@@ -14,15 +14,17 @@ class JOLV_API CJOLV_Status1 {
 public:
     // Dated now (the server's local time).
     explicit CJOLV_Status1(const char* state);
-    // Dated by a text "%d.%m.%Y", time 00:00:00.
+    // Dated by a text "%d.%m.%Y", time 00:00:00; a time behind the date (after a blank) is not read.
     CJOLV_Status1(const char* state, const char* pcRelState);
     // Dated by the record, all six fields.
     CJOLV_Status1(const char* state, const date_s* date);
     ~CJOLV_Status1();
 
-    // Replaces the object's statuses by this one and sets its release date.
+    // Replaces the object's statuses by this one and sets its release date. A status that could not be
+    // made (a failing look-up, creation, naming or dating, a refused date text) answers why, every time.
     int Set(tag_t tagObj);
-    // Takes every status off the object and clears its release date.
+    // Takes every status off the object and clears its release date; the statuses nothing references
+    // any more are deleted, the first failure among them is the result.
     int DelAllState(tag_t tagObj);
     // Deletes the status object when no instance references it.
     int DelRelTagOnNotReferenze(tag_t tagState);
@@ -33,6 +35,7 @@ public:
 
 private:
     int Init(const char* state);
+    int NameAndDate(tag_t nameAttribute);
     int RemoveStates(tag_t tagObj, tag_t spare);
 
     char _cState[JOLV_STATUS_NAME_SIZE + 1];
@@ -40,6 +43,7 @@ private:
     date_s _dateRelease;
     tag_t _tagReleaseStatusAttribute;
     tag_t _tagReleaseDateAttribute;
+    int _iInitStatus;  // 0, or why the status could not be made
 };
 
 class JOLV_API CJOLV_Status {
