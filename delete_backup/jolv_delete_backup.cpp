@@ -148,11 +148,19 @@ int read_string(tag_t object, const char* property, Owned<char>* value) {
     return status;
 }
 
-// A text as one level of a path: special characters made "_".
+// Control characters (bytes below 0x20 and 0x7f) made "_": no name on disk holds one.
+void underscore_controls(std::string* name) {
+    for (char& c : *name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+}
+
+// A text as one level of a path: special and control characters made "_".
 std::string cleaned(const char* text) {
     std::vector<char> copy(text_or_empty(text), text_or_empty(text) + std::strlen(text_or_empty(text)) + 1);
     JOLV_RepSpecialChar(copy.data());
-    return copy.data();
+    std::string level = copy.data();
+    underscore_controls(&level);
+    return level;
 }
 
 // A level that would leave its parent folder.
@@ -392,8 +400,7 @@ std::string backup_file_name(const char* original_name) {
     std::string name = text_or_empty(original_name);
     size_t cut = name.find_last_of("/\\");
     if (cut != std::string::npos) name.erase(0, cut + 1);
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+    underscore_controls(&name);
     for (char& c : name) {
         if (c != '.') break;
         c = '_';

@@ -75,19 +75,19 @@ int trace_lock_owner(tag_t object) {
 }
 
 // Locking walks depth first and stops at the first failure; its result is the last status obtained.
-int lock_subtasks(tag_t task) {
+int lock_subtasks(tag_t task, LockedTasks* taken) {
     int status = framed_diagnostic("After", true, "WKFTask", task);
     int count = 0;
     tag_t* subtasks = nullptr;
     if (status == 0) status = WKF_ask_sub_tasks(task, &count, &subtasks);
-    for (int i = 0; status == 0 && i < count; ++i) status = lock_task(subtasks[i], true);
+    for (int i = 0; status == 0 && i < count; ++i) status = lock_task(subtasks[i], true, taken);
     HPA_free(subtasks);
     return status;
 }
 
 // Unlocking releases every subtask whatever the diagnostic or an earlier release answered; the result is
 // the first failure.
-int unlock_subtasks(tag_t task, int status) {
+int unlock_subtasks(tag_t task, int status, LockedTasks* taken) {
     int diagnostic = framed_diagnostic("After", false, "WKFTask", task);
     if (status == 0) status = diagnostic;
     int count = 0;
@@ -95,10 +95,30 @@ int unlock_subtasks(tag_t task, int status) {
     int listed = WKF_ask_sub_tasks(task, &count, &subtasks);
     if (status == 0) status = listed;
     for (int i = 0; i < count; ++i) {
-        int released = lock_task(subtasks[i], false);
+        int released = lock_task(subtasks[i], false, taken);
         if (status == 0) status = released;
     }
     HPA_free(subtasks);
+    return status;
+}
+
+// The task's release is under way: it leaves the tasks still to be released.
+void forget(LockedTasks* taken, tag_t task) {
+    if (!taken) return;
+    auto at = std::find(taken->begin(), taken->end(), task);
+    if (at != taken->end()) taken->erase(at);
+}
+
+// The tasks the lock took that the walk back through the tree did not reach, each released with what it
+// still lists below it; the first failure.
+int release_rest(LockedTasks* taken) {
+    if (!taken || taken->empty()) return 0;
+    JOLV_TRACE("%d locked task(s) not reached by the walk are released\n", static_cast<int>(taken->size()));
+    int status = 0;
+    while (!taken->empty()) {
+        int released = lock_task(taken->front(), false, taken);
+        if (status == 0) status = released;
+    }
     return status;
 }
 
@@ -142,32 +162,43 @@ void debug_entry(int number, const ErrorEntry& e) {
 
 }  // namespace
 
-int lock_job(tag_t job, bool lock) {
+int lock_job(tag_t job, bool lock, LockedTasks* taken) {
     JOLV_FUNCTION_TRACE("lock_job");
     framed_diagnostic("Before", lock, "WKFJob", job);
     int status = 0;
     tag_t root = NULLTAG;
     JOLV_TRACED_CALL(status, WKF_ask_root_task(job, &root));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(job, lock));
-    if (status == 0) status = framed_diagnostic("After", lock, "WKFJob", job);
+    // a release goes on without the root task: the job itself and the tasks the lock took are known
+    if (status == 0 || !lock) {
+        int refreshed = 0;
+        JOLV_TRACED_CALL(refreshed, PRV_refresh(job, lock));
+        if (refreshed == 0) refreshed = framed_diagnostic("After", lock, "WKFJob", job);
+        if (status == 0) status = refreshed;
+    }
     if (root != NULLTAG && (status == 0 || !lock)) {
-        int tree = lock_task(root, lock);
+        int tree = lock_task(root, lock, taken);
         if (status == 0) status = tree;
+    }
+    if (!lock) {
+        int rest = release_rest(taken);
+        if (status == 0) status = rest;
     }
     JOLV_FUNCTION_EXIT();
     return status;
 }
 
-int lock_task(tag_t task, bool lock) {
+int lock_task(tag_t task, bool lock, LockedTasks* taken) {
     JOLV_FUNCTION_TRACE("lock_task");
     int status = framed_diagnostic("Before", lock, "WKFTask", task);
     if (lock) {
         if (status == 0) status = PRV_refresh(task, true);
-        if (status == 0) status = lock_subtasks(task);
+        if (status == 0 && taken) taken->push_back(task);
+        if (status == 0) status = lock_subtasks(task, taken);
     } else {
+        forget(taken, task);
         int released = PRV_refresh(task, false);
         if (status == 0) status = released;
-        status = unlock_subtasks(task, status);
+        status = unlock_subtasks(task, status, taken);
     }
     JOLV_FUNCTION_EXIT();
     return status;

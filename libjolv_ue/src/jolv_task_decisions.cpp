@@ -221,7 +221,8 @@ int set_decision_steps(tag_t job, tag_t givenTask, const char* levelName, int de
     if (status != 0) return status;
     std::printf("current level = %s\n", currentName.get());
     *reviewTaskFound = true;
-    status = lock_job(job, true);
+    LockedTasks taken;
+    status = lock_job(job, true, &taken);
     const int lockStatus = status;
     JOLV_TRACE("now look if the right level is active and approve");
     tag_t signoffTask = NULLTAG;
@@ -232,7 +233,7 @@ int set_decision_steps(tag_t job, tag_t givenTask, const char* levelName, int de
     int closing = refresh_and_show(job, status, signoffTask,
                                    "after refresh entire job - state of perform-signoffs task = %s\n",
                                    "state of perform-signoffs task = %s\n");
-    int unlocked = lock_job(job, false);
+    int unlocked = lock_job(job, false, &taken);
     return first_failure(first_failure(status, closing), unlocked);
 }
 
@@ -378,10 +379,11 @@ int JOLV_complete_task(tag_t job, tag_t givenTask, const char* taskName, const c
     if (status != 0) return status;
     std::printf("current task = %s\n", name.get());
     if (task == NULLTAG) return 0;
-    status = lock_job(job, true);
+    LockedTasks taken;
+    status = lock_job(job, true, &taken);
     JOLV_TRACE("now look if the right level is active and approve");
     if (!name_matches(taskName, name.text)) {
-        int unlocked = lock_job(job, false);
+        int unlocked = lock_job(job, false, &taken);
         return first_failure(status, unlocked);
     }
     JOLV_TRACE("complete the task if current task is the right one");
@@ -390,7 +392,7 @@ int JOLV_complete_task(tag_t job, tag_t givenTask, const char* taskName, const c
     if (done) *done = status == 0;
     int closing = refresh_and_show(job, status, task, "after refresh entire job - state of do-task = %s\n",
                                    "state of do task = %s\n");
-    int unlocked = lock_job(job, false);
+    int unlocked = lock_job(job, false, &taken);
     return first_failure(first_failure(status, closing), unlocked);
 }
 

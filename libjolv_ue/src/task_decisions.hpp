@@ -4,6 +4,8 @@
 #pragma once
 #include <velmora/base.h>
 
+#include <vector>
+
 // Task kinds, as WKF_get_type_tasks takes them.
 constexpr int kDoTaskKind = 0;      // eWKFDoTask
 constexpr int kReviewTaskKind = 1;  // eWKFReviewTask
@@ -35,9 +37,15 @@ int HasTaskState(tag_t task, int state, bool* inState);
 // Whether the object is a workflow task or a job; always 0 (a failed query answers false).
 int JOLV_CheckSubtask(tag_t object, bool* isTaskOrJob);
 
-// The modify lock on the job, its root task and, depth first, every subtask (lock false: released).
-int lock_job(tag_t job, bool lock);
-int lock_task(tag_t task, bool lock);
+// The tasks whose modify lock a lock of the job took, in the order taken. The release of the job takes each
+// out as it releases it and then releases those still held, so that a failing call of its walk back through
+// the tree (the root task's look-up, a subtask list) leaves none of them locked.
+using LockedTasks = std::vector<tag_t>;
+
+// The modify lock on the job, its root task and, depth first, every subtask (lock false: released); the
+// tasks locked are recorded in *taken and released from it (may be null).
+int lock_job(tag_t job, bool lock, LockedTasks* taken = nullptr);
+int lock_task(tag_t task, bool lock, LockedTasks* taken = nullptr);
 // Logs the object's load state, lock kind and who holds the lock.
 int verify_elo_lock(tag_t object);
 // Lists the error stack after a failed decision: 0 when the failure may be ignored (38015), else the status.

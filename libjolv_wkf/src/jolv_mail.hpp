@@ -25,7 +25,8 @@ int JOLV_create_recipient_lists(RecipientList* addresses, RecipientTagList* tags
 void JOLV_free_recipient_lists(RecipientList* addresses, RecipientTagList* tags);
 
 // Appends the address and its tag unless the list holds the address already (any letter
-// case) or there is no address; always 0.
+// case) or there is no address; 0, or HPA_ERR_NO_MEMORY (both lists as they were) when the
+// address cannot be copied or a list cannot grow.
 int JOLV_add_to_list(RecipientList* addresses, RecipientTagList* tags, const char* address, tag_t tag);
 
 // Platform status codes of the mail program.

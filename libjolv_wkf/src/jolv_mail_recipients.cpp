@@ -59,6 +59,7 @@ void JOLV_free_recipient_lists(RecipientList* addresses, RecipientTagList* tags)
 }
 
 int JOLV_add_to_list(RecipientList* addresses, RecipientTagList* tags, const char* address, tag_t tag) {
+    int status = 0;
     if (address) {
         if (holds_address(*addresses, address)) {
             JOLV_TRACE("%s already in recipient list - skipping\n", address);
@@ -71,9 +72,10 @@ int JOLV_add_to_list(RecipientList* addresses, RecipientTagList* tags, const cha
             } else {
                 HPA_free(copy);
                 JOLV_ERROR("No memory to add %s to the recipient list\n", address);
+                status = HPA_ERR_NO_MEMORY;
             }
         }
     }
     trace_count(*addresses);
-    return 0;
+    return status;
 }

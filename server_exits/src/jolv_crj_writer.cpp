@@ -412,18 +412,21 @@ int serve_target(Writer* w, int index, tag_t target, const std::vector<std::stri
     return status;
 }
 
-std::vector<std::string> split_types(const char* type) {
-    std::vector<std::string> names;
+// The names of the type list; HPA_ERR_NO_MEMORY when it cannot be split (no name then).
+int split_types(const char* type, std::vector<std::string>* names) {
     int count = 0;
     char** words = nullptr;
-    JOLV_splitItemString(type, ";", &count, &words);
+    if (JOLV_splitItemString(type, ";", &count, &words) != 0) {
+        JOLV_ERROR("No memory to split the type list %s\n", or_empty(type));
+        return HPA_ERR_NO_MEMORY;
+    }
     for (int i = 0; i < count; ++i) {
         JOLV_TRACE("spTypes[%d]=%s\n", i, or_empty(words[i]));
-        names.emplace_back(or_empty(words[i]));
+        names->emplace_back(or_empty(words[i]));
         HPA_free(words[i]);
     }
     HPA_free(words);
-    return names;
+    return 0;
 }
 
 // Step 9: "options.txt" with exactly the text given.
@@ -469,10 +472,11 @@ int JOLV_fct_CRJ_from_vantix(const char* destination_path, const char* type, con
     const bool all = is_true(all_types);
     JOLV_TRACE("szTyp <%s> szFileFlag <%s> szJobtype <%s>\n", or_empty(type), or_empty(file_flag), or_empty(jobtype));
     JOLV_TRACE("szFilePath <%s>\n", or_empty(destination_path));
-    std::vector<std::string> types = split_types(type);
+    std::vector<std::string> types;
+    int status = split_types(type, &types);
     Writer w;
     w.file_only_pid = bFileOnlyPid;
-    int status = make_job_directory(or_empty(destination_path), &w, job_directory);
+    if (status == 0) status = make_job_directory(or_empty(destination_path), &w, job_directory);
     if (status != 0) {
         JOLV_FUNCTION_EXIT();
         return status;

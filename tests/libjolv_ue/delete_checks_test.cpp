@@ -290,6 +290,20 @@ TEST_F(DeleteChecksTest, NamesStayInsideTheBackupDirectory) {
     EXPECT_EQ(count_lines(delete_log()), 4);
 }
 
+TEST_F(DeleteChecksTest, ControlCharactersInDatasetAndHolderNamesBecomeUnderscoresInTheFolder) {
+    for (const auto& n : jolvtest::kControlCharacterNames) {
+        const std::string level = n.level;
+        tag_t named = dataset("X", n.name, NULLTAG, {"f.txt"});
+        tag_t held = dataset("X", "held", VT_create_workspace_object("Folder", n.name), {"f.txt"}, "ROMB_reference");
+        EXPECT_EQ(delete_object("X", named), 0) << level;
+        EXPECT_EQ(delete_object("X", held), 0) << level;
+        const Texts files = backups();
+        for (const std::string& f : {"/anna/" + level + "/" + kStamp + "/f.txt", "/" + level + "/held/" + kStamp + "/f.txt"})
+            EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f << " not among the backups";
+    }
+    for (const std::string& f : backups()) EXPECT_FALSE(jolvtest::holds_control_character(f)) << f;
+}
+
 TEST_F(DeleteChecksTest, DeleteLogAndPathLengths) {
     JOLV_SetDisableLocPrefCache(true);
     mkdir(backup.c_str(), 0700);

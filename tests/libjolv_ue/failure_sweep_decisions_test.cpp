@@ -14,8 +14,11 @@
 #include <velmora/kdb.h>
 #include <velmora/rqs.h>
 
+#include <algorithm>
 #include <cstdarg>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "dispatcher_internal.hpp"
 #include "failure_sweep.hpp"
@@ -229,5 +232,94 @@ std::vector<SweepCase> cases() {
 }
 
 TEST_F(FailureSweep, DecisionCallsFailingInTurn) { sweep(cases()); }
+
+// The objects of the world (made from its item on) that the server session holds locked.
+std::vector<tag_t> locked_by_session(tag_t first) {
+    const tag_t newest = VT_create_workspace_object("Folder", "newest");
+    std::vector<tag_t> locked;
+    for (tag_t t = first; t < newest; ++t)
+        if (VT_lock_holder(t) == 1) locked.push_back(t);
+    return locked;
+}
+
+// The decisions and completions with each of their calls failing in turn: whatever fails, the release at
+// their end leaves nothing locked that was not locked before (but an object whose own release the platform
+// refused), and a failure in the release walk is the result.
+TEST_F(FailureSweep, TheReleaseAfterADecisionLeavesNothingLocked) {
+    int status = 0;
+    const SweepCase walk{"lock_job (unlock)", with_locked_job, [](World& w) { return lock_job(w.task, false); },
+                         Rule::Fails};
+    const long walk_calls = run_once(walk, 0, &status);
+    ASSERT_EQ(status, 0);
+    const struct {
+        const char* function;
+        std::function<int(World&)> run;
+    } decisions[] = {
+        {"JOLV_set_decision (approve)",
+         [](World& w) {
+             bool found = false;
+             return JOLV_set_decision(w.task, NULLTAG, "any", 89, "ok", &found);
+         }},
+        {"JOLV_set_decision (another level)",
+         [](World& w) {
+             bool found = false;
+             return JOLV_set_decision(w.task, NULLTAG, "L9", 89, "ok", &found);
+         }},
+        {"JOLV_complete_task",
+         [](World& w) {
+             bool done = false;
+             return JOLV_complete_task(w.task, NULLTAG, "any", "ok", false, &done);
+         }},
+        {"JOLV_complete_task (another task)",
+         [](World& w) {
+             bool done = false;
+             return JOLV_complete_task(w.task, NULLTAG, "D9", "ok", false, &done);
+         }},
+        {"JOLV_complete_task (comment only)",
+         [](World& w) {
+             bool done = false;
+             return JOLV_complete_task(w.task, w.rev, "D1", "ok", true, &done);
+         }},
+        {"ProcessJobDirectly (complete)",
+         [](World& w) { return ProcessJobDirectly(w.task, w.folder, NULLTAG, "complete", "ok"); }},
+    };
+    for (const auto& d : decisions) {
+        std::vector<tag_t> before, after;
+        const SweepCase c{d.function, with_running_job, [&](World& w) {
+                              before = locked_by_session(w.item);
+                              int rc = d.run(w);
+                              after = locked_by_session(w.item);
+                              return rc;
+                          },
+                          Rule::GoesOn};
+        run_once(c, 0, &status);
+        const long calls = run_once(c, 0, &status);
+        ASSERT_EQ(status, 0) << d.function;
+        ASSERT_EQ(after, before) << d.function << " without any failure";
+        // The walk is the last of the calls: the job's diagnostic (only logged), its root task, its release.
+        const long walk_from = calls - walk_calls + 1;
+        for (long nth = 1; nth <= calls; ++nth) {
+            FailedCall failed;
+            run_once(c, nth, &status, &failed);
+            if (failed.function.empty()) continue;
+            const std::string where = std::string(d.function) + " with call " + std::to_string(nth) + " (" +
+                                      failed.function + "#" + std::to_string(failed.occurrence) + ") failing";
+            if (nth == walk_from) {
+                EXPECT_EQ(failed.function, "ELM_describe") << where << ": the walk starts here";
+            }
+            if (nth == walk_from + 5) {
+                EXPECT_EQ(failed.function, "WKF_ask_root_task") << where;
+            }
+            std::vector<tag_t> still;
+            for (tag_t t : after)
+                if (std::find(before.begin(), before.end(), t) == before.end()) still.push_back(t);
+            const size_t refused = failed.function == "PRV_refresh" ? 1 : 0;  // its own release refused
+            EXPECT_LE(still.size(), refused) << where << ": " << still.size() << " object(s) left locked";
+            if (nth < walk_from) continue;
+            const bool only_logged = nth < walk_from + 4 || failed.function == "QDK_date_to_string";
+            EXPECT_EQ(status, only_logged ? 0 : 919999) << where;
+        }
+    }
+}
 
 }  // namespace

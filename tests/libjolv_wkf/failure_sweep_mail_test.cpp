@@ -40,9 +40,10 @@ int add_three(World&) {
     RecipientTagList tags{};
     int status = JOLV_create_recipient_lists(&addresses, &tags);
     if (status) return status;
-    for (const char* a : {"a@x", "A@x", "b@x"}) JOLV_add_to_list(&addresses, &tags, a, NULLTAG);
+    for (const char* a : {"a@x", "A@x", "b@x"})
+        if (status == 0) status = JOLV_add_to_list(&addresses, &tags, a, NULLTAG);
     JOLV_free_recipient_lists(&addresses, &tags);
-    return 0;
+    return status;
 }
 
 // Users u1 (Design) and u2 in Eng, u3 in Ops, each with a mail address; an alias list A [u1, Ops,
@@ -105,8 +106,7 @@ void with_template(World& w) {
 
 std::vector<SweepCase> cases() {
     return {
-        {"JOLV_create_recipient_lists (and JOLV_add_to_list)", [](World&) {}, add_three, Rule::Fails, "", 0,
-         "HPA_alloc#3 HPA_alloc#4 HPA_alloc#5 "},
+        {"JOLV_create_recipient_lists (and JOLV_add_to_list)", [](World&) {}, add_three, Rule::Fails},
         {"JOLV_mail_send_os_mail", with_mail_program,
          [](World& w) {
              std::string body = w.dir + "/body.txt";

@@ -252,6 +252,25 @@ TEST_F(MailHandlerTest, RecipientsFallBackOrFail) {
     EXPECT_EQ(mails().size(), 3u) << "nothing sent";
 }
 
+TEST_F(MailHandlerTest, ARecipientListThatCannotGrowEndsTheHandlerWithoutMail) {
+    Texts arguments = {"-report=review"};
+    for (int i = 0; i <= kRecipientListInitialRoom; ++i) arguments.push_back("-recipient=OS:u" + std::to_string(i) + "@x");
+    const std::string last = "u" + std::to_string(kRecipientListInitialRoom) + "@x";
+    for (long array : {1, 2}) {  // the address array, then the tag array
+        SCOPED_TRACE(array);
+        VT_fail_call("HPA_realloc", array, HPA_ERR_NO_MEMORY);
+        const int before = count_in_log("No memory to add " + last + " to the recipient list\n");
+        EXPECT_EQ(send(arguments), HPA_ERR_NO_MEMORY);
+        VT_clear_failures();
+        EXPECT_EQ(count_in_log("No memory to add " + last + " to the recipient list\n"), before + 1) << log();
+        EXPECT_TRUE(mails().empty()) << "none of the others is mailed";
+        EXPECT_EQ(sent_envelopes(), 0);
+        EXPECT_EQ(left_behind(), Texts{});
+    }
+    ASSERT_EQ(send(arguments), 0);
+    EXPECT_EQ(mails().size(), static_cast<size_t>(kRecipientListInitialRoom) + 1);
+}
+
 TEST_F(MailHandlerTest, NoAddressAtAllSendsNothing) {
     tag_t team = NULLTAG;
     WKF_ask_sub_task(level, "select-signoff-team", &team);

@@ -73,17 +73,17 @@ TEST_F(RecipientListTest, AnAllocationFailureLeavesBothCountsEqual) {
     for (int i = 0; i < 16; ++i) JOLV_add_to_list(&r.addresses, &r.tags, ("u" + std::to_string(i)).c_str(), 0);
     // The tag array cannot grow after the address array has.
     VT_fail_call("HPA_realloc", 2, HPA_ERR_NO_MEMORY);
-    EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, "late@x", 1), 0);
+    EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, "late@x", 1), HPA_ERR_NO_MEMORY);
     EXPECT_EQ(r.addresses.count, 16);
     EXPECT_EQ(r.tags.count, 16);
     EXPECT_EQ(count_in_log("No memory to add late@x to the recipient list\n"), 1) << log();
     // The copy of the address cannot be made.
     VT_fail_call("HPA_alloc", 1, HPA_ERR_NO_MEMORY);
-    EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, "later@x", 1), 0);
+    EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, "later@x", 1), HPA_ERR_NO_MEMORY);
     EXPECT_EQ(r.addresses.count, 16);
     EXPECT_EQ(r.tags.count, 16);
     // Once memory is back the address goes in.
-    JOLV_add_to_list(&r.addresses, &r.tags, "late@x", 1);
+    EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, "late@x", 1), 0);
     EXPECT_EQ(r.addresses.count, 17);
     EXPECT_EQ(r.tags.count, 17);
 }

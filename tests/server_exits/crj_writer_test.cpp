@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "file_tree.hpp"
 #include "jolv_crj_writer.hpp"
 #include "objects_fixture.hpp"
 
@@ -157,6 +158,28 @@ TEST_F(CrjWriterTest, ZeroTargetsAndADirectoryOfTheSameSecond) {
     EXPECT_STREQ(VT_error_text(VT_error_count() - 1), "JOLV_fct_CRJ_from_vantix");
     EXPECT_NE(log().find("ERROR: Unable to create directory " + dest + "/"), std::string::npos) << log();
     EXPECT_STREQ(directory, "");
+}
+
+TEST_F(CrjWriterTest, ATypeListThatCannotBeSplitEndsTheWriterBeforeAnyFile) {
+    Call c;
+    c.targets = {item.revs[0]};
+    // The first two allocations are the test's target array and the target's id string for the log; the
+    // next five split "NQPART;NQMASTER": the copy of the list, the word array, the word buffer and the two
+    // names.
+    for (long nth = 3; nth <= 7; ++nth) {
+        SCOPED_TRACE(nth);
+        rmdir_all();
+        const int before = count_in_log("No memory to split the type list NQPART;NQMASTER\n");
+        VT_fail_call("HPA_alloc", nth, HPA_ERR_NO_MEMORY);
+        EXPECT_EQ(write(c), HPA_ERR_NO_MEMORY);
+        VT_clear_failures();
+        EXPECT_EQ(count_in_log("No memory to split the type list NQPART;NQMASTER\n"), before + 1) << log();
+        EXPECT_STREQ(directory, "") << "no job directory";
+        EXPECT_EQ(jolvtest::files_below(dest), std::vector<std::string>{}) << "no options.txt, no job file";
+    }
+    VT_fail_call("HPA_alloc", 8, HPA_ERR_NO_MEMORY);
+    ASSERT_EQ(write(c), 0) << "the list is split: " << log();
+    EXPECT_EQ(job("options.txt"), "opts");
 }
 
 TEST_F(CrjWriterTest, AFailingFirstGroupNameQueryIsNotHiddenByTheParentQuery) {

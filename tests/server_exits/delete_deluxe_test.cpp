@@ -221,6 +221,22 @@ TEST_F(DeleteDeluxeTest, TheTypeListAndTheBackupSetting) {
     EXPECT_EQ(run({cat}), 919502) << "the 13 defaults again";
 }
 
+TEST_F(DeleteDeluxeTest, ControlCharactersInDatasetAndHolderNamesBecomeUnderscoresInTheFolder) {
+    for (const auto& n : kControlCharacterNames) {
+        const std::string level = n.level;
+        tag_t named = dataset("X", n.name, NULLTAG, {"f.txt"});
+        tag_t held = dataset("X", "held", VT_create_workspace_object("Folder", n.name), {"f.txt"}, "ROMB_reference");
+        EXPECT_EQ(run({named, held}), 0) << level;
+        const Texts files = backups();
+        for (const std::string& folder : {"/B/jdoe/" + level + "/", "/B/" + level + "/held/"}) {
+            const std::regex file(folder + kStamp + "/f\\.txt");
+            EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const std::string& f) { return std::regex_match(f, file); }))
+                << folder << " not among " << testing::PrintToString(files);
+        }
+    }
+    for (const std::string& f : backups()) EXPECT_FALSE(holds_control_character(f)) << f;
+}
+
 TEST_F(DeleteDeluxeTest, AFailingExportIsReturnedAndLaterDatasetsGetNoBackup) {
     tag_t first = dataset("X", "First", NULLTAG);
     tag_t second = dataset("X", "Second", NULLTAG);

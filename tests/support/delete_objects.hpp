@@ -10,6 +10,7 @@
 #include <velmora/testing_objects.h>
 #include <velmora/testing_structure.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,6 +26,20 @@ inline tag_t delete_test_dataset(const char* type, const char* name, tag_t holde
         VT_add_dataset_ref(ds, "file", DSK_PART_OF, VT_create_file_object(f.c_str(), f.c_str(), FXR_binary_file));
     if (holder) VT_relate(holder, ds, relation);
     return ds;
+}
+
+// Names with a control character and the folder level each gives in a backup folder.
+struct ControlCharacterName {
+    const char* name;
+    const char* level;
+};
+constexpr ControlCharacterName kControlCharacterNames[] = {
+    {"line\nfeed", "line_feed"}, {"tab\there", "tab_here"}, {"cr\rx", "cr_x"}};
+
+// Whether the path holds a control character (a byte below 0x20, or 0x7f).
+inline bool holds_control_character(const std::string& path) {
+    return std::any_of(path.begin(), path.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 // The revision 4711/A used in the assembly ASM/A.

@@ -21,7 +21,12 @@ int returned(int argc, char** argv) {
     return 0;
 }
 
-__attribute__((noinline, no_sanitize("address", "undefined"))) void write_through(int* volatile target) {
+// The address written through: read at run time from a volatile, so that no build can prove it null and drop
+// the write (a null constant let the optimizer make the function a bare return).
+int* volatile g_null_target = nullptr;
+
+__attribute__((noinline, no_sanitize("address", "undefined"))) void write_through() {
+    volatile int* target = g_null_target;
     *target = 1;
 }
 
@@ -39,6 +44,6 @@ int QDK_user_main(int argc, char** argv) {
     if (std::strcmp(what, "kfault") == 0) throw KFault(77);
     if (std::strcmp(what, "std_throw") == 0) throw std::runtime_error("broken input");
     if (std::strcmp(what, "other_throw") == 0) throw 5;
-    if (std::strcmp(what, "null_write") == 0) write_through(nullptr);
+    if (std::strcmp(what, "null_write") == 0) write_through();
     return returned(argc, argv);
 }
