@@ -32,7 +32,7 @@ void BM_StatusManager(benchmark::State& state) {
         jolvbench::bom_lines(n));
 }
 
-// R-1 with the revisions 1 ... R, each with a Text dataset "R-1 drawing <k>" as its specification.
+// R-1 with the revisions 1 ... R, each with a Text dataset "R-1 drawing <k>" held by the relation ROMB_specification.
 struct ManyRevisions : World {
     tag_t item = 0;
     void build(int revisions) {
