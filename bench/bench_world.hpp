@@ -126,12 +126,23 @@ inline double bom_lines(int n) { return 3.0 * n + 1; }
 // Runs `run` once per iteration on a world that `make` builds afresh (not timed) and reports the
 // platform calls of the last run per line (or revision: `units` of the world) as "calls_per_line", and
 // per run as "calls".
+// Pushes the world just built out of the processor's caches: a run starts from memory at every size, as
+// the server's does on a structure it loaded a while before, instead of from a cache that building a
+// small world left warm.
+inline void evict_caches() {
+    static std::vector<char> sweep(256u << 20);
+    for (size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<char>(sweep[i] + 1);
+    benchmark::DoNotOptimize(sweep.data());
+    benchmark::ClobberMemory();
+}
+
 template <class Make, class Run>
 void measure(benchmark::State& state, Make make, Run run, double units) {
     long calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
         make();
+        evict_caches();
         VT_reset_call_counts();
         state.ResumeTiming();
         run();

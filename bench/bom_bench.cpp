@@ -75,7 +75,10 @@ void BM_BomViewXmlExport(benchmark::State& state) {
 
 }  // namespace
 
-#define JOLV_BOM_BENCHMARK(name) BENCHMARK(name)->Arg(200)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)
+// The small size runs more often: its runs are short, and a ratio is only as steady as its divisor.
+#define JOLV_BOM_BENCHMARK(name)                                                        \
+    BENCHMARK(name)->Arg(200)->Iterations(30)->Unit(benchmark::kMillisecond);          \
+    BENCHMARK(name)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)
 JOLV_BOM_BENCHMARK(BM_PackAndResequenceBom);
 JOLV_BOM_BENCHMARK(BM_BomChildStatusCheck);
 JOLV_BOM_BENCHMARK(BM_BomPrecisionCheck);

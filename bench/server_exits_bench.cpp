@@ -61,7 +61,7 @@ void BM_ItemRename(benchmark::State& state) {
 
 }  // namespace
 
-// 20 and 200 children: at 2 000 one run takes many minutes, as the stand-in's KDB_referencers_of_instance
-// (asked for each status the run replaces) looks at every object of the store.
-BENCHMARK(BM_StatusManager)->Arg(20)->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ItemRename)->Arg(20)->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusManager)->Arg(200)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusManager)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemRename)->Arg(20)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemRename)->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -508,15 +508,23 @@ int CheckJob(tag_t revision, int statusCount, char** statuses, bool* inWorkflow)
 }
 
 int ComponentsListAdd(int* rowCount, BomComponentRow** rows, bool* added, tag_t parentRev, tag_t item, tag_t revision,
-                      const char* statusName, int result) {
+                      const char* statusName, int result, RowRevisions* recorded) {
     JOLV_FUNCTION_TRACE("ComponentsListAdd");
     *added = false;
-    for (int i = 0; revision != NULLTAG && i < *rowCount; ++i)
+    if (recorded && revision != NULLTAG && recorded->count(revision)) return 0;
+    for (int i = 0; !recorded && revision != NULLTAG && i < *rowCount; ++i)
         if ((*rows)[i].comp_rev == revision) return 0;
-    auto* grown = static_cast<BomComponentRow*>(HPA_realloc(*rows, (*rowCount + 1) * sizeof(BomComponentRow)));
-    if (!grown) {
-        DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
-        return HPA_ERR_NO_MEMORY;
+    // The block holds room for the next power of two of rows: a walk over many lines copies them a few
+    // times instead of once for every row.
+    BomComponentRow* grown = *rows;
+    const int count = *rowCount;
+    if (count == 0 || (count & (count - 1)) == 0) {
+        const size_t room = count == 0 ? 1 : 2 * static_cast<size_t>(count);
+        grown = static_cast<BomComponentRow*>(HPA_realloc(*rows, room * sizeof(BomComponentRow)));
+        if (!grown) {
+            DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
+            return HPA_ERR_NO_MEMORY;
+        }
     }
     BomComponentRow& row = grown[*rowCount];
     row.assy_rev = parentRev;
@@ -527,11 +535,12 @@ int ComponentsListAdd(int* rowCount, BomComponentRow** rows, bool* added, tag_t 
     *rows = grown;
     ++*rowCount;
     *added = true;
+    if (recorded && revision != NULLTAG) recorded->insert(revision);
     return 0;
 }
 
 int GetBOMLineChildrenByStatus(tag_t parentRev, tag_t line, int depth, const BomChildCheck& check, int* rowCount,
-                               BomComponentRow** rows) {
+                               BomComponentRow** rows, RowRevisions* recorded) {
     JOLV_FUNCTION_TRACE("GetBOMLineChildrenByStatus");
     int next = depth >= 1 ? depth - 1 : 0;
     int status = 0, count = 0;
@@ -550,16 +559,23 @@ int GetBOMLineChildrenByStatus(tag_t parentRev, tag_t line, int depth, const Bom
         status = judge_line(children[i], revision, check, statusName, &result);
         bool added = false;
         if (status == 0)
-            status = ComponentsListAdd(rowCount, rows, &added, parentRev, item, revision, statusName, result);
+            status = ComponentsListAdd(rowCount, rows, &added, parentRev, item, revision, statusName, result, recorded);
         if (status == 0 && added && (next > 0 || depth == 0))
-            status = GetBOMLineChildrenByStatus(revision, children[i], next, check, rowCount, rows);
+            status = GetBOMLineChildrenByStatus(revision, children[i], next, check, rowCount, rows, recorded);
     }
     HPA_free(children);
     return status;
 }
 
-int GetBomComponentsByStatus(tag_t bvr, const BomChildCheck& check, int* rowCount, BomComponentRow** rows) {
+int GetBomComponentsByStatus(tag_t bvr, const BomChildCheck& check, int* rowCount, BomComponentRow** rows,
+                             RowRevisions* recorded) {
     JOLV_FUNCTION_TRACE("GetBomComponentsByStatus");
+    RowRevisions own;
+    if (!recorded) {
+        for (int i = 0; i < *rowCount; ++i)
+            if ((*rows)[i].comp_rev != NULLTAG) own.insert((*rows)[i].comp_rev);
+        recorded = &own;
+    }
     int status = 0;
     tag_t window = NULLTAG, top = NULLTAG, topRevision = NULLTAG;
     JOLV_TRACED_CALL(status, ASB_create_window(&window));
@@ -569,7 +585,8 @@ int GetBomComponentsByStatus(tag_t bvr, const BomChildCheck& check, int* rowCoun
     if (status == 0) JOLV_TRACED_CALL(status, ASB_set_window_top_line_bvr(window, bvr, &top));
     if (status == 0) JOLV_TRACED_CALL(status, ASB_window_show_unconfigured(window));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tag(top, "bl_revision", &topRevision));
-    if (status == 0) status = GetBOMLineChildrenByStatus(topRevision, top, check.depth, check, rowCount, rows);
+    if (status == 0)
+        status = GetBOMLineChildrenByStatus(topRevision, top, check.depth, check, rowCount, rows, recorded);
     int closed = 0;
     JOLV_TRACED_CALL(closed, ASB_close_window(window));
     return status != 0 ? status : closed;
@@ -610,11 +627,12 @@ int CheckBomComps(const BomChildCheck& check, WKF_decision_t* decision) {
     JOLV_FUNCTION_TRACE("CheckBomComps");
     int status = 0, rowCount = 0;
     BomComponentRow* rows = nullptr;
+    RowRevisions recorded;
     for (int i = 0; status == 0 && i < check.targetCount; ++i) {
         std::vector<tag_t> bvrs;
         status = view_revisions_of(check.targets[i], check, &bvrs);
         for (size_t k = 0; status == 0 && k < bvrs.size(); ++k)
-            status = GetBomComponentsByStatus(bvrs[k], check, &rowCount, &rows);
+            status = GetBomComponentsByStatus(bvrs[k], check, &rowCount, &rows, &recorded);
     }
     JOLV_TRACE("iComponentsCount: %d\n", rowCount);
     *decision = WKF_go;

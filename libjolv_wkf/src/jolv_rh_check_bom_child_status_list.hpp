@@ -4,6 +4,8 @@
 #include <velmora/base.h>
 #include <velmora/wkf.h>
 
+#include <unordered_set>
+
 // The result of one component.
 enum {
     JOLV_COMP_CHECK_invalid_status = 0,
@@ -45,10 +47,14 @@ struct BomChildCheck {
 // to the job. Returns 0 or the first failing call's status.
 int CheckBomComps(const BomChildCheck& check, WKF_decision_t* decision);
 // The rows of the components below the view revision, walked in a window of the check's rule.
-int GetBomComponentsByStatus(tag_t bvr, const BomChildCheck& check, int* rowCount, BomComponentRow** rows);
+// The configured revisions the rows hold, kept beside them so that a walk over many lines finds an
+// existing row without looking through all of them.
+using RowRevisions = std::unordered_set<tag_t>;
+int GetBomComponentsByStatus(tag_t bvr, const BomChildCheck& check, int* rowCount, BomComponentRow** rows,
+                             RowRevisions* recorded = nullptr);
 // The rows of the line's children (parentRev their assembly), and below them to the depth (0: all levels).
 int GetBOMLineChildrenByStatus(tag_t parentRev, tag_t line, int depth, const BomChildCheck& check, int* rowCount,
-                               BomComponentRow** rows);
+                               BomComponentRow** rows, RowRevisions* recorded = nullptr);
 // Sets *result to JOLV_COMP_CHECK_valid_status when the line shows one of the values of a condition
 // "<attribute>:<value>,<value>..." as that property's display value (byte for byte).
 int CheckBomLineAttr(tag_t line, int conditionCount, char** conditions, int* result);
@@ -59,9 +65,11 @@ int increaseStrPtrArray(const char* text, int* count, char*** array);
 // Whether the revision is in another workflow whose release status is one of the list (or the list has $ANY).
 int CheckJob(tag_t revision, int statusCount, char** statuses, bool* inWorkflow);
 // Adds a row unless one of that configured revision exists (a line without one always gets its own);
-// 2002 (stored) when the rows cannot grow.
+// 2002 (stored) when the rows cannot grow. The rows are null (count 0) or made by this function, which
+// keeps room for a power of two of them. With RECORDED (the revisions of the rows) the rows are not
+// looked through, and a new row's revision is recorded there.
 int ComponentsListAdd(int* rowCount, BomComponentRow** rows, bool* added, tag_t parentRev, tag_t item, tag_t revision,
-                      const char* statusName, int result);
+                      const char* statusName, int result, RowRevisions* recorded = nullptr);
 // Writes the report of the rows (the invalid ones, or all with logAll) and attaches it to the job as the
 // reference dataset "RH-check-bom-child".
 int GenerateErrorReport(tag_t job, int rowCount, const char* viewType, const BomComponentRow* rows, bool logAll);

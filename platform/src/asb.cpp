@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 using namespace vstub;
 using namespace vstub::structure;
@@ -50,7 +51,7 @@ struct LineState {
     long index_stamp = -1;
 };
 
-std::map<tag_t, LineState> g_lines;
+std::unordered_map<tag_t, LineState> g_lines;  // entries stay in place while others are added
 const bool g_registered = (on_reset([] { g_lines.clear(); }), true);
 
 // Attribute ids are positions in this table, counted from 1.
@@ -511,8 +512,11 @@ int ASB_ask_window_config_rule(tag_t window, tag_t* rule) {
 int ASB_save_window(tag_t window) {
     if (int rc = enter(__func__)) return rc;
     if (!window_object(window)) return fail(ASB_not_a_window);
+    std::vector<tag_t> lines;  // saved in the order they were made
     for (const auto& entry : g_lines)
-        if (entry.second.window == window) save_line(entry.first, entry.second);
+        if (entry.second.window == window) lines.push_back(entry.first);
+    std::sort(lines.begin(), lines.end());
+    for (tag_t line : lines) save_line(line, g_lines[line]);
     return 0;
 }
 

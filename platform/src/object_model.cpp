@@ -420,13 +420,19 @@ std::vector<const Object*> relations_where(tag_t primary, tag_t secondary, tag_t
         std::vector<tag_t> t = tag_list(r, prop);
         return !t.empty() && t[0] == wanted;
     };
-    for (const auto& entry : store().objects) {
-        const Object& r = entry.second;
-        if (r.deleted || r.class_name != kRelation) continue;
-        if (matches(r, "primary_object", primary) && matches(r, "secondary_object", secondary) &&
-            matches(r, "relation_type", relation_type) && matches(r, "user_data", user_data))
-            out.push_back(&r);
+    auto wanted = [&](const Object& r) {
+        return !r.deleted && r.class_name == kRelation && matches(r, "primary_object", primary) &&
+               matches(r, "secondary_object", secondary) && matches(r, "relation_type", relation_type) &&
+               matches(r, "user_data", user_data);
+    };
+    // A relation holds each tag it is asked by: the holders of the first one given are all it can be.
+    if (tag_t key = primary ? primary : secondary ? secondary : relation_type ? relation_type : user_data) {
+        for (const Object* r : holders_of(key))
+            if (wanted(*r)) out.push_back(r);
+        return out;
     }
+    for (const auto& entry : store().objects)
+        if (wanted(entry.second)) out.push_back(&entry.second);
     return out;
 }
 
@@ -473,9 +479,13 @@ void link_new_object(Object& o) {
 }
 
 std::vector<Object*> objects_of_class(const std::string& class_name) {
+    std::vector<tag_t> tags;
+    for (const auto& [made_of, made] : store().tags_of_class)
+        if (class_is_a(made_of, class_name)) tags.insert(tags.end(), made.begin(), made.end());
+    std::sort(tags.begin(), tags.end());  // in creation order across the classes
     std::vector<Object*> out;
-    for (auto& entry : store().objects)
-        if (!entry.second.deleted && class_is_a(entry.second.class_name, class_name)) out.push_back(&entry.second);
+    for (tag_t tag : tags)
+        if (Object* o = find_object(tag)) out.push_back(o);
     return out;
 }
 

@@ -126,6 +126,8 @@ std::vector<const Object*> relations_where(tag_t primary, tag_t secondary, tag_t
 // Links a new item or revision: the revision to its item, master forms by relation.
 void link_new_object(Object& o);
 
+// The objects (not deleted) whose values hold the tag, in creation order.
+std::vector<const Object*> holders_of(tag_t object);
 // The objects (not deleted, the object itself left out) whose values hold the object, in creation order.
 std::vector<const Object*> objects_referring_to(tag_t object);
 // The first object that keeps the object from being deleted: one that refers to it, other than its

@@ -4,6 +4,7 @@
 #include "wkf_jobs.hpp"
 
 #include <algorithm>
+#include <set>
 
 namespace vstub {
 namespace objects {
@@ -31,17 +32,53 @@ bool cleared_by_deletion(const Object& referencer, const std::string& prop, cons
 
 }  // namespace
 
+namespace {
+
+bool holds_anywhere(const Object& o, tag_t object) {
+    for (const auto& p : o.props)
+        if (holds(p.second, object)) return true;
+    return false;
+}
+
+// Adds the objects whose values changed since the last question to the holders of what they hold now.
+// An object noted in the call going on stays noted: a writer in this call may still change it.
+void take_in_changed_owners() {
+    Store& s = store();
+    std::set<tag_t> still_changing;
+    for (tag_t owner : s.changed_owners) {
+        const Object* o = stored_object(owner);
+        if (!o) continue;
+        for (const auto& p : o->props)
+            for (tag_t held : p.second.tags) s.holders[held].insert(owner);
+        if (o->props.noted_in() == current_call()) still_changing.insert(owner);
+    }
+    s.changed_owners.assign(still_changing.begin(), still_changing.end());
+}
+
+}  // namespace
+
+std::vector<const Object*> holders_of(tag_t object) {
+    take_in_changed_owners();
+    std::vector<const Object*> out;
+    auto found = store().holders.find(object);
+    if (found == store().holders.end()) return out;
+    std::set<tag_t>& holders = found->second;
+    for (auto it = holders.begin(); it != holders.end();) {
+        const Object* o = stored_object(*it);
+        if (!o || !holds_anywhere(*o, object)) {  // erased, or no longer holding it
+            it = holders.erase(it);
+            continue;
+        }
+        if (!o->deleted) out.push_back(o);
+        ++it;
+    }
+    return out;
+}
+
 std::vector<const Object*> objects_referring_to(tag_t object) {
     std::vector<const Object*> out;
-    for (const auto& entry : store().objects) {
-        const Object& o = entry.second;
-        if (o.deleted || o.tag == object) continue;
-        for (const auto& p : o.props)
-            if (holds(p.second, object)) {
-                out.push_back(&o);
-                break;
-            }
-    }
+    for (const Object* o : holders_of(object))
+        if (o->tag != object) out.push_back(o);
     return out;
 }
 

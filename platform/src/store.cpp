@@ -3,7 +3,7 @@
 
 #include <velmora/dgn.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +34,8 @@ size_t Value::size() const {
     }
 }
 
+static unsigned long g_current_call = 1;  // the platform call going on
+
 static std::vector<std::function<void()>>& reset_hooks() {
     static std::vector<std::function<void()>> hooks;
     return hooks;
@@ -54,7 +56,7 @@ void reset_all() {
     fresh.types = std::move(s.types);
     fresh.class_of_tag = std::move(s.class_of_tag);
     fresh.type_of_tag = std::move(s.type_of_tag);
-    forget_found_objects();
+    fresh.slot_base = s.next_tag + 1;
     s = std::move(fresh);
     hpa_start_counting_anew();
     for (auto& fn : reset_hooks()) fn();
@@ -74,6 +76,7 @@ static long& call_count_of(const char* function) {
 }
 
 void count_call(const char* function) {
+    ++g_current_call;
     ++call_count_of(function);
     if (store().recording) store().record.push_back(function);
 }
@@ -102,6 +105,7 @@ static void run_call_hooks(const char* function, long n) {
 
 int enter(const char* function) {
     Store& s = store();
+    ++g_current_call;
     long n = ++call_count_of(function);
     if (s.recording) s.record.push_back(function);
     run_call_hooks(function, n);
@@ -129,44 +133,56 @@ void push_error(int severity, int code, const std::string& text) {
 tag_t new_tag() { return ++store().next_tag; }
 
 namespace {
-// Objects found last, per thread: calls on one object come in runs (a filter asks whether the
-// object can be loaded, then reads its properties). An entry is trusted only in the period in
-// which it was found; a reset or the erasure of an object starts a new period.
-std::atomic<unsigned long> g_object_period{1};
-struct FoundObject {
-    unsigned long period = 0;
-    tag_t tag = 0;
-    Object* object = nullptr;
-};
-thread_local FoundObject t_found;
+
+void take_slot(Store& s, Object& o) {
+    if (o.tag < s.slot_base) return;  // never: the tags of a reset's objects follow it
+    size_t slot = o.tag - s.slot_base;
+    if (slot >= s.object_slots.size()) s.object_slots.resize(std::max(slot + 1, 2 * s.object_slots.size()), nullptr);
+    s.object_slots[slot] = &o;
+}
 }  // namespace
 
-void forget_found_objects() { g_object_period.fetch_add(1, std::memory_order_relaxed); }
+unsigned long current_call() { return g_current_call; }
+
+void note_values_change(tag_t owner, unsigned long& noted) {
+    if (noted == g_current_call) return;
+    noted = g_current_call;
+    store().changed_owners.push_back(owner);
+}
 
 void erase_object(tag_t tag) {
-    forget_found_objects();
-    store().objects.erase(tag);
+    Store& s = store();
+    if (tag >= s.slot_base && tag - s.slot_base < s.object_slots.size()) s.object_slots[tag - s.slot_base] = nullptr;
+    s.objects.erase(tag);
+}
+
+Object* stored_object(tag_t tag) {
+    Store& s = store();
+    if (tag >= s.slot_base && tag - s.slot_base < s.object_slots.size()) return s.object_slots[tag - s.slot_base];
+    auto it = s.objects.find(tag);  // a tag outside the slots: looked up in the store itself
+    return it == s.objects.end() ? nullptr : &it->second;
 }
 
 Object* find_object(tag_t tag) {
-    unsigned long period = g_object_period.load(std::memory_order_relaxed);
-    Object* o = nullptr;
-    if (t_found.period == period && t_found.tag == tag) {
-        o = t_found.object;
-    } else {
-        auto it = store().objects.find(tag);
-        if (it == store().objects.end()) return nullptr;
-        o = &it->second;
-        t_found = {period, tag, o};
-    }
-    return o->deleted ? nullptr : o;
+    Object* o = stored_object(tag);
+    return o && !o->deleted ? o : nullptr;
+}
+
+Object& create_object_at(tag_t tag, const std::string& class_name) {
+    Store& s = store();
+    Object& o = s.objects[tag];
+    o.tag = tag;
+    o.class_name = class_name;
+    o.type_name = class_name;
+    o.props.set_owner(tag);
+    take_slot(s, o);
+    std::vector<tag_t>& of_class = s.tags_of_class[class_name];
+    of_class.insert(std::upper_bound(of_class.begin(), of_class.end(), tag), tag);
+    return o;
 }
 
 Object& create_object(const std::string& class_name, const std::string& type_name) {
-    tag_t t = new_tag();
-    Object& o = store().objects[t];
-    o.tag = t;
-    o.class_name = class_name;
+    Object& o = create_object_at(new_tag(), class_name);
     o.type_name = type_name;
     return o;
 }

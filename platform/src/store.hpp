@@ -12,7 +12,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vstub {
@@ -55,12 +57,72 @@ struct TypeDef {
 
 enum class LockHolder { None, ThisSession, OtherSession };
 
+using PropMap = std::map<std::string, Value>;
+
+// Notes that the values of OWNER may change in the current platform call; NOTED holds the call last
+// noted, so one call notes an object once.
+void note_values_change(tag_t owner, unsigned long& noted);
+
+// The current values of an object: a map of property name to value. Every access that can change a
+// value (a non-const look-up, iteration or assignment) notes its owner's change first, so the index of
+// referencers sees every write; reads through a const object note nothing.
+class Props {
+public:
+    using iterator = PropMap::iterator;
+    using const_iterator = PropMap::const_iterator;
+
+    Props() = default;
+    Props(const Props& other) : map_(other.map_) {}
+    Props& operator=(const Props& other) { return assign(other.map_); }
+    Props& operator=(const PropMap& values) { return assign(values); }
+    Props& operator=(PropMap&& values) {
+        changing();
+        map_ = std::move(values);
+        return *this;
+    }
+    operator const PropMap&() const { return map_; }
+
+    void set_owner(tag_t owner) { owner_ = owner; }
+    unsigned long noted_in() const { return noted_; }
+    // The map itself, for writers that take one.
+    PropMap& edit() { return changing(), map_; }
+
+    Value& operator[](const std::string& name) { return changing(), map_[name]; }
+    Value& at(const std::string& name) { return changing(), map_.at(name); }
+    const Value& at(const std::string& name) const { return map_.at(name); }
+    iterator find(const std::string& name) { return changing(), map_.find(name); }
+    const_iterator find(const std::string& name) const { return map_.find(name); }
+    iterator begin() { return changing(), map_.begin(); }
+    iterator end() { return map_.end(); }
+    const_iterator begin() const { return map_.begin(); }
+    const_iterator end() const { return map_.end(); }
+    size_t count(const std::string& name) const { return map_.count(name); }
+    size_t erase(const std::string& name) { return changing(), map_.erase(name); }
+    iterator erase(const_iterator at) { return changing(), map_.erase(at); }
+    size_t size() const { return map_.size(); }
+    bool empty() const { return map_.empty(); }
+    void clear() { changing(), map_.clear(); }
+
+private:
+    Props& assign(const PropMap& values) {
+        changing();
+        map_ = values;
+        return *this;
+    }
+    void changing() {
+        if (owner_) note_values_change(owner_, noted_);
+    }
+    PropMap map_;
+    tag_t owner_ = 0;           // the object whose values these are; 0 for a copy
+    unsigned long noted_ = 0;   // the platform call that last noted a change
+};
+
 struct Object {
     tag_t tag = 0;
     std::string class_name;
     std::string type_name;
-    std::map<std::string, Value> props;        // current (possibly unsaved) values
-    std::map<std::string, Value> saved_props;  // values as last saved
+    Props props;            // current (possibly unsaved) values
+    PropMap saved_props;    // values as last saved
     bool saved = false;       // exists in the database
     bool loaded = true;
     bool stub = false;        // replica stub: cannot be loaded
@@ -111,6 +173,16 @@ struct ErrorEntry {
 struct Store {
     tag_t next_tag = 1000;
     std::map<tag_t, Object> objects;
+    // The objects by tag, for find_object: the slot of a tag is tag - slot_base (null: none there).
+    std::vector<Object*> object_slots;
+    tag_t slot_base = 0;
+    // Who holds each tag in one of its values (any property, any element): a superset, as a holder is
+    // checked against its current values when asked; objects whose values changed since the last
+    // question (changed_owners) are added then.
+    std::unordered_map<tag_t, std::set<tag_t>> holders;
+    std::vector<tag_t> changed_owners;
+    // The tags of the objects made of each class, in creation order (erased ones too).
+    std::map<std::string, std::vector<tag_t>> tags_of_class;
     std::map<std::string, ClassDef> classes;
     std::map<std::string, TypeDef> types;
     std::map<tag_t, std::string> class_of_tag;  // class and type handles
@@ -193,9 +265,12 @@ std::string error_text(int code);
 // Object helpers shared by the modules.
 tag_t new_tag();
 Object* find_object(tag_t tag);          // null for unknown or deleted objects
+Object* stored_object(tag_t tag);        // null for unknown objects; deleted ones too
 void erase_object(tag_t tag);            // takes an object out of the store for good
-void forget_found_objects();             // find_object looks up afresh from here on
 Object& create_object(const std::string& class_name, const std::string& type_name);
+Object& create_object_at(tag_t tag, const std::string& class_name);  // under a tag of its own
+// The platform call going on: every counted call starts a new one.
+unsigned long current_call();
 bool class_is_a(const std::string& class_name, const std::string& ancestor);
 bool type_is_a(const std::string& type_name, const std::string& ancestor);
 tag_t class_tag(const std::string& class_name);  // 0 when unknown

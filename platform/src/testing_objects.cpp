@@ -286,7 +286,7 @@ tag_t VT_add_release_status(tag_t object, const char* status_name, date_s releas
     s.props["date_released"] = Value::of_date(released);
     s.saved_props = s.props;
     status_type_of()[s.tag] = str(status_name);
-    for (auto* props : {&o->props, &o->saved_props}) {
+    for (PropMap* props : {&o->props.edit(), &o->saved_props}) {
         Value& list = (*props)["release_status_list"];
         list.kind = Value::Tag;
         list.is_list = true;

@@ -18,10 +18,7 @@ template <class Def> tag_t add_named(std::vector<Def>& list, Def* existing, cons
 }
 // Users and groups are objects too, of the classes and types "User" and "Group", under their own tags.
 void as_object(tag_t tag, const char* class_name, std::map<std::string, Value> props) {
-    Object& o = store().objects[tag];
-    o.tag = tag;
-    o.class_name = class_name;
-    o.type_name = class_name;
+    Object& o = create_object_at(tag, class_name);
     o.saved = true;
     o.props = std::move(props);
     o.saved_props = o.props;

@@ -202,7 +202,7 @@ void store_attachments(std::map<std::string, Value>& props, const std::vector<At
 template <class Change> void change_attachments(const Task& task, Change change) {
     Object* o = find_object(task.tag);
     if (!o) return;
-    for (auto* props : {&o->props, &o->saved_props}) {
+    for (PropMap* props : {&o->props.edit(), &o->saved_props}) {
         std::vector<Attachment> list = stored_attachments(*props);
         change(list);
         store_attachments(*props, list);
