@@ -51,8 +51,52 @@ protected:
             HPA_free(p);
         return names;
     }
+    std::vector<tag_t> referencers(tag_t object) {
+        int n = 0, nc = 0;
+        tag_t *found = nullptr, *classes = nullptr;
+        int *levels = nullptr, *where = nullptr, *cl = nullptr, *cw = nullptr;
+        EXPECT_EQ(KDB_referencers_of_instance(object, 1, KDB_in_ds_and_db, &n, &found, &levels, &where, &nc, &classes,
+                                              &cl, &cw),
+                  0);
+        std::vector<tag_t> out(found, found + n);
+        for (void* p : {static_cast<void*>(found), static_cast<void*>(levels), static_cast<void*>(where),
+                        static_cast<void*>(classes), static_cast<void*>(cl), static_cast<void*>(cw)})
+            HPA_free(p);
+        return out;
+    }
     tag_t job = 0, root = 0, rev = 0, drawing = 0, attachments_ = 0, types_ = 0;
 };
+
+// Each answer follows the values as they are when asked: written, cleared, refreshed back to the saved
+// ones, or gone with their object; the referencers come in the order they were made.
+TEST_F(Referencers, TheAnswerFollowsEveryChangeOfTheValues) {
+    tag_t first = VT_create_workspace_object("Folder", "first"), second = VT_create_workspace_object("Folder", "second");
+    const tag_t other = VT_create_workspace_object("Text", "other");
+    EXPECT_EQ(referencers(drawing), std::vector<tag_t>{});
+    VT_set_prop_tags(second, "contents", 1, &drawing);
+    const tag_t both[] = {other, drawing};
+    VT_set_prop_tags(first, "contents", 2, both);
+    EXPECT_EQ(referencers(drawing), (std::vector<tag_t>{first, second}));
+
+    VT_set_prop_tags(first, "contents", 1, &other);
+    EXPECT_EQ(referencers(drawing), std::vector<tag_t>{second});
+    EXPECT_EQ(referencers(other), std::vector<tag_t>{first});
+
+    ASSERT_EQ(PRV_lock(first), 0);
+    ASSERT_EQ(PRV_set_value_tags(first, "contents", 2, both), 0);
+    EXPECT_EQ(referencers(drawing), (std::vector<tag_t>{first, second}));
+    ASSERT_EQ(PRV_refresh(first, false), 0);  // back to the saved contents: the other alone
+    EXPECT_EQ(referencers(drawing), std::vector<tag_t>{second});
+    EXPECT_EQ(referencers(other), std::vector<tag_t>{first});
+
+    VT_delete_object(second);
+    EXPECT_EQ(referencers(drawing), std::vector<tag_t>{});
+    tag_t relation = VT_relate(rev, drawing, "ROMB_specification");
+    EXPECT_EQ(referencers(drawing), std::vector<tag_t>{relation});
+    tag_t primary = 0;
+    EXPECT_EQ(LNK_ask_primary(relation, &primary), 0);
+    EXPECT_EQ(primary, rev);
+}
 
 TEST_F(Referencers, TasksRelationsFoldersAndAnchorsReferToTheObject) {
     VT_attach(root, drawing, WKF_reference_attachment);
