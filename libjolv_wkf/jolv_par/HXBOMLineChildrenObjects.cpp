@@ -81,28 +81,52 @@ int HXBOMLineChildrenObjects::renumber() {
     return 0;
 }
 
+void HXBOMLineChildrenObjects::indexLines() {
+    m_linesOfKey.clear();
+    m_linesOfNumber.clear();
+    for (int k = 0; k < m_iBomLineObjCount; ++k) {
+        m_linesOfKey[line(k).getCompareKey()].push_back(k);
+        m_linesOfNumber[line(k).getSequenceNumber()].insert(k);
+    }
+}
+
+void HXBOMLineChildrenObjects::renumberLine(int k, const std::string& number) {
+    HXBOMLineObject& l = line(k);
+    auto old = m_linesOfNumber.find(l.getSequenceNumber());
+    if (old != m_linesOfNumber.end()) old->second.erase(k);
+    l.setNewSequenceNumber(number);
+    m_linesOfNumber[l.getSequenceNumber()].insert(k);
+    if (m_pToCompare && k > m_iTurn && l.getSequenceNumber() == *m_pLeadNumber) m_pToCompare->insert(k);
+}
+
+// The lines after `after` of the compare key, in their order (a copy: renumbering leaves the keys alone,
+// but the caller may renumber while it walks them).
+std::vector<int> HXBOMLineChildrenObjects::laterLinesOfKey(const std::string& key, int after) {
+    auto found = m_linesOfKey.find(key);
+    if (found == m_linesOfKey.end()) return {};
+    const std::vector<int>& all = found->second;
+    return std::vector<int>(std::upper_bound(all.begin(), all.end(), after), all.end());
+}
+
 // The compared line shares the leading line's number but not its component: it takes a later line's
 // number of its own component, or the next number (with every later line of its component).
 void HXBOMLineChildrenObjects::resolveConflict(int leading, int compared) {
     HXBOMLineObject& lead = line(leading);
     HXBOMLineObject& comp = line(compared);
-    for (int k = compared + 1; k < m_iBomLineObjCount; ++k) {
+    const std::vector<int> later = laterLinesOfKey(comp.getCompareKey(), compared);
+    for (int k : later) {
         HXBOMLineObject& donor = line(k);
-        if (donor.getCompareKey() == comp.getCompareKey() && numbered(donor) &&
-            donor.getSequenceNumber() != comp.getSequenceNumber() &&
+        if (numbered(donor) && donor.getSequenceNumber() != comp.getSequenceNumber() &&
             donor.getSequenceNumber() != lead.getSequenceNumber() && donor.m_sSeqno != lead.m_sSeqno) {
-            comp.setNewSequenceNumber(std::string(donor.getSequenceNumber()));
+            renumberLine(compared, std::string(donor.getSequenceNumber()));
             return;
         }
     }
     std::string number;
     nextSequenceNumber(&number);
-    comp.setNewSequenceNumber(number);
-    for (int k = compared + 1; k < m_iBomLineObjCount; ++k) {
-        HXBOMLineObject& later = line(k);
-        if (later.getCompareKey() == comp.getCompareKey() && later.getSequenceNumber() != number)
-            later.setNewSequenceNumber(number);
-    }
+    renumberLine(compared, number);
+    for (int k : later)
+        if (line(k).getSequenceNumber() != number) renumberLine(k, number);
 }
 
 void HXBOMLineChildrenObjects::printLines() {
@@ -118,37 +142,51 @@ void HXBOMLineChildrenObjects::printLines() {
 // number; the later unnumbered lines of its component follow it.
 void HXBOMLineChildrenObjects::fillOpenLine(int open) {
     HXBOMLineObject& o = line(open);
+    const std::vector<int> later = laterLinesOfKey(o.getCompareKey(), open);
     bool given = false;
-    for (int k = open + 1; k < m_iBomLineObjCount && !given; ++k) {
-        HXBOMLineObject& later = line(k);
-        if (later.getCompareKey() == o.getCompareKey() && numbered(later)) {
-            o.setNewSequenceNumber(std::string(later.getSequenceNumber()));
+    for (size_t n = 0; n < later.size() && !given; ++n) {
+        HXBOMLineObject& numberedLater = line(later[n]);
+        if (numbered(numberedLater)) {
+            renumberLine(open, std::string(numberedLater.getSequenceNumber()));
             given = true;
         }
     }
     if (!given) {
         std::string number;
         nextSequenceNumber(&number);
-        o.setNewSequenceNumber(number);
+        renumberLine(open, number);
     }
-    for (int k = open + 1; k < m_iBomLineObjCount; ++k) {
-        HXBOMLineObject& later = line(k);
-        if (later.getCompareKey() == o.getCompareKey() && !numbered(later))
-            later.setNewSequenceNumber(std::string(o.getSequenceNumber()));
-    }
+    for (int k : later)
+        if (!numbered(line(k))) renumberLine(k, std::string(o.getSequenceNumber()));
 }
 
+// Each numbered line, in order, is compared with every later line that shares its component or its
+// number: the index gives those lines (every later line of its component, and of its number as the
+// comparison goes on), each judged as it stands when its turn comes.
 int HXBOMLineChildrenObjects::eliminateEqualSeqonoDifferentComponentsEqualComponentsDifferentSeqono() {
+    indexLines();
     for (int i = 0; i < m_iBomLineObjCount; ++i) {
         if (!numbered(line(i))) continue;
-        for (int j = i + 1; j < m_iBomLineObjCount; ++j) {
-            HXBOMLineObject& lead = line(i);
+        HXBOMLineObject& lead = line(i);
+        const std::string leadNumber = lead.getSequenceNumber();
+        std::set<int> toCompare;
+        for (int j : laterLinesOfKey(lead.getCompareKey(), i)) toCompare.insert(j);
+        const std::set<int>& sameNumber = m_linesOfNumber[leadNumber];
+        toCompare.insert(sameNumber.upper_bound(i), sameNumber.end());
+        m_pLeadNumber = &leadNumber;
+        m_pToCompare = &toCompare;
+        while (!toCompare.empty()) {
+            const int j = *toCompare.begin();
+            toCompare.erase(toCompare.begin());
+            m_iTurn = j;
             HXBOMLineObject& comp = line(j);
             bool sameComponent = comp.getCompareKey() == lead.getCompareKey();
-            bool sameNumber = comp.getSequenceNumber() == lead.getSequenceNumber();
-            if (sameComponent && !sameNumber) comp.setNewSequenceNumber(std::string(lead.getSequenceNumber()));
-            else if (!sameComponent && sameNumber) resolveConflict(i, j);
+            bool sameNumberNow = comp.getSequenceNumber() == leadNumber;
+            if (sameComponent && !sameNumberNow) renumberLine(j, leadNumber);
+            else if (!sameComponent && sameNumberNow) resolveConflict(i, j);
         }
+        m_pLeadNumber = nullptr;
+        m_pToCompare = nullptr;
         if (tracing()) printLines();
     }
     for (int i = 0; i < m_iBomLineObjCount; ++i)

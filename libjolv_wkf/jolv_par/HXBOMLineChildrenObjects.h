@@ -6,7 +6,9 @@
 #include <velmora/base.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class HXBOMLineChildrenObjects {
@@ -34,6 +36,20 @@ private:
     void resolveConflict(int leading, int compared);
     void fillOpenLine(int open);
     void printLines();
+    // The unsorted pass finds the lines it compares through two indexes instead of looking at every line
+    // for every line: the lines of each compare key, and the lines of each find number as it stands.
+    void indexLines();
+    void renumberLine(int k, const std::string& number);
+    std::vector<int> laterLinesOfKey(const std::string& key, int after);
+
+    std::unordered_map<std::string, std::vector<int>> m_linesOfKey;
+    std::unordered_map<std::string, std::set<int>> m_linesOfNumber;
+    // While a leading line is compared with the later lines: its number, the lines still to compare (a
+    // line after the one compared that is renumbered to the leading line's number joins them), and the
+    // line compared.
+    const std::string* m_pLeadNumber = nullptr;
+    std::set<int>* m_pToCompare = nullptr;
+    int m_iTurn = 0;
 
     int m_iBomLineObjCount = 0;
     std::vector<std::unique_ptr<HXBOMLineObject>> m_ppBomLineObj;

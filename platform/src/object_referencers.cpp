@@ -49,7 +49,10 @@ void take_in_changed_owners() {
         const Object* o = stored_object(owner);
         if (!o) continue;
         for (const auto& p : o->props)
-            for (tag_t held : p.second.tags) s.holders[held].insert(owner);
+            for (tag_t held : p.second.tags) {
+                std::vector<tag_t>& of_held = s.holders[held];
+                if (of_held.empty() || of_held.back() != owner) of_held.push_back(owner);
+            }
         if (o->props.noted_in() == current_call()) still_changing.insert(owner);
     }
     s.changed_owners.assign(still_changing.begin(), still_changing.end());
@@ -62,16 +65,18 @@ std::vector<const Object*> holders_of(tag_t object) {
     std::vector<const Object*> out;
     auto found = store().holders.find(object);
     if (found == store().holders.end()) return out;
-    std::set<tag_t>& holders = found->second;
-    for (auto it = holders.begin(); it != holders.end();) {
-        const Object* o = stored_object(*it);
-        if (!o || !holds_anywhere(*o, object)) {  // erased, or no longer holding it
-            it = holders.erase(it);
-            continue;
-        }
-        if (!o->deleted) out.push_back(o);
-        ++it;
-    }
+    std::vector<tag_t>& holders = found->second;
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    // Those erased or no longer holding it leave the list.
+    holders.erase(std::remove_if(holders.begin(), holders.end(),
+                                 [object](tag_t holder) {
+                                     const Object* o = stored_object(holder);
+                                     return !o || !holds_anywhere(*o, object);
+                                 }),
+                  holders.end());
+    for (tag_t holder : holders)
+        if (const Object* o = stored_object(holder); !o->deleted) out.push_back(o);
     return out;
 }
 

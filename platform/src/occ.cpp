@@ -74,10 +74,9 @@ int OCC_find_view_type(const char* name, tag_t* view_type) {
     if (int rc = enter(__func__)) return rc;
     if (!name || !view_type) return fail(33080);
     *view_type = 0;
-    for (const auto& entry : store().objects) {
-        const Object& o = entry.second;
-        if (!o.deleted && o.class_name == kViewTypeClass && string_prop(o, "name") == name) {
-            *view_type = o.tag;
+    for (const Object* o : objects::objects_of_class(kViewTypeClass)) {
+        if (o->class_name == kViewTypeClass && string_prop(*o, "name") == name) {
+            *view_type = o->tag;
             break;
         }
     }
@@ -259,12 +258,11 @@ int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions) {
     *revisions = nullptr;
     if (!object_of_class(bvr, kBvrClass)) return fail(OCC_not_a_bvr);
     std::vector<tag_t> owners;
-    for (const auto& entry : store().objects) {
-        const Object& o = entry.second;
-        if (o.deleted || !is_revision(o.tag)) continue;
-        for (tag_t t : tags_prop(o, kRevViewRevisions))
+    for (const Object* o : objects::holders_of(bvr)) {
+        if (!is_revision(o->tag)) continue;
+        for (tag_t t : tags_prop(*o, kRevViewRevisions))
             if (t == bvr) {
-                owners.push_back(o.tag);
+                owners.push_back(o->tag);
                 break;
             }
     }

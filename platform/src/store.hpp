@@ -179,7 +179,7 @@ struct Store {
     // Who holds each tag in one of its values (any property, any element): a superset, as a holder is
     // checked against its current values when asked; objects whose values changed since the last
     // question (changed_owners) are added then.
-    std::unordered_map<tag_t, std::set<tag_t>> holders;
+    std::unordered_map<tag_t, std::vector<tag_t>> holders;  // in no order, maybe twice, until asked
     std::vector<tag_t> changed_owners;
     // The tags of the objects made of each class, in creation order (erased ones too).
     std::map<std::string, std::vector<tag_t>> tags_of_class;

@@ -6,6 +6,10 @@
 
 #include "bom_structure_fixture.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
 namespace {
 
 using Rows = std::vector<std::pair<std::string, std::string>>;  // item id, find number
@@ -13,11 +17,11 @@ using Rows = std::vector<std::pair<std::string, std::string>>;  // item id, find
 class ChildrenTest : public jolvtest::BomStructureTest {
 protected:
     // Resequences the top's children; "id old->new status" of each line object, in list order.
-    std::vector<std::string> resequence(bool sort, const char* quantity = "") {
+    std::vector<std::string> resequence(bool sort, const char* quantity = "", int increment = 10) {
         tag_t line = open();
         HXBOMLineChildrenObjects children(line);
         testing::internal::CaptureStdout();
-        children.process(10, quantity, sort);
+        children.process(increment, quantity, sort);
         console = testing::internal::GetCapturedStdout();
         top_line = line;
         std::vector<std::string> out;
@@ -52,6 +56,86 @@ TEST_F(ChildrenTest, UnsortedRemovesConflictsAndKeepsWhatCanStay) {
         SetUp();
         children_of_top(c.children);
         EXPECT_EQ(resequence(false), c.expected) << c.name;
+    }
+}
+
+// The rules of the unsorted pass read plainly: every numbered line in turn against every later line,
+// each line's number as it stands. The pass must give what they give, line for line.
+struct PlainLine {
+    std::string id, seqno, newSeqno;
+    bool modified = false;
+    const std::string& number() const { return newSeqno.empty() ? seqno : newSeqno; }
+    bool numbered() const { return std::atoi(number().c_str()) != 0; }
+    void set(const std::string& n) {
+        newSeqno = n;
+        modified = true;
+    }
+};
+
+std::vector<std::string> plain_unsorted(const Rows& rows, int increment) {
+    std::vector<PlainLine> l;
+    int seqno = 0;
+    for (const auto& r : rows) {
+        l.push_back({r.first, r.second, std::string(), false});
+        seqno = std::max(seqno, std::atoi(r.second.c_str()));
+    }
+    const int n = static_cast<int>(l.size());
+    auto next = [&] { return std::to_string(seqno += increment); };
+    for (int i = 0; i < n; ++i) {
+        if (!l[i].numbered()) continue;
+        for (int j = i + 1; j < n; ++j) {
+            bool sameComponent = l[j].id == l[i].id, sameNumber = l[j].number() == l[i].number();
+            if (sameComponent && !sameNumber) {
+                l[j].set(l[i].number());
+            } else if (!sameComponent && sameNumber) {
+                bool given = false;
+                for (int k = j + 1; k < n && !given; ++k)
+                    if (l[k].id == l[j].id && l[k].numbered() && l[k].number() != l[j].number() &&
+                        l[k].number() != l[i].number() && l[k].seqno != l[i].seqno) {
+                        l[j].set(l[k].number());
+                        given = true;
+                    }
+                if (given) continue;
+                const std::string number = next();
+                l[j].set(number);
+                for (int k = j + 1; k < n; ++k)
+                    if (l[k].id == l[j].id && l[k].number() != number) l[k].set(number);
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (l[i].numbered()) continue;
+        bool given = false;
+        for (int k = i + 1; k < n && !given; ++k)
+            if (l[k].id == l[i].id && l[k].numbered()) {
+                l[i].set(l[k].number());
+                given = true;
+            }
+        if (!given) l[i].set(next());
+        for (int k = i + 1; k < n; ++k)
+            if (l[k].id == l[i].id && !l[k].numbered()) l[k].set(l[i].number());
+    }
+    std::vector<std::string> out;
+    for (const PlainLine& p : l)
+        out.push_back(p.id + " " + p.seqno + "->" + p.newSeqno + " " + (p.modified ? "modified" : "use existing"));
+    return out;
+}
+
+TEST_F(ChildrenTest, UnsortedGivesWhatEveryLineAgainstEveryLaterLineGives) {
+    std::mt19937 random(2026);
+    const char* const ids[] = {"P1", "P2", "P3"};
+    const char* const numbers[] = {"", "10", "20", "30", "40"};
+    for (int round = 0; round < 160; ++round) {
+        const int increment = round % 2 ? 10 : 0;  // 0: a new number can meet one in use
+        Rows rows;
+        for (int k = 0, n = 1 + static_cast<int>(random() % 9); k < n; ++k)
+            rows.push_back({ids[random() % 3], numbers[random() % 5]});
+        VT_reset();
+        SetUp();
+        for (const auto& r : rows) add(top, part(r.first), r.second.c_str());
+        std::string shown_rows;
+        for (const auto& r : rows) shown_rows += r.first + ":" + r.second + " ";
+        ASSERT_EQ(resequence(false, "", increment), plain_unsorted(rows, increment)) << shown_rows << increment;
     }
 }
 
