@@ -31,26 +31,14 @@ date_s midnight_of(int year, int month, int day) {
 
 }  // namespace
 
-CJOLV_Status1::CJOLV_Status1(const char* state)
-    : _cState(),
-      _tagRelState(0),
-      _dateRelease(),
-      _tagReleaseStatusAttribute(0),
-      _tagReleaseDateAttribute(0),
-      _iInitStatus(0) {
+CJOLV_Status1::CJOLV_Status1(const char* state) {
     JOLV_GetTime(&_dateRelease);
     _iInitStatus = Init(state);
 }
 
 // The date is the text up to its first blank: a time behind it is not read. A date the parse rejects
 // makes no status object (it would be dated 1 February 1970) and leaves the status unusable.
-CJOLV_Status1::CJOLV_Status1(const char* state, const char* pcRelState)
-    : _cState(),
-      _tagRelState(0),
-      _dateRelease(),
-      _tagReleaseStatusAttribute(0),
-      _tagReleaseDateAttribute(0),
-      _iInitStatus(0) {
+CJOLV_Status1::CJOLV_Status1(const char* state, const char* pcRelState) {
     const std::string text = pcRelState ? pcRelState : "";
     const std::string date = text.substr(0, text.find_first_of(" \t"));
     int month = 1, day = 1, year = 1970, hour = 0, minute = 0, second = 0;
@@ -66,13 +54,7 @@ CJOLV_Status1::CJOLV_Status1(const char* state, const char* pcRelState)
     _iInitStatus = rc;
 }
 
-CJOLV_Status1::CJOLV_Status1(const char* state, const date_s* date)
-    : _cState(),
-      _tagRelState(0),
-      _dateRelease(),
-      _tagReleaseStatusAttribute(0),
-      _tagReleaseDateAttribute(0),
-      _iInitStatus(0) {
+CJOLV_Status1::CJOLV_Status1(const char* state, const date_s* date) {
     if (date) _dateRelease = *date;
     _iInitStatus = Init(state);
 }

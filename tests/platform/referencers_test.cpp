@@ -31,39 +31,34 @@ protected:
         ASSERT_EQ(KDB_attr_id_of_attr("WKFTask", "attachments", &attachments_), 0);
         ASSERT_EQ(KDB_attr_id_of_attr("WKFTask", "attachment_types", &types_), 0);
     }
-    std::set<std::string> referencer_classes(tag_t object) {
+    // The referencers of the object and the names of their classes, as KDB_referencers_of_instance lists them.
+    struct Found {
+        std::vector<tag_t> objects;
+        std::set<std::string> classes;
+    };
+    Found referencers_found(tag_t object) {
         int n = 0, nc = 0;
         tag_t *found = nullptr, *classes = nullptr;
         int *levels = nullptr, *where = nullptr, *cl = nullptr, *cw = nullptr;
         EXPECT_EQ(KDB_referencers_of_instance(object, 1, KDB_in_ds_and_db, &n, &found, &levels, &where, &nc, &classes,
                                               &cl, &cw),
                   0);
-        std::set<std::string> names;
+        Found out;
+        out.objects.assign(found, found + n);
         for (int i = 0; i < nc; ++i) {
             char* name = nullptr;
             KDB_name_of_class(classes[i], &name);
-            names.insert(name ? name : "");
+            out.classes.insert(name ? name : "");
             HPA_free(name);
         }
         for (int i = 0; i < n; ++i) EXPECT_EQ(where[i], KDB_in_ds_and_db);
         for (void* p : {static_cast<void*>(found), static_cast<void*>(levels), static_cast<void*>(where),
                         static_cast<void*>(classes), static_cast<void*>(cl), static_cast<void*>(cw)})
             HPA_free(p);
-        return names;
-    }
-    std::vector<tag_t> referencers(tag_t object) {
-        int n = 0, nc = 0;
-        tag_t *found = nullptr, *classes = nullptr;
-        int *levels = nullptr, *where = nullptr, *cl = nullptr, *cw = nullptr;
-        EXPECT_EQ(KDB_referencers_of_instance(object, 1, KDB_in_ds_and_db, &n, &found, &levels, &where, &nc, &classes,
-                                              &cl, &cw),
-                  0);
-        std::vector<tag_t> out(found, found + n);
-        for (void* p : {static_cast<void*>(found), static_cast<void*>(levels), static_cast<void*>(where),
-                        static_cast<void*>(classes), static_cast<void*>(cl), static_cast<void*>(cw)})
-            HPA_free(p);
         return out;
     }
+    std::set<std::string> referencer_classes(tag_t object) { return referencers_found(object).classes; }
+    std::vector<tag_t> referencers(tag_t object) { return referencers_found(object).objects; }
     tag_t job = 0, root = 0, rev = 0, drawing = 0, attachments_ = 0, types_ = 0;
 };
 

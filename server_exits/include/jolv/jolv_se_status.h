@@ -38,12 +38,12 @@ private:
     int NameAndDate(tag_t nameAttribute);
     int RemoveStates(tag_t tagObj, tag_t spare);
 
-    char _cState[JOLV_STATUS_NAME_SIZE + 1];
-    tag_t _tagRelState;
-    date_s _dateRelease;
-    tag_t _tagReleaseStatusAttribute;
-    tag_t _tagReleaseDateAttribute;
-    int _iInitStatus;  // 0, or why the status could not be made
+    char _cState[JOLV_STATUS_NAME_SIZE + 1] = {};
+    tag_t _tagRelState = 0;
+    date_s _dateRelease = {};
+    tag_t _tagReleaseStatusAttribute = 0;
+    tag_t _tagReleaseDateAttribute = 0;
+    int _iInitStatus = 0;  // 0, or why the status could not be made
 };
 
 class JOLV_API CJOLV_Status {
