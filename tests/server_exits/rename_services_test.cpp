@@ -140,16 +140,16 @@ TEST_F(RenameServices, EmptyNewNameNamesTheItemAndWhatIsNamedLikeItByTheNewId) {
     rename_settings({"ChangeObjectName.Item.ROMB_reference.Text=2", "ChangeObjectName.Item.ROMB_specification.Text=3",
                      "ChangeObjectName.Item.ROMB_reference.Sheet=4"});
     tag_t dataset = object("Text", "Bracket");
-    tag_t specification = object("Text", "Bracket");
+    tag_t mode3_text = object("Text", "Bracket");
     tag_t form = object("Sheet", "Bracket");
     VT_relate(abc.item, dataset, "ROMB_reference");
-    VT_relate(abc.item, specification, "ROMB_specification");
+    VT_relate(abc.item, mode3_text, "ROMB_specification");
     VT_relate(abc.item, form, "ROMB_reference");
     ASSERT_EQ(rename("XYZ-200", ""), 0) << log();
     EXPECT_EQ(item_id(), "XYZ-200");
     EXPECT_EQ(name_of(abc.item), "XYZ-200");
     EXPECT_EQ(name_of(dataset), "XYZ-200") << "mode 2";
-    EXPECT_EQ(name_of(specification), "XYZ-200") << "mode 3";
+    EXPECT_EQ(name_of(mode3_text), "XYZ-200") << "mode 3";
     EXPECT_EQ(name_of(form), "XYZ-200") << "mode 4";
     for (int i = 0; i < abc.rev_count; ++i) EXPECT_EQ(name_of(abc.revs[i]), "XYZ-200");
     EXPECT_EQ(name_of(drawing), "XYZ-200 drawing") << "the substitution as before";
