@@ -25,12 +25,7 @@ function(jolv_library name)
   target_include_directories(${name} PUBLIC ${ARG_FOLDER}/include PRIVATE ${ARG_FOLDER}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
-  if(JOLV_SANITIZE)
-    # Sanitizer runtimes resolve at load time in the host process.
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  else()
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  endif()
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
   jolv_apply_common(${name})
 endfunction()
 

@@ -3,9 +3,11 @@
 # build tree's vlserver load the installed libjolv with only the platform's folder on the library path,
 # so the suite's libraries can be found only through their RUNPATH. The archiver library stands for an
 # outside library of the server, like the platform: it sits in the platform's folder, not in the prefix.
-#   install_test.sh BUILD_DIR VLSERVER PLATFORM_LIBRARY ARCHIVER_LIBRARY
+# Last, a host built without sanitizers loads every installed library the same way, unless the build is a
+# sanitizer build (BUILD_KIND "sanitized"), whose libraries only a sanitized host can load.
+#   install_test.sh BUILD_DIR VLSERVER PLATFORM_LIBRARY ARCHIVER_LIBRARY PLAIN_HOST plain|sanitized
 set -euo pipefail
-build=$1 vlserver=$2 platform_library=$3 archiver_library=$4
+build=$1 vlserver=$2 platform_library=$3 archiver_library=$4 plain_host=$5 build_kind=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/jolv
@@ -50,5 +52,16 @@ for lib in libjolv_basetool libjolv_qdktool libjolv_wkf libjolv_se; do
 done
 if grep -h "calling init: " "$work"/ld.* | grep -v "$prefix/lib/" | grep -q "/libjolv"; then
   fail "a suite library was loaded from outside the prefix"
+fi
+
+if [ "$build_kind" = plain ]; then
+  unset ASAN_OPTIONS
+  installed=()
+  for lib in $libraries; do installed+=("$prefix/lib/$lib"); done
+  "$plain_host" "${installed[@]}" > "$work/plain.txt" 2>&1 ||
+    { cat "$work/plain.txt"; fail "a host built without sanitizers cannot load the installed libraries"; }
+  echo "the installed libraries load into a host built without sanitizers"
+else
+  echo "a sanitizer build: its libraries load only into a sanitized host, the plain host is not tried"
 fi
 echo "install layout and start from $prefix: ok"

@@ -57,6 +57,8 @@ protected:
         const char* file_flag = "false";
         const char* user_flag = "currentUserId";
         const char* options = "opts";
+        // Set as a new vector each time: GCC 12 at -O3 takes the list assignment into an empty vector for a
+        // memmove to null (-Wnonnull).
         std::vector<tag_t> targets;
     };
     int write(const Call& c) {
@@ -91,7 +93,7 @@ protected:
 
 TEST_F(CrjWriterTest, OneFilePerMatchingDatasetOfTheFirstTypeThatYieldsOne) {
     Call c;
-    c.targets = {item.revs[0]};
+    c.targets = std::vector<tag_t>{item.revs[0]};
     ASSERT_EQ(write(c), 0) << log();
     EXPECT_TRUE(std::regex_match(directory, std::regex(dest + "/[0-9]{14}u100"))) << directory;
     EXPECT_EQ(job("4711_A_001.job"), header("NQPART") + "-obj=d1\n-rel=ROMB_specification\n");
@@ -107,7 +109,7 @@ TEST_F(CrjWriterTest, OneFilePerMatchingDatasetOfTheFirstTypeThatYieldsOne) {
 TEST_F(CrjWriterTest, TheItemFileAndOneFilePerTargetAndType) {
     Call c;
     c.types = "Item";
-    c.targets = {item.revs[0]};
+    c.targets = std::vector<tag_t>{item.revs[0]};
     ASSERT_EQ(write(c), 0) << log();
     EXPECT_EQ(job("4711_A_001.job"), header("Item") + "-obj=Lever\n-rel=\n");
     rmdir_all();
@@ -123,7 +125,7 @@ TEST_F(CrjWriterTest, TheItemFileAndOneFilePerTargetAndType) {
 TEST_F(CrjWriterTest, LineBreaksInValuesBecomeBlanksAndOptionsStayAsGiven) {
     VT_relate(item.revs[0], VT_create_workspace_object("NQPART", "d\n-jobtype=evil"), "ROMB_specification");
     Call c;
-    c.targets = {item.revs[0]};
+    c.targets = std::vector<tag_t>{item.revs[0]};
     c.options = "a%sb\nline";
     ASSERT_EQ(write(c), 0) << log();
     EXPECT_NE(job("4711_A_003.job").find("-obj=d -jobtype=evil\n-rel="), std::string::npos) << job("4711_A_003.job");
@@ -132,7 +134,7 @@ TEST_F(CrjWriterTest, LineBreaksInValuesBecomeBlanksAndOptionsStayAsGiven) {
 
 TEST_F(CrjWriterTest, TheEmptyTagAndOtherNonRevisionsArePassedOver) {
     Call c;
-    c.targets = {NULLTAG, item.item, VT_create_workspace_object("Folder", "f"), item.revs[0]};
+    c.targets = std::vector<tag_t>{NULLTAG, item.item, VT_create_workspace_object("Folder", "f"), item.revs[0]};
     ASSERT_EQ(write(c), 0) << log();
     EXPECT_EQ(job("4711_A_001.job"), header("NQPART") + "-obj=d1\n-rel=ROMB_specification\n");
     EXPECT_EQ(job("4711_A_002.job"), header("NQPART") + "-obj=d2\n-rel=ROMB_specification\n");
@@ -162,7 +164,7 @@ TEST_F(CrjWriterTest, ZeroTargetsAndADirectoryOfTheSameSecond) {
 
 TEST_F(CrjWriterTest, ATypeListThatCannotBeSplitEndsTheWriterBeforeAnyFile) {
     Call c;
-    c.targets = {item.revs[0]};
+    c.targets = std::vector<tag_t>{item.revs[0]};
     // The first two allocations are the test's target array and the target's id string for the log; the
     // next five split "NQPART;NQMASTER": the copy of the list, the word array, the word buffer and the two
     // names.
@@ -184,7 +186,7 @@ TEST_F(CrjWriterTest, ATypeListThatCannotBeSplitEndsTheWriterBeforeAnyFile) {
 
 TEST_F(CrjWriterTest, AFailingFirstGroupNameQueryIsNotHiddenByTheParentQuery) {
     Call c;
-    c.targets = {item.revs[0]};
+    c.targets = std::vector<tag_t>{item.revs[0]};
     VT_fail_call("URG_ask_group_name", 1, 919001);
     EXPECT_EQ(write(c), 919001);
     EXPECT_FALSE(exists("options.txt"));
@@ -194,7 +196,7 @@ TEST_F(CrjWriterTest, AFailingFirstGroupNameQueryIsNotHiddenByTheParentQuery) {
 TEST_F(CrjWriterTest, AFailingItemNameQueryCompletesTheFileAndEndsTheWriter) {
     Call c;
     c.types = "Item";
-    c.targets = {item.revs[0], VT_create_workspace_object("Folder", "f")};
+    c.targets = std::vector<tag_t>{item.revs[0], VT_create_workspace_object("Folder", "f")};
     VT_fail_call("ART_ask_name", 1, 919002);
     EXPECT_EQ(write(c), 919002);
     EXPECT_EQ(job("4711_A_001.job"), header("Item") + "-obj=\n-rel=\n");
@@ -209,7 +211,7 @@ TEST_F(CrjWriterTest, BomViewLinesOnlyForViewRevisionsWithOccurrences) {
     (void)empty;
     Call c;
     c.types = "Item";
-    c.targets = {item.revs[0]};
+    c.targets = std::vector<tag_t>{item.revs[0]};
     ASSERT_EQ(write(c), 0) << log();
     const char* name = VT_get_prop_string(full, "object_name");
     EXPECT_EQ(job("4711_A_001.job"), header("Item") + "-bom_rev_type=PSBOMViewRevision\n-bom_rev_name=" +
@@ -243,7 +245,7 @@ TEST_F(CrjWriterTest, FlagsChooseFilesAndUserLines) {
         c.file_flag = k.file_flag;
         c.target_flag = k.target_flag;
         c.user_flag = k.user_flag;
-        c.targets = {item.revs[0]};
+        c.targets = std::vector<tag_t>{item.revs[0]};
         ASSERT_EQ(write(c), 0) << log();
         EXPECT_EQ(exists("4711_A_001.job"), !k.files.empty());
         for (const std::string& f : k.files) EXPECT_NE(job(f.c_str()).find(k.user_line), std::string::npos) << job(f.c_str());
@@ -253,15 +255,15 @@ TEST_F(CrjWriterTest, FlagsChooseFilesAndUserLines) {
 
 TEST_F(CrjWriterTest, PathsTooLongAndTargetsThatAreNoRevisions) {
     Call c;
-    c.targets = {VT_create_workspace_object("Folder", "f"), item.item};
+    c.targets = std::vector<tag_t>{VT_create_workspace_object("Folder", "f"), item.item};
     ASSERT_EQ(write(c), 0) << "targets that are no revisions are passed over";
     EXPECT_FALSE(exists("4711_A_001.job"));
     dest = dir_.path() + "/" + std::string(220, 'p');
     mkdir(dest.c_str(), 0777);
-    c.targets = {item.revs[0]};
+    c.targets = std::vector<tag_t>{item.revs[0]};
     EXPECT_EQ(write(c), 1) << "a job-file path of 256 characters or more";
     EXPECT_FALSE(exists("options.txt"));
-    c.targets = {};
+    c.targets = std::vector<tag_t>{};
     dest = dir_.path() + "/" + std::string(230, 'q');
     mkdir(dest.c_str(), 0777);
     DGN_clear_errors();
@@ -271,7 +273,7 @@ TEST_F(CrjWriterTest, PathsTooLongAndTargetsThatAreNoRevisions) {
     VT_fail_call("KDB_class_of_instance", 1, 919003);
     dest = dir_.path() + "/dest";
     rmdir_all();
-    c.targets = {item.revs[0]};
+    c.targets = std::vector<tag_t>{item.revs[0]};
     EXPECT_EQ(write(c), 919003) << "a failing class test";
 }
 
@@ -282,7 +284,7 @@ TEST_F(CrjWriterTest, ACarriageReturnInAGroupNameBecomesABlank) {
     ASSERT_TRUE(VT_login("u100", "de\rsign"));
     Call c;
     c.types = "Item";
-    c.targets = {item.revs[0]};
+    c.targets = std::vector<tag_t>{item.revs[0]};
     ASSERT_EQ(write(c), 0) << log();
     EXPECT_NE(job("4711_A_001.job").find("-usersgroup=de sign.engineering.company\n"), std::string::npos)
         << job("4711_A_001.job");
