@@ -41,7 +41,9 @@ public:
 
     // The type gate ([SelectELO], the object's own or a parent type) and the three passes.
     int ManageStatus(tag_t tagObj, const char* cObjType);
-    // One object in one pass (1 test, 0 attribute, 2 action) with the traversal mode and section prefix.
+    // One object in one pass (1 test, 0 attribute, 2 action) with the traversal mode and section prefix. On
+    // the start object of a pass (no traversal above it) the status is the pass's: a workflow that could
+    // not be started, when it came before every other failure.
     int Process(const char* cObjType, tag_t tagObj, int iRekursion, int bTestOnly, const char* pcOldPrefix);
     // The objects the key of the mode (0, 1, 2) of the section leads to, each processed in the pass.
     int ChangeRel(const char* cSection, tag_t tagObj, int iRekursion, int bTestOnly, const char* pcOldPrefix);
@@ -64,6 +66,8 @@ private:
                       bool older);
     int CheckDatasetsToDelete(const std::string& section, tag_t tagObj);
     int Refuse(int code);
+    int ProcessObject(const char* cObjType, tag_t tagObj, int iRekursion, int bTestOnly, const char* pcOldPrefix);
+    void StartJobAndGoOn(tag_t tagObj, const std::string& section);
     int SetReleaseState(const std::string& section, tag_t tagObj);
     int FollowEntry(tag_t tagObj, const std::string& entry, int iRekursion, int bTestOnly, const char* pcOldPrefix);
     int ProcessReached(const std::string& typePart, tag_t object, int iRekursion, int bTestOnly,
@@ -72,6 +76,7 @@ private:
     // What a pass has processed: (section, object, mode), so no object runs twice in one pass.
     std::set<std::tuple<int, std::string, tag_t, int>> processed_;
     int depth_ = 0;  // nested ChangeRel levels
+    int firstJobFailure_ = 0;  // the status of the pass's first workflow that could not be started
 };
 
 // The value of the key of the section (at most 1023 characters; the default when missing).

@@ -96,6 +96,12 @@ int RecordsToDelete(tag_t object, const DeletionEntry& entry, std::vector<LNK_re
     return 0;
 }
 
+// StartJob through the short wrapper, whose lines log its failure; the status is handed back.
+int TracedStartJob(CJOLV_StatusManager& manager, tag_t object, const char* section) {
+    int status = 0;
+    JOLV_TRACED_CALL_SHORT(status, manager.StartJob(object, section));
+    return 0;
+}
 
 }  // namespace
 
@@ -237,4 +243,12 @@ int CJOLV_StatusManager::StartJob(tag_t tagObj, const char* cSection) {
                                                       &attachmentType, &job));
     JOLV_TRACED_CALL_SHORT(status, STU_refresh_job(job));
     return status;
+}
+
+// A workflow that cannot be started does not end the action pass (the platform refuses a second one on an
+// object that rules leading back reach again under another section): the others are started all the
+// same, and the first such status is kept for the pass.
+void CJOLV_StatusManager::StartJobAndGoOn(tag_t tagObj, const std::string& section) {
+    const int status = TracedStartJob(*this, tagObj, section.c_str());
+    if (status != 0 && firstJobFailure_ == 0) firstJobFailure_ = status;
 }

@@ -59,6 +59,16 @@ int CJOLV_StatusManager::Refuse(int code) {
 
 int CJOLV_StatusManager::Process(const char* cObjType, tag_t tagObj, int iRekursion, int bTestOnly,
                                  const char* pcOldPrefix) {
+    if (depth_ > 0) return ProcessObject(cObjType, tagObj, iRekursion, bTestOnly, pcOldPrefix);
+    // The start object of the pass: any other failure ends the pass, so a workflow that could not be
+    // started before it is the first failure.
+    firstJobFailure_ = 0;
+    const int status = ProcessObject(cObjType, tagObj, iRekursion, bTestOnly, pcOldPrefix);
+    return firstJobFailure_ != 0 ? firstJobFailure_ : status;
+}
+
+int CJOLV_StatusManager::ProcessObject(const char* cObjType, tag_t tagObj, int iRekursion, int bTestOnly,
+                                       const char* pcOldPrefix) {
     if (!m_bActive) return 0;
     const std::string section = m_cProcessName + "_" + (pcOldPrefix ? pcOldPrefix : "") + (cObjType ? cObjType : "");
     // Met again in this pass with its mode, or after a run with every mode (which covers the others).
@@ -89,7 +99,7 @@ int CJOLV_StatusManager::Process(const char* cObjType, tag_t tagObj, int iRekurs
                 status, ChangeRel(section.c_str(), tagObj, JOLV_STATMGR_CHANGEFORFARD, bTestOnly, pcOldPrefix));
     }
     if (bTestOnly == kPassAction) {
-        JOLV_TRACED_CALL_SHORT(status, StartJob(tagObj, section.c_str()));
+        StartJobAndGoOn(tagObj, section);
     } else if (bTestOnly == kPassAttribute && !bomLine) {
         SetAttributes(section.c_str(), tagObj);
         DeleteDatasets(section.c_str(), tagObj);

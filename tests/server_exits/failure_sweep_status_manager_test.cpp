@@ -2,12 +2,15 @@
 #include <velmora/lnk.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_objects.h>
 #include <velmora/testing_services.h>
+#include <velmora/wkf.h>
 
 #include <jolv/jolv_fct_copyrev.h>
 #include <jolv/jolv_se.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,11 @@ const char kRules[] =
     "DeleteDatasets=ROMB_specification.*\nSetReleaseState=Released\nStartJob=Flow\n"
     "ChangeNoRek=Rel.ROMB_reference.*\n"
     "[Release_ItemRevision_MasterForm]\nSetDefault=f1=x\nSetActUserIdOnEmpty=f2\nSetActRevId=f2\n"
-    "[Status_ItemRevision]\nSetReleaseState=Released\n";
+    "[Status_ItemRevision]\nSetReleaseState=Released\n"
+    // Rules that lead back: the dataset is reached under two relations, each section starting a workflow.
+    "[Loop_ItemRevision]\nChangeNoRek=Rel.ROMB_specification.*;Rel.ROMB_based_on.*\nChangeBack=ItemOfRev\n"
+    "StartJob=Flow\n[Loop_ROMB_specification.*]\nStartJob=Flow\n[Loop_ROMB_based_on.*]\nStartJob=Flow\n"
+    "[Loop_Item]\nStartJob=Flow\n";
 
 // A revision with a filled master form, a dataset under ROMB_specification, a folder under
 // ROMB_reference, a workflow template and a logged-in user who may change everything.
@@ -44,10 +51,55 @@ void with_release_rules(World& w) {
     tag_t reference = VT_create_workspace_object("Folder", "ref");
     VT_relate(w.rev, reference, "ROMB_reference");
     VT_define_process_template("Flow", nullptr);
-    for (tag_t t : {w.rev, w.folder, w.dataset, reference}) {
+    for (tag_t t : {w.item, w.rev, w.folder, w.dataset, reference}) {
         VT_grant_privilege(t, user, "CHANGE");
         VT_grant_privilege(t, user, "WRITE");
     }
+}
+
+// The same world with the dataset under ROMB_based_on too: the rules of process Loop reach it twice, and the
+// platform refuses its second workflow (a target of a running process).
+void with_rules_that_lead_back(World& w) {
+    with_release_rules(w);
+    VT_relate(w.rev, w.dataset, "ROMB_based_on");
+}
+
+constexpr int kInjected = 919999;  // the status the sweep fails a call with
+
+// The first of the injected failure and the refusal on the error stack: what the run answers.
+int first_failure() {
+    for (int i = 0; i < VT_error_count(); ++i)
+        if (VT_error_code(i) == kInjected || VT_error_code(i) == WKF_ERR_ALREADY_IN_PROCESS) return VT_error_code(i);
+    return 0;
+}
+
+// After a run of process Loop: no object carries two workflows; a failing call of one workflow's start
+// costs that workflow at most, the dataset's (first), the revision's and the item's are started all the
+// same; a run that answers the failure or the refusal answers the first of them, unless the call that
+// failed is one it carries on under (named as in the row's carries_on).
+std::function<void(World&, int, const std::string&)> every_workflow_it_can_start(const char* carries_on) {
+    return [carries_on](World& w, int status, const std::string& where) {
+        int started = 0;
+        for (tag_t target : {w.dataset, w.rev, w.item}) {
+            const tag_t* stages = nullptr;
+            const int n = VT_get_prop_tags(target, "process_stage_list", &stages);
+            EXPECT_LE(n, 1) << where << ": two workflows on " << target;
+            started += n;
+        }
+        const FailedCall failure{VT_nth_call_failed() ? VT_nth_call_failed() : "", VT_nth_call_failed_occurrence()};
+        const std::string& failed = failure.function;
+        if (failed.empty() || failed == "STU_refresh_job") {
+            EXPECT_EQ(started, 3) << where;
+        } else if (failed == "WKF_find_process_template" || failed == "WKF_create_process") {
+            EXPECT_GE(started, 2) << where;
+        }
+        const bool passedOn = status == kInjected || status == WKF_ERR_ALREADY_IN_PROCESS;  // not a check's code
+        SweepCase rule{"", nullptr, nullptr, Rule::Fails};
+        rule.carries_on = carries_on;
+        if (passedOn && !carries_on_under(rule, failure)) {
+            EXPECT_EQ(status, first_failure()) << where;
+        }
+    };
 }
 
 int process(World& w, int pass, const char* processName = "Release") {
@@ -57,8 +109,10 @@ int process(World& w, int pass, const char* processName = "Release") {
 }
 
 const char kOwnActions[] =
-    "the statuses of the form filling, the dataset deletion and the workflow start are not passed on (they are "
-    "logged)";
+    "the statuses of the form filling and the dataset deletion are not passed on (they are logged)";
+
+const char kClassLookUp[] = "the class look-up of the form filling is not passed on";
+const char kClassLookUpCalls[] = "KDB_class_of_instance KDB_name_of_class ";
 
 const char kStatusOnlyCarriesOn[] =
     "the class look-up of the form filling is not passed on; the manager's end asks whether anything references "
@@ -80,6 +134,12 @@ std::vector<SweepCase> cases() {
          [](World& w) { return JOLV_StatusManager_ManageStatus(w.rev, "ItemRevision", "Status"); }, Rule::Fails,
          kStatusOnlyCarriesOn, 0, "KDB_class_of_instance KDB_name_of_class KDB_referencers_of_instance ",
          carries_whole_status(&World::rev, "Released")},
+        {"CJOLV_StatusManager::Process (action pass, rules that lead back)", with_rules_that_lead_back,
+         [](World& w) { return process(w, kPassAction, "Loop"); }, Rule::Fails, "", WKF_ERR_ALREADY_IN_PROCESS, "",
+         every_workflow_it_can_start("")},
+        {"JOLV_StatusManager_ManageStatus (rules that lead back)", with_rules_that_lead_back,
+         [](World& w) { return JOLV_StatusManager_ManageStatus(w.rev, "ItemRevision", "Loop"); }, Rule::Fails,
+         kClassLookUp, WKF_ERR_ALREADY_IN_PROCESS, kClassLookUpCalls, every_workflow_it_can_start(kClassLookUpCalls)},
         {"CJOLV_StatusManager::StartJob", with_release_rules,
          [](World& w) { return CJOLV_StatusManager("Release").StartJob(w.rev, "Release_ItemRevision"); },
          Rule::Fails},

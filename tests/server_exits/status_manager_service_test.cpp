@@ -7,6 +7,7 @@
 #include <velmora/testing_objects.h>
 #include <velmora/testing_session.h>
 #include <velmora/testing_structure.h>
+#include <velmora/wkf.h>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,11 @@ protected:
         int n = 0;
         for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
         return n;
+    }
+    // The workflows the object is a target of (the root tasks among its stages).
+    int workflows(tag_t object) const {
+        const tag_t* stages = nullptr;
+        return VT_get_prop_tags(object, "process_stage_list", &stages);
     }
     tag_t rev(int i) const { return part.revs[i]; }
     tag_t user = 0;
@@ -233,6 +239,49 @@ TEST_F(StatusManagerService, OlderRevisionsAreCheckedAndChangedUnderTheirOldSect
     EXPECT_EQ(statuses(rev(1)), std::vector<std::string>{"Old"});
     EXPECT_EQ(statuses(rev(0)), std::vector<std::string>{"Old"});
     EXPECT_EQ(VT_call_count("WKF_create_process"), 2) << "A and B in the action pass";
+}
+
+// Revision C leads to its dataset, to its older revisions A and B, and back to its item. B leads to the same
+// dataset again, under its "Old_" section: the platform refuses that second workflow (the dataset is a
+// target of a running process), and every later object still gets its own.
+TEST_F(StatusManagerService, AWorkflowRefusedOnAnObjectReachedAgainEndsNoOtherAndIsTheRunsStatus) {
+    ini("[SelectELO]\nItemRevision=1\n"
+        "[Release_ItemRevision]\nChangeNoRek=Rel.ROMB_specification.*\nChangeForward=OldItemRevision\n"
+        "ChangeBack=ItemOfRev\nSetReleaseState=Released\nStartJob=Flow\n"
+        "[Release_ROMB_specification.*]\nSetReleaseState=Released\nStartJob=Flow\n"
+        "[Release_Old_ItemRevision]\nChangeNoRek=Rel.ROMB_specification.*\nSetReleaseState=Old\nStartJob=Flow\n"
+        "[Release_Old_ROMB_specification.*]\nStartJob=Flow\n"
+        "[Release_Item]\nSetReleaseState=Released\nStartJob=Flow\n");
+    constexpr int kFailed = 515999;
+    struct Case {
+        const char* what;
+        long failing;  // which workflow creation fails besides the refused third one; 0 for none
+        int result;
+        int without;   // the object left without a workflow by that failure (index below); -1 for none
+    };
+    // In the order of the action pass: the dataset, A, the dataset again (refused), B, C, the item.
+    const Case cases[] = {
+        {"only the refusal", 0, WKF_ERR_ALREADY_IN_PROCESS, -1},
+        {"a failure before the refusal is the run's", 2, kFailed, 1},
+        {"the refusal before a failure is the run's", 5, WKF_ERR_ALREADY_IN_PROCESS, 3},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        VT_item_t p = item(("L-" + std::to_string(++round)).c_str(), "A,B,C");
+        tag_t spec = grant(VT_create_workspace_object("Text", "spec"));
+        VT_relate(p.revs[2], spec, "ROMB_specification");
+        VT_relate(p.revs[1], spec, "ROMB_specification");
+        VT_reset_call_counts();
+        if (c.failing) VT_fail_call("WKF_create_process", c.failing, kFailed);
+        EXPECT_EQ(run("Release", "ItemRevision", p.revs[2]), c.result) << c.what << log();
+        VT_clear_failures();
+        EXPECT_EQ(VT_call_count("WKF_create_process"), 6) << c.what << ": every workflow is tried";
+        const tag_t targets[] = {spec, p.revs[0], p.revs[1], p.revs[2], p.item};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(workflows(targets[i]), i == c.without ? 0 : 1) << c.what << ": " << i;
+        EXPECT_EQ(statuses(spec), std::vector<std::string>{"Released"}) << c.what;
+        EXPECT_EQ(statuses(p.revs[1]), std::vector<std::string>{"Old"}) << c.what;
+        EXPECT_EQ(statuses(p.item), std::vector<std::string>{"Released"}) << c.what;
+    }
 }
 
 TEST_F(StatusManagerService, ConfigurationsThatLeadBackEndAndLongKeysAndNamesWork) {

@@ -367,6 +367,35 @@ TEST_F(StatusManager, StartJobNamesTheJobByPrefixAndTime) {
     }
 }
 
+// An object already a target of a running process gets no second workflow: the platform refuses it, the
+// pass goes on with the other objects and answers the refusal.
+TEST_F(StatusManager, AWorkflowRefusedOnARunningTargetIsThePassStatusAndTheOthersStart) {
+    VT_define_process_template("Flow", nullptr);
+    tag_t flow = NULLTAG;
+    ASSERT_EQ(WKF_find_process_template("Flow", &flow), 0);
+    ini("[Release_ItemRevision]\nChangeNoRek=Rel.ROMB_specification.*\nStartJob=Flow\n"
+        "[Release_ROMB_specification.*]\nStartJob=Flow\n");
+    auto workflows = [](tag_t object) {
+        const tag_t* stages = nullptr;
+        return VT_get_prop_tags(object, "process_stage_list", &stages);
+    };
+    const char* cases[] = {"the first dataset", "the revision"};  // already running, the one refused
+    int round = 0;
+    for (const char* running : cases) {
+        tag_t revision = item(("W-" + std::to_string(++round)).c_str()).revs[0];
+        tag_t first = dataset("Text", "first"), second = dataset("Text", "second");
+        for (tag_t d : {first, second}) VT_relate(revision, d, "ROMB_specification");
+        tag_t earlier = std::string(running) == "the revision" ? revision : first;
+        int target = WKF_target_attachment;
+        tag_t job = NULLTAG;
+        ASSERT_EQ(WKF_create_process("earlier", "", flow, 1, &earlier, &target, &job), 0);
+        VT_reset_call_counts();
+        EXPECT_EQ(process(revision, kPassAction), WKF_ERR_ALREADY_IN_PROCESS) << running << log();
+        EXPECT_EQ(VT_call_count("WKF_create_process"), 3) << running;
+        for (tag_t t : {first, second, revision}) EXPECT_EQ(workflows(t), 1) << running << ": " << t;
+    }
+}
+
 // Every form key through the status manager, with the form-value function libjolv_se exports: a prefix
 // pattern, the user, the date as text and as a date, the null date, the group and the only-if-empty keys.
 TEST_F(StatusManager, EveryFormKeyWritesItsKindOfValue) {
