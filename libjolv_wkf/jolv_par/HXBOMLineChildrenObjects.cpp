@@ -12,6 +12,7 @@
 #include <velmora/hpa.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -21,6 +22,10 @@ bool numbered(const HXBOMLineObject& line) { return number_of(line.getSequenceNu
 // Whether trace lines reach the log file or the console (thresholds not yet read count as off: the
 // default levels trace nothing).
 bool tracing() { return JOLV_GetLogLevel() == JOLV_LEVEL_TRACE || JOLV_GetLogLevelStdOut() == JOLV_LEVEL_TRACE; }
+// Whether number + increment stays within the int range, asked before the sum is made.
+bool sum_fits(int number, int increment) {
+    return increment >= 0 ? number <= INT_MAX - increment : number >= INT_MIN - increment;
+}
 }  // namespace
 
 HXBOMLineChildrenObjects::HXBOMLineChildrenObjects(tag_t parentLine) : m_tagBOMLine(parentLine) { init(); }
@@ -55,9 +60,21 @@ int HXBOMLineChildrenObjects::process(int increment, const char* defaultQuantity
     return 0;
 }
 
-void HXBOMLineChildrenObjects::nextSequenceNumber(std::string* out) {
+bool HXBOMLineChildrenObjects::nextSequenceNumber(std::string* out) {
+    if (!sum_fits(m_iSeqno, m_iSeqnoIncr)) return false;
     m_iSeqno += m_iSeqnoIncr;
     *out = std::to_string(m_iSeqno);
+    return true;
+}
+
+// The line needed a new number and none fits: it keeps the number it has, and one warning names it.
+void HXBOMLineChildrenObjects::keepNumber(int k) {
+    if (!m_linesKept.insert(k).second) return;
+    HXBOMLineObject& l = line(k);
+    JOLV_WARNING("No new find number for %s/%s: %d + %d is outside the range of find numbers; the line keeps its "
+                 "find number <%s>\n",
+                 l.m_sItemId.c_str(), l.m_sItemRevisionId.c_str(), m_iSeqno, m_iSeqnoIncr,
+                 l.getSequenceNumber().c_str());
 }
 
 int HXBOMLineChildrenObjects::sort() {
@@ -73,10 +90,11 @@ int HXBOMLineChildrenObjects::renumber() {
     if (m_ppBomLineObj.empty()) return 0;
     HXPreference::getIntValue("PackAndResequenceBOM.SEQNO_FIRST", 10, &m_iSeqno);
     std::string number = std::to_string(m_iSeqno);
-    m_ppBomLineObj[0]->setNewSequenceNumber(number);
-    for (size_t i = 1; i < m_ppBomLineObj.size(); ++i) {
-        if (m_ppBomLineObj[i]->getCompareKey() != m_ppBomLineObj[i - 1]->getCompareKey()) nextSequenceNumber(&number);
-        m_ppBomLineObj[i]->setNewSequenceNumber(number);
+    bool numberFits = true;  // whether the component of the line has a number
+    for (int k = 0; k < m_iBomLineObjCount; ++k) {
+        if (k > 0 && line(k).getCompareKey() != line(k - 1).getCompareKey()) numberFits = nextSequenceNumber(&number);
+        if (numberFits) line(k).setNewSequenceNumber(number);
+        else keepNumber(k);
     }
     return 0;
 }
@@ -123,7 +141,10 @@ void HXBOMLineChildrenObjects::resolveConflict(int leading, int compared) {
         }
     }
     std::string number;
-    nextSequenceNumber(&number);
+    if (!nextSequenceNumber(&number)) {
+        keepNumber(compared);
+        return;
+    }
     renumberLine(compared, number);
     for (int k : later)
         if (line(k).getSequenceNumber() != number) renumberLine(k, number);
@@ -153,7 +174,10 @@ void HXBOMLineChildrenObjects::fillOpenLine(int open) {
     }
     if (!given) {
         std::string number;
-        nextSequenceNumber(&number);
+        if (!nextSequenceNumber(&number)) {
+            keepNumber(open);  // its later open lines of the component come to their own turn
+            return;
+        }
         renumberLine(open, number);
     }
     for (int k : later)

@@ -18,7 +18,9 @@ public:
 
     // The whole job; always 0 (each step reports its own failures).
     int process(int increment, const char* defaultQuantity, logical sort);
-    void nextSequenceNumber(std::string* out);
+    // The last number plus the increment into out; false, with nothing changed, when that would pass the
+    // int range.
+    bool nextSequenceNumber(std::string* out);
 
     int sort();
     int renumber();
@@ -33,6 +35,7 @@ public:
 
 private:
     int init();
+    void keepNumber(int k);
     void resolveConflict(int leading, int compared);
     void fillOpenLine(int open);
     void printLines();
@@ -50,6 +53,8 @@ private:
     const std::string* m_pLeadNumber = nullptr;
     std::set<int>* m_pToCompare = nullptr;
     int m_iTurn = 0;
+    // The lines that kept their number because no new one fitted (each named in one warning).
+    std::set<int> m_linesKept;
 
     int m_iBomLineObjCount = 0;
     std::vector<std::unique_ptr<HXBOMLineObject>> m_ppBomLineObj;

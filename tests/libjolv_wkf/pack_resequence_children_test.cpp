@@ -185,6 +185,83 @@ TEST_F(ChildrenTest, SortedSingleChildGetsTheFirstNumber) {
     EXPECT_EQ(resequence(true), (std::vector<std::string>{"P1 70->10 modified"}));
 }
 
+// The warning of a line that needed a new number when none fitted.
+std::string kept_warning(const char* id, int last, int increment, const char* number) {
+    return "No new find number for " + std::string(id) + "/A: " + std::to_string(last) + " + " +
+           std::to_string(increment) + " is outside the range of find numbers; the line keeps its find number <" +
+           number + ">\n";
+}
+
+// At the top of int ("99999999999" reads as 2147483647) the next number would overflow: it is not made,
+// the line keeps the number it has and one warning names it; no number wraps round to a negative.
+TEST_F(ChildrenTest, LineKeepsItsNumberWhenTheNextNumberWouldNotFit) {
+    const int highest = 2147483647;
+    struct Warned {
+        const char* id;
+        int last;
+        const char* number;
+    };
+    struct Case {
+        const char* name;
+        bool sort;
+        const char* first;  // PackAndResequenceBOM.SEQNO_FIRST; null: not set
+        int increment;
+        std::initializer_list<std::pair<const char*, const char*>> children;
+        std::vector<std::string> expected;
+        std::vector<Warned> warned;
+    };
+    const Case cases[] = {
+        {"a conflict at the top", false, nullptr, 10, {{"P1", "2147483647"}, {"P2", "2147483647"}},
+         {"P1 2147483647-> use existing", "P2 2147483647-> use existing"}, {{"P2", highest, "2147483647"}}},
+        {"a number beyond int reads as the top", false, nullptr, 10, {{"P1", "99999999999"}, {"P2", "99999999999"}},
+         {"P1 99999999999-> use existing", "P2 99999999999-> use existing"}, {{"P2", highest, "99999999999"}}},
+        {"an open line stays open", false, nullptr, 10, {{"P1", "2147483647"}, {"P2", ""}, {"P2", ""}},
+         {"P1 2147483647-> use existing", "P2 -> use existing", "P2 -> use existing"},
+         {{"P2", highest, ""}, {"P2", highest, ""}}},
+        {"the last number that fits is given", false, nullptr, 10,
+         {{"P1", "2147483637"}, {"P2", "2147483637"}, {"P3", "2147483637"}},
+         {"P1 2147483637-> use existing", "P2 2147483637->2147483647 modified", "P3 2147483637-> use existing"},
+         {{"P3", highest, "2147483637"}}},
+        {"a line in conflict with two leading lines is named once", false, nullptr, 10,
+         {{"P1", "2147483647"}, {"P2", "2147483647"}, {"P3", "2147483647"}},
+         {"P1 2147483647-> use existing", "P2 2147483647-> use existing", "P3 2147483647-> use existing"},
+         {{"P2", highest, "2147483647"}, {"P3", highest, "2147483647"}}},
+        {"a donor still gives its number", false, nullptr, 10, {{"P1", "2147483647"}, {"P2", "2147483647"}, {"P2", "5"}},
+         {"P1 2147483647-> use existing", "P2 2147483647->5 modified", "P2 5-> use existing"}, {}},
+        {"an increment at the top", false, nullptr, highest, {{"P1", "1"}, {"P2", "1"}},
+         {"P1 1-> use existing", "P2 1-> use existing"}, {{"P2", 1, "1"}}},
+        {"sorted: every component after the top keeps its numbers", true, "2147483640", 10,
+         {{"P3", "40"}, {"P2", "10"}, {"P1", "30"}, {"P3", "50"}, {"P1", "20"}},
+         {"P1 30->2147483640 modified", "P1 20->2147483640 modified", "P2 10-> use existing", "P3 40-> use existing",
+          "P3 50-> use existing"},
+         {{"P2", 2147483640, "10"}, {"P3", 2147483640, "40"}, {"P3", 2147483640, "50"}}},
+        {"sorted: a negative increment stops at the bottom", true, "-2147483640", -10, {{"P1", "1"}, {"P2", "2"}},
+         {"P1 1->-2147483640 modified", "P2 2-> use existing"}, {{"P2", -2147483640, "2"}}},
+        {"sorted: a first number beyond int is refused, the default serves", true, "99999999999", 10,
+         {{"P1", "5"}, {"P2", "6"}}, {"P1 5->10 modified", "P2 6->20 modified"}, {}},
+    };
+    for (const Case& c : cases) {
+        VT_reset();
+        SetUp();
+        if (c.first) preference("PackAndResequenceBOM.SEQNO_FIRST", c.first);
+        children_of_top(c.children);
+        const size_t logged = log().size();
+        EXPECT_EQ(resequence(c.sort, "", c.increment), c.expected) << c.name;
+        std::string warnings;
+        for (const Warned& w : c.warned) warnings += kept_warning(w.id, w.last, c.increment, w.number);
+        std::string fresh = log().substr(logged);
+        std::string named;  // the warnings among the new log lines, in order
+        for (size_t at = fresh.find("No new find number"); at != std::string::npos;
+             at = fresh.find("No new find number", at + 1))
+            named += fresh.substr(at, fresh.find('\n', at) + 1 - at);
+        EXPECT_EQ(named, warnings) << c.name;
+        if (c.increment > 0) {
+            for (const std::string& row : shown(top_line))
+                EXPECT_EQ(row.find(":-"), std::string::npos) << c.name << ": " << row;
+        }
+    }
+}
+
 TEST_F(ChildrenTest, WritesNewNumbersAndDefaultQuantitiesThenPacks) {
     tag_t p1 = part("P1"), p2 = part("P2");
     tag_t a = add(top, p1, "10", ""), b = add(top, p2, "20", "3"), c = add(top, p1, "30", "");

@@ -106,6 +106,41 @@ TEST_F(PackHandlerTest, SortOnlyForOnOnOrON) {
     }
 }
 
+// Children numbered at the top of int: no number wraps round, the saved structure keeps them, the log
+// shows the line that kept its number and the suite's log names it.
+TEST_F(PackHandlerTest, ChildrenAtTheTopOfIntKeepTheirNumbers) {
+    struct Case {
+        const char* sort;
+        const char* first;  // PackAndResequenceBOM.SEQNO_FIRST; null: not set
+        const char* numbers[2];
+        const char* block;
+        const char* warning;
+    } cases[] = {
+        {"-sort=off", nullptr, {"2147483647", "2147483647"},
+         "TOP/A\n\t\tP1/A\t\t2147483647\t\t\t\tuse existing\n\t\tP2/A\t\t2147483647\t\t\t\tuse existing\n\n",
+         "No new find number for P2/A: 2147483647 + 10 is outside the range of find numbers; the line keeps its find "
+         "number <2147483647>\n"},
+        {"-sort=on", "2147483647", {"2147483647", "99999999999"},
+         "TOP/A\n\t\tP1/A\t\t2147483647\t\t2147483647\t\tmodified\n\t\tP2/A\t\t99999999999\t\t\t\tuse existing\n\n",
+         "No new find number for P2/A: 2147483647 + 10 is outside the range of find numbers; the line keeps its find "
+         "number <99999999999>\n"},
+    };
+    for (const Case& c : cases) {
+        VT_reset();
+        SetUp();
+        if (c.first) preference("PackAndResequenceBOM.SEQNO_FIRST", c.first);
+        add(top, part("P1"), c.numbers[0]);
+        add(top, part("P2"), c.numbers[1]);
+        attach(top.bvr);
+        EXPECT_EQ(run_action(JOLV_AH_PackAndResequenceBom, {c.sort}), 0) << c.sort;
+        EXPECT_EQ(saved(top), (std::vector<std::string>{std::string("P1:") + c.numbers[0],
+                                                        std::string("P2:") + c.numbers[1]}))
+            << c.sort;
+        EXPECT_EQ(log_dataset_text(), std::string(kHeader) + c.block) << c.sort;
+        EXPECT_EQ(count_in_log(c.warning), 1) << c.sort << log();
+    }
+}
+
 TEST_F(PackHandlerTest, RuleIsSetForTheRunAndAnUnknownRuleKeepsTheWindowsRule) {
     tag_t site_rule = VT_define_revision_rule("Latest Working", VT_RULE_LATEST_WORKING);
     VT_set_default_revision_rule(site_rule);
