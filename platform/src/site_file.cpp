@@ -227,11 +227,14 @@ private:
         VT_define_type(name.c_str(), parent.c_str(), name.c_str());
     }
 
+    // The revision master form is named after the revision type, as the standard model names
+    // "ItemRevision Master": the revision type derived from the form type is then the item type's own.
     void item_type(std::istringstream& words) {
         std::string name, parent;
         words >> name >> parent;
-        VT_define_item_type(name.c_str(), parent.empty() ? "Item" : parent.c_str(), (name + "Revision").c_str(),
-                            (name + " Master").c_str(), (name + " Revision Master").c_str());
+        const std::string revision = name + "Revision";
+        VT_define_item_type(name.c_str(), parent.empty() ? "Item" : parent.c_str(), revision.c_str(),
+                            (name + " Master").c_str(), (revision + " Master").c_str());
     }
 
     void form_type(std::istringstream& words) {

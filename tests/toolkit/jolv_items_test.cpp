@@ -2,8 +2,10 @@
 #include <jolv/jolv_items.h>
 
 #include <velmora/art.h>
+#include <velmora/testing_site.hpp>
 
 #include "creation_fixture.hpp"
+#include "test_env.hpp"
 
 namespace {
 
@@ -58,6 +60,29 @@ TEST_F(ItemCreation, RevisionTypeIsDerivedFromTheRevisionMasterFormType) {
         ASSERT_EQ(JOLV_ART_create_item("1", "n", c.item_type, "A", &item, &rev, true), 0);
         EXPECT_EQ(type_of(rev), c.rev_type);
         EXPECT_TRUE(logged(std::string("szItemRevType=") + c.rev_type + "\n"));
+    }
+}
+
+// The item types of a site file, a type and a subtype of it: each item comes with its own revision type
+// and both master forms, the revision type being derived from the revision master form's type.
+TEST_F(ItemCreation, ItemTypesOfASiteFileCreateTheirRevisionsAndBothMasterForms) {
+    jolvtest::TempDir dir;
+    jolvtest::write_file(dir.file("site.cfg"), "itemtype Widget\nitemtype Gadget Widget\n");
+    VT_site site;
+    ASSERT_TRUE(VT_seed_site(dir.file("site.cfg").c_str(), &site));
+    for (const std::string type : {"Widget", "Gadget"}) {
+        SCOPED_TRACE(type);
+        tag_t item = 0, rev = 0, itemForm = 0, revForm = 0;
+        ASSERT_EQ(JOLV_ART_create_item_ext(("id-" + type).c_str(), "n", type.c_str(), "A", 0, nullptr, nullptr,
+                                           &item, &rev, &itemForm, &revForm, true),
+                  0);
+        EXPECT_EQ(type_of(item), type);
+        EXPECT_EQ(type_of(rev), type + "Revision");
+        EXPECT_EQ(type_of(itemForm), type + " Master");
+        EXPECT_EQ(type_of(revForm), type + "Revision Master");
+        EXPECT_EQ(itemForm, master_form(item));
+        EXPECT_EQ(revForm, master_form(rev));
+        for (tag_t t : {item, rev, itemForm, revForm}) EXPECT_TRUE(VT_is_saved(t));
     }
 }
 
