@@ -57,6 +57,40 @@ TEST(PatternCache, PlainTextPatternsAnswerAsTheRegexEngine) {
     }
 }
 
+// PCRE2 patterns answer as the library's interpreter does, whatever their capture count (the thread's match
+// data grows to it) and where the JIT gives up: a long subject that exhausts the JIT's stack is matched by
+// the interpreter.
+TEST(PatternCache, PcrePatternsAnswerAsTheInterpreter) {
+    const std::string long_subject(100000, 'a');
+    const struct {
+        const char* pattern;
+        std::string subject;
+    } cases[] = {
+        {"^(?!Obs).*$", "Released"},
+        {"^(?!Obs)((a)(b)(c)(d)(e)(f)(g))?x", "abcdefgx"},
+        {"^(?!x)(a)$", "a"},
+        {"^(?!x)(a|b)*$", long_subject},
+        {"^(?!x)(a|b)*c$", long_subject},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(c.pattern), PCRE2_ZERO_TERMINATED, 0, &error,
+                                         &offset, nullptr);
+        ASSERT_NE(code, nullptr);
+        pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+        const int interpreted = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(c.subject.c_str()), c.subject.size(),
+                                            0, PCRE2_NO_JIT, data, nullptr);
+        pcre2_match_data_free(data);
+        pcre2_code_free(code);
+        jolv::CompiledPattern compiled(c.pattern, true);
+        ASSERT_TRUE(compiled.ok());
+        EXPECT_EQ(compiled.matches(c.subject.c_str()), interpreted >= 0);
+        EXPECT_EQ(jolv::match_compiled(c.pattern, true, c.subject.c_str()), interpreted >= 0);
+    }
+}
+
 TEST(PatternCache, BadPatternsAreNeverKept) {
     PatternCache cache(4);
     EXPECT_EQ(cache.get("(", false), nullptr);

@@ -1,6 +1,7 @@
 // Compiled patterns kept for reuse.
 #include "jolv_pattern_cache.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -10,13 +11,46 @@ namespace {
 constexpr size_t kCachedPatterns = 64;
 }  // namespace
 
+namespace {
+
+// The match data of this thread, kept from match to match and grown to the largest capture count matched
+// with; the compiled pattern is shared between threads, the match data is not.
+class ThreadMatchData {
+public:
+    ThreadMatchData() = default;
+    ThreadMatchData(const ThreadMatchData&) = delete;
+    ThreadMatchData& operator=(const ThreadMatchData&) = delete;
+    ~ThreadMatchData() { pcre2_match_data_free(data_); }
+    // Room for the pattern's captures; null when no memory was to be had.
+    pcre2_match_data* for_pattern(const pcre2_code* compiled) {
+        uint32_t captures = 0;
+        if (pcre2_pattern_info(compiled, PCRE2_INFO_CAPTURECOUNT, &captures) != 0) return nullptr;
+        const uint32_t pairs = captures + 1;
+        if (data_ == nullptr || pcre2_get_ovector_count(data_) < pairs) {
+            pcre2_match_data* grown = pcre2_match_data_create(pairs, nullptr);
+            if (grown == nullptr) return nullptr;
+            pcre2_match_data_free(data_);
+            data_ = grown;
+        }
+        return data_;
+    }
+
+private:
+    pcre2_match_data* data_ = nullptr;
+};
+thread_local ThreadMatchData t_match_data;
+
+}  // namespace
+
 bool MatchPatternPcre(const pcre2_code* compiled, const char* subject) {
     if (compiled == nullptr || subject == nullptr) return false;
-    // Match data of the call's own: the compiled pattern is shared between threads, the match data is not.
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled, nullptr);
+    pcre2_match_data* data = t_match_data.for_pattern(compiled);
     if (data == nullptr) return false;
-    int rc = pcre2_match(compiled, reinterpret_cast<PCRE2_SPTR>(subject), std::strlen(subject), 0, 0, data, nullptr);
-    pcre2_match_data_free(data);
+    const auto* text = reinterpret_cast<PCRE2_SPTR>(subject);
+    const size_t length = std::strlen(subject);
+    int rc = pcre2_match(compiled, text, length, 0, 0, data, nullptr);
+    // The JIT's own limits (its stack above all) are no answer: the interpreter matches the subject then.
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = pcre2_match(compiled, text, length, 0, PCRE2_NO_JIT, data, nullptr);
     return rc >= 0;
 }
 
@@ -27,6 +61,9 @@ CompiledPattern::CompiledPattern(const char* text, bool pcre) : pcre_(pcre) {
         compiled_pcre_ =
             pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text), PCRE2_ZERO_TERMINATED, 0, &error, &errorOffset, nullptr);
         ok_ = compiled_pcre_ != nullptr;
+        // Machine code for the matches where the library has a JIT; where it has none, or the JIT refuses
+        // the pattern, pcre2_match interprets the pattern as before, with the same answers.
+        if (ok_) (void)pcre2_jit_compile(compiled_pcre_, PCRE2_JIT_COMPLETE);
     } else {
         ok_ = regcomp(&posix_, text, REG_EXTENDED | REG_NOSUB) == 0;  // matched for a yes or no only
         if (ok_) literal_ = literal_of(text);
