@@ -1,5 +1,6 @@
-// Report keywords: the token with its type and attribute list, the single replacement, the prefix of
-// further value lines and the example of a custom keyword function.
+// Report keywords: the token with its type and attribute list, the single replacement, the values of
+// one keyword written in its place, the prefix of further value lines and the example of a custom
+// keyword function.
 #include "jolv_report_keywords.hpp"
 
 #include <jolv/jolv_filenames.h>
@@ -16,6 +17,35 @@
 namespace {
 
 char* hpa_copy(const std::string& text) { return JOLV_CopyString(text.c_str()); }
+
+std::string text_of(const char* text) { return text ? text : ""; }
+
+// The name under which the traces show the place behind a keyword's last value.
+constexpr const char* kNextValueName = "$XXXX";
+
+// Where the keyword first stands in the line; npos for a null or empty line or keyword, or a keyword
+// not in the line.
+size_t keyword_offset(const char* keyword, char* const* line) {
+    if (!line || !*line || !**line || !keyword || !*keyword) return std::string::npos;
+    const char* at = std::strstr(*line, keyword);
+    return at ? static_cast<size_t>(at - *line) : std::string::npos;
+}
+
+// The line with the length bytes at the offset replaced by the text, reallocated (HPA) to its new
+// length; false, with the line as it was, when memory runs out.
+bool replace_in_line(char** line, size_t at, size_t length, const std::string& text, const char* replaced) {
+    std::string rebuilt(*line, at);
+    rebuilt += text;
+    rebuilt += *line + at + length;
+    void* grown = HPA_realloc(*line, rebuilt.size() + 1);
+    if (!grown) {
+        JOLV_ERROR("No memory to replace %s\n", replaced);
+        return false;
+    }
+    std::memcpy(grown, rebuilt.c_str(), rebuilt.size() + 1);
+    *line = static_cast<char*>(grown);
+    return true;
+}
 
 // The given attribute names of "a, b,c": split at ",", leading blanks of each name dropped; false
 // when memory runs out.
@@ -112,22 +142,28 @@ bool hand_out_names(const std::vector<std::string>& names, char*** out) {
 
 void SubstituteSingleKeyword(const char* keyword, const char* value, char** line, const char* prefix,
                              const char* suffix) {
-    if (!line || !*line || !**line || !keyword || !*keyword) return;
-    const char* at = std::strstr(*line, keyword);
-    if (!at) return;
+    const size_t at = keyword_offset(keyword, line);
+    if (at == std::string::npos) return;
     JOLV_TRACE("Replacing %s with [%s]\n", keyword, value ? value : "");
-    std::string rebuilt(*line, static_cast<size_t>(at - *line));
-    rebuilt += prefix ? prefix : "";
-    rebuilt += value ? value : "";
-    rebuilt += suffix ? suffix : "";
-    rebuilt += at + std::strlen(keyword);
-    void* grown = HPA_realloc(*line, rebuilt.size() + 1);
-    if (!grown) {
-        JOLV_ERROR("No memory to replace %s\n", keyword);
-        return;
-    }
-    std::memcpy(grown, rebuilt.c_str(), rebuilt.size() + 1);
-    *line = static_cast<char*>(grown);
+    replace_in_line(line, at, std::strlen(keyword), text_of(prefix) + text_of(value) + text_of(suffix), keyword);
+}
+
+void KeywordValues::add(const char* prefix, const char* value) {
+    const bool first = !started_;
+    started_ = true;
+    if (first) next_ = keyword_offset(token_, line_);
+    if (next_ == std::string::npos || !*line_ || next_ > std::strlen(*line_)) return;
+    const char* replaced = first ? token_ : kNextValueName;
+    JOLV_TRACE("Replacing %s with [%s]\n", replaced, value ? value : "");
+    const std::string written = text_of(prefix) + text_of(value);
+    if (replace_in_line(line_, next_, first ? std::strlen(token_) : 0, written, replaced))
+        next_ += written.size();
+    else if (first)
+        next_ = std::string::npos;
+}
+
+void KeywordValues::finish() {
+    if (!started_) SubstituteSingleKeyword(token_, "", line_, nullptr, nullptr);
 }
 
 int JOLV_CustomKeywordExample(const char* text_line, char** p_szReturnLine, tag_t, tag_t, RecipientList,

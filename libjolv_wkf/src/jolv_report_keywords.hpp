@@ -1,15 +1,12 @@
 // Report keywords of mail subjects and template lines: the keyword token, the single replacement, the
-// placeholder protocol, object lists with web links, and the export of attached dataset files.
+// values of one keyword written in its place, object lists with web links, and the export of attached
+// dataset files.
 #pragma once
 #include "jolv_mail.hpp"
 
 #include <jolv/jolv_export.h>
 
 #include <string>
-
-// The marker an expansion of several values leaves behind each value. It holds control bytes, so no
-// template line can carry it; a line's own "$XXXX" stays as written.
-#define JOLV_KEYWORD_PLACEHOLDER "\x01$XXXX\x02"
 
 // Longest path the attachment export builds (its buffers hold 1024 characters with the terminator).
 constexpr size_t kExportPathLimit = 1023;
@@ -22,6 +19,28 @@ constexpr int kExportFailed = 2010;
 // keyword, or a keyword not in the line.
 JOLV_C_API void SubstituteSingleKeyword(const char* keyword, const char* value, char** line, const char* prefix,
                                         const char* suffix);
+// The values of one keyword written into the line where its token stood: the first replaces the
+// token's first occurrence, each further one follows the one before. The place of the next value is
+// kept as an offset into the line, never marked in it, so no bytes of the line or of a value can draw
+// a value elsewhere. Each value is traced like SubstituteSingleKeyword's replacement, those behind the
+// first under the placeholder name "$XXXX". Nothing is written when the token is not in the line or
+// the line is empty; a value that cannot be written for lack of memory is left out, and when that is
+// the first, the token stays and nothing more is written.
+class KeywordValues {
+public:
+    KeywordValues(const char* token, char** line) : token_(token), line_(line) {}
+    // The prefix and the value (null counts as empty).
+    void add(const char* prefix, const char* value);
+    // Ends the keyword: its token goes when no value was written.
+    void finish();
+
+private:
+    const char* token_;
+    char** line_;
+    bool started_ = false;
+    size_t next_ = std::string::npos;  // where the next value goes; npos while the token is not replaced
+};
+
 // The form of a custom keyword function: the line with its first "BOB" turned into "JIM".
 JOLV_C_API int JOLV_CustomKeywordExample(const char* text_line, char** p_szReturnLine, tag_t tJob, tag_t tFromTask,
                                          RecipientList recipients, RecipientTagList recipientTags, tag_t tSender);

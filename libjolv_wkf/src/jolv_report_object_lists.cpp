@@ -12,8 +12,6 @@
 
 #include <strings.h>
 
-#include <string>
-
 namespace {
 
 bool matches_all(const char* filter) { return !filter || strcasecmp(filter, "*") == 0; }
@@ -78,29 +76,22 @@ int ExpandObjectListKeyword(const char* token, const char* szFilterType, int iIn
     int count = 0;
     tag_t* objects = nullptr;
     int status = FilterObjList(szFilterType, iInputsCount, InputsList, &count, &objects, lFilterOnItem);
-    if (count == 0 || attr_count <= 0) {
-        SubstituteSingleKeyword(token, "", line, nullptr, nullptr);
-        HPA_free(objects);
-        return status;
-    }
+    KeywordValues values(token, line);
     char* prefix = nullptr;
-    if (count > 1) GetMultiLinePrefix(token, *line, &prefix);
-    const std::string placeholder = JOLV_KEYWORD_PLACEHOLDER;
-    const std::string next_line = "\n" + placeholder;
-    for (int i = 0; i < count; ++i) {
+    if (count > 1 && attr_count > 0) GetMultiLinePrefix(token, *line, &prefix);
+    for (int i = 0; i < count && attr_count > 0; ++i) {
+        if (i > 0) values.add(nullptr, "\n");
         for (int a = 0; a < attr_count; ++a) {
             const bool first = i == 0 && a == 0;
             const char* separator = first ? "" : a == 0 ? prefix : " ";
             char* value = nullptr;
             if (status == 0) status = attribute_value(objects[i], AttrNames[a] ? AttrNames[a] : "", files, urlType,
                                                       web, &value);
-            SubstituteSingleKeyword(first ? token : JOLV_KEYWORD_PLACEHOLDER, value ? value : "", line, separator,
-                                    JOLV_KEYWORD_PLACEHOLDER);
+            values.add(separator, value);
             HPA_free(value);
         }
-        SubstituteSingleKeyword(JOLV_KEYWORD_PLACEHOLDER, i + 1 < count ? next_line.c_str() : "", line, nullptr,
-                                nullptr);
     }
+    values.finish();
     HPA_free(prefix);
     HPA_free(objects);
     return status;

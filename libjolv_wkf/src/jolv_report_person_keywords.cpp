@@ -122,11 +122,6 @@ void free_reviewer_lists(int* count, tag_t** members, int** kinds, tag_t** signo
     *count = 0;
 }
 
-// Ends an expansion: the token when nothing was written, else the placeholder, goes.
-void finish(char** line, const char* token, bool written) {
-    SubstituteSingleKeyword(written ? JOLV_KEYWORD_PLACEHOLDER : token, "", line, nullptr, nullptr);
-}
-
 void keep_first_failure(int* status, int rc) {
     if (*status == 0) *status = rc;
 }
@@ -190,6 +185,7 @@ void signoff_pass(char** line, const ReviewerCache& reviewers, SignoffLine* fact
         keep_first_failure(status, GetMultiLinePrefix("$SIGNOFFS", *line, &prefix));
     const char* separator = facts->information ? " (" : " ";
     const char* suffix = facts->information && parsed.count >= 2 ? ")" : nullptr;
+    KeywordValues values(parsed.token, line);
     bool first = true;
     for (int i = 0; i < reviewers.count; ++i) {
         if (reviewers.no_reviewers_in_current_level && !facts->person) break;
@@ -200,14 +196,12 @@ void signoff_pass(char** line, const ReviewerCache& reviewers, SignoffLine* fact
             keep_first_failure(status, GetSingleReviewerDetails(reviewers.members[i], reviewers.kinds[i], &value,
                                                                 parsed.count, parsed.names, separator, line_prefix,
                                                                 suffix, kPoolPrefix));
-        SubstituteSingleKeyword(first ? parsed.token : JOLV_KEYWORD_PLACEHOLDER, text_or(value, "").c_str(), line,
-                                !first && !facts->person ? "\n" : nullptr,
-                                facts->person ? nullptr : JOLV_KEYWORD_PLACEHOLDER);
+        values.add(!first && !facts->person ? "\n" : nullptr, value);
         HPA_free(value);
         first = false;
         if (facts->person) break;
     }
-    finish(line, parsed.token, !first);
+    values.finish();
     HPA_free(prefix);
 }
 
@@ -272,6 +266,7 @@ void JOLV_substitute_recipients_keyword(char** line, RecipientTagList recipientT
     if (!parsed.ok()) return;
     char* prefix = nullptr;
     if (recipientTags.count >= 2) keep_first_failure(status, GetMultiLinePrefix("$RECIPIENTS", *line, &prefix));
+    KeywordValues values(parsed.token, line);
     bool written = false;
     for (int i = 0; i < recipientTags.count; ++i) {
         const tag_t tag = recipientTags.list[i];
@@ -281,12 +276,11 @@ void JOLV_substitute_recipients_keyword(char** line, RecipientTagList recipientT
             keep_first_failure(status, GetSingleReviewerDetails(tag, SIGNOFF_UNDEFINED, &value, parsed.count,
                                                                 parsed.names, " ", written ? prefix : nullptr,
                                                                 nullptr, kPoolPrefix));
-        SubstituteSingleKeyword(written ? JOLV_KEYWORD_PLACEHOLDER : parsed.token, text_or(value, "").c_str(), line,
-                                written ? "\n" : nullptr, JOLV_KEYWORD_PLACEHOLDER);
+        values.add(written ? "\n" : nullptr, value);
         HPA_free(value);
         written = true;
     }
-    finish(line, parsed.token, written);
+    values.finish();
     HPA_free(prefix);
 }
 
