@@ -22,7 +22,7 @@
 // steps itself after a failure, so that it can still give up a lock it took.
 #define COUNTER_CALL(rules, status, call)                                                           \
     do {                                                                                            \
-        long long jolv_start_ = ::jolv::wrap::now_ms();                                             \
+        long long jolv_start_ = ::jolv::wrap::start_ms();                                           \
         if ((rules).short_form) ::jolv::wrap::short_enter(#call, JOLV_FILE, __LINE__);              \
         else ::jolv::wrap::long_enter(#call, JOLV_FILE, __LINE__);                                  \
         (status) = (call);                                                                          \

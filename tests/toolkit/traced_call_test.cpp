@@ -74,6 +74,53 @@ TEST_F(TracedCall, LongFormSlowCalls) {
     }
 }
 
+// Above the trace level the wrapper writes no trace line and reads no clock, but keeps the depth for the
+// lines written inside the call and still logs a failure.
+long long g_clock_reads = 0;
+long long counting_clock() { return ++g_clock_reads; }
+int warn_and_fail(int status) {
+    JOLV_WARNING("inside\n");
+    if (status) DGN_store_error_s1(3, status, "failed");
+    return status;
+}
+
+TEST_F(TracedCall, AboveTheTraceLevelOnlyFailuresAreLoggedAtTheirDepth) {
+    JOLV_SetLogLevel(2);
+    JOLV_SetLogLevelStdOut(7);
+    jolv::wrap::set_clock(counting_clock);
+    JOLV_WARNING("before\n");  // the file and its header, at no depth
+    int rc = 0;
+    JOLV_TRACED_CALL(rc, warn_and_fail(0));
+    JOLV_TRACED_CALL(rc, warn_and_fail(7)); const int line = __LINE__;
+    EXPECT_EQ(rc, 7);
+    JOLV_WARNING("after\n");
+    EXPECT_EQ(capture.log(), "before\n"
+                             "  inside\n"
+                             "  inside\n"
+                             "  <T> " + where(line) + " Funktion:warn_and_fail(7) returned 7 \n"
+                             "  <T>--Platform error 7.--\n"
+                             "after\n");
+    EXPECT_EQ(g_clock_reads, 0);
+}
+
+// A call during which tracing starts was not timed: its exit line comes, no slow-call line.
+int start_tracing_and_take(long long ms) {
+    JOLV_SetLogLevel(1);
+    g_now += ms;
+    return 0;
+}
+
+TEST_F(TracedCall, ACallDuringWhichTracingStartsIsNotTimed) {
+    JOLV_SetLogLevel(3);
+    JOLV_SetLogLevelStdOut(7);
+    JOLV_WARNING("before\n");
+    int rc = 0;
+    JOLV_TRACED_CALL(rc, start_tracing_and_take(5000)); const int line = __LINE__;
+    EXPECT_EQ(capture.log(), "before\n"
+                             "   " + where(line) + " Funktion:start_tracing_and_take(5000)\n"
+                             "<T> <-start_tracing_and_take(5000) " + at(line) + "\n");
+}
+
 int g_function_line = 0;
 constexpr int g_call_line = __LINE__ + 5;  // the line of the wrapped call in caller()
 

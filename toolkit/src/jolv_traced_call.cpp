@@ -8,6 +8,8 @@
 
 #include <time.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <cstring>
 
@@ -39,24 +41,35 @@ struct ShortText {
     }
 };
 
+// The start of a call that is not timed: no trace line could show its time.
+constexpr long long kNotTimed = LLONG_MIN;
+
+// Whether a trace line would be written now, to the file or the console. The wrapper's trace lines and the
+// clock they need are left out otherwise: every wrapped call pays for them, and the logger would drop the
+// lines anyway. A logger not yet set up counts as tracing, so its first line sets it up as before.
+bool tracing() {
+    return JOLV_GetLogLevel() <= JOLV_LEVEL_TRACE || JOLV_GetLogLevelStdOut() <= JOLV_LEVEL_TRACE;
+}
+
 int elapsed_seconds(long long start, long long* ms) {
-    *ms = now_ms() - start;
+    *ms = start == kNotTimed ? 0 : now_ms() - start;
     return static_cast<int>(*ms / 1000);
 }
 
 void entry_line(const char* text, const char* file, int line) {
-    JOLV_LOG(JOLV_LEVEL_TRACE, true, " ->%s %s:%d\n", text, file, line);
+    if (tracing()) JOLV_LOG(JOLV_LEVEL_TRACE, true, " ->%s %s:%d\n", text, file, line);
     JOLV_IncTraceSpaces();
 }
 
 void exit_line(const char* text, const char* file, int line) {
     JOLV_DecTraceSpaces();
-    JOLV_LOG(JOLV_LEVEL_TRACE, true, " <-%s %s:%d\n", text, file, line);
+    if (tracing()) JOLV_LOG(JOLV_LEVEL_TRACE, true, " <-%s %s:%d\n", text, file, line);
 }
 
 }  // namespace
 
 long long now_ms() { return g_clock(); }
+long long start_ms() { return tracing() ? now_ms() : kNotTimed; }
 void set_clock(long long (*source)()) { g_clock = source ? source : steady_ms; }
 
 const char* base_name(const char* path) {
@@ -69,7 +82,7 @@ void long_enter(const char* text, const char* file, int line) { entry_line(text,
 void long_leave(int status, long long start, const char* text, const char* file, int line) {
     long long ms = 0;
     int seconds = elapsed_seconds(start, &ms);
-    JOLV_TRACE(" File:%s Line:%d Funktion:%s\n", file, line, text);
+    if (tracing()) JOLV_TRACE(" File:%s Line:%d Funktion:%s\n", file, line, text);
     if (ms > kSlowCallMs) JOLV_TRACE("%ds for call File:%s Line:%d Funktion:%s\n", seconds, file, line, text);
     if (status != 0) {
         JOLV_ERROR(" File:%s Line:%d Funktion:%s returned %d \n", file, line, text, status);

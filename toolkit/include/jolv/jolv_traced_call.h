@@ -25,6 +25,8 @@ namespace wrap {
 
 // Wall-clock milliseconds used to time calls; tests may replace the source.
 JOLV_API long long now_ms();
+// A wrapped call's start: now_ms() while trace lines are written, else a mark that leaves the call untimed.
+JOLV_API long long start_ms();
 JOLV_API void set_clock(long long (*source)());
 JOLV_API const char* base_name(const char* path);
 
@@ -55,7 +57,7 @@ private:
 
 #define JOLV_TRACED_CALL(status, call)                                              \
     do {                                                                            \
-        long long jolv_start_ = ::jolv::wrap::now_ms();                             \
+        long long jolv_start_ = ::jolv::wrap::start_ms();                           \
         ::jolv::wrap::long_enter(#call, JOLV_FILE, __LINE__);                       \
         (status) = (call);                                                          \
         ::jolv::wrap::long_leave((status), jolv_start_, #call, JOLV_FILE, __LINE__); \
@@ -63,7 +65,7 @@ private:
 
 #define JOLV_TRACED_CALL_SHORT(status, call)                                                  \
     do {                                                                                      \
-        long long jolv_start_ = ::jolv::wrap::now_ms();                                       \
+        long long jolv_start_ = ::jolv::wrap::start_ms();                                     \
         ::jolv::wrap::short_enter(#call, JOLV_FILE, __LINE__);                                \
         (status) = (call);                                                                    \
         if (::jolv::wrap::short_leave((status), jolv_start_, #call, JOLV_FILE, __LINE__)) return (status); \
