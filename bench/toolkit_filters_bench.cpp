@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kObjects = 10000;
 
-std::vector<tag_t> seed_objects() {
+std::vector<tag_t> make_objects() {
     VT_reset();
     JOLV_SetLogLevel(4);
     VT_define_standard_model();
@@ -31,12 +31,20 @@ std::vector<tag_t> seed_objects() {
     return objects;
 }
 
+// One world for every benchmark of the program: the filters and the bare read they are held against walk the
+// same objects in the same memory, so their ratio is that of the work and not of where two worlds' heaps
+// happened to lie (which moved the bare read alone by a factor of two between processes).
+const std::vector<tag_t>& seed_objects() {
+    static const std::vector<tag_t> objects = make_objects();
+    return objects;
+}
+
 void report_per_object(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kObjects);
 }
 
 void BM_BarePropertyRead(benchmark::State& state) {
-    std::vector<tag_t> objects = seed_objects();
+    const std::vector<tag_t>& objects = seed_objects();
     for (auto _ : state) {
         for (tag_t obj : objects) {
             char* value = nullptr;
@@ -49,7 +57,7 @@ void BM_BarePropertyRead(benchmark::State& state) {
 BENCHMARK(BM_BarePropertyRead)->Unit(benchmark::kMillisecond);
 
 void BM_NameFilter(benchmark::State& state) {
-    std::vector<tag_t> objects = seed_objects();
+    const std::vector<tag_t>& objects = seed_objects();
     for (auto _ : state) {
         for (tag_t obj : objects) {
             bool match = false;
@@ -62,7 +70,7 @@ void BM_NameFilter(benchmark::State& state) {
 BENCHMARK(BM_NameFilter)->Unit(benchmark::kMillisecond);
 
 void BM_StatusCondition(benchmark::State& state) {
-    std::vector<tag_t> objects = seed_objects();
+    const std::vector<tag_t>& objects = seed_objects();
     char released[] = "Released";
     char obsolete[] = "-Obsolete";
     char* conditions[] = {released, obsolete};
