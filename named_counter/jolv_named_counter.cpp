@@ -22,9 +22,8 @@
 // steps itself after a failure, so that it can still give up a lock it took.
 #define COUNTER_CALL(rules, status, call)                                                           \
     do {                                                                                            \
-        long long jolv_start_ = ::jolv::wrap::start_ms();                                           \
-        if ((rules).short_form) ::jolv::wrap::short_enter(#call, JOLV_FILE, __LINE__);              \
-        else ::jolv::wrap::long_enter(#call, JOLV_FILE, __LINE__);                                  \
+        long long jolv_start_ = (rules).short_form ? ::jolv::wrap::short_enter(#call, JOLV_FILE, __LINE__) \
+                                                   : ::jolv::wrap::long_enter(#call, JOLV_FILE, __LINE__);  \
         (status) = (call);                                                                          \
         if ((rules).short_form) ::jolv::wrap::short_leave((status), jolv_start_, #call, JOLV_FILE, __LINE__); \
         else ::jolv::wrap::long_leave((status), jolv_start_, #call, JOLV_FILE, __LINE__);           \

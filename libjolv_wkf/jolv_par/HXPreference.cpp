@@ -15,8 +15,7 @@ bool g_initialized = false;
 
 // A failing read, reported as the call-check wrapper reports a failing call; returns the status.
 int report_failure(int status, const char* call, int line) {
-    long long start = jolv::wrap::start_ms();
-    jolv::wrap::short_enter(call, JOLV_FILE, line);
+    long long start = jolv::wrap::short_enter(call, JOLV_FILE, line);
     jolv::wrap::short_leave(status, start, call, JOLV_FILE, line);
     return status;
 }

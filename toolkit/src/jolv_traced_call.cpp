@@ -56,20 +56,26 @@ int elapsed_seconds(long long start, long long* ms) {
     return static_cast<int>(*ms / 1000);
 }
 
-void entry_line(const char* text, const char* file, int line) {
-    if (tracing()) JOLV_LOG(JOLV_LEVEL_TRACE, true, " ->%s %s:%d\n", text, file, line);
+void entry_line(bool traced, const char* text, const char* file, int line) {
+    if (traced) JOLV_LOG(JOLV_LEVEL_TRACE, true, " ->%s %s:%d\n", text, file, line);
     JOLV_IncTraceSpaces();
 }
 
-void exit_line(const char* text, const char* file, int line) {
+void exit_line(bool traced, const char* text, const char* file, int line) {
     JOLV_DecTraceSpaces();
-    if (tracing()) JOLV_LOG(JOLV_LEVEL_TRACE, true, " <-%s %s:%d\n", text, file, line);
+    if (traced) JOLV_LOG(JOLV_LEVEL_TRACE, true, " <-%s %s:%d\n", text, file, line);
+}
+
+// The entry of a wrapped call with the text its lines show: the call's start, untimed while not tracing.
+long long enter_call(const char* text, const char* file, int line) {
+    const bool traced = tracing();
+    entry_line(traced, text, file, line);
+    return traced ? now_ms() : kNotTimed;
 }
 
 }  // namespace
 
 long long now_ms() { return g_clock(); }
-long long start_ms() { return tracing() ? now_ms() : kNotTimed; }
 void set_clock(long long (*source)()) { g_clock = source ? source : steady_ms; }
 
 const char* base_name(const char* path) {
@@ -77,12 +83,13 @@ const char* base_name(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-void long_enter(const char* text, const char* file, int line) { entry_line(text, file, line); }
+long long long_enter(const char* text, const char* file, int line) { return enter_call(text, file, line); }
 
 void long_leave(int status, long long start, const char* text, const char* file, int line) {
+    const bool traced = tracing();
     long long ms = 0;
     int seconds = elapsed_seconds(start, &ms);
-    if (tracing()) JOLV_TRACE(" File:%s Line:%d Funktion:%s\n", file, line, text);
+    if (traced) JOLV_TRACE(" File:%s Line:%d Funktion:%s\n", file, line, text);
     if (ms > kSlowCallMs) JOLV_TRACE("%ds for call File:%s Line:%d Funktion:%s\n", seconds, file, line, text);
     if (status != 0) {
         JOLV_ERROR(" File:%s Line:%d Funktion:%s returned %d \n", file, line, text, status);
@@ -91,24 +98,30 @@ void long_leave(int status, long long start, const char* text, const char* file,
         JOLV_ERROR("--%s--\n", platform_text ? platform_text : "");
         HPA_free(platform_text);
     }
-    exit_line(text, file, line);
+    exit_line(traced, text, file, line);
 }
 
-void short_enter(const char* text, const char* file, int line) {
+long long short_enter(const char* text, const char* file, int line) {
+    if (!tracing()) return enter_call(text, file, line);  // no line shows the cut text
     ShortText cut(text);
-    entry_line(cut.text, file, line);
+    return enter_call(cut.text, file, line);
 }
 
 bool short_leave(int status, long long start, const char* text, const char* file, int line) {
-    ShortText cut(text);
+    const bool traced = tracing();
     long long ms = 0;
     int seconds = elapsed_seconds(start, &ms);
+    if (!traced && status == 0) {  // no line to write
+        exit_line(false, text, file, line);
+        return false;
+    }
+    ShortText cut(text);
     if (ms > kSlowCallMs) JOLV_TRACE("##Long Call: %s   %ds %s:%d\n", cut.text, seconds, file, line);
     if (status != 0) {
         JOLV_ERROR("##QDK_err_%d: %s   %s:%d\n", status, cut.text, file, line);
         JOLV_ReportLastQdkError(status);
     }
-    exit_line(cut.text, file, line);
+    exit_line(traced, cut.text, file, line);
     return status != 0;
 }
 
@@ -118,7 +131,7 @@ void console_report(int status, const char* file, int line) {
 }
 
 FunctionTrace::FunctionTrace(const char* name, const char* file, int line) : name_(name), file_(file) {
-    entry_line(name, file, line);
+    entry_line(tracing(), name, file, line);
 }
 
 FunctionTrace::~FunctionTrace() {
@@ -130,7 +143,7 @@ void FunctionTrace::leave(int line) { leave(line, name_); }
 void FunctionTrace::leave(int line, const char* text) {
     if (left_) return;
     left_ = true;
-    exit_line(text, file_, line);
+    exit_line(tracing(), text, file_, line);
 }
 
 }  // namespace wrap

@@ -25,14 +25,14 @@ namespace wrap {
 
 // Wall-clock milliseconds used to time calls; tests may replace the source.
 JOLV_API long long now_ms();
-// A wrapped call's start: now_ms() while trace lines are written, else a mark that leaves the call untimed.
-JOLV_API long long start_ms();
 JOLV_API void set_clock(long long (*source)());
 JOLV_API const char* base_name(const char* path);
 
-JOLV_API void long_enter(const char* text, const char* file, int line);
+// The entries write the entry line and return the call's start for the leave: now_ms() while trace lines
+// are written, else a mark that leaves the call untimed (no line would show its time).
+JOLV_API long long long_enter(const char* text, const char* file, int line);
 JOLV_API void long_leave(int status, long long start, const char* text, const char* file, int line);
-JOLV_API void short_enter(const char* text, const char* file, int line);
+JOLV_API long long short_enter(const char* text, const char* file, int line);
 // Returns true when the status is a failure (the failure has then been reported and the exit line written).
 JOLV_API bool short_leave(int status, long long start, const char* text, const char* file, int line);
 JOLV_API void console_report(int status, const char* file, int line);
@@ -57,16 +57,14 @@ private:
 
 #define JOLV_TRACED_CALL(status, call)                                              \
     do {                                                                            \
-        long long jolv_start_ = ::jolv::wrap::start_ms();                           \
-        ::jolv::wrap::long_enter(#call, JOLV_FILE, __LINE__);                       \
+        long long jolv_start_ = ::jolv::wrap::long_enter(#call, JOLV_FILE, __LINE__); \
         (status) = (call);                                                          \
         ::jolv::wrap::long_leave((status), jolv_start_, #call, JOLV_FILE, __LINE__); \
     } while (0)
 
 #define JOLV_TRACED_CALL_SHORT(status, call)                                                  \
     do {                                                                                      \
-        long long jolv_start_ = ::jolv::wrap::start_ms();                                     \
-        ::jolv::wrap::short_enter(#call, JOLV_FILE, __LINE__);                                \
+        long long jolv_start_ = ::jolv::wrap::short_enter(#call, JOLV_FILE, __LINE__);        \
         (status) = (call);                                                                    \
         if (::jolv::wrap::short_leave((status), jolv_start_, #call, JOLV_FILE, __LINE__)) return (status); \
     } while (0)
