@@ -108,13 +108,14 @@ int enter(const char* function) {
     ++g_current_call;
     long n = ++call_count_of(function);
     if (s.recording) s.record.push_back(function);
-    run_call_hooks(function, n);
+    if (!s.call_hooks.empty()) run_call_hooks(function, n);
     if (++s.failable_calls == s.any_call_failure.nth) {
         s.any_call_failed = function;
         s.any_call_failed_occurrence = n;
         push_error(DGN_severity_error, s.any_call_failure.status);
         return s.any_call_failure.status;
     }
+    if (s.failures.empty()) return 0;
     auto it = s.failures.find(function);
     if (it == s.failures.end()) return 0;
     for (const auto& f : it->second) {
