@@ -30,8 +30,8 @@ const char kRules[] =
     "[Release_ItemRevision_MasterForm]\nSetDefault=f1=x\nSetActUserIdOnEmpty=f2\nSetActRevId=f2\n"
     "[Status_ItemRevision]\nSetReleaseState=Released\n"
     // Rules that lead back: the dataset is reached under two relations, each section starting a workflow.
-    "[Loop_ItemRevision]\nChangeNoRek=Rel.ROMB_specification.*;Rel.ROMB_based_on.*\nChangeBack=ItemOfRev\n"
-    "StartJob=Flow\n[Loop_ROMB_specification.*]\nStartJob=Flow\n[Loop_ROMB_based_on.*]\nStartJob=Flow\n"
+    "[Loop_ItemRevision]\nChangeNoRek=Rel.ROMB_reference.*;Rel.ROMB_based_on.*\nChangeBack=ItemOfRev\n"
+    "StartJob=Flow\n[Loop_ROMB_reference.*]\nStartJob=Flow\n[Loop_ROMB_based_on.*]\nStartJob=Flow\n"
     "[Loop_Item]\nStartJob=Flow\n";
 
 // A revision with a filled master form, a dataset under ROMB_specification, a folder under
@@ -57,10 +57,11 @@ void with_release_rules(World& w) {
     }
 }
 
-// The same world with the dataset under ROMB_based_on too: the rules of process Loop reach it twice, and the
-// platform refuses its second workflow (a target of a running process).
+// The same world with the dataset under ROMB_reference and ROMB_based_on too: the rules of process Loop
+// reach it twice, and the platform refuses its second workflow (a target of a running process).
 void with_rules_that_lead_back(World& w) {
     with_release_rules(w);
+    VT_relate(w.rev, w.dataset, "ROMB_reference");
     VT_relate(w.rev, w.dataset, "ROMB_based_on");
 }
 

@@ -246,11 +246,11 @@ TEST_F(StatusManagerService, OlderRevisionsAreCheckedAndChangedUnderTheirOldSect
 // target of a running process), and every later object still gets its own.
 TEST_F(StatusManagerService, AWorkflowRefusedOnAnObjectReachedAgainEndsNoOtherAndIsTheRunsStatus) {
     ini("[SelectELO]\nItemRevision=1\n"
-        "[Release_ItemRevision]\nChangeNoRek=Rel.ROMB_specification.*\nChangeForward=OldItemRevision\n"
+        "[Release_ItemRevision]\nChangeNoRek=Rel.ROMB_reference.*\nChangeForward=OldItemRevision\n"
         "ChangeBack=ItemOfRev\nSetReleaseState=Released\nStartJob=Flow\n"
-        "[Release_ROMB_specification.*]\nSetReleaseState=Released\nStartJob=Flow\n"
-        "[Release_Old_ItemRevision]\nChangeNoRek=Rel.ROMB_specification.*\nSetReleaseState=Old\nStartJob=Flow\n"
-        "[Release_Old_ROMB_specification.*]\nStartJob=Flow\n"
+        "[Release_ROMB_reference.*]\nSetReleaseState=Released\nStartJob=Flow\n"
+        "[Release_Old_ItemRevision]\nChangeNoRek=Rel.ROMB_reference.*\nSetReleaseState=Old\nStartJob=Flow\n"
+        "[Release_Old_ROMB_reference.*]\nStartJob=Flow\n"
         "[Release_Item]\nSetReleaseState=Released\nStartJob=Flow\n");
     constexpr int kFailed = 515999;
     struct Case {
@@ -268,17 +268,17 @@ TEST_F(StatusManagerService, AWorkflowRefusedOnAnObjectReachedAgainEndsNoOtherAn
     int round = 0;
     for (const Case& c : cases) {
         VT_item_t p = item(("L-" + std::to_string(++round)).c_str(), "A,B,C");
-        tag_t spec = grant(VT_create_workspace_object("Text", "spec"));
-        VT_relate(p.revs[2], spec, "ROMB_specification");
-        VT_relate(p.revs[1], spec, "ROMB_specification");
+        tag_t drawing = grant(VT_create_workspace_object("Text", "drawing"));
+        VT_relate(p.revs[2], drawing, "ROMB_reference");
+        VT_relate(p.revs[1], drawing, "ROMB_reference");
         VT_reset_call_counts();
         if (c.failing) VT_fail_call("WKF_create_process", c.failing, kFailed);
         EXPECT_EQ(run("Release", "ItemRevision", p.revs[2]), c.result) << c.what << log();
         VT_clear_failures();
         EXPECT_EQ(VT_call_count("WKF_create_process"), 6) << c.what << ": every workflow is tried";
-        const tag_t targets[] = {spec, p.revs[0], p.revs[1], p.revs[2], p.item};
+        const tag_t targets[] = {drawing, p.revs[0], p.revs[1], p.revs[2], p.item};
         for (int i = 0; i < 5; ++i) EXPECT_EQ(workflows(targets[i]), i == c.without ? 0 : 1) << c.what << ": " << i;
-        EXPECT_EQ(statuses(spec), std::vector<std::string>{"Released"}) << c.what;
+        EXPECT_EQ(statuses(drawing), std::vector<std::string>{"Released"}) << c.what;
         EXPECT_EQ(statuses(p.revs[1]), std::vector<std::string>{"Old"}) << c.what;
         EXPECT_EQ(statuses(p.item), std::vector<std::string>{"Released"}) << c.what;
     }

@@ -373,8 +373,8 @@ TEST_F(StatusManager, AWorkflowRefusedOnARunningTargetIsThePassStatusAndTheOther
     VT_define_process_template("Flow", nullptr);
     tag_t flow = NULLTAG;
     ASSERT_EQ(WKF_find_process_template("Flow", &flow), 0);
-    ini("[Release_ItemRevision]\nChangeNoRek=Rel.ROMB_specification.*\nStartJob=Flow\n"
-        "[Release_ROMB_specification.*]\nStartJob=Flow\n");
+    ini("[Release_ItemRevision]\nChangeNoRek=Rel.ROMB_reference.*\nStartJob=Flow\n"
+        "[Release_ROMB_reference.*]\nStartJob=Flow\n");
     auto workflows = [](tag_t object) {
         const tag_t* stages = nullptr;
         return VT_get_prop_tags(object, "process_stage_list", &stages);
@@ -384,7 +384,7 @@ TEST_F(StatusManager, AWorkflowRefusedOnARunningTargetIsThePassStatusAndTheOther
     for (const char* running : cases) {
         tag_t revision = item(("W-" + std::to_string(++round)).c_str()).revs[0];
         tag_t first = dataset("Text", "first"), second = dataset("Text", "second");
-        for (tag_t d : {first, second}) VT_relate(revision, d, "ROMB_specification");
+        for (tag_t d : {first, second}) VT_relate(revision, d, "ROMB_reference");
         tag_t earlier = std::string(running) == "the revision" ? revision : first;
         int target = WKF_target_attachment;
         tag_t job = NULLTAG;
