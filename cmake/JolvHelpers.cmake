@@ -30,7 +30,8 @@ function(jolv_library name)
 endfunction()
 
 # jolv_test(<name> SOURCES <files...> [LINKS <libs...>])
-# A GoogleTest binary registered with CTest, one ctest entry per test case.
+# A GoogleTest binary registered with CTest, one ctest entry per test case (the failure sweeps of a build
+# without sanitizers as MovingClock.<suite>.<case>).
 function(jolv_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -42,8 +43,20 @@ function(jolv_test name)
     # optimizes ASan-instrumented code; the tests' regular expressions are sound. The libraries keep it.
     target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(JOLV_SANITIZE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  else()
+    # Without the sanitizers, the failure sweeps run with the wall clock moving on 300 ms at every read (the
+    # tests' preload library jolv_test_moving_clock), so that none depends on where a second falls; the
+    # sanitizer build runs them on the plain clock. A preload library would have to follow the sanitizers'
+    # runtime there.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Sweep*")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "*Sweep*" TEST_PREFIX "MovingClock."
+      PROPERTIES LABELS moving_clock
+                 ENVIRONMENT "LD_PRELOAD=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/jolv_test_moving_clock.so;JOLV_TEST_CLOCK_STEP_MS=300")
+    add_dependencies(${name} jolv_test_moving_clock)
+  endif()
 endfunction()
 
 # jolv_test_link(<library> [OBJECTS <object libraries...>])

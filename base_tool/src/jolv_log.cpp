@@ -200,6 +200,13 @@ int JOLV_GetLogLevel(void) { return state().file_threshold; }
 int JOLV_GetLogLevelStdOut(void) { return state().console_threshold; }
 int JOLV_GetLogLevelSyslog(void) { return state().syslog_threshold; }
 
+bool JOLV_TraceLinesWritten(bool beforeSetUp) {
+    const LoggerState& s = state();
+    if (s.console_threshold <= JOLV_LEVEL_TRACE) return true;
+    if (s.file_threshold == kUninitialised) return beforeSetUp;
+    return s.file_threshold <= JOLV_LEVEL_TRACE;
+}
+
 void JOLV_SetLogTimestamp(bool on) { state().timestamps = on; }
 void JOLV_SetPrintVerInfo(bool on) { state().print_version = on; }
 void JOLV_SetPrintVerInfoStdOut(bool on) { state().version_to_console = on; }

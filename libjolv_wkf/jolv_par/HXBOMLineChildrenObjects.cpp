@@ -19,9 +19,6 @@ namespace {
 // A line is numbered when its current find number reads as a number other than 0.
 int number_of(const std::string& seqno) { return jolv::leading_decimal(seqno.c_str()); }
 bool numbered(const HXBOMLineObject& line) { return number_of(line.getSequenceNumber()) != 0; }
-// Whether trace lines reach the log file or the console (thresholds not yet read count as off: the
-// default levels trace nothing).
-bool tracing() { return JOLV_GetLogLevel() == JOLV_LEVEL_TRACE || JOLV_GetLogLevelStdOut() == JOLV_LEVEL_TRACE; }
 // Whether number + increment stays within the int range, asked before the sum is made.
 bool sum_fits(int number, int increment) {
     return increment >= 0 ? number <= INT_MAX - increment : number >= INT_MIN - increment;
@@ -211,7 +208,8 @@ int HXBOMLineChildrenObjects::eliminateEqualSeqonoDifferentComponentsEqualCompon
         }
         m_pLeadNumber = nullptr;
         m_pToCompare = nullptr;
-        if (tracing()) printLines();
+        // A logger not yet set up counts as not tracing: its default levels trace nothing.
+        if (JOLV_TraceLinesWritten(false)) printLines();
     }
     for (int i = 0; i < m_iBomLineObjCount; ++i)
         if (!numbered(line(i))) fillOpenLine(i);

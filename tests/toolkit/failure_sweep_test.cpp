@@ -332,16 +332,26 @@ std::vector<SweepCase> cases() {
              return free_tags(rc, objects);
          },
          Rule::Fails},
+        // Revisions a minute apart on the stand-in's clock: C has two earlier ones, and a failure in the walk
+        // hands out those found before it. The array is the process heap's.
         {"JOLV_getPreviousItemRevisions",
          [](World& w) {
-             VT_item_t built = VT_build_item("Item", "P/1", "Part", "A,B,C");
-             w.rev = built.revs[2];
+             VT_set_clock(1467536700000LL);
+             VT_item_t built = VT_build_item("Item", "P/1", "Part", "A");
+             VT_advance_clock(60000);
+             VT_add_revision(built.item, "B");
+             VT_advance_clock(60000);
+             w.rev = VT_add_revision(built.item, "C");
          },
          [](World& w) {
              int count = 0;
              tag_t* revisions = nullptr;
              int rc = JOLV_getPreviousItemRevisions(w.rev, &count, &revisions);
-             return free_tags(rc, revisions);
+             if (rc == 0) {
+                 EXPECT_EQ(count, 2) << "the revisions before C";
+             }
+             std::free(revisions);
+             return rc;
          },
          Rule::Fails},
         {"JOLV_get_string_pref",

@@ -91,6 +91,31 @@ TEST(PatternCache, PcrePatternsAnswerAsTheInterpreter) {
     }
 }
 
+// A match leaves its thread no more than a small block: the interpreter's frames of a long match (tens of
+// megabytes for a long subject the JIT gave up on) go with its match, and short matches keep one block.
+TEST(PatternCache, AMatchLeavesTheThreadASmallBlockOnly) {
+    const std::string long_subject(100000, 'a');
+    struct Case {
+        const char* pattern;
+        const std::string* subject;
+        bool matches;
+    };
+    const std::string released = "Released";
+    const Case cases[] = {
+        {"^(?!Obs).*$", &released, true},         {"^(?!x)(a|b)*c$", &long_subject, false},
+        {"^(?!Obs).*$", &released, true},         {"^(?!x)(a|b)*$", &long_subject, true},
+        {"^(?!Obs)((a)(b)(c))?R", &released, true},
+    };
+    std::thread([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.pattern);
+            EXPECT_EQ(jolv::match_compiled(c.pattern, true, c.subject->c_str()), c.matches);
+            EXPECT_LE(jolv::ThreadMatchDataBytes(), 4096u);
+        }
+        EXPECT_GT(jolv::ThreadMatchDataBytes(), 0u) << "a short match keeps its block";
+    }).join();
+}
+
 TEST(PatternCache, BadPatternsAreNeverKept) {
     PatternCache cache(4);
     EXPECT_EQ(cache.get("(", false), nullptr);

@@ -172,6 +172,28 @@ TEST_F(TracedCall, ShortFormSlowCalls) {
     }
 }
 
+// A clock that moves on by 1.5 s while the entry line of a call is written (as when the process's first
+// line opens the log file): the call is slow, though the callee itself takes no time.
+const jolvtest::LogCapture* g_log = nullptr;
+const char* g_entry_line = "";
+long long clock_moved_by_the_entry_line() {
+    return g_now + (g_log->log().find(g_entry_line) != std::string::npos ? 1500 : 0);
+}
+
+TEST_F(TracedCall, ACallWhoseEntryLineIsSlowGetsItsSlowCallLineInBothForms) {
+    g_log = &capture;
+    jolv::wrap::set_clock(clock_moved_by_the_entry_line);
+    int rc = 0;
+    g_entry_line = " ->take(0, 0) ";
+    JOLV_TRACED_CALL(rc, take(0, 0)); const int line = __LINE__;
+    EXPECT_NE(capture.log().find("  1s for call " + where(line) + " Funktion:take(0, 0)\n"), std::string::npos)
+        << capture.log();
+    g_entry_line = " ->take(...) ";
+    caller(0, 0);
+    EXPECT_NE(capture.log().find("    ##Long Call: take(...)   1s " + at(g_call_line) + "\n"), std::string::npos)
+        << capture.log();
+}
+
 int g_check_line = 0;
 int console_checked(int status) {
     JOLV_CONSOLE_CHECK(status); g_check_line = __LINE__;

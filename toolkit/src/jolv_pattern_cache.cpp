@@ -1,7 +1,9 @@
 // Compiled patterns kept for reuse.
 #include "jolv_pattern_cache.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -13,29 +15,78 @@ constexpr size_t kCachedPatterns = 64;
 
 namespace {
 
+// What a thread keeps of its match data from one match to the next. A match the interpreter ran leaves its
+// backtracking frames in the match data (20 KiB at the least with PCRE2 10.42, as much as the subject needs), as
+// does a pattern with very many captures: such a block is freed after its match.
+constexpr size_t kKeptMatchDataBytes = 4096;
+
+// PCRE2's allocations for one thread's match data, counted: the bytes they hold now.
+struct CountedBlocks {
+    size_t held = 0;
+};
+constexpr size_t kCountHeader = alignof(std::max_align_t);  // the block's size, in front of what PCRE2 gets
+
+void* counted_malloc(PCRE2_SIZE size, void* blocks) {
+    if (size > SIZE_MAX - kCountHeader) return nullptr;
+    auto* block = static_cast<unsigned char*>(std::malloc(kCountHeader + size));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    static_cast<CountedBlocks*>(blocks)->held += size;
+    return block + kCountHeader;
+}
+
+void counted_free(void* memory, void* blocks) {
+    if (memory == nullptr) return;
+    unsigned char* block = static_cast<unsigned char*>(memory) - kCountHeader;
+    PCRE2_SIZE size = 0;
+    std::memcpy(&size, block, sizeof size);
+    static_cast<CountedBlocks*>(blocks)->held -= size;
+    std::free(block);
+}
+
 // The match data of this thread, kept from match to match and grown to the largest capture count matched
-// with; the compiled pattern is shared between threads, the match data is not.
+// with, as long as it stays small; the compiled pattern is shared between threads, the match data is not.
 class ThreadMatchData {
 public:
     ThreadMatchData() = default;
     ThreadMatchData(const ThreadMatchData&) = delete;
     ThreadMatchData& operator=(const ThreadMatchData&) = delete;
-    ~ThreadMatchData() { pcre2_match_data_free(data_); }
+    ~ThreadMatchData() {
+        pcre2_match_data_free(data_);
+        pcre2_general_context_free(context_);
+    }
     // Room for the pattern's captures; null when no memory was to be had.
     pcre2_match_data* for_pattern(const pcre2_code* compiled) {
         uint32_t captures = 0;
         if (pcre2_pattern_info(compiled, PCRE2_INFO_CAPTURECOUNT, &captures) != 0) return nullptr;
         const uint32_t pairs = captures + 1;
-        if (data_ == nullptr || pcre2_get_ovector_count(data_) < pairs) {
-            pcre2_match_data* grown = pcre2_match_data_create(pairs, nullptr);
-            if (grown == nullptr) return nullptr;
-            pcre2_match_data_free(data_);
-            data_ = grown;
-        }
+        if (data_ != nullptr && pcre2_get_ovector_count(data_) >= pairs) return data_;
+        if (context_ == nullptr && !make_context()) return nullptr;
+        pcre2_match_data* grown = pcre2_match_data_create(pairs, context_);
+        if (grown == nullptr) return nullptr;
+        pcre2_match_data_free(data_);
+        data_ = grown;
         return data_;
     }
+    // After a match: a block grown beyond what is kept goes, the next match makes a new one.
+    void after_match() {
+        if (bytes() <= kKeptMatchDataBytes) return;
+        pcre2_match_data_free(data_);
+        data_ = nullptr;
+    }
+    // The bytes the match data holds, its frames among them.
+    size_t bytes() const { return blocks_.held - context_bytes_; }
 
 private:
+    bool make_context() {
+        context_ = pcre2_general_context_create(counted_malloc, counted_free, &blocks_);
+        context_bytes_ = blocks_.held;
+        return context_ != nullptr;
+    }
+
+    CountedBlocks blocks_;
+    pcre2_general_context* context_ = nullptr;
+    size_t context_bytes_ = 0;  // what the context itself holds of the counted bytes
     pcre2_match_data* data_ = nullptr;
 };
 thread_local ThreadMatchData t_match_data;
@@ -51,8 +102,11 @@ bool MatchPatternPcre(const pcre2_code* compiled, const char* subject) {
     int rc = pcre2_match(compiled, text, length, 0, 0, data, nullptr);
     // The JIT's own limits (its stack above all) are no answer: the interpreter matches the subject then.
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = pcre2_match(compiled, text, length, 0, PCRE2_NO_JIT, data, nullptr);
+    t_match_data.after_match();
     return rc >= 0;
 }
+
+size_t ThreadMatchDataBytes() { return t_match_data.bytes(); }
 
 CompiledPattern::CompiledPattern(const char* text, bool pcre) : pcre_(pcre) {
     if (pcre_) {

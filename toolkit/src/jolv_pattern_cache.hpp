@@ -17,6 +17,8 @@ namespace jolv {
 // Whether PCRE2 finds a match of the compiled pattern in subject (no match for a null pattern or subject, nor
 // when the match itself fails, for want of memory among others).
 bool MatchPatternPcre(const pcre2_code* compiled, const char* subject);
+// The bytes this thread's match data holds between matches (0 while it has none).
+size_t ThreadMatchDataBytes();
 
 // A pattern compiled once, POSIX extended (REG_EXTENDED only) or PCRE2 (options 0, the default character
 // tables), matched by any number of threads at once.

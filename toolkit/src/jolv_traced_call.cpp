@@ -47,9 +47,7 @@ constexpr long long kNotTimed = LLONG_MIN;
 // Whether a trace line would be written now, to the file or the console. The wrapper's trace lines and the
 // clock they need are left out otherwise: every wrapped call pays for them, and the logger would drop the
 // lines anyway. A logger not yet set up counts as tracing, so its first line sets it up as before.
-bool tracing() {
-    return JOLV_GetLogLevel() <= JOLV_LEVEL_TRACE || JOLV_GetLogLevelStdOut() <= JOLV_LEVEL_TRACE;
-}
+bool tracing() { return JOLV_TraceLinesWritten(true); }
 
 int elapsed_seconds(long long start, long long* ms) {
     *ms = start == kNotTimed ? 0 : now_ms() - start;
@@ -67,10 +65,12 @@ void exit_line(bool traced, const char* text, const char* file, int line) {
 }
 
 // The entry of a wrapped call with the text its lines show: the call's start, untimed while not tracing.
-long long enter_call(const char* text, const char* file, int line) {
-    const bool traced = tracing();
+// The start is read before the entry line, so the call's time includes the writing of that line (the
+// first line of a process opens the log file and writes its header).
+long long enter_call(bool traced, const char* text, const char* file, int line) {
+    const long long start = traced ? now_ms() : kNotTimed;
     entry_line(traced, text, file, line);
-    return traced ? now_ms() : kNotTimed;
+    return start;
 }
 
 }  // namespace
@@ -83,7 +83,9 @@ const char* base_name(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-long long long_enter(const char* text, const char* file, int line) { return enter_call(text, file, line); }
+long long long_enter(const char* text, const char* file, int line) {
+    return enter_call(tracing(), text, file, line);
+}
 
 void long_leave(int status, long long start, const char* text, const char* file, int line) {
     const bool traced = tracing();
@@ -102,9 +104,9 @@ void long_leave(int status, long long start, const char* text, const char* file,
 }
 
 long long short_enter(const char* text, const char* file, int line) {
-    if (!tracing()) return enter_call(text, file, line);  // no line shows the cut text
+    if (!tracing()) return enter_call(false, text, file, line);  // no line shows the cut text
     ShortText cut(text);
-    return enter_call(cut.text, file, line);
+    return enter_call(true, cut.text, file, line);
 }
 
 bool short_leave(int status, long long start, const char* text, const char* file, int line) {

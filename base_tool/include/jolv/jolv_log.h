@@ -33,6 +33,11 @@ JOLV_C_API void JOLV_SetLogLevelSyslog(int value);
 JOLV_C_API int JOLV_GetLogLevel(void);
 JOLV_C_API int JOLV_GetLogLevelStdOut(void);
 JOLV_C_API int JOLV_GetLogLevelSyslog(void);
+// Whether a trace line would be written now, to the log file or the console. Before the logger is set up
+// (its file threshold is read from the environment with the first line) the file's answer is
+// beforeSetUp: true for a caller whose first line is to set the logger up, false for one that would only
+// trace at a level set already.
+JOLV_C_API bool JOLV_TraceLinesWritten(bool beforeSetUp);
 JOLV_C_API void JOLV_SetLogTimestamp(bool on);
 JOLV_C_API void JOLV_SetPrintVerInfo(bool on);
 JOLV_C_API void JOLV_SetPrintVerInfoStdOut(bool on);
