@@ -33,6 +33,32 @@ TEST_F(LoggerTest, DefaultsBeforeTheFirstMessage) {
     EXPECT_EQ(JOLV_GetLogFilePath(), nullptr);
 }
 
+// Whether trace lines are written: the console's threshold answers at once; the file's only once set,
+// before that the caller's answer for a logger not set up.
+TEST_F(LoggerTest, TraceLinesWrittenFollowTheThresholdsAndTheCallersAnswerBeforeSetUp) {
+    struct Step {
+        const char* what;
+        void (*change)();
+        bool before_set_up_true, before_set_up_false;
+    };
+    const Step steps[] = {
+        {"not set up", [] {}, true, false},
+        {"system log at 1", [] { JOLV_SetLogLevelSyslog(1); }, true, false},
+        {"console at 1", [] { JOLV_SetLogLevelStdOut(1); }, true, true},
+        {"console at 3, file still not set up", [] { JOLV_SetLogLevelStdOut(3); }, true, false},
+        {"file and console at 2", [] { JOLV_SetLogLevel(2); }, false, false},
+        {"console at 1", [] { JOLV_SetLogLevelStdOut(1); }, true, true},
+        {"file and console at 4", [] { JOLV_SetLogLevel(4); }, false, false},
+        {"file and console at 1", [] { JOLV_SetLogLevel(1); }, true, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(JOLV_TraceLinesWritten(true), step.before_set_up_true) << step.what;
+        EXPECT_EQ(JOLV_TraceLinesWritten(false), step.before_set_up_false) << step.what;
+    }
+    EXPECT_EQ(JOLV_GetLogFilePath(), nullptr) << "asking opens nothing";
+}
+
 TEST_F(LoggerTest, FirstErrorCreatesTheFileWithHeaderAndStampedLine) {
     JOLV_SetLogLevelStdOut(4);  // the console stays quiet for debug; initialisation still follows
     JOLV_DEBUG("not shown\n");
