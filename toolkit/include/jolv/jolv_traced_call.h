@@ -28,8 +28,8 @@ JOLV_API long long now_ms();
 JOLV_API void set_clock(long long (*source)());
 JOLV_API const char* base_name(const char* path);
 
-// The entries write the entry line and return the call's start for the leave: now_ms() while trace lines
-// are written, else a mark that leaves the call untimed (no line would show its time).
+// The entries write the entry line and return the call's start for the leave: now_ms() read before that
+// line while trace lines are written, else a mark that leaves the call untimed (no line would show its time).
 JOLV_API long long long_enter(const char* text, const char* file, int line);
 JOLV_API void long_leave(int status, long long start, const char* text, const char* file, int line);
 JOLV_API long long short_enter(const char* text, const char* file, int line);
