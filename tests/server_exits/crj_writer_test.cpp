@@ -146,9 +146,9 @@ TEST_F(CrjWriterTest, ZeroTargetsAndADirectoryOfTheSameSecond) {
     ASSERT_EQ(write(c), 0);
     EXPECT_TRUE(exists("options.txt"));
     EXPECT_FALSE(exists("4711_A_001.job"));
-    // the directories a call in this second or the next would make exist already
+    // the directories a call in this second or the next two would make exist already
     rmdir_all();
-    for (std::time_t t = std::time(nullptr), end = t + 2; t < end; ++t) {
+    for (std::time_t t = std::time(nullptr), end = t + 3; t < end; ++t) {
         std::tm local{};
         localtime_r(&t, &local);
         char stamp[32] = "";

@@ -51,9 +51,9 @@ TEST_F(FormValues, EachKindWritesItsValue) {
         const char* kind;
         const char* values;
         const char* field;
-        const char* expected;
+        const char* expected;  // for a date of today, its format
+        bool today = false;
     };
-    const std::string year = today("%Y"), date = today("%d.%m.%Y");
     const Case cases[] = {
         {"Value", "a=1;b=2", "b", "2"},
         {"Value", "a=1;;b=2", "b", ""},  // the empty entry ends the list
@@ -63,13 +63,17 @@ TEST_F(FormValues, EachKindWritesItsValue) {
         {"UserName", "a", "a", "Anna Smith"},
         {"Group", "a", "a", "dba"},
         {"Value", "ab*=x", "ab2", "x"},
-        {"Str_Date", "t=%Y", "t", year.c_str()},
-        {"Str_Date", "t=", "t", date.c_str()},  // the default format
+        {"Str_Date", "t=%Y", "t", "%Y", true},
+        {"Str_Date", "t=", "t", "%d.%m.%Y", true},  // the default format
     };
     for (const Case& c : cases) {
         for (const char* f : {"a", "b", "ab1", "ab2", "t"}) VT_set_prop_string(form, f, "");
+        // A date of today is that of the clock before or after the call (a day may end in between).
+        const std::string before = c.today ? today(c.expected) : c.expected;
         EXPECT_EQ(JOLV_SetFormValue_byType(form, source, c.values, c.kind, false), 0) << c.kind << " " << c.values;
-        EXPECT_EQ(value(c.field), c.expected) << c.kind << " " << c.values;
+        const std::string after = c.today ? today(c.expected) : c.expected;
+        const std::string written = value(c.field);
+        EXPECT_TRUE(written == before || written == after) << c.kind << " " << c.values << ": " << written;
     }
     EXPECT_EQ(value("ab1"), "") << "only the last case's fields";
 }

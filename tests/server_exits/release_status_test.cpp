@@ -13,6 +13,10 @@
 
 namespace {
 
+// The present time held for a test, on the last second of a year.
+const date_s kHeldTime{2016, 11, 31, 23, 59, 59};
+void held_time(date_s* now) { *now = kHeldTime; }
+
 class ReleaseStatusTest : public jolvtest::ObjectsTest {
 protected:
     static std::vector<tag_t> statuses(tag_t object) {
@@ -106,11 +110,10 @@ TEST_F(ReleaseStatusTest, DatesOfTheThreeConstructors) {
     const date_s record{2017, 2, 3, 4, 5, 6};
     CJOLV_Status1 copied("R", &record);
     EXPECT_TRUE(same_date(copied.ReleaseDate(), record));
-    date_s today{};
-    JOLV_GetTime(&today);
+    jolv::item::set_time_source(held_time);
     CJOLV_Status1 now("R");
-    EXPECT_EQ(now.ReleaseDate().year, today.year);
-    EXPECT_EQ(now.ReleaseDate().day, today.day);
+    jolv::item::set_time_source(nullptr);
+    EXPECT_TRUE(same_date(now.ReleaseDate(), kHeldTime)) << "dated now";
     tag_t object = object_with({});
     EXPECT_EQ(copied.Set(object), 0);
     EXPECT_TRUE(same_date(released(object), record));
@@ -256,12 +259,12 @@ TEST_F(ReleaseStatusTest, SetStopsWhenTheOldStatusesCannotGo) {
 
 TEST_F(ReleaseStatusTest, SetReleaseStatusObjGivesExactlyOneStatus) {
     tag_t object = object_with({"A", "B"});
+    jolv::item::set_time_source(held_time);
     EXPECT_EQ(CJOLV_Status::SetReleaseStatusObj(object, "Folder", "R1"), 0);
+    jolv::item::set_time_source(nullptr);
     ASSERT_EQ(statuses(object).size(), 1u);
     EXPECT_EQ(name_of(statuses(object)[0]), "R1");
-    date_s today{};
-    JOLV_GetTime(&today);
-    EXPECT_EQ(released(object).year, today.year);
+    EXPECT_TRUE(same_date(released(object), kHeldTime)) << "released now";
     EXPECT_EQ(VT_lock_holder(object), 0);
 
     VT_define_class("SubDataset", "Dataset");

@@ -406,18 +406,24 @@ TEST_F(StatusManager, EveryFormKeyWritesItsKindOfValue) {
     ini("[Release_ItemRevision]\nSetAttributes=MasterForm\n[Release_ItemRevision_MasterForm]\n"
         "SetDefault=f*=v\nSetActUserIdOnEmpty=f3\nSetActUserName=f1\nSetActDate=f2=%Y\nSetActDateDate=d1\n"
         "Del_Date=d2\nSetActRevIdOnEmpty=f4\nSetActGroup=f5;;f4\n");
+    auto this_year = [] {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return 1900 + local.tm_year;
+    };
+    const int year_before = this_year();
     ASSERT_EQ(process(rev(), kPassAttribute), 0) << log();
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const int year_after = this_year();  // the year of the run: either, should a year end during it
+    auto of_the_run = [&](int year) { return year == year_before || year == year_after; };
     EXPECT_EQ(field(form, "f1"), "Anna Smith");
-    EXPECT_EQ(field(form, "f2"), std::to_string(1900 + local.tm_year));
+    EXPECT_TRUE(of_the_run(std::atoi(field(form, "f2").c_str()))) << field(form, "f2");
     EXPECT_EQ(field(form, "f3"), "v") << "only-if-empty keeps the value the prefix wrote";
     EXPECT_EQ(field(form, "f4"), "v");
     EXPECT_EQ(field(form, "f5"), "dba") << "the list ends at its empty entry";
     date_s d{};
     ASSERT_EQ(PRV_ask_value_date(form, "d1", &d), 0);
-    EXPECT_EQ(d.year, 1900 + local.tm_year);
+    EXPECT_TRUE(of_the_run(d.year)) << d.year;
     ASSERT_EQ(PRV_ask_value_date(form, "d2", &d), 0);
     EXPECT_EQ(d.year, 0) << "the null date";
     EXPECT_EQ(VT_lock_holder(form), 0);

@@ -75,15 +75,26 @@ TEST_F(ItemLookup, TemporaryDirectoryFromTheFirstSetVariable) {
     setenv("TEMP", dir_.path().c_str(), 1);
 }
 
+// The local time, the month counted from 0: the date of the clock read before and after it (asked again
+// should a day have ended in between).
 TEST_F(ItemLookup, LocalTimeWithMonthFromZero) {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    date_s now{};
-    JOLV_GetTime(&now);
-    EXPECT_EQ(now.year, local.tm_year + 1900);
-    EXPECT_EQ(now.month, local.tm_mon);
-    EXPECT_EQ(now.day, local.tm_mday);
+    auto local_today = [] {
+        std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        return local;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::tm before = local_today();
+        date_s now{};
+        JOLV_GetTime(&now);
+        if (local_today().tm_mday != before.tm_mday) continue;
+        EXPECT_EQ(now.year, before.tm_year + 1900);
+        EXPECT_EQ(now.month, before.tm_mon);
+        EXPECT_EQ(now.day, before.tm_mday);
+        return;
+    }
+    ADD_FAILURE() << "a day ended during every attempt";
 }
 
 TEST_F(ItemLookup, RelationTypeBetweenTwoObjects) {
