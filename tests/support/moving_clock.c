@@ -47,8 +47,8 @@ static int moved_realtime(clockid_t id, struct timespec* ts) {
     if (real == NULL || ts == NULL) return -1;
     int rc = real(id, ts);
     if (rc != 0) return rc;
-    long long ns = (long long)ts->tv_sec * 1000000000LL + ts->tv_nsec + atomic_fetch_add(&moved_ns, step_ns()) +
-                   step_ns();
+    const long long step = step_ns();
+    long long ns = (long long)ts->tv_sec * 1000000000LL + ts->tv_nsec + atomic_fetch_add(&moved_ns, step) + step;
     ts->tv_sec = (time_t)(ns / 1000000000LL);
     ts->tv_nsec = (long)(ns % 1000000000LL);
     return 0;

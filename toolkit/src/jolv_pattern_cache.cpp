@@ -20,27 +20,25 @@ namespace {
 // does a pattern with very many captures: such a block is freed after its match.
 constexpr size_t kKeptMatchDataBytes = 4096;
 
-// PCRE2's allocations for one thread's match data, counted: the bytes they hold now.
-struct CountedBlocks {
-    size_t held = 0;
-};
+// PCRE2's allocations for one thread's match data, counted in the bytes they hold (the size_t behind
+// the allocator's data).
 constexpr size_t kCountHeader = alignof(std::max_align_t);  // the block's size, in front of what PCRE2 gets
 
-void* counted_malloc(PCRE2_SIZE size, void* blocks) {
+void* counted_malloc(PCRE2_SIZE size, void* held) {
     if (size > SIZE_MAX - kCountHeader) return nullptr;
     auto* block = static_cast<unsigned char*>(std::malloc(kCountHeader + size));
     if (block == nullptr) return nullptr;
     std::memcpy(block, &size, sizeof size);
-    static_cast<CountedBlocks*>(blocks)->held += size;
+    *static_cast<size_t*>(held) += size;
     return block + kCountHeader;
 }
 
-void counted_free(void* memory, void* blocks) {
+void counted_free(void* memory, void* held) {
     if (memory == nullptr) return;
     unsigned char* block = static_cast<unsigned char*>(memory) - kCountHeader;
     PCRE2_SIZE size = 0;
     std::memcpy(&size, block, sizeof size);
-    static_cast<CountedBlocks*>(blocks)->held -= size;
+    *static_cast<size_t*>(held) -= size;
     std::free(block);
 }
 
@@ -75,16 +73,16 @@ public:
         data_ = nullptr;
     }
     // The bytes the match data holds, its frames among them.
-    size_t bytes() const { return blocks_.held - context_bytes_; }
+    size_t bytes() const { return held_ - context_bytes_; }
 
 private:
     bool make_context() {
-        context_ = pcre2_general_context_create(counted_malloc, counted_free, &blocks_);
-        context_bytes_ = blocks_.held;
+        context_ = pcre2_general_context_create(counted_malloc, counted_free, &held_);
+        context_bytes_ = held_;
         return context_ != nullptr;
     }
 
-    CountedBlocks blocks_;
+    size_t held_ = 0;  // the bytes PCRE2 holds through the context
     pcre2_general_context* context_ = nullptr;
     size_t context_bytes_ = 0;  // what the context itself holds of the counted bytes
     pcre2_match_data* data_ = nullptr;
