@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -75,20 +76,28 @@ std::string expand_environment(const std::string& text) {
     return out + text.substr(at);
 }
 
+// One option=value argument; CR and LF become blanks whatever the value's source, so that no
+// argument spans lines (a program that builds mail headers from it would read a header of its own).
+void add_argument(std::vector<std::string>* args, const char* option, const char* value) {
+    std::string arg = std::string(option) + (value ? value : "");
+    jolv::blank_line_breaks(&arg[0]);
+    args->push_back(arg);
+}
+
 std::vector<std::string> mail_arguments(const char* subject, const char* address, const char* sender,
                                         const char* server, const char* charset, const char* body_path,
                                         const char* attachment_list_path, const char* recipient_list_path) {
     std::vector<std::string> args;
     if (address)
-        args.push_back(std::string("-to=") + address);
+        add_argument(&args, "-to=", address);
     else if (recipient_list_path)
-        args.push_back(std::string("-to_list_file=") + recipient_list_path);
-    args.push_back(std::string("-subject=") + (subject ? subject : ""));
-    if (sender && *sender) args.push_back(std::string("-user=") + sender);
-    if (server) args.push_back(std::string("-server=") + server);
-    if (charset && *charset) args.push_back(std::string("-charset=") + charset);
-    args.push_back(std::string("-body=") + (body_path ? body_path : ""));
-    if (attachment_list_path) args.push_back(std::string("-attachments=") + attachment_list_path);
+        add_argument(&args, "-to_list_file=", recipient_list_path);
+    add_argument(&args, "-subject=", subject);
+    if (sender && *sender) add_argument(&args, "-user=", sender);
+    if (server) add_argument(&args, "-server=", server);
+    if (charset && *charset) add_argument(&args, "-charset=", charset);
+    add_argument(&args, "-body=", body_path);
+    if (attachment_list_path) add_argument(&args, "-attachments=", attachment_list_path);
     return args;
 }
 

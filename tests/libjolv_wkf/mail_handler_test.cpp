@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,49 @@ TEST_F(MailHandlerTest, SenderAndAttachedFiles) {
     EXPECT_TRUE(has_prefix(arguments_of(mail), "-attachments=")) << mail;
     EXPECT_NE(mail.find("/Doc/a.pdf=B\n"), std::string::npos) << mail;
     EXPECT_EQ(left_behind(), Texts{}) << "the export folder goes too";
+}
+
+// A person's mail attribute with a line break, as recipient and as sender of both forms: every
+// argument of the mail program stays one line, the break a blank.
+TEST_F(MailHandlerTest, LineBreaksInMailAttributesNeverSplitAnArgument) {
+    for (const char* cut : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(cut)));
+        const std::string planted = std::string("x@y") + cut + "Bcc: all@evil";
+        std::string blanked = "x@y" + std::string(std::strlen(cut), ' ') + "Bcc: all@evil";
+        set_mail("bert", planted.c_str());
+        set_mail("anna", planted.c_str());
+        tag_t other = NULLTAG;  // the sender cache now holds another user than anna
+        char* address = nullptr;
+        VT_login("bert", nullptr);
+        JOLV_current_user_email_addr(&other, &address);
+        HPA_free(address);
+        VT_login("anna", nullptr);
+        for (const char* sender : {"-sender=$USER", "-sender=$JOBOWNER"}) {
+            SCOPED_TRACE(sender);
+            const size_t before = mails().size();
+            ASSERT_EQ(send({"-report=review", "-recipient=User:bert", sender}), 0);
+            ASSERT_EQ(mails().size(), before + 1);
+            const Texts arguments = arguments_of(mails().back());
+            EXPECT_TRUE(has(arguments, "-to=" + blanked)) << mails().back();
+            EXPECT_TRUE(has(arguments, "-user=" + blanked)) << mails().back();
+            for (const std::string& line : arguments) {
+                EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+                EXPECT_EQ(line.rfind("-", 0), 0u) << "a line of its own: " << line;
+            }
+        }
+    }
+}
+
+TEST_F(MailHandlerTest, InputFormValuesSplitAtCarriageReturnsAsAtLineFeeds) {
+    const char* fields[] = {"a"};
+    VT_define_form_type("InputSheet", 1, fields, nullptr);
+    tag_t form = VT_create_workspace_object("InputSheet", "in");
+    VT_set_prop_string(form, "a", "a@x\rb@x\r\nc@x");
+    VT_attach(root, form, WKF_reference_attachment);
+    NotifyArguments s;
+    Recipients r;
+    ASSERT_EQ(read({"-report=review", "-input_form_type=InputSheet", "-input_form_attr=a"}, &s, &r), 0);
+    EXPECT_EQ(r.texts(), (Texts{"a@x", "b@x", "c@x"}));
 }
 
 TEST_F(MailHandlerTest, AnOutsideModuleIsNotLoaded) {

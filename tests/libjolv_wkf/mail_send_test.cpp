@@ -105,6 +105,20 @@ TEST_F(OsMailTest, ArgumentsArriveOneEachInTheirOrderWithTheBody) {
         << log();
 }
 
+TEST_F(OsMailTest, NoArgumentHoldsALineBreakWhateverItsSource) {
+    set_pref("Mail_server_name", "mh\rX-Extra: 1");
+    set_pref("Mail_server_charset", "utf-8\nX-Extra: 2");
+    std::string body = body_file("b");
+    EXPECT_EQ(JOLV_mail_send_os_mail("Hi\r\nBcc: all@evil", "a@x\nBcc: all@evil", "s@x\rBcc: all@evil", body.c_str(),
+                                     nullptr, nullptr),
+              0);
+    ASSERT_EQ(mails().size(), 1u);
+    EXPECT_EQ(arguments_of(mails()[0]), (Lines{"-to=a@x Bcc: all@evil", "-subject=Hi  Bcc: all@evil",
+                                               "-user=s@x Bcc: all@evil", "-server=mh X-Extra: 1",
+                                               "-charset=utf-8 X-Extra: 2", "-body=" + body}))
+        << mails()[0];
+}
+
 TEST_F(OsMailTest, ShellTextInTheSubjectIsOneArgumentAndRunsNothing) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);

@@ -70,12 +70,13 @@ TEST_F(PurgeProgram, PasswordFileOthersMayReadIsRefused) {
     EXPECT_EQ(r.err, "ERROR: unable to login\n");
 }
 
-TEST_F(PurgeProgram, UnopenableInputIsReportedAndTheLogEnds) {
-    BatchRun r = purge({"-input=" + path("none.txt"), "-log=purge.log"});
-    EXPECT_EQ(r.code, 0);
+TEST_F(PurgeProgram, UnopenableInputIsReportedTheLogEndsAndTheRunFails) {
+    BatchRun r = purge({"-input=" + path("none.txt"), "-log=purge.log"}, {{"JOLV_LOG_LEVEL", "1"}});
+    EXPECT_EQ(r.code, 1) << "nothing was purged: no success for a script";
     EXPECT_TRUE(contains(r.out, "Set bypass for dba user!\nError during Input file open !\n")) << r.out;
     std::string log = read("purge.log");
     EXPECT_TRUE(contains(log, "Error during Input file open !\n" + std::string(kEndLines))) << log;
+    EXPECT_TRUE(contains(trace_log(), " <-JOLV_exit_qdk ")) << "the session is logged out first";
 }
 
 TEST_F(PurgeProgram, KeepLimitsOnFiveVersions) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <velmora/testing.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -123,6 +124,66 @@ TEST_F(StartBatchTest, ItemTextsThatCouldChangeTheCommandAreRefused) {
     write_file(post_path(), "");
     EXPECT_EQ(write_batch("V16"), 0) << "the version-16 form names no item";
     EXPECT_EQ(read_file(batch_path()), kV16Line);
+}
+
+// Texts planted in each item field: those that pass go into a file that /bin/sh runs in the test's
+// private folder; none of them may run a command there (the planted ones touch "X").
+TEST_F(StartBatchTest, NoItemTextThatPassesRunsACommandInTheShell) {
+    struct Case {
+        const char* text;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {"P1;touch${IFS}X;", false}, {"P1$(touch${IFS}X)", false}, {"N1`touch${IFS}X`", false},
+        {"~root", false},            {"A;B", false},               {"A$B", false},
+        {"A`B", false},              {"A'B", false},               {"A\\B", false},
+        {"A(B", false},              {"A)B", false},               {"A*B", false},
+        {"A?B", false},              {"A[B", false},               {"A]B", false},
+        {"A{B", false},              {"A}B", false},               {"A~B", false},
+        {"A#B", false},              {"A!B", false},               {"P-1_a.b,c+d=e@f:g/h", true},
+        {"0815", true},              {"\xc3\x84rger\x80\xff", true},
+    };
+    set_pref("JOLV_clonelogfile", "/logs/clone.log");
+    set_pref("JOLV_nqclone_prg", "echo");
+    const std::string marker = capture.dir().file("X");
+    const std::string run = "cd '" + capture.dir().path() + "' && /bin/sh ./start.bat 2>/dev/null";
+    for (const Case& c : cases) {
+        const struct {
+            const char* name;
+            char* text;
+        } fields[] = {{"item_id", record.item_id},
+                      {"item_rev", record.item_rev},
+                      {"new_id", record.new_id},
+                      {"new_rev", record.new_rev}};
+        for (const auto& field : fields) {
+            std::strcpy(record.item_id, "P-1");
+            std::strcpy(record.item_rev, "A");
+            std::strcpy(record.new_id, "N-1");
+            std::strcpy(record.new_rev, "B");
+            std::strcpy(field.text, c.text);
+            SCOPED_TRACE(std::string(c.text) + " as " + field.name);
+            unlink(batch_path().c_str());
+            int status = write_batch("V15");
+            if (status == 0) {
+                std::string expected = std::string("-pim=yes -i=@DB/") + record.item_id + "/" + record.item_rev +
+                                       " -o=@DB/" + record.new_id + "/" + record.new_rev +
+                                       " -l=/logs/clone.log -missing_comps=true -out_of_sync=true\n";
+                std::string out;
+                if (std::FILE* shell = popen(run.c_str(), "r")) {
+                    char chunk[512];
+                    size_t n = 0;
+                    while ((n = std::fread(chunk, 1, sizeof chunk, shell)) > 0) out.append(chunk, n);
+                    pclose(shell);
+                }
+                EXPECT_EQ(out, expected) << "each text reaches the program as it stands";
+                EXPECT_NE(access(marker.c_str(), F_OK), 0) << "the shell ran a planted command";
+                unlink(marker.c_str());
+            }
+            EXPECT_EQ(status, c.passes ? 0 : 1);
+            EXPECT_EQ(batch_exists(), c.passes) << "a refused text writes no file";
+        }
+    }
+    EXPECT_NE(capture.log().find("Item text <A;B> refused for the clone command line"), std::string::npos);
 }
 
 TEST_F(StartBatchTest, CommandLineThatDoesNotFitIsRefused) {

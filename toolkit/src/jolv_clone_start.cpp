@@ -40,12 +40,15 @@ bool names_version(const std::string& version, const char* lower, const char* up
     return version.find(lower) != std::string::npos || version.find(upper) != std::string::npos;
 }
 
-// An item text goes into the program's argument as it stands: a character that the command
-// interpreter acts on, a line end or a blank (which would split the argument) refuses it.
+// Characters that a command interpreter acts on inside a word: those of the Windows one and those of
+// a POSIX shell, which runs the file here. Blanks and line ends would split the argument.
+constexpr const char* kRefusedItemCharacters = "\"&|<>^%;$`'\\()*?[]{}~#!\r\n \t";
+
+// An item text goes into the program's argument as it stands: a character of the set above refuses it.
 bool item_text_accepted(const char* text) {
-    if (std::strpbrk(text, "\"&|<>^%\r\n \t") == nullptr) return true;
+    if (std::strpbrk(text, kRefusedItemCharacters) == nullptr) return true;
     JOLV_ERROR("Item text <%s> refused for the clone command line: it holds a blank, a line end or one of the "
-               "characters \" & | < > ^ %%\n",
+               "characters \" & | < > ^ %% ; $ ` ' \\ ( ) * ? [ ] { } ~ # !\n",
                text);
     return false;
 }

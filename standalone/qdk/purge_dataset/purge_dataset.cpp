@@ -148,18 +148,22 @@ void process_input(FILE* log, FILE* input, int keep_limit) {
     }
 }
 
-// Steps after the log-in: the bypass, the input and the end lines; false when the bypass is refused.
-bool purge_from_input(FILE* log, const char* input_file, int keep_limit) {
+// How the steps after the log-in ended.
+enum class PurgeEnd { kBypassRefused, kInputNotOpened, kDone };
+
+// Steps after the log-in: the bypass, the input and the end lines.
+PurgeEnd purge_from_input(FILE* log, const char* input_file, int keep_limit) {
     int status = 0;
     JOLV_TRACED_CALL(status, QDK_set_bypass(true));
     if (status != 0) {
         JOLV_TRACE("Unable to set bypass!\n");
-        return false;
+        return PurgeEnd::kBypassRefused;
     }
     std::printf("Set bypass for dba user!\n");
     JOLV_TRACE("Input file is set to = %s \n", input_file);
     FILE* input = std::fopen(input_file, "r");
-    if (!input) {
+    const bool opened = input != nullptr;
+    if (!opened) {
         const char* text = "Error during Input file open !\n";
         print_and_log(log, text);
         JOLV_TRACE("%s", text);
@@ -169,7 +173,7 @@ bool purge_from_input(FILE* log, const char* input_file, int keep_limit) {
         JOLV_TRACE("Input file was closed ...\n");
     }
     write_end_lines(log);
-    return true;
+    return opened ? PurgeEnd::kDone : PurgeEnd::kInputNotOpened;
 }
 
 }  // namespace
@@ -271,13 +275,14 @@ int run(int, char**) {
         std::fclose(log);
         return 1;
     }
-    bool ran = purge_from_input(log, input_file, keep_limit);
+    PurgeEnd end = purge_from_input(log, input_file, keep_limit);
     std::fclose(log);
-    if (!ran) return 1;
+    if (end == PurgeEnd::kBypassRefused) return 1;
     JOLV_TRACED_CALL(status, JOLV_exit_qdk());
     JOLV_FUNCTION_EXIT();
     std::fflush(nullptr);
-    std::exit(status);
+    // Nothing was purged from an input that could not be read: a script must not see success.
+    std::exit(end == PurgeEnd::kInputNotOpened ? 1 : status);
 }
 
 }  // namespace jolv::purge
