@@ -18,6 +18,7 @@ int has_type_name(tag_t dataset, const char* typeName, bool* matches) {
     char* name = nullptr;
     JOLV_TRACED_CALL_SHORT(status, DSK_ask_dataset_datasettype(dataset, &type));
     JOLV_TRACED_CALL_SHORT(status, DSK_ask_datasettype_name(type, &name));
+    // arguments: none (a dataset type's name)
     *matches = name && std::strcmp(name, typeName) == 0;
     HPA_free(name);
     return 0;

@@ -65,6 +65,7 @@ int find_argument(WKF_action_message_t* msg, const char* name, char* value, bool
                 return status;
             }
             JOLV_TRACE("FLAG = [%s]\n", argName ? argName : "");
+            // arguments: caller
             bool found = argName && name && std::strcmp(argName, name) == 0;
             if (found) status = take_value(name, argValue ? argValue : "", i + 1, value, maxLength);
             HPA_free(argName);

@@ -1,4 +1,5 @@
 // The config entries of the signoff data handler and the values each gives per source.
+// arguments: JOLV-AH-storeSignoffData
 #include "jolv_signoff_entries.hpp"
 
 #include <jolv/jolv_filenames.h>

@@ -302,6 +302,7 @@ int getParentJob(tag_t job, const char* templateName, tag_t* parentJob) {
         if (status != 0 || !processTemplate) continue;
         char* name = nullptr;
         JOLV_TRACED_CALL(status, PRV_UIF_ask_value(processTemplate, "object_name", &name));
+        // arguments: none (a process template's name)
         if (status == 0 && name && same_text(name, wanted)) *parentJob = parents[i];
         HPA_free(name);
     }

@@ -324,6 +324,7 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     for (int i = 0; status == 0 && mode == NULLTAG && i < count; ++i) {
         char* name = nullptr;
         JOLV_TRACED_CALL(status, ELM_ask_object_id_string(modes[i], &name));
+        // arguments: none (a transfer mode's name)
         if (status == 0 && name && std::strcmp(name, transferMode ? transferMode : "") == 0) {
             mode = modes[i];
             JOLV_TRACE("Got it\n");

@@ -1,5 +1,6 @@
 // The mail handler's arguments: the settings of one mail and its recipients, from the task's
 // arguments, an input form's fields and, when nothing else gave an address, the level's reviewers.
+// arguments: JOLV-AH-sendMail
 #include "jolv_mail.hpp"
 #include "jolv_mail_handler.hpp"
 
@@ -7,6 +8,7 @@
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -179,8 +181,7 @@ int read_input_form(tag_t job, tag_t task, const InputForm& form, RecipientList*
         }
         for (std::string& value : values) {
             if (status != 0 || value.empty()) continue;
-            for (char& c : value)
-                if (c == '\n') c = ' ';
+            jolv::blank_line_breaks(&value[0]);
             std::vector<std::string> addresses;
             status = split_into(value.c_str(), " ,;", &addresses);
             for (size_t i = 0; i < addresses.size() && status == 0; ++i) {

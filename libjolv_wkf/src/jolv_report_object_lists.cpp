@@ -1,5 +1,6 @@
 // Object-list keywords: the attachments of a type written into a mail line, one object per line,
 // with display values, web links and exported files.
+// arguments: none (the names compared are keywords of mail lines)
 #include "jolv_report_keywords.hpp"
 
 #include <jolv/jolv_class_test.h>

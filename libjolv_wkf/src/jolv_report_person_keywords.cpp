@@ -1,5 +1,6 @@
 // Person keywords of mail lines: the recipients, the sender or the logged-in user, and the reviewers
 // of the task (or of the whole job) with their person attributes.
+// arguments: none (the names compared are keywords of mail lines)
 #include "jolv_report_keywords.hpp"
 
 #include <jolv/jolv_class_test.h>

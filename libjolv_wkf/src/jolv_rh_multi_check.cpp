@@ -217,6 +217,7 @@ int SetDecisionAsConditionResult(tag_t job, const char* taskName, const char* go
     for (int i = 0; status == 0 && i < count && !task; ++i) {
         char* name = nullptr;
         JOLV_TRACED_CALL(status, WKF_ask_name2(tasks[i], &name));
+        // arguments: none (a task's name)
         if (status == 0 && name && !strcasecmp(name, taskName)) task = tasks[i];
         HPA_free(name);
     }

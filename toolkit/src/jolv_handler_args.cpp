@@ -1,5 +1,6 @@
 // The handler-argument reader: the task's arguments, a preference's values and
 // arguments built from attributes of one workflow attachment.
+// arguments: shared
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_attachments.h>
 #include <jolv/jolv_class_test.h>
@@ -162,14 +163,17 @@ int add_rule(const char* value, Request* request) {
 int CheckForInternalArgs(const char* name, const char* value, const GenericNames& names, Request* request,
                          bool* internal) {
     *internal = true;
+    // arguments: caller (args_from_type unless the caller names another)
     if (same_name(name, names.obj_type)) {
         if (is_set(value)) request->from_obj_type = value;
         return 0;
     }
+    // arguments: caller (args_from_att unless the caller names another)
     if (same_name(name, names.obj_att)) {
         if (is_set(value)) request->from_obj_att = attachment_kind(value, request->from_obj_att);
         return 0;
     }
+    // arguments: caller (args_from_attrs unless the caller names another)
     if (same_name(name, names.attrs)) return is_set(value) ? add_rule(value, request) : 0;
     *internal = false;
     return 0;

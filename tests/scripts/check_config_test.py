@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""scripts/check-config on small trees: a handler, service or export the reference does not name fails the
+check, and each way a handler reads an argument name is found."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-config")
+
+HEADER = """#pragma once
+#include <jolv/jolv_export.h>
+JOLV_C_API int JOLV_AH_fix(WKF_action_message_t msg);
+JOLV_C_API int JOLV_AH_other(WKF_action_message_t msg);
+"""
+
+HANDLER = """// The fixture's handlers.
+#include <jolv/jolv_fix.h>
+#include <cstring>
+
+namespace {
+struct Rule {
+    const char* name;
+    int width;
+};
+const Rule kRules[] = {{"depth", 1}};
+bool is(const char* name, const char* word) { return strcasecmp(name, word) == 0; }
+
+int store(const char* name, const char* value) {
+    if (strcasecmp(name, "relation") == 0) return 0;
+    if (strncasecmp(name, "typ", 3) == 0) return 0;
+    for (const Rule& r : kRules)
+        if (is(name, r.name)) return 0;
+    return 1;
+}
+}  // namespace
+
+int JOLV_AH_fix(WKF_action_message_t msg) {
+    HandlerArguments args;
+    return read_each_argument(msg, &args, store);
+}
+"""
+
+OTHER = """// The other handler.
+#include <jolv/jolv_fix.h>
+
+int JOLV_AH_other(WKF_action_message_t msg) {
+    HandlerArguments args;
+    return read_each_argument(msg, &args, [](const char* name, const char*) { return !is(name, "mode"); });
+}
+"""
+
+UX_INI = """[WKF_register_action_handler_1]
+Handler=JOLV-AH-fix
+Module=libjolv_wkf
+Function=JOLV_AH_fix
+
+[WKF_register_action_handler_2]
+Handler=JOLV-AH-other
+Module=libjolv_wkf
+Function=JOLV_AH_other
+"""
+
+SV_INI = """[RSV_register_methods_1]
+Name=JOLV_Svc
+Module=libjolv_se
+Function=JOLV_Svc
+"""
+
+SE_HEADER = """#pragma once
+#include <jolv/jolv_export.h>
+JOLV_C_API int JOLV_Svc(void* return_value);
+JOLV_C_API void JOLV_Version(void);
+"""
+
+PAGE = """# Fixture
+
+### `JOLV-AH-fix`
+
+Library `libjolv_wkf`, function `JOLV_AH_fix`.
+
+| argument | value | default | required | what it changes | falls back to |
+|---|---|---|---|---|---|
+| `-relation=` | a type | | no | | |
+| `-depth=` | a number | | no | | |
+| `-types=` | types | | no | | |
+
+### `JOLV-AH-other`
+
+Library `libjolv_wkf`, function `JOLV_AH_other`.
+
+| argument | value | default | required | what it changes | falls back to |
+|---|---|---|---|---|---|
+| `-mode=` | a word | | no | | |
+
+### `JOLV_Svc`
+
+Library `libjolv_se`, function `JOLV_Svc`.
+"""
+
+
+def write(root, path, text):
+    full = os.path.join(root, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def fixture(root, **changes):
+    files = {
+        "docs/configuration.md": "# Configuration\n",
+        "docs/reference/README.md": "# Reference\n",
+        "docs/reference/page.md": PAGE,
+        "libjolv_wkf/include/jolv/jolv_fix.h": HEADER,
+        "libjolv_wkf/src/jolv_ah_fix.cpp": HANDLER,
+        "libjolv_wkf/src/jolv_ah_other.cpp": OTHER,
+        "server_exits/include/jolv/jolv_se.h": SE_HEADER,
+        "demo/libuxhooks.ini": UX_INI,
+        "demo/libsvhooks.ini": SV_INI,
+    }
+    for path, edit in changes.items():
+        path = path.replace("__", "/")
+        files[path] = edit(files.get(path, "")) if callable(edit) else edit
+    for path, text in files.items():
+        write(root, path, text)
+
+
+def run(root, *options):
+    done = subprocess.run([sys.executable, SCRIPT, *options, root], capture_output=True, text=True)
+    return done.returncode, done.stdout + done.stderr
+
+
+def replace(old, new):
+    def edit(text):
+        assert old in text, old
+        return text.replace(old, new)
+    return edit
+
+
+class CheckConfigReference(unittest.TestCase):
+    def check(self, changes, expect_ok, expect_text=None):
+        with tempfile.TemporaryDirectory() as root:
+            fixture(root, **changes)
+            rc, out = run(root)
+        self.assertEqual(rc == 0, expect_ok, out)
+        if expect_text:
+            self.assertIn(expect_text, out)
+
+    def test_documented_tree_passes(self):
+        self.check({}, True)
+
+    def test_undocumented_reads_fail(self):
+        cases = [
+            ("a literal compared with the name",
+             {"libjolv_wkf/src/jolv_ah_fix.cpp": replace('    return 1;\n}', '    if (std::strcmp(name, "stop") == 0) return 0;\n    return 1;\n}')},
+             "argument -stop of JOLV-AH-fix"),
+            ("a row of the table a loop runs over",
+             {"libjolv_wkf/src/jolv_ah_fix.cpp": replace('{{"depth", 1}}', '{{"depth", 1}, {"width", 2}}')},
+             "argument -width of JOLV-AH-fix"),
+            ("a literal list a loop runs over",
+             {"libjolv_wkf/src/jolv_ah_fix.cpp": replace(
+                 '    return 1;\n}', '    for (const char* n : {"left", "right"})\n        if (is(name, n)) return 0;\n    return 1;\n}')},
+             "argument -right of JOLV-AH-fix"),
+            ("a name compared with ==",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace('!is(name, "mode")', 'std::string(name) == "mode" || name == "level"')},
+             "argument -level of JOLV-AH-other"),
+            ("a name split into a variable of the source's own",
+             {"libjolv_wkf/src/jolv_fix_helper.cpp":
+              '// arguments: JOLV-AH-fix\n#include <x.h>\nvoid f(const char* text) {\n    char *flag, *v;\n'
+              '    QDK_ask_argument_named_value(text, &flag, &v);\n    if (!strcmp(flag, "quiet")) g();\n}\n'},
+             "argument -quiet of JOLV-AH-fix"),
+            ("an argument named only in another handler's section",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace('"mode"', '"relation"')},
+             "argument -relation of JOLV-AH-other"),
+            ("a prefix no documented argument starts with",
+             {"docs/reference/page.md": replace("`-types=`", "`-kinds=`")},
+             "argument -typ... of JOLV-AH-fix"),
+            ("a name the check cannot tell",
+             {"libjolv_wkf/src/jolv_ah_fix.cpp": replace('    return 1;\n}', '    if (is(name, kind_name())) return 0;\n    return 1;\n}')},
+             "cannot be told"),
+            ("a helper source that reads arguments for no handler it names",
+             {"libjolv_wkf/src/jolv_fix_helper.cpp": '#include <x.h>\nint f(const char* name) { return strcmp(name, "extra"); }\n'},
+             "defines no handler"),
+        ]
+        for what, changes, text in cases:
+            with self.subTest(what):
+                self.check(changes, False, text)
+
+    def test_markers_tell_what_the_scanner_cannot(self):
+        cases = [
+            ("a caller-named comparison",
+             {"libjolv_wkf/src/jolv_ah_fix.cpp": replace(
+                 '    return 1;\n}', '    // arguments: caller\n    if (is(name, kind_name())) return 0;\n    return 1;\n}')}),
+            ("a helper source given its handler",
+             {"libjolv_wkf/src/jolv_fix_helper.cpp":
+              '// arguments: JOLV-AH-fix\n#include <x.h>\nint f(const char* name) { return strcmp(name, "depth"); }\n'}),
+        ]
+        for what, changes in cases:
+            with self.subTest(what):
+                self.check(changes, True)
+        # A marker names the handler only: an argument read in that source is still checked.
+        self.check({"libjolv_wkf/src/jolv_fix_helper.cpp":
+                    '// arguments: JOLV-AH-fix\n#include <x.h>\nint f(const char* name) { return strcmp(name, "hidden"); }\n'},
+                   False, "argument -hidden of JOLV-AH-fix")
+
+    def test_unnamed_registrations_fail(self):
+        cases = [
+            ("an export no page names",
+             {"server_exits/include/jolv/jolv_se.h": lambda t: t + "JOLV_C_API int JOLV_NewExit(void* m);\n"},
+             "exported function JOLV_NewExit"),
+            ("a handler row without a section",
+             {"demo/libuxhooks.ini": lambda t: t + "\n[WKF_register_action_handler_3]\nHandler=JOLV-AH-third\n"
+                                                   "Module=libjolv_wkf\nFunction=JOLV_AH_fix\n"},
+             "handler JOLV-AH-third has no section"),
+            ("a service row without a section",
+             {"docs/reference/page.md": replace("### `JOLV_Svc`", "Service `JOLV_Svc`:")},
+             "service JOLV_Svc has no section"),
+            ("a handler of the version block without a section",
+             {"libjolv_wkf/src/jolv_wkf_version.cpp":
+              'const char* const kLines[] = {"   JOLV-AH-listed   (V1.0.0)\\n", nullptr};\n'},
+             "handler JOLV-AH-listed has no section"),
+        ]
+        for what, changes, text in cases:
+            with self.subTest(what):
+                self.check(changes, False, text)
+
+    def test_sections_keep_the_shared_layout(self):
+        cases = [
+            ("a level-3 heading of plain words",
+             {"docs/reference/page.md": lambda t: t + "\n### Notes\n\nText.\n"},
+             "holds only names in backticks: Notes"),
+            ("a function other than the one the rows bind",
+             {"docs/reference/page.md": replace("function `JOLV_AH_other`", "function `JOLV_AH_fix`")},
+             "function `JOLV_AH_other`"),
+            ("a handler's section without its argument table",
+             {"docs/reference/page.md": replace("| argument | value | default | required | what it changes | falls back to |\n|---|---|---|---|---|---|\n| `-mode=`", "| `-mode=`")},
+             "has the table"),
+        ]
+        for what, changes, text in cases:
+            with self.subTest(what):
+                self.check(changes, False, text)
+
+    def test_list_names_what_the_reference_must_hold(self):
+        with tempfile.TemporaryDirectory() as root:
+            fixture(root)
+            rc, out = run(root, "--list")
+        self.assertEqual(rc, 0, out)
+        for line in ("handler  JOLV-AH-fix", "service  JOLV_Svc", "argument  depth  JOLV-AH-fix",
+                     "argument  typ...  JOLV-AH-fix", "argument  mode  JOLV-AH-other", "export  JOLV_Svc"):
+            self.assertIn(line, out)
+        self.assertNotIn("export  JOLV_Version", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
