@@ -29,6 +29,12 @@ private:
 std::string DynRegModuleFileName(const char* name);
 // Loads the module by its file name; null when it cannot be loaded. Logs nothing.
 void* DynRegLoadModule(const char* name);
+// A line of the log at one level (JOLV_WARNING, JOLV_ERROR, ...).
+using DynRegLogLine = void (*)(const char* format, ...);
+// Loads the module as DynRegLoadModule does. When it cannot be loaded, logs through log the caller's
+// line (format, whose one %s takes the name) and then, on a line of its own at the same level, the
+// dynamic loader's reason: "*** Reason: %s\n".
+void* DynRegLoadModuleOrLog(const char* name, DynRegLogLine log, const char* format);
 // The module's own export of that name (not one of a library it depends on), or null.
 DynRegFunction DynRegModuleExport(void* module, const char* name);
 // Calls the module's JOLV_Version; false when it has none.

@@ -103,6 +103,16 @@ void* DynRegLoadModule(const char* name) {
     return dlmopen(LM_ID_BASE, DynRegModuleFileName(name).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+void* DynRegLoadModuleOrLog(const char* name, DynRegLogLine log, const char* format) {
+    void* module = DynRegLoadModule(name);
+    if (module) return module;
+    const char* why = dlerror();  // read before the log line, which may open the log file
+    std::string reason = why ? why : "no reason given";
+    log(format, name);
+    log("*** Reason: %s\n", reason.c_str());
+    return nullptr;
+}
+
 DynRegFunction DynRegModuleExport(void* module, const char* name) {
     if (!module || !name || !*name) return nullptr;
     void* symbol = dlsym(module, name);
@@ -129,11 +139,8 @@ DynRegFunction DynRegFindFunction(const char* section, const char* iniPath) {
         return nullptr;
     }
     module_name = jolv::cut_text(module_name, kModuleNameLength);
-    void* module = DynRegLoadModule(module_name.c_str());
-    if (!module) {
-        JOLV_WARNING("*** WARNING: can't load Module: %s\n", module_name.c_str());
-        return nullptr;
-    }
+    void* module = DynRegLoadModuleOrLog(module_name.c_str(), JOLV_WARNING, "*** WARNING: can't load Module: %s\n");
+    if (!module) return nullptr;
     if (!DynRegCallVersion(module)) JOLV_WARNING("*** Warning Module:%s no VersionInfo\n", module_name.c_str());
 
     // settings: caller Function

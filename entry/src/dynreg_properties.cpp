@@ -154,11 +154,9 @@ struct BoundRow {
 
 // Loads the row's module and finds its getter and setter; false (logged) when one is missing.
 bool bind_row(const PropertyRow& p, BoundRow* bound) {
-    void* module = DynRegLoadModule(p.module.c_str());
-    if (!module) {
-        JOLV_ERROR("*** DynRegInitProperties: can't load Module: %s\n", p.module.c_str());
-        return false;
-    }
+    void* module =
+        DynRegLoadModuleOrLog(p.module.c_str(), JOLV_ERROR, "*** DynRegInitProperties: can't load Module: %s\n");
+    if (!module) return false;
     if (!DynRegCallVersion(module)) JOLV_WARNING("*** Warning Module:%s no VersionInfo\n", p.module.c_str());
     bool found = true;
     for (auto [name, out] : {std::pair{&p.getter, &bound->getter}, std::pair{&p.setter, &bound->setter}}) {

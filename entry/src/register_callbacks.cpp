@@ -146,11 +146,8 @@ void check_modules() {
 }  // namespace
 
 void DynRegModulCheck(const char* moduleName) {
-    void* module = DynRegLoadModule(moduleName);
-    if (!module) {
-        JOLV_WARNING("*** Warning: can't load Module: %s\n", moduleName);
-        return;
-    }
+    void* module = DynRegLoadModuleOrLog(moduleName, JOLV_WARNING, "*** Warning: can't load Module: %s\n");
+    if (!module) return;
     if (!DynRegCallVersion(module)) JOLV_WARNING("DYNREG: Warning Module:%s no VersionInfo\n", moduleName);
 }
 

@@ -162,6 +162,33 @@ TEST_F(EntryTest, SectionsThatCannotBeBoundGiveNullAndTheirWarning) {
     EXPECT_EQ(log_count("Test module A version block\n"), 1u) << "loaded, its version called";
 }
 
+// A module that does not load: the caller's line stays as it is, and the loader's reason follows on the
+// next line at the same level: the library the module misses, the module itself, or a file that is no library.
+TEST_F(EntryTest, ModuleThatDoesNotLoadIsFollowedByTheLoadersReason) {
+    const std::string not_a_library = dir.file("notalib.so");
+    jolvtest::write_file(not_a_library, "no library, a text\n");
+    struct Case {
+        std::string module, reason;
+    };
+    const Case cases[] = {
+        {"jolvtest_needs_gone", "jolvtest_gone.so: cannot open shared object file: No such file or directory"},
+        {"jolvtest_missing", "jolvtest_missing.so: cannot open shared object file: No such file or directory"},
+        {dir.file("notalib"), not_a_library + ": "},  // then the loader's words for what it found
+    };
+    JOLV_SetLogLevel(JOLV_LEVEL_WARNING);  // the level of both lines: a reason below it would be missing
+    for (const Case& c : cases) {
+        const std::string ini = dir.file("reason" + std::to_string(&c - cases) + ".ini");
+        jolvtest::write_file(ini, "[S]\nModule=" + c.module + "\nFunction=f\n");
+        EXPECT_EQ(DynRegFindFunction("S", ini.c_str()), nullptr);
+        DynRegModulCheck(c.module.c_str());
+        for (const char* line : {"*** WARNING: can't load Module: ", "*** Warning: can't load Module: "}) {
+            const std::string next = line_after(line + c.module + "\n");
+            EXPECT_EQ(next.rfind("*** Reason: " + c.reason, 0), 0u) << line << c.module << "\n" << log();
+            EXPECT_EQ(next.find('\n'), next.size() - 1) << "one line: " << next;
+        }
+    }
+}
+
 TEST_F(EntryTest, ModuleWithoutVersionStillBindsItsFunction) {
     user_exits("[S]\nModule=jolvtest_mod_b\nFunction=jt_b_function\n");
     EXPECT_NE(DynRegFindFunction("S", DynRegUserExitsIniPath()), nullptr);

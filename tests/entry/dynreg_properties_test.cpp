@@ -136,6 +136,11 @@ TEST_F(PropertyTest, BadRowsAreSkippedAndTheNextRowsRegistered) {
     EXPECT_TRUE(logged("*** DynRegInitProperties Item.5: No Modulinfos found\n"));
     EXPECT_TRUE(logged("*** DynRegInitProperties Item.6: No GetFunction-infos found\n"));
     EXPECT_TRUE(logged("*** DynRegInitProperties: can't load Module: jolvtest_nowhere\n"));
+    // the loader's reason on the next line, an error line too (stamped with the time)
+    EXPECT_NE(line_after("*** DynRegInitProperties: can't load Module: jolvtest_nowhere\n")
+                  .find(" UTC - *** Reason: jolvtest_nowhere.so: cannot open shared object file"),
+              std::string::npos)
+        << log();
     EXPECT_TRUE(logged("*** DynRegInitProperties: Function:jt_none not found in Module: jolvtest_exits\n"));
     EXPECT_TRUE(logged("*** Warning Module:jolvtest_exits no VersionInfo\n"));
 }

@@ -32,6 +32,17 @@ protected:
         return path ? read_file(path) : std::string();
     }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
+    // The log line after the first line that ends in line (its newline included), without the indentation
+    // of the trace depth; "" when there is none.
+    std::string line_after(const std::string& line) const {
+        std::string l = log();
+        size_t at = l.find(line);
+        if (at == std::string::npos) return "";
+        size_t start = l.find_first_not_of(' ', at + line.size());
+        if (start == std::string::npos) return "";
+        size_t end = l.find('\n', start);
+        return end == std::string::npos ? l.substr(start) : l.substr(start, end + 1 - start);
+    }
     size_t log_count(const std::string& text) const {
         std::string l = log();
         size_t n = 0;

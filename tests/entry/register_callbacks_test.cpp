@@ -182,6 +182,18 @@ TEST_F(StartupTest, ModuleCheckWarningsAreItsOwn) {
     EXPECT_EQ(log_count("*** Warning Module:jolvtest_mod_b no VersionInfo\n"), 1u);
 }
 
+// At start-up too, a module that does not load is followed by the loader's reason: the library it misses.
+TEST_F(StartupTest, ModuleThatDoesNotLoadIsFollowedByTheMissingDependency) {
+    user_exits("[AddonModulCheck]\nModul1=jolvtest_needs_gone\n"
+               "[WKF_register_rule_handler_1]\nHandler=JOLV-RH-x\nModule=jolvtest_needs_gone\nFunction=f\n");
+    ASSERT_EQ(start(), 0);
+    const std::string reason =
+        "*** Reason: jolvtest_gone.so: cannot open shared object file: No such file or directory\n";
+    EXPECT_EQ(line_after("*** Warning: can't load Module: jolvtest_needs_gone\n"), reason) << log();
+    EXPECT_EQ(line_after("*** WARNING: can't load Module: jolvtest_needs_gone\n"), reason) << log();
+    EXPECT_EQ(VT_handler_count(), 0);
+}
+
 TEST_F(StartupTest, RuleHandlersAreRegisteredBeforeActionHandlers) {
     user_exits("[WKF_register_action_handler_1]\nHandler=JOLV-AH-a\nModule=jolvtest_mod_a\nFunction=jt_action_handler\n"
                "[WKF_register_rule_handler_1]\nHandler=JOLV-RH-r\nModule=jolvtest_mod_a\nFunction=jt_rule_handler\n");
