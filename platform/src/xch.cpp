@@ -3,6 +3,7 @@
 #include "store_inl.hpp"
 #include "structure.hpp"
 
+#include <velmora/testing_objects.h>
 #include <velmora/xch.h>
 
 #include <cstdio>
@@ -171,5 +172,7 @@ int XCH_session_export_objects(tag_t session, int count, const tag_t* objects) {
     }
     return write_export(*s, exported);
 }
+
+int VT_open_session_count(void) { return static_cast<int>(sessions().size()); }
 
 }  // extern "C"

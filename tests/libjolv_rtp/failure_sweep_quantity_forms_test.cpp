@@ -75,13 +75,12 @@ TEST_F(QuantityFormsSweep, Getters) {
         {"JOLV_AskStringByLastRevMasterForm", with_packed_line,
          [](World& w) { return run_getter(JOLV_AskStringByLastRevMasterForm, w.item, "rp_mf_f", "field"); },
          Rule::Fails},
-        {"JOLV_BomLineToRevMasterForm", with_packed_line,
+        {"JOLV_BomLineToRevMasterForm",
          [](World& w) {
-             tag_t window = NULLTAG;
-             tag_t top = VT_open_window(w.rev, NULLTAG, &window);
-             return run_getter(JOLV_BomLineToRevMasterForm, top, "rp_irm_f", "field");
+             with_packed_line(w);
+             w.line = VT_open_window(w.rev, NULLTAG, nullptr);  // the caller's window, left open
          },
-         Rule::Fails},
+         [](World& w) { return run_getter(JOLV_BomLineToRevMasterForm, w.line, "rp_irm_f", "field"); }, Rule::Fails},
         {"JOLV_PrevRevProp", with_packed_line,
          [](World& w) { return run_getter(JOLV_PrevRevProp, w.rev, "prevref_object_desc", "first"); }, Rule::Fails},
     };

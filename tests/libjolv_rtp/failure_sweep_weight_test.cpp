@@ -69,11 +69,13 @@ int run_getter(HKS_function_t getter, tag_t object) {
     return status != 0 ? status : (right ? 0 : -99);
 }
 
-int run_bom_line(World& w) {
-    tag_t window = NULLTAG;
-    tag_t line = VT_open_window(w.rev, NULLTAG, &window);
-    return run_getter(JOLV_RTP_weight_bomline, line);
+// The revision's weight and a window on the revision: the caller's window, which the getter leaves open.
+void with_revision_line(World& w) {
+    with_revision_weight(w);
+    w.line = VT_open_window(w.rev, NULLTAG, nullptr);
 }
+
+int run_bom_line(World& w) { return run_getter(JOLV_RTP_weight_bomline, w.line); }
 
 // The format preferences (count, then the copy of the default): a failing read gives the default, which is
 // what they hold here anyway.
@@ -92,7 +94,7 @@ TEST_F(WeightSweep, GettersAndTheirParts) {
         {"JOLV_RTP_weight (dataset)", with_dataset_weight,
          [](World& w) { return run_getter(JOLV_RTP_weight, w.rev); }, Rule::Fails, kWhyFormat, 0,
          "CFG_ask_value_count#2 CFG_ask_value_count#3 HPA_alloc#10 HPA_alloc#11 "},
-        {"JOLV_RTP_weight_bomline", with_revision_weight, run_bom_line, Rule::Fails,
+        {"JOLV_RTP_weight_bomline", with_revision_line, run_bom_line, Rule::Fails,
          "the line is opened by the test; a failing format read yields its default", 0,
          "CFG_ask_value_count#2 CFG_ask_value_count#3 HPA_alloc#10 HPA_alloc#11 ASB_create_window "
          "ASB_set_window_top_line "},

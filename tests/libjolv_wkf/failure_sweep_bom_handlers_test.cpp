@@ -57,6 +57,12 @@ const char* const kCountCarriesOn =
 // view decide.
 const char* const kViewTestCarriesOn = "KDB_class_id_of_class#2 KDB_class_of_instance#2 KDB_is_descendant#2 ";
 
+// The structure and a window on TOP/A: the caller's window, which the functions work in and leave open.
+void with_window(World& w) {
+    with_structure(w);
+    w.line = VT_open_window(w.rev, 0, nullptr);
+}
+
 std::vector<SweepCase> cases() {
     static const std::string recountCarriesOn =
         std::string(kCountCarriesOn) +
@@ -75,11 +81,9 @@ std::vector<SweepCase> cases() {
          [](World& w) { return handler(w, JOLV_AH_set_bom_precise, {"-ViewType=view"}); }, Rule::Fails,
          "the closing of the window is not checked; a failing class test in the view test lets the view decide", 0,
          preciseCarriesOn.c_str()},
-        {"JOLV_calculate_quantity", with_structure,
-         [](World& w) { return JOLV_calculate_quantity(VT_open_window(w.rev, 0, nullptr), nullptr, 0); },
+        {"JOLV_calculate_quantity", with_window, [](World& w) { return JOLV_calculate_quantity(w.line, nullptr, 0); },
          Rule::Fails, "failing reads and writes of a line are passed over", 0, kCountCarriesOn},
-        {"JOLV_unpack_all_lines", with_structure,
-         [](World& w) { return JOLV_unpack_all_lines(VT_open_window(w.rev, 0, nullptr)); }, Rule::Fails},
+        {"JOLV_unpack_all_lines", with_window, [](World& w) { return JOLV_unpack_all_lines(w.line); }, Rule::Fails},
         {"JOLV_recount_bom_item_and_rev", with_structure,
          [](World&) { return quietly([] { return JOLV_recount_bom_item_and_rev("TOP", "A"); }); }, Rule::Fails,
          "the count passes failing line reads and writes over; CFG_initialize is not checked; the access test "

@@ -24,7 +24,8 @@ namespace {
 using namespace sweeptest;
 
 // TOP/A with a writable view revision holding P1 "10", P2 "10" and SUB "20", SUB holding Q1 and Q2 at
-// "5"; w.rev is TOP/A, w.folder the top view revision, w.task the root task of a job with it as target.
+// "5"; w.rev is TOP/A, w.folder the top view revision, w.task the root task of a job with it as target,
+// w.line the top line of a window on TOP/A.
 void with_structure(World& w) {
     with_login(w);
     tag_t view = VT_define_view_type("view");
@@ -47,9 +48,11 @@ void with_structure(World& w) {
     VT_attach(root, top.second, WKF_target_attachment);
     const char* notes[] = {"N"};
     VT_set_preference("PackAndResequenceBOM.NoteTypesToCompare", 1, notes);
+    w.line = VT_open_window(w.rev, 0, nullptr);
 }
 
-tag_t top_line(World& w) { return VT_open_window(w.rev, 0, nullptr); }
+// The top line of the caller's window on TOP/A, which the classes work in and leave open.
+tag_t top_line(World& w) { return w.line; }
 
 void with_log_file(World& w) {
     with_structure(w);
@@ -94,7 +97,11 @@ std::vector<SweepCase> cases() {
              return HXPreference::getStringValue("X", "d", &value);
          },
          Rule::Fails},
-        {"HXProperty::getStringValue (and setStringValue)", with_item,
+        {"HXProperty::getStringValue (and setStringValue)",
+         [](World& w) {
+             with_item(w);
+             w.line = VT_open_window(w.rev, 0, nullptr);
+         },
          [](World& w) {
              std::string value;
              int status = HXProperty::getStringValue(w.item, "object_name", &value);

@@ -47,18 +47,22 @@ const char kSessionReleased[] =
     "a session is released quietly where the export has failed already, and the error stack is cleared after a "
     "successful export without a check";
 
+const char kViewReleased[] = "the BOM view export closes its window and deletes its session quietly on every path";
+const char kViewGiveBacks[] = "ASB_close_window XCH_delete_session ";
+
 std::vector<SweepCase> cases() {
     return {
         {"JOLV_AH_xml_export (single exports)", with_export, [](World& w) { return run_handler(w, "-prefix=S"); },
          Rule::Fails, kSessionReleased, 0, "DGN_clear_errors XCH_delete_session#2 "},
         {"JOLV_AH_xml_export (BOM view export)", with_export,
-         [](World& w) { return run_handler(w, "-rev_rule=Latest Working"); }, Rule::Fails},
+         [](World& w) { return run_handler(w, "-rev_rule=Latest Working"); }, Rule::Fails, kViewReleased, 0,
+         kViewGiveBacks},
         {"JOLV_FCT_ExportView", with_export,
          [](World& w) {
              const std::string file = w.dir + "/view.xml";
              return JOLV_FCT_ExportView("A/1", "B", "exportmode", "Latest Working", "view", file.c_str());
          },
-         Rule::Fails},
+         Rule::Fails, kViewReleased, 0, kViewGiveBacks},
     };
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -150,6 +151,34 @@ TEST_F(XmlExportTest, WithoutPathTheTemporaryDirectoryHoldsTheFile) {
     EXPECT_EQ(status, 0);
     std::vector<std::string> written = files_in(temp.path());
     EXPECT_NE(std::find(written.begin(), written.end(), "4711_01.xml"), written.end());
+}
+
+// The temporary directory is shared and the file's name foreseeable: a link planted at it, to a file or to
+// nowhere, is not followed (1, the export ends); the file it names is unchanged, none is made where it points.
+TEST_F(XmlExportTest, WithoutPathALinkAtTheFileIsNotFollowed) {
+    jolvtest::TempDir temp, elsewhere;
+    const std::string victim = elsewhere.file("victim"), nowhere = elsewhere.file("nowhere");
+    jolvtest::write_file(victim, "keep\n");
+    setenv("VL_TMP_DIR", temp.path().c_str(), 1);
+    attach(bolt.revs[0]);
+    for (const std::string& target : {victim, nowhere}) {
+        SCOPED_TRACE(target);
+        const std::string file = temp.file("4711_01.xml");
+        unlink(file.c_str());
+        ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+        const std::string refusal = "The export file " + file + " cannot be created in the temporary directory";
+        const int before = count_in_log(refusal);
+        jolvtest::ArgList list({"-context=ExportMode"});
+        testing::internal::CaptureStdout();
+        int status = JOLV_AH_xml_export({root, kCompleteAction, list.get()});
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(count_in_log(refusal), before + 1);
+        EXPECT_EQ(jolvtest::read_file(victim), "keep\n");
+        EXPECT_NE(access(nowhere.c_str(), F_OK), 0);
+        unlink(file.c_str());
+    }
+    unsetenv("VL_TMP_DIR");
 }
 
 TEST_F(XmlExportTest, DateSeparatorsStayOutOfThePath) {
@@ -301,6 +330,52 @@ TEST_F(XmlExportTest, BomViewExportWithUnknownModeOrRuleWritesNothing) {
     VT_set_preference("VL_config_rule_name", 1, rule);
     EXPECT_EQ(run({"-context=ExportMode", "-view_type=view"}), 0);
     EXPECT_EQ(files(), std::vector<std::string>{"4711_01.xml"});
+}
+
+// However many view exports a server runs, none keeps its BOM window or export session: the exports that
+// write, find no mode or rule, or fail part way give both back.
+TEST_F(XmlExportTest, BomViewExportsLeaveNoWindowOrSessionOpen) {
+    VT_define_revision_rule("Latest Working", VT_RULE_LATEST_WORKING);
+    const char* rule[] = {"Latest Working"};
+    VT_set_preference("VL_config_rule_name", 1, rule);
+    view_of(bolt, 0, "4711/01-view");
+    attach(bolt.revs[0]);
+    attach(item("5100", "A").revs[0]);
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* failing;  // the platform call failing on its first call, if any
+    };
+    const std::vector<std::string> byRule = {"-context=ExportMode", "-rev_rule=Latest Working"};
+    const Case cases[] = {
+        {"written by the rule", byRule, nullptr},
+        {"written by the preference's rule", {"-context=ExportMode", "-view_type=view"}, nullptr},
+        {"no such mode", {"-context=Unknown", "-view_type=view"}, nullptr},
+        {"no such rule", {"-context=ExportMode", "-rev_rule=No such rule"}, nullptr},
+        {"the file is not set", byRule, "XCH_session_set_file"},
+        {"the revision is not found", byRule, "ART_find_item_revs_by_key_attributes"},
+        {"the top line is not set", byRule, "ASB_set_window_top_line_bvr"},
+        {"the rule is not set", byRule, "ASB_set_window_config_rule"},
+        {"the export fails", byRule, "XCH_session_export_objects"},
+    };
+    for (int round = 1; round <= 3; ++round) {
+        for (const Case& c : cases) {
+            const std::string where = std::string(c.what) + ", round " + std::to_string(round);
+            VT_reset_call_counts();
+            if (c.failing) VT_fail_call(c.failing, 1, 47004);
+            int status = run(c.arguments);
+            VT_clear_failures();
+            if (c.failing) {
+                EXPECT_NE(status, 0) << where;
+                EXPECT_GT(VT_call_count(c.failing), 0) << where;
+            } else {
+                EXPECT_EQ(status, 0) << where;
+            }
+            EXPECT_EQ(VT_open_window_count(), 0) << where;
+            EXPECT_EQ(VT_open_session_count(), 0) << where;
+        }
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"4711_01.xml", "5100_A.xml"}));
 }
 
 TEST_F(XmlExportTest, PausesOnlyForAttachmentsOfTheType) {

@@ -1,7 +1,8 @@
 // The failure sweep: a suite function that calls the platform, run once clean to
 // count its platform calls and then once with each of those calls failing in turn.
 // Every run must answer with a non-zero status or the result documented for the
-// failure, leave no HPA block live and leave the trace depth where it was. Every library's
+// failure, leave no HPA block live, give back every BOM window, export session, enquiry and file it
+// opened, and leave the trace depth where it was. Every library's
 // tests share it; the case tables are in the failure_sweep*_test.cpp files of each test folder, one per area.
 #pragma once
 #include <jolv/jolv_log.h>
@@ -16,6 +17,8 @@
 #include <velmora/wkf.h>
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -42,6 +45,7 @@ enum class Rule {
 // The objects a case works on, built anew for every run.
 struct World {
     tag_t rev = NULLTAG, item = NULLTAG, folder = NULLTAG, dataset = NULLTAG, task = NULLTAG;
+    tag_t line = NULLTAG;  // the top line of a window the set-up opened for a function working in it
     std::string dir;
 };
 
@@ -79,6 +83,42 @@ inline bool carries_on_under(const SweepCase& c, const FailedCall& call) {
 // Calls made only for a trace or log line (a tag's UID in the trace, the system log):
 // their failure changes no result.
 inline bool only_for_the_log(const std::string& call) { return call == "KDB_tag_to_uid" || call == "VL_write_syslog"; }
+
+// What the stand-in and the process hold open: BOM windows, export sessions, enquiries, text files and
+// file descriptors of the platform, and the process's own open files.
+struct OpenHandles {
+    int windows = 0, sessions = 0, enquiries = 0, text_files = 0, descriptors = 0, files = 0;
+
+    static OpenHandles now() {
+        OpenHandles h;
+        h.windows = VT_open_window_count();
+        h.sessions = VT_open_session_count();
+        h.enquiries = VT_live_enquiry_count();
+        h.text_files = VT_open_text_file_count();
+        h.descriptors = VT_file_descriptor_count();
+        if (DIR* d = opendir("/proc/self/fd")) {
+            while (readdir(d)) ++h.files;
+            closedir(d);
+        }
+        return h;
+    }
+    bool operator==(const OpenHandles& o) const {
+        return windows == o.windows && sessions == o.sessions && enquiries == o.enquiries &&
+               text_files == o.text_files && descriptors == o.descriptors && files == o.files;
+    }
+    std::string text() const {
+        return "windows " + std::to_string(windows) + ", sessions " + std::to_string(sessions) + ", enquiries " +
+               std::to_string(enquiries) + ", text files " + std::to_string(text_files) + ", descriptors " +
+               std::to_string(descriptors) + ", open files " + std::to_string(files);
+    }
+};
+
+// The calls that give a handle back: when one of them fails, the stand-in still holds what it was to
+// give back.
+inline bool gives_back(const std::string& call) {
+    return call == "ASB_close_window" || call == "XCH_delete_session" || call == "KDB_enquiry_delete" ||
+           call == "FXR_close_text_file" || call == "FXR_close_file";
+}
 
 inline int free_tags(int status, tag_t* tags) {
     HPA_free(tags);
@@ -216,7 +256,9 @@ protected:
         std::set<std::string> functions;  // a row's name is the function's, with its path in brackets
         for (const SweepCase& c : table) {
             int status = 0;
-            run_once(c, 0, &status);  // once-per-process set-ups (the preference module's) are done after it
+            warming_up_ = true;  // once-per-process set-ups (the preference module's) are done after it
+            run_once(c, 0, &status);
+            warming_up_ = false;
             long calls = run_once(c, 0, &status);
             EXPECT_EQ(status, c.clean_status) << c.function << " without any failure";
             EXPECT_GT(calls, 0) << c.function << " makes no platform call: nothing to sweep";
@@ -257,6 +299,7 @@ protected:
         VT_reset_call_counts();
         long live = VT_live_hpa_blocks();
         std::string before = marker_indent("before");
+        OpenHandles open = OpenHandles::now();
         if (nth > 0) VT_fail_nth_call(nth, 919999);
         *status = c.run(w);
         if (failed) {
@@ -268,6 +311,11 @@ protected:
         std::string where = std::string(c.function) + " with call " + std::to_string(nth) + " failing";
         if (c.after) c.after(w, *status, where);
         EXPECT_EQ(VT_live_hpa_blocks(), live) << where << ": HPA blocks left behind";
+        if (!warming_up_ && (!failed || !gives_back(failed->function))) {
+            OpenHandles left = OpenHandles::now();
+            EXPECT_TRUE(left == open) << where << ": left open (" << left.text() << "; before: " << open.text()
+                                      << ")";
+        }
         EXPECT_EQ(marker_indent("after"), before) << where << ": trace depth changed";
         return calls;
     }
@@ -294,6 +342,7 @@ protected:
         return text;
     }
     std::streamoff log_seen_ = 0;
+    bool warming_up_ = false;  // the first run of a case, which may open what a process keeps open
 
     void reseed() {
         // The dataset types of the fixture, lost with the instances of the reset.

@@ -97,6 +97,8 @@ VL_API void VT_set_modifiable(tag_t object, bool modifiable);
 
 /* Enquiries created and not yet deleted. */
 VL_API int VT_live_enquiry_count(void);
+/* Export sessions (XCH_create_session) created and not yet deleted. */
+VL_API int VT_open_session_count(void);
 /* A list property of a type holding at most max elements (PRV_ask_max_num_elements answers max);
  * value types 10, 13 and 14 are references and relations that PRV_ask_value_type names as such. */
 VL_API tag_t VT_define_bounded_list(const char* type_name, const char* property, int value_type, int max);

@@ -1,9 +1,11 @@
-// The BOM view export: window, rule and the transfer mode found without regard to case.
+// The BOM view export: window, rule and the transfer mode found without regard to case. The window and
+// the session are given back on every return, after a failing call too.
 #include "jolv_fct_export_view.hpp"
 
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -65,7 +67,9 @@ int export_window(tag_t session, tag_t window, tag_t rule) {
 int export_structure(tag_t session, tag_t mode, const char* itemId, const char* revId, const char* revRule,
                      const char* viewType, const char* filePath, tag_t** bvrList, int* bvrCount) {
     int status = 0;
-    tag_t window = NULLTAG, revision = NULLTAG, bv = NULLTAG, bvr = NULLTAG, rule = NULLTAG;
+    jolv::OwnedWindow owned;
+    tag_t& window = owned.tag;
+    tag_t revision = NULLTAG, bv = NULLTAG, bvr = NULLTAG, rule = NULLTAG;
     JOLV_TRACED_CALL(status, XCH_session_set_file(session, filePath));
     if (status == 0) JOLV_TRACED_CALL(status, XCH_session_set_transfer_mode(session, mode));
     if (status == 0) JOLV_TRACED_CALL(status, ASB_create_window(&window));
@@ -86,7 +90,9 @@ int JOLV_FCT_ExportView(const char* itemId, const char* revId, const char* trans
                         const char* viewType, const char* filePath) {
     JOLV_FUNCTION_TRACE("JOLV_FCT_ExportView");
     int status = 0, modeCount = 0, bvrCount = 0;
-    tag_t session = NULLTAG, mode = NULLTAG;
+    jolv::OwnedSession owned;
+    tag_t& session = owned.tag;
+    tag_t mode = NULLTAG;
     tag_t *modes = nullptr, *bvrList = nullptr;
     JOLV_TRACED_CALL(status, XCH_create_session(&session));
     if (status == 0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 // The transfer mode is found without regard to case; a name that no mode has exports nothing and is
-// not reported (the status of the last name query is the result).
+// not reported (the status of the last name query is the result). The window and the session are given back
+// on every return.
 int JOLV_FCT_ExportView(const char* itemId, const char* revId, const char* transferMode, const char* revRule,
                         const char* viewType, const char* filePath);
