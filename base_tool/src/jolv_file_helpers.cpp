@@ -72,6 +72,28 @@ int JOLV_Copy_File(const char* from, const char* to, int failIfExists) {
     return status(ok);
 }
 
+FILE* JOLV_Open_File_No_Link(const char* path, int mode) {
+    if (!path) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // Non-blocking, so that a FIFO in the file's place cannot hold the process until someone reads it.
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode));
+    if (fd < 0) return nullptr;
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    int flags = regular ? fcntl(fd, F_GETFL) : -1;
+    if (!regular || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int reason = regular ? errno : EINVAL;
+        close(fd);
+        errno = reason;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "w");
+    if (!file) close(fd);
+    return file;
+}
+
 int JOLV_Create_Directory(const char* path) { return status(path && mkdir(path, 0777) == 0); }
 
 int JOLV_Delete_File(const char* path) { return status(path && unlink(path) == 0); }

@@ -1,6 +1,8 @@
 // The suite's logger. All state is process-wide and never reset.
 #include <jolv/jolv_log.h>
 
+#include <jolv/jolv_helpers.h>
+
 #include "env.hpp"
 #include "text.hpp"
 
@@ -92,7 +94,7 @@ void open_log_file() {
     LoggerState& s = state();
     s.opening = true;
     build_path();
-    s.file = std::fopen(s.path, "w");
+    s.file = JOLV_Open_File_No_Link(s.path, 0644);  // the folder is shared: a link there is not followed
     if (!s.file) JOLV_LOG(JOLV_LEVEL_ERROR, true, "Can't open %s-Session-LogFile %s\n", s.product, s.path);
     write_header();
     s.opening = false;

@@ -116,8 +116,21 @@ int split(const std::string& text, std::vector<std::string>* words) {
     return status;
 }
 
-// The destination: the argument, else the environment, else the preference (default "<temp>/job"),
-// with its %NAME% references expanded.
+// The default root <temporary directory>/job, made when missing. When it is no folder of the process's own
+// (a link, another user's) no run folder can be made in it: 515186 as for a run folder not made.
+int default_root(std::string* folder) {
+    char* root = nullptr;
+    int status = JOLV_getDefaultJobRoot(&root);
+    *folder = root ? root : "";
+    HPA_free(root);
+    if (status == 0 || status == HPA_ERR_NO_MEMORY) return status;
+    JOLV_ERROR("ERROR: Unable to create directory %s.\n", folder->c_str());
+    DGN_store_error_s1(DGN_severity_error, kRunFolderNotCreated, "JOLV_createJobFile");
+    return kRunFolderNotCreated;
+}
+
+// The destination: the argument, else the environment, else the preference, else the default root, with
+// its %NAME% references expanded.
 int destination_folder(const std::string& given, std::string* folder) {
     int status = 0;
     const char* from_environment = std::getenv(kDestinationSetting);  // settings: JOLV_CJF_DESTINATION_PATH
@@ -126,15 +139,13 @@ int destination_folder(const std::string& given, std::string* folder) {
     } else if (from_environment) {
         *folder = from_environment;
     } else {
-        char* temp = nullptr;
-        getTmpDir(&temp);
-        const std::string fallback = temp ? std::string(temp) + "/job" : std::string();
-        HPA_free(temp);
         char* value = nullptr;
         // settings: JOLV_CJF_DESTINATION_PATH
-        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kDestinationSetting, &value, fallback.c_str()));
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kDestinationSetting, &value, nullptr));
+        const bool unset = !value;
         *folder = value ? value : "";
         HPA_free(value);
+        if (status == 0 && unset) status = default_root(folder);
     }
     if (status != 0 || folder->empty()) return status;
     std::vector<char> expanded(std::max<size_t>(folder->size() + 1, 257));

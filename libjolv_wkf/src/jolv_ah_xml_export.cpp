@@ -6,6 +6,7 @@
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_helpers.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -23,6 +24,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +50,7 @@ constexpr int kMissingArguments = 33032;
 constexpr int kInvalidArgument = 33020;
 constexpr int kNoTransferMode = 2010;
 constexpr int kPathTooLong = 1;
+constexpr int kFileRefused = 1;  // a file of the temporary directory that cannot be claimed
 constexpr int kPauseMs = 2000;
 constexpr size_t kPathMax = 260;
 constexpr const char* kDefaultType = "ItemRevision";
@@ -61,6 +64,7 @@ struct Settings {
     std::string context, directory, type, view_type, rev_rule, prefix, postfix, date_format, ext, use_attr;
     int attachment_type = WKF_target_attachment;
     bool has_context = false, context_refused = false, bom_export = false, with_date = false;
+    bool shared_directory = false;  // the temporary directory: every file is claimed first (claimed_file)
 };
 
 // One attachment: what it is and its ids.
@@ -137,6 +141,7 @@ int settle(Settings& s) {
         getTmpDir(&temp);
         s.directory = temp ? temp : "";
         HPA_free(temp);
+        s.shared_directory = true;
     }
     if (s.ext.empty()) s.ext = "xml";
     if (s.view_type.empty()) s.view_type = "view";
@@ -226,12 +231,26 @@ int file_path(const Settings& s, const Attachment& a, const std::string& date, s
     return 0;
 }
 
+// A file of the shared temporary directory, whose names anyone can foresee: made (or emptied) here before
+// the export writes it, never through a link at its name and only as a regular file, so that the export
+// writes a file of this process. 1 with an error line when it cannot be.
+int claimed_file(const std::string& path) {
+    if (std::FILE* f = JOLV_Open_File_No_Link(path.c_str(), 0644)) {
+        std::fclose(f);
+        return 0;
+    }
+    JOLV_ERROR("The export file %s cannot be created in the temporary directory: %s\n", path.c_str(),
+               std::strerror(errno));
+    return kFileRefused;
+}
+
 int export_attachment(const Settings& s, tag_t object, const std::string& date) {
     Attachment a;
     a.object = object;
     std::string path;
     int status = ask_ids(s, &a);
     if (status == 0) status = file_path(s, a, date, &path);
+    if (status == 0 && s.shared_directory) status = claimed_file(path);
     if (status != 0) return status;
     if (s.bom_export && (a.is_revision || a.is_item))
         return JOLV_FCT_ExportView(a.item_id, a.rev_id, s.context.c_str(), s.rev_rule.c_str(), s.view_type.c_str(),

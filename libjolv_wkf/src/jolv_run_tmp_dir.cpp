@@ -1,13 +1,13 @@
 // The private temporary directory of a handler run.
 #include "jolv_run_tmp_dir.hpp"
 
+#include <jolv/jolv_helpers.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 
 #include <velmora/hpa.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,10 +61,5 @@ void JolvRunTmpDir::remove() {
 }
 
 FILE* JOLV_open_run_file(const std::string& path) {
-    if (path.empty()) return nullptr;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    FILE* file = fdopen(fd, "w");
-    if (!file) close(fd);
-    return file;
+    return path.empty() ? nullptr : JOLV_Open_File_No_Link(path.c_str(), 0600);
 }

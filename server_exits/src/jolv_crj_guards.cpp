@@ -75,16 +75,26 @@ std::string normalised_path(const std::string& path) {
     return out;
 }
 
+int configured_roots(std::vector<std::string>* roots) { return preference_values(kRootsPreference, roots); }
+
 int destination_allowed(const std::string& destination, const std::string& default_root, bool* allowed,
                         std::string* checked) {
     *allowed = false;
     checked->clear();
     std::vector<std::string> roots;
-    int status = preference_values(kRootsPreference, &roots);
+    int status = configured_roots(&roots);
     if (status != 0) return status;
     if (roots.empty()) roots.push_back(default_root);
+    destination_within(destination, roots, allowed, checked);
+    return 0;
+}
+
+void destination_within(const std::string& destination, const std::vector<std::string>& roots, bool* allowed,
+                        std::string* checked) {
+    *allowed = false;
+    checked->clear();
     std::string path = normalised_path(destination);
-    if (path.empty()) return 0;
+    if (path.empty()) return;
     for (const std::string& value : roots) {
         std::string root = normalised_path(value);
         if (root.empty()) {
@@ -95,10 +105,9 @@ int destination_allowed(const std::string& destination, const std::string& defau
         if (below_or_at(path, root)) {
             *allowed = true;
             *checked = path;
-            return 0;
+            return;
         }
     }
-    return 0;
 }
 
 bool starts_nothing(const char* program) {

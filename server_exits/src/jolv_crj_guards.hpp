@@ -2,6 +2,7 @@
 // and start only the programs the server lists; the start itself, without a shell.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace jolv_se {
 namespace crj {
@@ -10,9 +11,16 @@ namespace crj {
 // when it is not absolute, holds a ".." part or names a link that leads nowhere.
 std::string normalised_path(const std::string& path);
 
-// Whether the destination (absolute, after the %NAME% expansion) is a root of JOLV_CRJ_DESTINATION_ROOTS
-// or lies below one; without values the one root is default_root. *checked receives the normalised path
-// (empty when refused). The status of the preference read (then nothing is allowed).
+// The values of JOLV_CRJ_DESTINATION_ROOTS; the status of the preference read (no values then).
+int configured_roots(std::vector<std::string>* roots);
+
+// Whether the destination (absolute, after the %NAME% expansion) is one of the roots or lies below one.
+// *checked receives the normalised path (empty when refused).
+void destination_within(const std::string& destination, const std::vector<std::string>& roots, bool* allowed,
+                        std::string* checked);
+
+// destination_within the roots of JOLV_CRJ_DESTINATION_ROOTS; without values the one root is default_root.
+// The status of the preference read (then nothing is allowed).
 int destination_allowed(const std::string& destination, const std::string& default_root, bool* allowed,
                         std::string* checked);
 

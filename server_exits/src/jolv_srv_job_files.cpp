@@ -100,22 +100,31 @@ int read_types_and_destination(JobCall* call) {
     return 0;
 }
 
-// <temporary directory>/job; 2002 when the directory's name cannot be had.
-int default_destination(std::string* destination) {
-    Owned<char> tmp;
-    getTmpDir(&tmp.p);
-    if (!tmp.p) return HPA_ERR_NO_MEMORY;
-    *destination = std::string(tmp.p) + "/job";
+// The default root <temporary directory>/job, made when missing: 2002 when its name cannot be had, 919998
+// when it is no folder of the server's own (a link, another user's) and so no place to write in.
+int default_root(std::string* root) {
+    Owned<char> text;
+    int status = JOLV_getDefaultJobRoot(&text.p);
+    if (status == HPA_ERR_NO_MEMORY) return status;
+    if (status != 0) return invalid_argument("destination");
+    *root = text.p;
     return 0;
 }
 
 // The destination with its %NAME% references expanded (2010 from the expansion when it grows too long),
-// then held to the configured roots: 919998 for any other place, before anything is written.
+// then held to the configured roots (without values, the default root): 919998 for any other place,
+// before anything is written. The default root serves only when the client names no destination or no
+// roots are configured.
 int settle_destination(JobCall* call) {
-    std::string fallback;
-    int status = default_destination(&fallback);
+    std::vector<std::string> roots;
+    int status = jolv_se::crj::configured_roots(&roots);
     if (status != 0) return status;
-    std::string destination = empty_or_blank(call->text(kUnixDestination)) ? fallback : call->text(kUnixDestination);
+    const bool given = !empty_or_blank(call->text(kUnixDestination));
+    std::string fallback;
+    if (!given || roots.empty()) status = default_root(&fallback);
+    if (status != 0) return status;
+    if (roots.empty()) roots.push_back(fallback);
+    std::string destination = given ? call->text(kUnixDestination) : fallback;
     JOLV_TRACE("ExtendPathVar:\n");
     std::vector<char> buffer(std::max(destination.size(), static_cast<size_t>(JOLV_MAX_PATH_LEN)) + 1, '\0');
     std::memcpy(buffer.data(), destination.c_str(), destination.size() + 1);
@@ -124,8 +133,7 @@ int settle_destination(JobCall* call) {
     destination = buffer.data();
     JOLV_TRACE("Destination-Path with extended path-variable will be <%s>\n", destination.c_str());
     bool allowed = false;
-    status = jolv_se::crj::destination_allowed(destination, fallback, &allowed, &call->destination);
-    if (status != 0) return status;
+    jolv_se::crj::destination_within(destination, roots, &allowed, &call->destination);
     return allowed ? 0 : invalid_argument("destination");
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "test_env.hpp"
@@ -218,3 +219,39 @@ TEST_F(FileHelpersTest, DirectoriesExistenceDeletionAndAccess) {
 }
 
 }  // namespace
+
+// A file of a shared folder opened for writing: a regular file is created or emptied; a link (to a file or
+// to nowhere), a FIFO and a folder at the path are not opened, and nothing changes where a link points.
+TEST_F(FileHelpersTest, OpenForWritingNeverThroughALinkAndOnlyARegularFile) {
+    const std::string victim = dir.file("victim"), nowhere = dir.file("nowhere"), path = dir.file("file");
+    write_file(victim, "keep\n");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool opens;
+    } cases[] = {
+        {"missing", [] {}, true},
+        {"a regular file", [&] { write_file(path, "old content\n"); }, true},
+        {"a link to a file", [&] { ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0); }, false},
+        {"a link to nowhere", [&] { ASSERT_EQ(symlink(nowhere.c_str(), path.c_str()), 0); }, false},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
+        {"a folder", [&] { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        alarm(30);  // a FIFO that held the open would end the test instead of the run
+        FILE* f = JOLV_Open_File_No_Link(path.c_str(), 0600);
+        alarm(0);
+        EXPECT_EQ(f != nullptr, c.opens);
+        if (f) {
+            std::fputs("new\n", f);
+            std::fclose(f);
+            EXPECT_EQ(read_file(path), "new\n") << "created or emptied";
+        }
+        EXPECT_EQ(read_file(victim), "keep\n");
+        EXPECT_NE(access(nowhere.c_str(), F_OK), 0);
+        if (rmdir(path.c_str()) != 0) unlink(path.c_str());
+    }
+    EXPECT_EQ(JOLV_Open_File_No_Link(nullptr, 0600), nullptr);
+}

@@ -3,6 +3,7 @@
 #include <jolv/jolv_log.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <regex>
@@ -231,6 +232,24 @@ TEST_F(LoggerTest, MissingDirectoryReportsOnTheConsoleAndRetries) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::string(JOLV_GetLogFilePath()), expected_log_path("vlserver_JOLV_"));
     EXPECT_NE(read_file(JOLV_GetLogFilePath()).find("two\n"), std::string::npos);
+}
+
+// The log's folder is shared and its name foreseeable: a FIFO planted there neither holds the process (no
+// one reads it) nor receives the log; the failure is reported as for any file that cannot be opened.
+TEST_F(LoggerTest, AFifoAtTheLogFileIsNotOpened) {
+    const std::string path = expected_log_path("vlserver_JOLV_");
+    ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+    alarm(30);  // should the open wait for a reader, the test ends instead of holding the run
+    testing::internal::CaptureStdout();
+    JOLV_ERROR("one\n");
+    std::string console = testing::internal::GetCapturedStdout();
+    alarm(0);
+    EXPECT_NE(console.find("Can't open VL Brisel Kestrum-Session-LogFile " + path + "\n"), std::string::npos)
+        << console;
+    EXPECT_NE(console.find("one\n"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(LoggerTest, PrintAndLogPrintsDirectlyAboveConsoleThresholdOne) {

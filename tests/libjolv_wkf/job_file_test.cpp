@@ -11,11 +11,13 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -291,6 +293,45 @@ TEST_F(JobFileTest, ARunNeverWritesIntoAFolderThatIsThereAlready) {
 
     jolvtest::ArgList missing({"-typ=ItemRevision", "-win_destination_path=/nonexistent/jobs"});
     EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, missing.get()}), kRunFolderNotCreated);
+}
+
+// Without any destination the run folder goes into <temporary directory>/job, a shared place: the root is
+// made when missing; a link there (to a folder or to nowhere) or a file is refused with the run folder's
+// 515186, and nothing is written where the link points.
+TEST_F(JobFileTest, TheDefaultRootIsMadeWhenMissingAndNeverALink) {
+    const std::string job_root = std::string(std::getenv("TEMP")) + "/job";
+    jolvtest::TempDir elsewhere;
+    const std::string nowhere = elsewhere.file("nowhere");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } refused[] = {
+        {"link to a folder", [&] { ASSERT_EQ(symlink(elsewhere.path().c_str(), job_root.c_str()), 0); }},
+        {"link to nowhere", [&] { ASSERT_EQ(symlink(nowhere.c_str(), job_root.c_str()), 0); }},
+        {"a file", [&] { jolvtest::write_file(job_root, "x"); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        const std::string refusal = "ERROR: Unable to create directory " + job_root + ".\n";
+        const int before = count_in_log(refusal);
+        jolvtest::ArgList none({"-typ=ItemRevision"});
+        EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, none.get()}), kRunFolderNotCreated);
+        ASSERT_FALSE(errors().empty());
+        EXPECT_EQ(errors().back().code, kRunFolderNotCreated);
+        EXPECT_EQ(count_in_log(refusal), before + 1);
+        EXPECT_TRUE(entries(elsewhere.path()).empty()) << "nothing where the link points";
+        unlink(job_root.c_str());
+    }
+    jolvtest::ArgList none({"-typ=ItemRevision"});
+    EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, none.get()}), 0);
+    struct stat st;
+    ASSERT_EQ(lstat(job_root.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 07777, 0755u & ~mask) << "mode 0755 under the umask";
+    EXPECT_EQ(entries(job_root).size(), 1u) << "the run folder in the root made";
 }
 
 TEST_F(JobFileTest, AJobFilePathOf256CharactersIsNotBuilt) {

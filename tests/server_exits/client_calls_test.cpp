@@ -715,6 +715,47 @@ TEST_F(JobFileCallTest, TheDestinationStaysInsideTheConfiguredRoots) {
     EXPECT_EQ(write_jobs(plain), kInvalidArgument);
 }
 
+// The default root <tmp>/job lies in a shared folder: made when missing (then the call writes there); a link
+// there, to a folder or to nowhere, or a file, is refused as a destination outside the roots, also as the
+// default destination below configured roots, and nothing is written where the link points.
+TEST_F(JobFileCallTest, TheDefaultRootIsMadeWhenMissingAndNeverALink) {
+    const std::string job_root = tmp.file("job"), elsewhere = tmp.file("elsewhere");
+    mkdir(elsewhere.c_str(), 0777);
+    const struct {
+        const char* what;
+        std::string target;  // the link's target; none: a file
+    } refused[] = {{"link to a folder", elsewhere}, {"link to nowhere", elsewhere + "/nowhere"}, {"a file", ""}};
+    for (const auto& c : refused) {
+        for (bool roots_configured : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (roots_configured ? ", below a configured root" : ", the one root"));
+            if (c.target.empty()) write_file(job_root, "x");
+            else ASSERT_EQ(symlink(c.target.c_str(), job_root.c_str()), 0);
+            if (roots_configured) set_list("JOLV_CRJ_DESTINATION_ROOTS", {tmp.path()});
+            else VT_remove_preference("JOLV_CRJ_DESTINATION_ROOTS");
+            for (const std::string& destination : {std::string(""), job_root}) {
+                if (roots_configured && !destination.empty()) continue;  // a destination given: the roots decide
+                DGN_clear_errors();
+                JobFiles j;
+                j.destination = destination;
+                j.program = kRecorder;
+                EXPECT_EQ(write_jobs(j), kInvalidArgument) << destination;
+                EXPECT_TRUE(newest_error_is(kInvalidArgument, "Argument [destination] value is not valid.\n"));
+                EXPECT_TRUE(started().empty());
+            }
+            EXPECT_TRUE(entries(elsewhere).empty()) << "nothing where the link points";
+            unlink(job_root.c_str());
+        }
+    }
+    // Missing: made as a folder of the server's own, and the job directory made in it.
+    VT_remove_preference("JOLV_CRJ_DESTINATION_ROOTS");
+    JobFiles plain;
+    EXPECT_EQ(write_jobs(plain), 0) << log();
+    struct stat st;
+    ASSERT_EQ(lstat(job_root.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(job_dirs(job_root).size(), 1u);
+}
+
 TEST_F(JobFileCallTest, OnlyListedProgramsStartWithTheJobDirectoryAsTheirOneArgument) {
     // Blanks, ";" and "$(...)" in the program's path and in the job directory reach the program unchanged.
     const std::string bin = tmp.file("bin dir; $(touch hacked)");

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -64,8 +65,11 @@ protected:
     }
 
     // Runs the program in the work directory with VL_SITE set to site.cfg (unless env gives VL_SITE "").
+    // in_child, when given, runs in the child before the program starts there (its process id is the
+    // program's).
     BatchRun run(const char* program, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env = {}) const {
+                 const std::map<std::string, std::string>& env = {},
+                 const std::function<void()>& in_child = nullptr) const {
         std::map<std::string, std::string> vars = {{"PATH", "/usr/bin:/bin"},
                                                    {"LD_LIBRARY_PATH", JOLV_LIB_DIR},
                                                    {"TEMP", work_},
@@ -89,6 +93,7 @@ protected:
             int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(work_.c_str()) != 0) _exit(127);
+            if (in_child) in_child();
             execve(program, argv.data(), envp.data());
             _exit(127);
         }

@@ -232,6 +232,14 @@ std::vector<SweepCase> cases() {
              return dir ? 0 : 1;
          },
          Rule::Fails},
+        {"JOLV_getDefaultJobRoot", [](World&) {},
+         [](World&) {
+             char* root = nullptr;
+             int status = JOLV_getDefaultJobRoot(&root);
+             HPA_free(root);
+             return status;
+         },
+         Rule::Fails},
         {"JOLV_buildFileName", with_item,
          [](World& w) {
              char out[256];

@@ -3,7 +3,11 @@
 #include <velmora/hpa.h>
 #include <velmora/lnk.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ctime>
+#include <functional>
 
 #include "objects_fixture.hpp"
 
@@ -73,6 +77,52 @@ TEST_F(ItemLookup, TemporaryDirectoryFromTheFirstSetVariable) {
     getTmpDir(&dir);
     EXPECT_EQ(take_text(dir), "/tmp");
     setenv("TEMP", dir_.path().c_str(), 1);
+}
+
+// The default job root <temp>/job: made (0755 under the umask) when missing, kept when it is a folder of
+// this user; a link (to a folder or to nowhere), a file, or no temporary folder at all refuse it with an
+// error line, and nothing is made where a link points.
+TEST_F(ItemLookup, DefaultJobRootIsAFolderOfTheProcessOwnAndNeverALink) {
+    const std::string root = dir_.file("job"), target = dir_.file("target"), nowhere = dir_.file("nowhere");
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        int status;
+    } cases[] = {
+        {"missing", [] {}, 0},
+        {"a folder of its own", [&] { mkdir(root.c_str(), 0700); }, 0},
+        {"a link to a folder", [&] { ASSERT_EQ(symlink(target.c_str(), root.c_str()), 0); }, 1},
+        {"a link to nowhere", [&] { ASSERT_EQ(symlink(nowhere.c_str(), root.c_str()), 0); }, 1},
+        {"a file", [&] { jolvtest::write_file(root, "x"); }, 1},
+        {"no temporary folder", [&] { setenv("TEMP", dir_.file("none").c_str(), 1); }, 1},
+    };
+    const mode_t mask = umask(0);
+    umask(mask);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        const std::string expected = std::string(std::getenv("TEMP")) + "/job";
+        const size_t errors_before = jolvtest::occurrences(log(), "ERROR: ");
+        char* text = nullptr;
+        EXPECT_EQ(JOLV_getDefaultJobRoot(&text), c.status);
+        EXPECT_EQ(take_text(text), expected) << "handed out in either case";
+        EXPECT_EQ(jolvtest::occurrences(log(), "ERROR: "), static_cast<int>(errors_before) + (c.status ? 1 : 0));
+        struct stat st;
+        if (c.status == 0) {
+            ASSERT_EQ(lstat(root.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            if (std::string(c.what) == "missing") {
+                EXPECT_EQ(st.st_mode & 07777, 0755u & ~mask);
+            }
+        }
+        EXPECT_NE(lstat(nowhere.c_str(), &st), 0) << "nothing made where a link points";
+        EXPECT_EQ(rmdir(target.c_str()), 0) << "the link's folder is still empty";
+        mkdir(target.c_str(), 0700);
+        if (lstat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) rmdir(root.c_str());
+        else unlink(root.c_str());
+        setenv("TEMP", dir_.path().c_str(), 1);
+    }
 }
 
 // The local time, the month counted from 0: the date of the clock read before and after it (asked again

@@ -3,6 +3,8 @@
 #pragma once
 #include <jolv/jolv_export.h>
 
+#include <stdio.h>
+
 // Case conversions in place by the character classes of the default locale.
 class JOLV_API CJOLV_String {
 public:
@@ -46,3 +48,8 @@ JOLV_C_API int JOLV_Delete_File(const char* path);
 JOLV_C_API int JOLV_Do_File_Exist(const char* path);
 JOLV_C_API int JOLV_Has_File_Read_Access(const char* path);
 JOLV_C_API int JOLV_Has_File_Write_Access(const char* path);
+
+// Opens the file for writing ("w"), created with the mode (the umask applies) or truncated, for a file of a
+// shared folder: a link at the path is never followed, and anything but a regular file there (a FIFO, a
+// device) is not opened. Null when it cannot be opened (errno says why).
+JOLV_C_API FILE* JOLV_Open_File_No_Link(const char* path, int mode);

@@ -16,6 +16,12 @@ JOLV_C_API char* JOLV_string_append(char** text, const char* tail);
 JOLV_C_API void JOLV_GetTime(date_s* now);
 // An HPA copy of the temporary directory (VL_TMP_DIR, TEMP, TMP, $SystemRoot/temp, /tmp).
 JOLV_API void getTmpDir(char** directory);
+// The default root of the job files, "<temporary directory>/job", as an HPA text in *root. The temporary
+// directory is shared, so the root is used only as a folder of the process's own: it is made (mode 0755,
+// the umask applies) when it is missing and must then be a real folder, not a link, owned by the process's
+// user. 0 when it can be used; 1 with an error line when it cannot (*root is handed out all the same);
+// HPA_ERR_NO_MEMORY when no name can be had (*root null).
+JOLV_C_API int JOLV_getDefaultJobRoot(char** root);
 // The type of the first relation from primary to secondary and its name (buffer of 33); always 0.
 JOLV_C_API int JOLV_ask_attachment_type(tag_t primary, tag_t secondary, tag_t* relationType, char* typeName);
 JOLV_C_API int JOLV_isItemReplica(tag_t item, bool* isReplica);
