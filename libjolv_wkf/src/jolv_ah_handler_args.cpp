@@ -53,6 +53,7 @@ int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& 
 
 int read_each_argument(const WKF_action_message_t& msg, HandlerArguments* arguments, const ArgumentVisitor& visit) {
     int status = read_handler_arguments(msg, arguments);
+    // arguments: caller (the visitor read_each_argument is handed)
     return status != 0 ? status : for_each_argument(*arguments, visit);
 }
 

@@ -31,7 +31,7 @@ if [ "$build_kind" = plain ]; then
   (cd "$work/repo" && HOME=$home LD_DEBUG=libs LD_DEBUG_OUTPUT=$work/ld bash -euo pipefail "$work/example.sh") \
     > "$work/out.txt" 2>&1 || { show "$work/example.sh" "$work/out.txt" "$try"/*.log; fail "the README's worked example did not run"; }
   start_output=$work/out.txt
-  grep -q "^service  JOLV_StatusManager" "$start_output" || { show "$start_output"; fail "no status manager call"; }
+  grep -q "^call     JOLV_StatusManager: status 0," "$start_output" || { show "$start_output"; fail "the status manager call failed"; }
   [ -s "$try/purge.log" ] || fail "jolv_purge_dataset wrote no result log"
   grep -q '^V1;' "$try/volumes.txt" || { show "$try/volumes.txt"; fail "jolv_change_volumes listed no volume"; }
   [ -s "$try/volumes.log" ] || fail "the dry run of jolv_change_volumes wrote no log"

@@ -131,11 +131,20 @@ def run(root, *options):
     return done.returncode, done.stdout + done.stderr
 
 
-def replace(old, new):
-    def edit(text):
-        assert old in text, old
-        return text.replace(old, new)
-    return edit
+class replace:
+    """An edit of a fixture file: each old text (which must be there) replaced by its new one."""
+    def __init__(self, old, new):
+        self.pairs = [(old, new)]
+
+    def edit_also(self, old, new):
+        self.pairs.append((old, new))
+        return self
+
+    def __call__(self, text):
+        for old, new in self.pairs:
+            assert old in text, old
+            text = text.replace(old, new)
+        return text
 
 
 class CheckConfigReference(unittest.TestCase):
@@ -179,6 +188,47 @@ class CheckConfigReference(unittest.TestCase):
             ("a name the check cannot tell",
              {"libjolv_wkf/src/jolv_ah_fix.cpp": replace('    return 1;\n}', '    if (is(name, kind_name())) return 0;\n    return 1;\n}')},
              "cannot be told"),
+            ("a reader callback naming the name otherwise",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace(
+                 '[](const char* name, const char*) { return !is(name, "mode"); }',
+                 '[&](const char* key, const char*) { return std::strcmp(key, "mode") && std::strcmp(key, "level"); }')},
+             "argument -level of JOLV-AH-other"),
+            ("a function of the source handed to the reader",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace(
+                 'int JOLV_AH_other', 'int take(const char* arg, const char* v) { return strcasecmp(arg, "level"); }\n'
+                 'int JOLV_AH_other').edit_also(
+                 '[](const char* name, const char*) { return !is(name, "mode"); }', 'take')},
+             "argument -level of JOLV-AH-other"),
+            ("a helper the callback hands the name to",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace(
+                 'int JOLV_AH_other', 'int take(const char* v, const char* word) { return strcmp(word, "level"); }\n'
+                 'int JOLV_AH_other').edit_also('return !is(name, "mode");', 'return take(value, name);')},
+             "argument -level of JOLV-AH-other"),
+            ("a literal before the name",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace('!is(name, "mode")', '!is(name, "mode") || !strcmp("level", name)')},
+             "argument -level of JOLV-AH-other"),
+            ("a local copy of the name",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace(
+                 '{ return !is(name, "mode"); }', '{\n        std::string n = name;\n        return n == "level" || !is(name, "mode");\n    }')},
+             "argument -level of JOLV-AH-other"),
+            ("a reader callback whose name variable cannot be told",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace('[](const char* name, const char*) { return !is(name, "mode"); }',
+                                                           'visitor')},
+             "callback visitor handed to read_each_argument cannot be told"),
+            ("a getter given a named constant",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace(
+                 '    HandlerArguments args;', '    constexpr const char kLevel[] = "level";\n'
+                 '    bool deep = parser.getParameterBool(kLevel, false);\n    HandlerArguments args;')},
+             "argument -level of JOLV-AH-other"),
+            ("JOLV_getAHHandlerArgument given a named constant",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace(
+                 '    HandlerArguments args;', '    const char* const kLevel = "level";\n'
+                 '    JOLV_getAHHandlerArgument(&msg, kLevel, value, false);\n    HandlerArguments args;')},
+             "argument -level of JOLV-AH-other"),
+            ("a getter whose name cannot be told",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace(
+                 '    HandlerArguments args;', '    int depth = parser.getParameterInt(chosen_name(), 0);\n    HandlerArguments args;')},
+             "getParameterInt(chosen_name() ...) reads cannot be told"),
             ("a helper source that reads arguments for no handler it names",
              {"libjolv_wkf/src/jolv_fix_helper.cpp": '#include <x.h>\nint f(const char* name) { return strcmp(name, "extra"); }\n'},
              "defines no handler"),
@@ -192,6 +242,10 @@ class CheckConfigReference(unittest.TestCase):
             ("a caller-named comparison",
              {"libjolv_wkf/src/jolv_ah_fix.cpp": replace(
                  '    return 1;\n}', '    // arguments: caller\n    if (is(name, kind_name())) return 0;\n    return 1;\n}')}),
+            ("a callback handed on, which the caller names",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace(
+                 '    return read_each_argument(msg, &args, [](const char* name, const char*) { return !is(name, "mode"); });',
+                 '    // arguments: caller\n    return read_each_argument(msg, &args, visit);')}),
             ("a helper source given its handler",
              {"libjolv_wkf/src/jolv_fix_helper.cpp":
               '// arguments: JOLV-AH-fix\n#include <x.h>\nint f(const char* name) { return strcmp(name, "depth"); }\n'}),
@@ -203,6 +257,24 @@ class CheckConfigReference(unittest.TestCase):
         self.check({"libjolv_wkf/src/jolv_fix_helper.cpp":
                     '// arguments: JOLV-AH-fix\n#include <x.h>\nint f(const char* name) { return strcmp(name, "hidden"); }\n'},
                    False, "argument -hidden of JOLV-AH-fix")
+
+    def test_handler_no_row_binds_is_checked_in_the_section_naming_it(self):
+        third = ('#include <jolv/jolv_fix.h>\nint JOLV_AH_third(WKF_action_message_t msg) {\n    HandlerArguments args;\n'
+                 '    return read_each_argument(msg, &args, [](const char* name, const char*) { return strcmp(name, "level"); });\n}\n')
+        section = ("\n### `JOLV-AH-third`\n\nLibrary `libjolv_wkf`, function `JOLV_AH_third`.\n\n"
+                   "| argument | value | default | required | what it changes | falls back to |\n|---|---|---|---|---|---|\n"
+                   "| `-%s=` | a word | | no | | |\n")
+        cases = [
+            ("its section lists the argument", section % "level", True, None),
+            ("its section lacks the argument", section % "depth", False, "argument -level of JOLV-AH-third"),
+            ("no section names the function", "\nThe function `JOLV_AH_third` is kept for old rows.\n", False,
+             "handler function JOLV_AH_third is bound by no row"),
+        ]
+        for what, page, ok, text in cases:
+            with self.subTest(what):
+                self.check({"libjolv_wkf/include/jolv/jolv_fix.h": lambda t: t + "JOLV_C_API int JOLV_AH_third(WKF_action_message_t msg);\n",
+                            "libjolv_wkf/src/jolv_ah_third.cpp": third,
+                            "docs/reference/page.md": lambda t, page=page: t + page}, ok, text)
 
     def test_unnamed_registrations_fail(self):
         cases = [
