@@ -72,25 +72,45 @@ int JOLV_Copy_File(const char* from, const char* to, int failIfExists) {
     return status(ok);
 }
 
+namespace {
+
+// Whether an open file may be written as this process's own file of a shared folder: a regular file (no
+// FIFO or device), of the effective user (nobody else may swap its name in a sticky folder) and with
+// one name only (a hard link planted there would point at a file elsewhere). errno says why not.
+bool own_regular_file(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (st.st_uid != geteuid() || st.st_nlink != 1) {
+        errno = EPERM;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 FILE* JOLV_Open_File_No_Link(const char* path, int mode) {
     if (!path) {
         errno = EINVAL;
         return nullptr;
     }
-    // Non-blocking, so that a FIFO in the file's place cannot hold the process until someone reads it.
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode));
+    // Non-blocking, so that a FIFO in the file's place cannot hold the process until someone reads it; not
+    // truncated before the file is known to be this process's own.
+    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode));
     if (fd < 0) return nullptr;
-    struct stat st;
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    int flags = regular ? fcntl(fd, F_GETFL) : -1;
-    if (!regular || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int reason = regular ? errno : EINVAL;
+    bool ok = own_regular_file(fd);
+    int flags = ok ? fcntl(fd, F_GETFL) : -1;
+    ok = ok && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && ftruncate(fd, 0) == 0;
+    FILE* file = ok ? fdopen(fd, "w") : nullptr;
+    if (!file) {
+        const int reason = errno;
         close(fd);
         errno = reason;
-        return nullptr;
     }
-    FILE* file = fdopen(fd, "w");
-    if (!file) close(fd);
     return file;
 }
 

@@ -23,6 +23,8 @@
 #include <velmora/xch.h>
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -244,6 +246,14 @@ int claimed_file(const std::string& path) {
     return kFileRefused;
 }
 
+// A claimed file that the export left empty (it failed, or found nothing to write) is not left behind in
+// the temporary directory. unlink removes the name, never what a link names.
+void drop_if_unwritten(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && st.st_uid == geteuid())
+        unlink(path.c_str());
+}
+
 int export_attachment(const Settings& s, tag_t object, const std::string& date) {
     Attachment a;
     a.object = object;
@@ -253,9 +263,12 @@ int export_attachment(const Settings& s, tag_t object, const std::string& date) 
     if (status == 0 && s.shared_directory) status = claimed_file(path);
     if (status != 0) return status;
     if (s.bom_export && (a.is_revision || a.is_item))
-        return JOLV_FCT_ExportView(a.item_id, a.rev_id, s.context.c_str(), s.rev_rule.c_str(), s.view_type.c_str(),
-                                   path.c_str());
-    return KORVAXExportSimple(object, s.context.c_str(), path.c_str());
+        status = JOLV_FCT_ExportView(a.item_id, a.rev_id, s.context.c_str(), s.rev_rule.c_str(), s.view_type.c_str(),
+                                     path.c_str());
+    else
+        status = KORVAXExportSimple(object, s.context.c_str(), path.c_str());
+    if (s.shared_directory) drop_if_unwritten(path);
+    return status;
 }
 
 // Steps after the arguments: defaults, the date part and the walk over the attachments of the type,

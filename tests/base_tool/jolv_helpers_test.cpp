@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -236,6 +237,7 @@ TEST_F(FileHelpersTest, OpenForWritingNeverThroughALinkAndOnlyARegularFile) {
         {"a link to nowhere", [&] { ASSERT_EQ(symlink(nowhere.c_str(), path.c_str()), 0); }, false},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
         {"a folder", [&] { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, false},
+        {"a hard link to a file", [&] { ASSERT_EQ(link(victim.c_str(), path.c_str()), 0); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,4 +256,17 @@ TEST_F(FileHelpersTest, OpenForWritingNeverThroughALinkAndOnlyARegularFile) {
         if (rmdir(path.c_str()) != 0) unlink(path.c_str());
     }
     EXPECT_EQ(JOLV_Open_File_No_Link(nullptr, 0600), nullptr);
+}
+
+// Another user's file at the path (which that user could swap for a link once the process has let go of
+// it) is neither opened nor emptied. Only root can hand a file to another user.
+TEST_F(FileHelpersTest, OpenForWritingLeavesAnotherUsersFileAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    const std::string path = dir.file("theirs");
+    write_file(path, "theirs\n");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    errno = 0;
+    EXPECT_EQ(JOLV_Open_File_No_Link(path.c_str(), 0600), nullptr);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(read_file(path), "theirs\n");
 }

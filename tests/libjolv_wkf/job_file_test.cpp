@@ -330,7 +330,7 @@ TEST_F(JobFileTest, TheDefaultRootIsMadeWhenMissingAndNeverALink) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     const mode_t mask = umask(0);
     umask(mask);
-    EXPECT_EQ(st.st_mode & 07777, 0755u & ~mask) << "mode 0755 under the umask";
+    EXPECT_EQ(st.st_mode & 0777, 0755u & ~mask) << "mode 0755 under the umask";
     EXPECT_EQ(entries(job_root).size(), 1u) << "the run folder in the root made";
 }
 

@@ -181,6 +181,37 @@ TEST_F(XmlExportTest, WithoutPathALinkAtTheFileIsNotFollowed) {
     unsetenv("VL_TMP_DIR");
 }
 
+// Without -path the file is claimed in the temporary directory before the export writes it; an export that
+// fails or finds nothing to write leaves no empty file there, one that writes keeps its file.
+TEST_F(XmlExportTest, WithoutPathAnExportThatWritesNothingLeavesNoFile) {
+    VT_define_revision_rule("Latest Working", VT_RULE_LATEST_WORKING);
+    jolvtest::TempDir temp;
+    setenv("VL_TMP_DIR", temp.path().c_str(), 1);
+    attach(bolt.revs[0]);
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"-context=Unknown"}, 2010, {}},
+        {{"-context=Unknown", "-view_type=view"}, 0, {}},
+        {{"-context=ExportMode", "-rev_rule=No such rule"}, 0, {}},
+        {{"-context=ExportMode"}, 0, {"4711_01.xml"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        jolvtest::ArgList list(c.arguments);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(JOLV_AH_xml_export({root, kCompleteAction, list.get()}), c.status);
+        testing::internal::GetCapturedStdout();
+        std::vector<std::string> exports;  // the suite's log may have opened in the same folder
+        for (const std::string& name : files_in(temp.path()))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0) exports.push_back(name);
+        EXPECT_EQ(exports, c.files);
+    }
+    unsetenv("VL_TMP_DIR");
+}
+
 TEST_F(XmlExportTest, DateSeparatorsStayOutOfThePath) {
     attach(bolt.revs[0]);
     EXPECT_EQ(run({"-context=ExportMode", "-postfix=_$DATE", "-date_format=%d/%m/%Y:%H"}), 0);

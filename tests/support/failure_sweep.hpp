@@ -113,11 +113,17 @@ struct OpenHandles {
     }
 };
 
-// The calls that give a handle back: when one of them fails, the stand-in still holds what it was to
-// give back.
-inline bool gives_back(const std::string& call) {
-    return call == "ASB_close_window" || call == "XCH_delete_session" || call == "KDB_enquiry_delete" ||
-           call == "FXR_close_text_file" || call == "FXR_close_file";
+// The counts a run is excused from: when a call that gives a handle back fails, the stand-in still holds
+// what it was to give back (only that kind, and for a platform file the process's file under it); the
+// first run of a case may open what the process keeps open (only the process's own files).
+inline OpenHandles excused(OpenHandles h, const std::string& failed_call, bool warming_up) {
+    if (failed_call == "ASB_close_window") h.windows = 0;
+    if (failed_call == "XCH_delete_session") h.sessions = 0;
+    if (failed_call == "KDB_enquiry_delete") h.enquiries = 0;
+    if (failed_call == "FXR_close_text_file") h.text_files = h.files = 0;
+    if (failed_call == "FXR_close_file") h.descriptors = h.files = 0;
+    if (warming_up) h.files = 0;
+    return h;
 }
 
 inline int free_tags(int status, tag_t* tags) {
@@ -311,11 +317,11 @@ protected:
         std::string where = std::string(c.function) + " with call " + std::to_string(nth) + " failing";
         if (c.after) c.after(w, *status, where);
         EXPECT_EQ(VT_live_hpa_blocks(), live) << where << ": HPA blocks left behind";
-        if (!warming_up_ && (!failed || !gives_back(failed->function))) {
-            OpenHandles left = OpenHandles::now();
-            EXPECT_TRUE(left == open) << where << ": left open (" << left.text() << "; before: " << open.text()
-                                      << ")";
-        }
+        const std::string failed_call = failed ? failed->function : "";
+        OpenHandles left = OpenHandles::now();
+        EXPECT_TRUE(excused(left, failed_call, warming_up_) == excused(open, failed_call, warming_up_))
+            << where << " (" << (failed_call.empty() ? "none" : failed_call) << "): left open (" << left.text()
+            << "; before: " << open.text() << ")";
         EXPECT_EQ(marker_indent("after"), before) << where << ": trace depth changed";
         return calls;
     }

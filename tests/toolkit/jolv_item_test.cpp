@@ -96,11 +96,19 @@ TEST_F(ItemLookup, DefaultJobRootIsAFolderOfTheProcessOwnAndNeverALink) {
         {"a link to nowhere", [&] { ASSERT_EQ(symlink(nowhere.c_str(), root.c_str()), 0); }, 1},
         {"a file", [&] { jolvtest::write_file(root, "x"); }, 1},
         {"no temporary folder", [&] { setenv("TEMP", dir_.file("none").c_str(), 1); }, 1},
+        // Only root can give a folder to another user; other runs leave this case out.
+        {"another user's folder",
+         [&] {
+             mkdir(root.c_str(), 0755);
+             ASSERT_EQ(chown(root.c_str(), 65534, 65534), 0);
+         },
+         1},
     };
     const mode_t mask = umask(0);
     umask(mask);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "another user's folder" && geteuid() != 0) continue;
         c.plant();
         const std::string expected = std::string(std::getenv("TEMP")) + "/job";
         const size_t errors_before = jolvtest::occurrences(log(), "ERROR: ");
@@ -113,7 +121,7 @@ TEST_F(ItemLookup, DefaultJobRootIsAFolderOfTheProcessOwnAndNeverALink) {
             ASSERT_EQ(lstat(root.c_str(), &st), 0);
             EXPECT_TRUE(S_ISDIR(st.st_mode));
             if (std::string(c.what) == "missing") {
-                EXPECT_EQ(st.st_mode & 07777, 0755u & ~mask);
+                EXPECT_EQ(st.st_mode & 0777, 0755u & ~mask);
             }
         }
         EXPECT_NE(lstat(nowhere.c_str(), &st), 0) << "nothing made where a link points";

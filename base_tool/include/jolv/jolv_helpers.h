@@ -50,6 +50,7 @@ JOLV_C_API int JOLV_Has_File_Read_Access(const char* path);
 JOLV_C_API int JOLV_Has_File_Write_Access(const char* path);
 
 // Opens the file for writing ("w"), created with the mode (the umask applies) or truncated, for a file of a
-// shared folder: a link at the path is never followed, and anything but a regular file there (a FIFO, a
-// device) is not opened. Null when it cannot be opened (errno says why).
+// shared folder: a link at the path is never followed, and only a regular file of the effective user with
+// one name is opened (not a FIFO or device, not another user's file, not a hard link); anything else is
+// left as it is. Null when it cannot be opened (errno says why).
 JOLV_C_API FILE* JOLV_Open_File_No_Link(const char* path, int mode);
