@@ -77,18 +77,6 @@ std::string normalised_path(const std::string& path) {
 
 int configured_roots(std::vector<std::string>* roots) { return preference_values(kRootsPreference, roots); }
 
-int destination_allowed(const std::string& destination, const std::string& default_root, bool* allowed,
-                        std::string* checked) {
-    *allowed = false;
-    checked->clear();
-    std::vector<std::string> roots;
-    int status = configured_roots(&roots);
-    if (status != 0) return status;
-    if (roots.empty()) roots.push_back(default_root);
-    destination_within(destination, roots, allowed, checked);
-    return 0;
-}
-
 void destination_within(const std::string& destination, const std::vector<std::string>& roots, bool* allowed,
                         std::string* checked) {
     *allowed = false;

@@ -19,11 +19,6 @@ int configured_roots(std::vector<std::string>* roots);
 void destination_within(const std::string& destination, const std::vector<std::string>& roots, bool* allowed,
                         std::string* checked);
 
-// destination_within the roots of JOLV_CRJ_DESTINATION_ROOTS; without values the one root is default_root.
-// The status of the preference read (then nothing is allowed).
-int destination_allowed(const std::string& destination, const std::string& default_root, bool* allowed,
-                        std::string* checked);
-
 // Whether the program text starts nothing at all: empty, "none" or a single blank.
 bool starts_nothing(const char* program);
 

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_normalised(given, path);
         bool allowed = false;
         std::string checked;
-        if (jolv_se::crj::destination_allowed(given, r, &allowed, &checked) != 0) std::abort();
+        jolv_se::crj::destination_within(given, {r}, &allowed, &checked);
         if (!allowed) {
             if (!checked.empty()) std::abort();
             continue;

@@ -3,14 +3,11 @@
 // cannot open its log and goes on.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
+#include "program_run.hpp"
 #include "test_env.hpp"
 
 namespace {
@@ -26,29 +23,15 @@ struct ServerRun {
 // vlserver without arguments, the test's folder as its temporary and configuration folder. The child
 // plants the link at the log file's name of its own process id before it starts the server in its place.
 ServerRun run_with_link_at_log(const TempDir& dir, const std::string& target) {
-    const std::string out_path = dir.file("server.out");
-    pid_t pid = fork();
-    if (pid == 0) {
-        const std::string log = dir.file("vlserver_JOLV_" + std::to_string(getpid()) + ".log");
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (symlink(target.c_str(), log.c_str()) != 0 || out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
-        std::vector<std::string> env = {"PATH=/usr/bin:/bin", "JOLV_CONFIG=" + dir.path(), "TEMP=" + dir.path(),
-                                        "LD_LIBRARY_PATH=" JOLV_LIB_DIR, "ASAN_OPTIONS=detect_leaks=0"};
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char program[] = JOLV_VLSERVER;
-        char* argv[] = {program, nullptr};
-        execve(program, argv, envp.data());
-        _exit(127);
-    }
-    ServerRun run;
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return run;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = jolvtest::read_file(out_path);
-    run.log = dir.file("vlserver_JOLV_" + std::to_string(pid) + ".log");
-    return run;
+    auto log_of = [&](pid_t pid) { return dir.file("vlserver_JOLV_" + std::to_string(pid) + ".log"); };
+    jolvtest::ProgramRun run = jolvtest::run_program(
+        JOLV_VLSERVER, {},
+        {{"PATH", "/usr/bin:/bin"}, {"JOLV_CONFIG", dir.path()}, {"TEMP", dir.path()},
+         {"LD_LIBRARY_PATH", JOLV_LIB_DIR}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+        dir.path(), [&] {
+            if (symlink(target.c_str(), log_of(getpid()).c_str()) != 0) _exit(126);
+        });
+    return {run.code, run.out + run.err, log_of(run.pid)};
 }
 
 TEST(VlserverLogLink, ALinkAtTheLogFileIsNotFollowedAndTheServerGoesOn) {

@@ -125,11 +125,13 @@ std::vector<SweepCase> cases() {
                  .status;
          },
          Rule::Fails, kWriterGoesOn, 0, kWriterCarriesOn},
-        {"jolv_se::crj::destination_allowed", with_job_file_settings,
+        {"jolv_se::crj::configured_roots", with_job_file_settings,
          [](World& w) {
+             std::vector<std::string> roots;
+             int status = jolv_se::crj::configured_roots(&roots);
              bool allowed = false;
              std::string checked;
-             int status = jolv_se::crj::destination_allowed(w.dir, "/tmp/job", &allowed, &checked);
+             if (status == 0) jolv_se::crj::destination_within(w.dir, roots, &allowed, &checked);
              return status != 0 ? status : allowed ? 0 : 1;
          },
          Rule::Fails},

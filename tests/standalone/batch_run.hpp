@@ -6,6 +6,7 @@
 
 #include <velmora/testing_site.hpp>
 
+#include "program_run.hpp"
 #include "test_env.hpp"
 
 #include <dirent.h>
@@ -24,11 +25,7 @@
 
 namespace jolvtest {
 
-struct BatchRun {
-    int code = -1;  // the exit code as the shell sees it (0..255), 128 + N after signal N
-    std::string out;
-    std::string err;
-};
+using BatchRun = ProgramRun;
 
 // The exit code a shell sees for a program's return value.
 inline int shell_code(int value) { return value & 0xff; }
@@ -77,35 +74,8 @@ protected:
                                                    {"VL_SITE", path("site.cfg")},
                                                    {"ASAN_OPTIONS", "detect_leaks=1"}};
         for (const auto& [name, value] : env) vars[name] = value;
-        std::vector<std::string> words{program};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<std::string> entries;
-        for (const auto& [name, value] : vars)
-            if (!(name == "VL_SITE" && value.empty())) entries.push_back(name + "=" + value);
-        std::vector<char*> argv, envp;
-        for (std::string& w : words) argv.push_back(w.data());
-        for (std::string& e : entries) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        std::string out_path = path(".stdout"), err_path = path(".stderr");
-        pid_t pid = fork();
-        if (pid == 0) {
-            int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(work_.c_str()) != 0) _exit(127);
-            if (in_child) in_child();
-            execve(program, argv.data(), envp.data());
-            _exit(127);
-        }
-        BatchRun result;
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = read(".stdout");
-        result.err = read(".stderr");
-        unlink(out_path.c_str());
-        unlink(err_path.c_str());
-        return result;
+        if (vars["VL_SITE"].empty()) vars.erase("VL_SITE");
+        return run_program(program, args, vars, work_, in_child);
     }
 
     // Every file of the work directory whose name holds the part, joined.
