@@ -100,6 +100,14 @@ void open_log_file() {
     s.opening = false;
 }
 
+// Writes the line through to the file: false when the write or the flush failed (the stream's error is
+// cleared again, so that the next line tries anew).
+bool write_log_line(FILE* file, const std::string& line) {
+    const bool ok = std::fputs(line.c_str(), file) >= 0 && std::fflush(file) == 0;
+    if (!ok) std::clearerr(file);
+    return ok;
+}
+
 std::string stamped_line(const std::string& indent, const char* text, bool stamp) {
     if (!stamp) return indent + text;
     std::time_t now = std::time(nullptr);
@@ -131,18 +139,25 @@ void vJOLV_LOG(int level, bool forceTimestamp, const char* format, va_list args)
 
     if (!s.file && !s.opening) open_log_file();
 
+    std::string lost_line;
+
     if (s.file_threshold <= level) {
         if (!s.file) {
             s.console_threshold = 1;
         } else {
             std::string line = stamped_line(indent, text.data(), stamp);
-            std::fputs(line.c_str(), s.file);
-            std::fflush(s.file);
+            if (!write_log_line(s.file, line)) lost_line = std::move(line);
         }
     }
-    if ((level != JOLV_LEVEL_PRINT_VERINFO || s.version_to_console) && s.console_threshold <= level) {
+    const bool to_console =
+        (level != JOLV_LEVEL_PRINT_VERINFO || s.version_to_console) && s.console_threshold <= level;
+    if (to_console) {
         std::string line = stamped_line(indent, text.data(), stamp);
         std::fputs(line.c_str(), stdout);
+    } else if (!lost_line.empty()) {
+        // The log file could not take the line (a full folder, a quota): it goes to the console, as the
+        // lines of a log that could not be opened do; the next line tries the file again.
+        std::fputs(lost_line.c_str(), stdout);
     }
 }
 
