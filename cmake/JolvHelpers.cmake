@@ -13,6 +13,13 @@ function(jolv_apply_common target)
   if(JOLV_SANITIZE)
     target_compile_options(${target} PRIVATE ${JOLV_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${JOLV_SANITIZER_FLAGS})
+    get_target_property(_type ${target} TYPE)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND _type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+      # clang links its sanitizer runtime into the programs only (gcc's is a shared library that every
+      # library links too): a library takes the runtime's symbols from the program that loads it. So here
+      # the libraries may leave symbols undefined; every other build keeps --no-undefined.
+      target_link_options(${target} PRIVATE -Wl,-z,undefs)
+    endif()
   endif()
 endfunction()
 

@@ -23,9 +23,13 @@
 #include <velmora/occ.h>
 #include <velmora/prv.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -176,8 +180,9 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The holders of a dataset when no revision was given: its first revision (one holding it by the
-// holding relation ends the walk), first item and first other primary object.
+// The holders of a dataset when no revision was given: its first revision (a revision holding it by the
+// holding relation ends the walk, and one found before it stays the revision), first item and first other
+// primary object.
 struct Holders {
     tag_t revision = NULLTAG;
     tag_t item = NULLTAG;
@@ -197,11 +202,9 @@ int find_holders(tag_t dataset, tag_t holding, Holders* h) {
         if (status == 0 && !revision) status = is_of_class(r.primary, "Item", &item);
         if (status != 0) break;
         if (revision) {
+            // the first revision stays the revision; one holding the dataset by the holding relation ends the walk
             if (h->revision == NULLTAG) h->revision = r.primary;
-            if (holding != NULLTAG && r.relation_type == holding) {
-                h->revision = r.primary;
-                break;
-            }
+            if (holding != NULLTAG && r.relation_type == holding) break;
         } else if (item) {
             if (h->item == NULLTAG) h->item = r.primary;
         } else if (h->other == NULLTAG) {
@@ -248,20 +251,102 @@ bool make_folders(const std::string& path) {
     return is_directory(path);
 }
 
-// The first free path for the file name in the folder: the name, else the name with "_1", "_2", ...
-std::string free_path(const std::string& folder, const std::string& name) {
-    std::string base = folder + "/" + name;
-    std::string path = base;
-    for (int n = 1; path_exists(path); ++n) {
-        JOLV_TRACE("File <%s> already exists\n", path.c_str());
-        path = base + "_" + std::to_string(n);
-        JOLV_TRACE("File will be: <%s> \n", path.c_str());
+// A private folder beside the backup files (a new name of mkdtemp, mode 0700), where one file is exported before
+// it takes its name; removed with that file on every path.
+class ScratchFolder {
+public:
+    ScratchFolder() = default;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() { remove(); }
+
+    // False with errno when no folder could be made.
+    bool make(const std::string& parent, const std::string& file_name) {
+        std::string pattern = parent + "/.backup.XXXXXX";
+        if (!mkdtemp(&pattern[0])) return false;
+        folder_ = pattern;
+        file_ = folder_ + "/" + file_name;
+        return true;
     }
-    return path;
+    const std::string& file() const { return file_; }
+    // Removes what is left: the file (a cut one the export may have left, or one not renamed) and the folder.
+    void remove() {
+        if (folder_.empty()) return;
+        const int reason = errno;
+        ::unlink(file_.c_str());
+        ::rmdir(folder_.c_str());
+        folder_.clear();
+        errno = reason;
+    }
+
+private:
+    std::string folder_;
+    std::string file_;
+};
+
+// The backup file could not be made or written whole: its error line, and the refusal of a path that
+// cannot be made.
+int refuse_file(const std::string& path, int reason) {
+    jolv::log_file_not_written(path, reason);
+    return refuse_folder(path);
+}
+
+// Takes the first free name for the file in the folder: the name, else the name with "_1", "_2", ... Each is
+// made with O_EXCL (no link followed), so a name another process takes at the same moment is passed over as
+// a taken one; the empty file made holds the name until the backup is renamed over it.
+int take_free_name(const std::string& folder, const std::string& name, std::string* path) {
+    const std::string base = folder + "/" + name;
+    *path = base;
+    for (long n = 1;; ++n) {
+        if (path->size() > kMaxFolderPath) return refuse_folder(*path);
+        const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            if (::close(fd) == 0) return 0;
+            const int reason = errno;
+            ::unlink(path->c_str());
+            return refuse_file(*path, reason);
+        }
+        if (errno != EEXIST) return refuse_file(*path, errno);
+        JOLV_TRACE("File <%s> already exists\n", path->c_str());
+        *path = base + "_" + std::to_string(n);
+        JOLV_TRACE("File will be: <%s> \n", path->c_str());
+    }
+}
+
+// The platform's export with the errno it leaves (the system's reason when the copy could not be written).
+int export_to(tag_t reference, const std::string& path, int* reason) {
+    errno = 0;
+    const int status = FXR_export_file(reference, path.c_str());
+    *reason = errno;
+    return status;
+}
+
+// Exports the file whole into the folder under the first free name (*path): first into a private folder, then
+// renamed over the name taken; nothing is left under any name when a step fails.
+int export_whole(tag_t reference, const std::string& folder, const std::string& name, std::string* path) {
+    *path = folder + "/" + name;
+    if (path->size() > kMaxFolderPath) return refuse_folder(*path);
+    ScratchFolder scratch;
+    if (!scratch.make(folder, name)) return refuse_file(*path, errno);
+    int status = 0;
+    int reason = 0;
+    JOLV_TRACED_CALL(status, export_to(reference, scratch.file(), &reason));
+    if (status != 0) {
+        jolv::log_file_not_written(*path, reason);
+        return status;
+    }
+    status = take_free_name(folder, name, path);
+    if (status != 0) return status;
+    if (std::rename(scratch.file().c_str(), path->c_str()) != 0) {
+        reason = errno;
+        ::unlink(path->c_str());
+        return refuse_file(*path, reason);
+    }
+    return 0;
 }
 
 // Exports one file object, logging it; 0 for a named reference that is no file or has no name.
-int export_file(tag_t reference, const char* folder, FILE* log, const char* user_id, const char* parent,
+int export_file(tag_t reference, const char* folder, jolv::WholeFile* log, const char* user_id, const char* parent,
                 const char* dataset_name, const char* dataset_type) {
     bool is_file = false;
     int status = is_of_class(reference, "RombFile", &is_file);
@@ -274,13 +359,12 @@ int export_file(tag_t reference, const char* folder, FILE* log, const char* user
         JOLV_ERROR("No backup file name can be made of <%s>\n", original);
         return kBackupRefused;
     }
-    std::string path = free_path(folder, name);
-    if (path.size() > kMaxFolderPath) return refuse_folder(path);
-    JOLV_TRACED_CALL(status, FXR_export_file(reference, path.c_str()));
+    std::string path;
+    status = export_whole(reference, folder, name, &path);
     if (status != 0) return status;
     WriteToDeleteLog(log, user_id, parent, dataset_name, dataset_type, path.c_str());
-    // a line that cannot be written ends the backups (the delete log's error line follows)
-    return log && (std::fflush(log) != 0 || std::ferror(log)) ? kBackupRefused : 0;
+    // a line that cannot be written ends the backups (the delete log's error lines follow at its close)
+    return log && !log->flush() ? kBackupRefused : 0;
 }
 
 // The datasets to back up, each with the revision its check found.
@@ -368,6 +452,26 @@ int check_object(tag_t given, const CallForm& form, const DeleteSettings& s, con
     return status;
 }
 
+// The delete log could not be opened or written whole: its two error lines.
+void report_delete_log(const std::string& path, int reason) {
+    JOLV_ERROR("Error opening delete log ( %s )\n", path.c_str());
+    jolv::log_file_not_written(path, reason);
+}
+
+// Opens the delete log for appending (made when missing); a link in its place is not followed (the backup
+// directory is shared). Null with errno when it cannot be opened.
+std::FILE* open_delete_log(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* log = ::fdopen(fd, "a");
+    if (!log) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+    }
+    return log;
+}
+
 // Step 6: the backups of the queued datasets, logged in the user's delete log.
 int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
     int status = 0;
@@ -379,16 +483,15 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
     if (status != 0) return status;
     std::string log_path = s.backup_dir + "/delete_" + text_or_empty(user_id.p) + ".log";
     JOLV_TRACE("Using central log file=%s\n", log_path.c_str());
-    FILE* log = std::fopen(log_path.c_str(), "a");
-    if (!log) {
-        JOLV_ERROR("Error opening delete log ( %s )\n", log_path.c_str());
+    jolv::WholeFile log(open_delete_log(log_path));
+    if (!log.is_open()) {
+        report_delete_log(log_path, errno);
         return kBackupRefused;
     }
     for (size_t i = 0; status == 0 && i < queue.size(); ++i)
-        JOLV_TRACED_CALL(status, PerformCentralBackup(queue[i].dataset, queue[i].revision, s.backup_dir.c_str(), log));
-    const bool log_failed = std::ferror(log) != 0;
-    if (std::fclose(log) != 0 || log_failed) {
-        JOLV_ERROR("Error opening delete log ( %s )\n", log_path.c_str());
+        JOLV_TRACED_CALL(status, PerformCentralBackup(queue[i].dataset, queue[i].revision, s.backup_dir.c_str(), &log));
+    if (!log.close()) {
+        report_delete_log(log_path, log.error());
         status = kBackupRefused;
     }
     return status;
@@ -482,7 +585,7 @@ int check_revision(tag_t revision, tag_t dataset, int refusal) {
     return count > 0 ? refuse(dataset, refusal) : 0;
 }
 
-int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, FILE* log) {
+int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, jolv::WholeFile* log) {
     int status = 0;
     Owned<char> user_id;
     JOLV_TRACED_CALL(status, KDB_get_user_id(&user_id.p));
@@ -520,8 +623,8 @@ int CreateAndCheckSubDir(const char* path) {
     return make_folders(folder) ? 0 : refuse_folder(folder);
 }
 
-int ExportAllNamedRefs(tag_t dataset, const char* folder, FILE* log, const char* user_id, const char* parent,
-                       const char* dataset_name, const char* dataset_type) {
+int ExportAllNamedRefs(tag_t dataset, const char* folder, jolv::WholeFile* log, const char* user_id,
+                       const char* parent, const char* dataset_name, const char* dataset_type) {
     int status = 0;
     tag_t current = NULLTAG;
     bool cached = false;
@@ -538,7 +641,7 @@ int ExportAllNamedRefs(tag_t dataset, const char* folder, FILE* log, const char*
     return status;
 }
 
-int WriteToDeleteLog(FILE* log, const char* user_id, const char* parent, const char* dataset_name,
+int WriteToDeleteLog(jolv::WholeFile* log, const char* user_id, const char* parent, const char* dataset_name,
                      const char* dataset_type, const char* path) {
     Owned<char> now;
     int status = time_text("%Y-%m-%d %H:%M:%S", &now);
@@ -546,7 +649,7 @@ int WriteToDeleteLog(FILE* log, const char* user_id, const char* parent, const c
     std::string values[] = {text_or_empty(now.p), text_or_empty(user_id), text_or_empty(parent),
                             text_or_empty(dataset_name), text_or_empty(dataset_type), text_or_empty(path)};
     for (std::string& v : values) jolv::blank_line_breaks(&v[0]);
-    std::fprintf(log, "%s,%s:%s;%s (%s);%s\n", values[0].c_str(), values[1].c_str(), values[2].c_str(),
-                 values[3].c_str(), values[4].c_str(), values[5].c_str());
+    log->print("%s,%s:%s;%s (%s);%s\n", values[0].c_str(), values[1].c_str(), values[2].c_str(), values[3].c_str(),
+               values[4].c_str(), values[5].c_str());
     return status;
 }

@@ -4,9 +4,10 @@
 // One unit, built (hidden) into every library that offers the check; each build passes its own
 // refusal codes.
 #pragma once
+#include <jolv/jolv_whole_file.hpp>
+
 #include <velmora/base.h>
 
-#include <cstdio>
 #include <string>
 
 // The codes a library's build refuses with (pushed onto the error stack with the object's name).
@@ -15,8 +16,8 @@ struct DeleteRefusals {
     int dataset_in_structure;  // a dataset of a checked type whose revision is used in a structure
 };
 
-// Status of a backup folder (or file path) that cannot be made, and of a backup file name or delete log that
-// cannot be.
+// Status of a backup folder or backup file that cannot be made (its path too long, or refused by the file
+// system), and of a backup file name or delete log that cannot be.
 constexpr int kBackupFolderRefused = 2010;
 constexpr int kBackupRefused = 1;
 
@@ -37,15 +38,17 @@ int check_folder(tag_t folder, int refusal);
 int check_dataset(tag_t dataset, tag_t* revision, int refusal);
 // 0, refusal (pushed) when the revision is used in a structure, or a platform status.
 int check_revision(tag_t revision, tag_t dataset, int refusal);
-// The dataset's backup folder below backup_dir and its files in it, logged in log.
-int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, FILE* log);
+// The dataset's backup folder below backup_dir and its files in it, logged in log (the open delete log; a line it
+// could not take ends the backups with kBackupRefused, the caller reports it).
+int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, jolv::WholeFile* log);
 // Makes the folder with all missing parents; 0, or 2010 (pushed) when it cannot be made.
 int CreateAndCheckSubDir(const char* path);
-// Exports the files of the dataset (its current version, no remote copy) into the folder.
-int ExportAllNamedRefs(tag_t dataset, const char* folder, FILE* log, const char* user_id, const char* parent,
-                       const char* dataset_name, const char* dataset_type);
-// One delete-log line; the status of the time conversion.
-int WriteToDeleteLog(FILE* log, const char* user_id, const char* parent, const char* dataset_name,
+// Exports the files of the dataset (its current version, no remote copy) into the folder, each whole under its
+// own free name or not at all.
+int ExportAllNamedRefs(tag_t dataset, const char* folder, jolv::WholeFile* log, const char* user_id,
+                       const char* parent, const char* dataset_name, const char* dataset_type);
+// One delete-log line; the status of the time conversion (whether the line was written, log->good() says).
+int WriteToDeleteLog(jolv::WholeFile* log, const char* user_id, const char* parent, const char* dataset_name,
                      const char* dataset_type, const char* path);
 
 // The file name a backup file gets for an original file name: its last component ("/" or "\"), control

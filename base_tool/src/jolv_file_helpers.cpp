@@ -1,5 +1,6 @@
 // Simple file operations on the operating system.
 #include <jolv/jolv_helpers.h>
+#include <jolv/jolv_whole_file.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,10 +41,39 @@ bool is_same_file(const struct stat& source, const char* to) {
     return stat(to, &target) == 0 && target.st_dev == source.st_dev && target.st_ino == source.st_ino;
 }
 
-// Opens the target: exclusively created when it must not exist, else created or truncated.
-int open_target(const char* to, bool failIfExists, mode_t mode) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-    return open(to, flags, mode);
+// Copies the content and closes the target: false (errno says why) when a read, a write or the close failed.
+bool copy_and_close(int in, int out) {
+    bool ok = copy_content(in, out);
+    int reason = ok ? 0 : errno;
+    if (close(out) != 0 && ok) {
+        ok = false;
+        reason = errno;
+    }
+    errno = reason;
+    return ok;
+}
+
+// A target that must not exist: created exclusively, removed again when it did not receive the whole content.
+bool copy_to_new_target(int in, const char* to, mode_t mode) {
+    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0) return false;
+    if (copy_and_close(in, out)) return true;
+    jolv::log_file_not_written(to, errno);
+    unlink(to);
+    return false;
+}
+
+// A target that may exist: the copy is written under a private name beside it and takes the target's name
+// only when whole, so a failed copy leaves the old target as it was and no cut file under its name.
+bool copy_over_target(int in, const char* to, mode_t mode) {
+    jolv::StagedName staged;
+    int out = -1;
+    if (!staged.create(to, mode, &out)) return false;
+    if (!copy_and_close(in, out)) {
+        jolv::log_file_not_written(to, errno);
+        return false;  // the private file goes with staged
+    }
+    return staged.commit();
 }
 
 }  // namespace
@@ -59,16 +89,9 @@ int JOLV_Copy_File(const char* from, const char* to, int failIfExists) {
         close(in);
         return -1;
     }
-    int out = open_target(to, failIfExists != 0, source.st_mode & 0777);
-    if (out < 0) {
-        close(in);
-        return -1;
-    }
-    bool ok = copy_content(in, out);
+    const mode_t mode = source.st_mode & 0777;
+    const bool ok = failIfExists ? copy_to_new_target(in, to, mode) : copy_over_target(in, to, mode);
     close(in);
-    ok = close(out) == 0 && ok;
-    // A target created here that did not receive the whole content is not left behind.
-    if (!ok && failIfExists) unlink(to);
     return status(ok);
 }
 

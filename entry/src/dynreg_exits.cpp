@@ -7,7 +7,9 @@
 #include <jolv/jolv_entry.h>
 #include <jolv/jolv_log.h>
 
+#include <cstddef>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -20,6 +22,16 @@ const unsigned kModuleEndTestBuffer = 1024;
 // Argument widths of the exits: a 32-bit value (tag or int) and a pointer-sized one.
 using I = int;
 using P = void*;
+
+// A configured function is called with the exit's arguments by their widths, whatever its declared
+// parameter types (a tag, a bool* or a char** each passes as one of the two widths). clang's
+// function-type check of the sanitizer build takes such a call for a mistake; the calls below that are
+// made by widths on purpose are kept out of that one check.
+#if defined(__clang__)
+#define JOLV_CALL_BY_WIDTHS __attribute__((no_sanitize("function")))
+#else
+#define JOLV_CALL_BY_WIDTHS
+#endif
 
 // A naming or creation exit's function, bound at its first call and kept.
 struct NamingExit {
@@ -34,13 +46,28 @@ struct ArgumentReader {
     template <class T> T next() { return va_arg(list, T); }
 };
 
+template <class... A, size_t... N>
+JOLV_CALL_BY_WIDTHS int call_unpacked(DynRegFunction function, const std::tuple<A...>& values,
+                                      std::index_sequence<N...>) {
+    return reinterpret_cast<int (*)(A...)>(function)(std::get<N>(values)...);
+}
+
 // Takes the arguments from the list in their order and widths and calls the function with them.
 template <class... A> int call_with(DynRegFunction function, va_list args) {
     ArgumentReader reader;
     va_copy(reader.list, args);
     std::tuple<A...> values{reader.next<A>()...};  // a braced list is read left to right
     va_end(reader.list);
-    return std::apply(reinterpret_cast<int (*)(A...)>(function), values);
+    return call_unpacked(function, values, std::index_sequence_for<A...>{});
+}
+
+JOLV_CALL_BY_WIDTHS void call_server_function(DynRegFunction function, int code, void* first, void* second,
+                                              void* third) {
+    reinterpret_cast<int (*)(int, void*, void*, void*)>(function)(code, first, second, third);
+}
+
+JOLV_CALL_BY_WIDTHS int call_end_import_function(DynRegFunction function, int argument) {
+    return reinterpret_cast<int (*)(int)>(function)(argument);
 }
 
 template <class... A> int dispatch(NamingExit& exit, int* decision, va_list args) {
@@ -89,7 +116,7 @@ int DynRegInvokePDMServer(int code, void* first, void* second, void* third) {
         function = DynRegFindFunction(section.c_str(), ini);
     }
     if (!function) return kNotHandled;
-    reinterpret_cast<int (*)(int, void*, void*, void*)>(function)(code, first, second, third);
+    call_server_function(function, code, first, second, third);
     return 0;
 }
 
@@ -102,7 +129,7 @@ int DynRegEndImportOfItem(int argument) {
         if (DynRegIniValue(section.c_str(), "Module", kModuleEndTestBuffer, ini).empty()) break;
         DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
         if (!function) break;
-        answer = reinterpret_cast<int (*)(int)>(function)(argument);
+        answer = call_end_import_function(function, argument);
         if (answer != kNotHandled) break;
     }
     return answer;

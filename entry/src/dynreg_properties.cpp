@@ -221,11 +221,26 @@ int register_row(tag_t type_tag, const char* type, const char* key, const std::s
 
 }  // namespace
 
-int DynRegInitProperties(HKS_message_t*, va_list args) {
-    tag_t type_tag = va_arg(args, tag_t);
-    char type[kTypeNameSize] = "";
+namespace {
+
+int ask_type_name(tag_t type_tag, char type[kTypeNameSize]) {
     int rc = 0;
     JOLV_TRACED_CALL_SHORT(rc, JOLV_KND_ask_name(type_tag, type));
+    return 0;
+}
+
+}  // namespace
+
+int DynRegInitProperties(HKS_message_t* message, va_list args) {
+    tag_t type_tag = va_arg(args, tag_t);
+    char type[kTypeNameSize] = "";
+    int rc = ask_type_name(type_tag, type);
+    if (rc != 0) {
+        // The type's tag of a name the data model lacks is none: the name comes with the message.
+        const char* listed = message && message->type_name ? message->type_name : "";
+        JOLV_ERROR("*** DynRegInitProperties: Type %s of UX_register_properties_Types not found (%d)\n", listed, rc);
+        return rc;
+    }
     const char* ini = DynRegUserExitsIniPath();
     std::string section = std::string("UX_register_properties_") + type;
     for (int n = 1;; ++n) {

@@ -25,14 +25,17 @@
 #include <velmora/prv.h>
 #include <velmora/urg.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <strings.h>
+#include <unordered_set>
 #include <vector>
 
 // The call-check wrapper's long form, made only while no call has failed.
@@ -793,21 +796,43 @@ int apply_modifier(const StepSettings& s, int* count, tag_t** children) {
     return 0;
 }
 
-bool already_output(tag_t object, int count, const tag_t* list) {
-    for (int i = 0; i < count; ++i)
-        if (list[i] == object) return true;
-    return false;
-}
+// The caller's output list of one evaluation (count, capacity, HPA array) and the objects it holds, so
+// that "already output" costs the same at any length.
+struct Output {
+    int* count;
+    int* capacity;
+    tag_t** objects;
+    std::unordered_set<tag_t> held;
+
+    Output(int* c, int* room, tag_t** list) : count(c), capacity(room), objects(list) {
+        for (int i = 0; *objects && i < *count; ++i) held.insert((*objects)[i]);
+    }
+    // Room for `more` objects beyond the count: the array grows to at least twice its capacity.
+    int make_room(int more) {
+        size_t needed = static_cast<size_t>(*count) + static_cast<size_t>(more);
+        if (*objects && needed <= static_cast<size_t>(*capacity)) return 0;
+        size_t grown = std::max(needed, 2 * static_cast<size_t>(*capacity));
+        if (grown > static_cast<size_t>(INT_MAX)) return HPA_ERR_NO_MEMORY;
+        auto* bigger = static_cast<tag_t*>(*objects ? HPA_realloc(*objects, sizeof(tag_t) * grown)
+                                                    : HPA_alloc(sizeof(tag_t) * grown));
+        if (!bigger) return HPA_ERR_NO_MEMORY;
+        *objects = bigger;
+        *capacity = static_cast<int>(grown);
+        return 0;
+    }
+    // Appends the object unless the output holds it (there is room).
+    void add(tag_t object) {
+        if (held.insert(object).second) (*objects)[(*count)++] = object;
+    }
+};
+
+int output_using_path(tag_t top, int inputCount, const tag_t* inputs, const char* inputType, const char* path,
+                      Output& out);
 
 // Appends the readable children of the step's object type that the output does not hold yet.
-int output_children(const PathStep& step, int count, const tag_t* children, int* outCount, int* outCapacity,
-                    tag_t** out) {
+int output_children(const PathStep& step, int count, const tag_t* children, Output& out) {
     if (count < 1) return 0;
-    size_t grown = static_cast<size_t>(*outCapacity) + static_cast<size_t>(count);
-    auto* bigger = static_cast<tag_t*>(*out ? HPA_realloc(*out, sizeof(tag_t) * grown) : HPA_alloc(sizeof(tag_t) * grown));
-    if (!bigger) return HPA_ERR_NO_MEMORY;
-    *out = bigger;
-    *outCapacity += count;
+    if (int status = out.make_room(count)) return status;
     int status = 0;
     for (int i = 0; i < count && status == 0; ++i) {
         bool readable = false;
@@ -818,9 +843,9 @@ int output_children(const PathStep& step, int count, const tag_t* children, int*
             status = is_type(children[i], step.objectType.c_str(), &typed);
             if (status != 0 || !typed) continue;
         }
-        if (!already_output(children[i], *outCount, *out)) (*out)[(*outCount)++] = children[i];
+        out.add(children[i]);
     }
-    JOLV_TRACE("We now have %d objects in output array\n", *outCount);
+    JOLV_TRACE("We now have %d objects in output array\n", *out.count);
     return status;
 }
 
@@ -848,8 +873,7 @@ int children_of(tag_t top, tag_t input, const PathStep& step, int* count, tag_t*
     return status;
 }
 
-int walk_input(tag_t top, tag_t input, const char* inputType, const PathStep& step, int* outCount,
-               int* outCapacity, tag_t** out) {
+int walk_input(tag_t top, tag_t input, const char* inputType, const PathStep& step, Output& out) {
     bool readable = false;
     int status = has_read(input, &readable);
     if (status != 0 || !readable) return status;
@@ -861,11 +885,21 @@ int walk_input(tag_t top, tag_t input, const char* inputType, const PathStep& st
     tag_t* children = nullptr;
     status = children_of(top, input, step, &count, &children);
     if (status == 0 && step.last)
-        status = output_children(step, count, children, outCount, outCapacity, out);
+        status = output_children(step, count, children, out);
     else if (status == 0)
-        status = OutputObjsUsingPath(top, count, children, step.hasObjectType ? step.objectType.c_str() : nullptr,
-                                     step.remaining, outCount, outCapacity, out);
+        status = output_using_path(top, count, children, step.hasObjectType ? step.objectType.c_str() : nullptr,
+                                   step.remaining, out);
     HPA_free(children);
+    return status;
+}
+
+int output_using_path(tag_t top, int inputCount, const tag_t* inputs, const char* inputType, const char* path,
+                      Output& out) {
+    if (!path) return 0;
+    PathStep step;
+    ReadPathStep(path, &step);
+    int status = 0;
+    for (int i = 0; i < inputCount && status == 0; ++i) status = walk_input(top, inputs[i], inputType, step, out);
     return status;
 }
 
@@ -874,12 +908,12 @@ int walk_input(tag_t top, tag_t input, const char* inputType, const PathStep& st
 int OutputObjsUsingPath(tag_t tTopMostObj, int inputCount, const tag_t* inputs, const char* szProcessType,
                         const char* path, int* outCount, int* outCapacity, tag_t** outObjects) {
     if (!path) return 0;
-    PathStep step;
-    ReadPathStep(path, &step);
-    int status = 0;
-    for (int i = 0; i < inputCount && status == 0; ++i)
-        status = walk_input(tTopMostObj, inputs[i], szProcessType, step, outCount, outCapacity, outObjects);
-    return status;
+    try {
+        Output out(outCount, outCapacity, outObjects);
+        return output_using_path(tTopMostObj, inputCount, inputs, szProcessType, path, out);
+    } catch (const std::bad_alloc&) {
+        return HPA_ERR_NO_MEMORY;
+    }
 }
 
 int FilterTagArrayByActive(int* count, tag_t** list) {
@@ -1086,16 +1120,21 @@ int passes_filters(tag_t object, const char* nameFilter, const char* typeFilter,
     return status;
 }
 
-// Results of one evaluation: objects and their row indexes, grown per row.
+// Results of one evaluation: objects and their row indexes, with room for the objects a row found
+// beyond those held (at least twice the room before), and the objects held.
 struct Results {
     int* count;
     tag_t** objects;
     int** rows;
     int capacity = 0;
+    std::unordered_set<tag_t> held;
 };
 
 int grow_results(Results* res, int more) {
-    size_t n = static_cast<size_t>(res->capacity) + static_cast<size_t>(more);
+    size_t needed = static_cast<size_t>(*res->count) + static_cast<size_t>(more);
+    if (needed <= static_cast<size_t>(res->capacity)) return 0;
+    size_t n = std::max(needed, 2 * static_cast<size_t>(res->capacity));
+    if (n > static_cast<size_t>(INT_MAX)) return HPA_ERR_NO_MEMORY;
     auto* objects = static_cast<tag_t*>(*res->objects ? HPA_realloc(*res->objects, sizeof(tag_t) * n)
                                                       : HPA_alloc(sizeof(tag_t) * n));
     if (!objects) return HPA_ERR_NO_MEMORY;
@@ -1103,7 +1142,7 @@ int grow_results(Results* res, int more) {
     auto* rows = static_cast<int*>(*res->rows ? HPA_realloc(*res->rows, sizeof(int) * n) : HPA_alloc(sizeof(int) * n));
     if (!rows) return HPA_ERR_NO_MEMORY;
     *res->rows = rows;
-    res->capacity += more;
+    res->capacity = static_cast<int>(n);
     return 0;
 }
 
@@ -1113,11 +1152,12 @@ int evaluate_row(const Rows& r, int row, bool lastStatus, tag_t start, Results* 
     int status = OutputObjsUsingPath(start, 1, &start, nullptr, (*r.paths)[row], &found, &capacity, &objects);
     if (status == 0 && found > 0) status = grow_results(res, found);
     for (int i = 0; i < found && status == 0; ++i) {
-        if (already_output(objects[i], *res->count, *res->objects)) continue;
+        if (res->held.count(objects[i])) continue;
         bool taken = false;
         status = passes_filters(objects[i], (*r.nameFilters)[row], (*r.typeFilters)[row], (*r.statusFilters)[row],
                                 lastStatus, &taken);
         if (status != 0 || !taken) continue;
+        res->held.insert(objects[i]);
         (*res->objects)[*res->count] = objects[i];
         (*res->rows)[*res->count] = row;
         ++*res->count;
@@ -1156,10 +1196,14 @@ int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, 
         status = rows_from_preferences(r, lPrimaries, lFilterOnLastStatus);
         if (status != 0) return status;  // the rows parsed before the failure stay the caller's
     }
-    Results res{count, objects, rowIndexes};
-    for (int row = 0; row < *iValidRelations && status == 0; ++row)
-        if (configName && std::strcmp((*ConfigNames)[row], configName) == 0)
-            status = evaluate_row(r, row, *lFilterOnLastStatus, startObject, &res);
+    try {
+        Results res{count, objects, rowIndexes, 0, {}};
+        for (int row = 0; row < *iValidRelations && status == 0; ++row)
+            if (configName && std::strcmp((*ConfigNames)[row], configName) == 0)
+                status = evaluate_row(r, row, *lFilterOnLastStatus, startObject, &res);
+    } catch (const std::bad_alloc&) {
+        status = HPA_ERR_NO_MEMORY;
+    }
     if (status != 0) {  // complete or absent: nothing collected so far is handed out
         HPA_free(*objects);
         HPA_free(*rowIndexes);

@@ -23,7 +23,9 @@
 #include <strings.h>
 
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_set>
 
 #include "jolv_rtp_frame.hpp"
 #include "jolv_rtp_project_folders.hpp"
@@ -161,16 +163,24 @@ int choose_project(tag_t object, tag_t* chosen) {
     return status;
 }
 
-bool held(tag_t object, int count, const tag_t* list) {
-    for (int i = 0; i < count; ++i)
-        if (list[i] == object) return true;
-    return false;
+// Appends each found object that the result does not hold yet (there is room); false when memory for
+// the index of the held objects is refused (the objects appended so far stay).
+bool append_new(int count, const tag_t* found, std::unordered_set<tag_t>* held, tag_t* result, int* held_count) {
+    try {
+        for (int i = 0; i < count; ++i)
+            if (held->insert(found[i]).second) result[(*held_count)++] = found[i];
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
-// The objects of the rows of the property in the project, each once, into the outputs.
+// The objects of the rows of the property in the project, each once, into the outputs; `held` beside the
+// result answers whether it holds an object already.
 void collect(const char* property, tag_t object, tag_t project, jolv::rtp::TagArrayOutput out) {
     int capacity = 0, held_count = 0;
     tag_t* result = nullptr;
+    std::unordered_set<tag_t> held;
     for (int r = 0; r < g_config.rows; ++r) {
         if (std::strcmp(g_config.names[r], property) != 0) continue;
         int count = 0;
@@ -184,12 +194,11 @@ void collect(const char* property, tag_t object, tag_t project, jolv::rtp::TagAr
             if (grown) {
                 result = grown;
                 capacity = static_cast<int>(room);
-                for (int i = 0; i < count; ++i)
-                    if (!held(found[i], held_count, result)) result[held_count++] = found[i];
             }
         }
+        bool appended = grown && append_new(count, found, &held, result, &held_count);
         HPA_free(found);
-        if (status != 0 || (count > 0 && !grown)) break;
+        if (status != 0 || (count > 0 && !appended)) break;
     }
     if (held_count == 0) {
         HPA_free(result);

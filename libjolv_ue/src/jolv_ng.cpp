@@ -133,15 +133,10 @@ CJOLV_Ng::CJOLV_Ng() : m_tagSeedCounter(NULLTAG), m_tagAttrId(NULLTAG) {
     m_csSeedCounter[0] = '\0';
 }
 
-CJOLV_Ng::CJOLV_Ng(const CJOLV_Ng& other) { *this = other; }
+// Member by member, the texts whole; an assignment to the object itself leaves it as it is.
+CJOLV_Ng::CJOLV_Ng(const CJOLV_Ng& other) = default;
 
-CJOLV_Ng& CJOLV_Ng::operator=(const CJOLV_Ng& other) {
-    std::memcpy(m_csFormat, other.m_csFormat, sizeof m_csFormat);
-    std::memcpy(m_csSeedCounter, other.m_csSeedCounter, sizeof m_csSeedCounter);
-    m_tagSeedCounter = other.m_tagSeedCounter;
-    m_tagAttrId = other.m_tagAttrId;
-    return *this;
-}
+CJOLV_Ng& CJOLV_Ng::operator=(const CJOLV_Ng& other) = default;
 
 CJOLV_Ng::~CJOLV_Ng() = default;
 

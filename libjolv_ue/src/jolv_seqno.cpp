@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -314,25 +315,22 @@ int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNu
         tag_t* items = nullptr;
         char** numbers = nullptr;
         if (status == 0) status = ask_existing_seq_numbers(parent, increment, &existing, &items, &numbers, &next);
-        std::vector<std::pair<tag_t, std::string>> given;  // children numbered anew in this call
+        std::unordered_map<tag_t, const char*> numbered;  // the first existing number of each item
+        for (int e = 0; e < existing; ++e) numbered.emplace(items[e], numbers[e]);
+        std::unordered_map<tag_t, std::string> given;  // children numbered anew in this call
         for (int i = 0; i < count; ++i) {
             tag_t item = children[i];
             if (status == 0) status = item_of(children[i], &item);
             if (status != 0) item = children[i];
             char*& slot = out[static_cast<size_t>(i)];
             const char* known = nullptr;
-            for (int e = 0; e < existing; ++e)
-                if (items[e] == item) {
-                    known = numbers[e];
-                    break;
-                }
-            for (size_t g = 0; !known && g < given.size(); ++g)
-                if (given[g].first == children[i]) known = given[g].second.c_str();
+            if (auto at = numbered.find(item); at != numbered.end()) known = at->second;
+            if (auto at = given.find(children[i]); !known && at != given.end()) known = at->second.c_str();
             if (known) {
                 slot = copy_of(known);
             } else {
                 slot = number_text(next);
-                given.emplace_back(children[i], slot ? slot : "");
+                given.emplace(children[i], slot ? slot : "");
                 next += step;
             }
         }

@@ -90,7 +90,9 @@ int HXPackAndResequenceBOMActionHandler::execute() {
 int HXPackAndResequenceBOMActionHandler::runOperation(tag_t topLine) {
     HXPackAndResequenceBOMOperation operation(topLine, &topLine, 1, m_iDepth, m_bSort, 10);
     operation.setLogFilePathName(m_logFile->path().c_str());
-    return operation.execute();
+    const int status = operation.execute();
+    m_bLogWritten = operation.closeLog();
+    return status;
 }
 
 // Top line, rule, operation, rule back and save; the caller closes the window.
@@ -135,9 +137,10 @@ int HXPackAndResequenceBOMActionHandler::resequenceAndPackBOM() {
     int result = resequenceInWindow(window, revision, bomView);
     JOLV_TRACED_CALL(status, ASB_close_window(window));
     if (result == 0) result = status;
-    // The log is stored unless a window step failed; a refused top line leaves a log of its header.
+    // The log is stored unless a window step failed; a refused top line leaves a log of its header. A log
+    // that could not be written whole is not stored: the structure's changes stand all the same.
     bool windowFailed = result != 0 && result != 515001;
-    if (!windowFailed) {
+    if (!windowFailed && m_bLogWritten) {
         status = createOrUpdateDataset();
         if (result == 0) result = status;
     }

@@ -37,4 +37,5 @@ private:
     int m_iFileType = 4096;
     std::unique_ptr<HXTempLogFile> m_logFile;
     bool m_bLogStored = false;
+    bool m_bLogWritten = false;  // the operation's log was opened and written whole
 };

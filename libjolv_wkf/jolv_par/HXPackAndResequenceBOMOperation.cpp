@@ -52,21 +52,24 @@ void HXPackAndResequenceBOMOperation::init() {
     JOLV_TRACE("HXPackAndResequenceBOMOperation::init()\n");
 }
 
-void HXPackAndResequenceBOMOperation::closeLog() {
-    if (m_pLogFile) std::fclose(m_pLogFile);
-    m_pLogFile = nullptr;
+bool HXPackAndResequenceBOMOperation::closeLog() {
+    if (!m_pLogFile.is_open()) return false;
+    if (m_pLogFile.close()) return true;
+    // As a log that cannot be opened: the work stands, the log is not stored.
+    JOLV_ERROR("Log file %s could not be opened\n", m_sLogFilePathName.c_str());
+    jolv::log_file_not_written(m_sLogFilePathName, m_pLogFile.error());
+    return false;
 }
 
 void HXPackAndResequenceBOMOperation::setLogFilePathName(const char* path) {
     JOLV_TRACE("HXPackAndResequenceBOMOperation::setLogFilePathName()\n");
     m_sLogFilePathName = path ? path : "";
-    closeLog();
+    m_pLogFile.discard();  // an earlier log is given up
     int fd = path ? ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
-    if (fd >= 0) {
-        m_pLogFile = ::fdopen(fd, "w");
-        if (!m_pLogFile) ::close(fd);
-    }
-    if (m_pLogFile) std::fputs(kLogHeader, m_pLogFile);
+    std::FILE* stream = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (fd >= 0 && !stream) ::close(fd);
+    m_pLogFile.adopt(stream);
+    if (m_pLogFile.is_open()) m_pLogFile.put(kLogHeader);
     else JOLV_ERROR("Log file %s could not be opened\n", m_sLogFilePathName.c_str());
     JOLV_TRACE("HXPackAndResequenceBOMOperation::setLogFilePathName()\n");
 }
@@ -146,11 +149,11 @@ void HXPackAndResequenceBOMOperation::resequenceAndPackChildren(tag_t line) {
 
 void HXPackAndResequenceBOMOperation::writeToLog(HXBOMLineChildrenObjects& children, tag_t line) {
     JOLV_TRACE("HXPackAndResequenceBOMOperation::writeToLog()\n");
-    if (m_pLogFile) {
+    if (m_pLogFile.is_open()) {
         HXBOMLineObject parent(line);
-        std::fprintf(m_pLogFile, "%s/%s\n", parent.m_sItemId.c_str(), parent.m_sItemRevisionId.c_str());
-        for (int i = 0; i < children.count(); ++i) std::fputs(children.line(i).toString().c_str(), m_pLogFile);
-        std::fputs("\n", m_pLogFile);
+        m_pLogFile.print("%s/%s\n", parent.m_sItemId.c_str(), parent.m_sItemRevisionId.c_str());
+        for (int i = 0; i < children.count(); ++i) m_pLogFile.put(children.line(i).toString());
+        m_pLogFile.put("\n");
     }
     JOLV_TRACE("HXPackAndResequenceBOMOperation::writeToLog()\n");
 }

@@ -3,7 +3,8 @@
 #pragma once
 #include <velmora/base.h>
 
-#include <cstdio>
+#include <jolv/jolv_whole_file.hpp>
+
 #include <string>
 
 class HXBOMLineChildrenObjects;
@@ -33,8 +34,11 @@ public:
 
     int seqnoIncrement() const { return m_iSeqnoIncr; }
 
+    // Closes the log: true when one was opened and written whole, so that it may be stored. A log that
+    // could not be written whole is named, with the system's reason, in the error log.
+    bool closeLog();
+
 private:
-    void closeLog();
 
     tag_t m_tagTopBOMLine = 0;
     tag_t* m_ptagBOMLines = nullptr;
@@ -43,5 +47,5 @@ private:
     logical m_bSort = false;
     int m_iSeqnoIncr = 10;
     std::string m_sLogFilePathName;
-    std::FILE* m_pLogFile = nullptr;
+    jolv::WholeFile m_pLogFile;
 };

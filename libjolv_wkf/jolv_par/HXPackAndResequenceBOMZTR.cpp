@@ -56,7 +56,7 @@ int HXPackAndResequenceBOMZTR::initMembers() {
 int HXPackAndResequenceBOMZTR::execute() {
     JOLV_TRACE("HXPackAndResequenceBOMZTR::execute()\n");
     int status = packAndResequence();
-    int stored = createDataset();
+    int stored = m_bLogWritten ? createDataset() : 0;  // a cut log is never stored
     JOLV_TRACE("HXPackAndResequenceBOMZTR::execute()\n");
     return status != 0 ? status : stored;
 }
@@ -67,6 +67,7 @@ int HXPackAndResequenceBOMZTR::packAndResequence() {
                                               10);
     operation.setLogFilePathName(m_logFile->path().c_str());
     int status = operation.execute();
+    m_bLogWritten = operation.closeLog();
     JOLV_TRACE("HXPackAndResequenceBOMZTR::packAndResequence()\n");
     return status;
 }

@@ -33,4 +33,5 @@ private:
     std::string m_sDatasetType;
     int m_iFileType = 4096;
     std::unique_ptr<HXTempLogFile> m_logFile;
+    bool m_bLogWritten = false;  // the operation's log was opened and written whole
 };

@@ -18,8 +18,9 @@
 
 #include <strings.h>
 
-#include <algorithm>
+#include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "jolv_ah_attach.hpp"
@@ -173,15 +174,16 @@ int ask_attachments(tag_t root, const Settings& s, int* inputCount, tag_t** inpu
 
 // Collects, from every input, the objects its rows reach that are not attached yet, each once.
 int collect_new_objects(ObjectPathRows* rows, bool latestStatusOnly, int inputCount, const tag_t* inputs,
-                        int currentCount, const tag_t* current, int* capacity, int* count, tag_t** list) {
+                        int currentCount, const tag_t* current, HeldTagList* list) {
+    const std::unordered_set<tag_t> attached(current, current + currentCount);
     int status = 0;
     for (int i = 0; status == 0 && i < inputCount; ++i) {
         std::vector<tag_t> found;
         status = rows->objects_from(inputs[i], kRowsName, latestStatusOnly, &found);
         for (size_t k = 0; status == 0 && k < found.size(); ++k) {
-            if (std::find(current, current + currentCount, found[k]) != current + currentCount) continue;
+            if (attached.count(found[k])) continue;
             bool added = false;
-            JOLV_TRACED_CALL(status, AddToTagList(found[k], capacity, count, list, &added, false));
+            JOLV_TRACED_CALL(status, list->add(found[k], &added));
         }
     }
     return status;
@@ -219,13 +221,15 @@ int AttachObjectsToJob(WKF_action_message_t msg, int mode) {
     int inputCount = 0, currentCount = 0;
     tag_t *inputs = nullptr, *current = nullptr;
     if (status == 0) status = ask_attachments(root, s, &inputCount, &inputs, &currentCount, &current);
-    int capacity = 0, count = 0;
-    tag_t* list = nullptr;
-    if (status == 0 && rows.valid > 0)
-        status = collect_new_objects(&rows, s.latestStatusOnly, inputCount, inputs, currentCount, current, &capacity,
-                                     &count, &list);
-    if (count > 0) status = attach_new_objects(root, s.newType, count, list, status);
-    HPA_free(list);
+    HeldTagList list;
+    if (status == 0 && rows.valid > 0) {
+        try {
+            status = collect_new_objects(&rows, s.latestStatusOnly, inputCount, inputs, currentCount, current, &list);
+        } catch (const std::bad_alloc&) {
+            status = HPA_ERR_NO_MEMORY;
+        }
+    }
+    if (list.count > 0) status = attach_new_objects(root, s.newType, list.count, list.list, status);
     HPA_free(inputs);
     HPA_free(current);
     return status;

@@ -15,8 +15,8 @@
 #include <velmora/vl.h>
 #include <velmora/wkf.h>
 
-#include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "jolv_ah_handler_args.hpp"
@@ -123,13 +123,19 @@ int is_candidate(const Settings& s, tag_t revision, bool* candidate) {
     return status;
 }
 
-void add_candidate(std::vector<tag_t>& candidates, tag_t revision) {
-    if (std::find(candidates.begin(), candidates.end(), revision) != candidates.end()) return;
-    candidates.push_back(revision);
-    JOLV_TRACE("Item Revision added to Release List [Index = %d]\n", static_cast<int>(candidates.size() - 1));
-}
+// The earlier revisions to decide on, each once, in the order they were first found.
+struct Candidates {
+    std::vector<tag_t> list;
+    std::unordered_set<tag_t> held;
 
-int collect_candidates(const Settings& s, tag_t target, std::vector<tag_t>& candidates) {
+    void add(tag_t revision) {
+        if (!held.insert(revision).second) return;
+        list.push_back(revision);
+        JOLV_TRACE("Item Revision added to Release List [Index = %d]\n", static_cast<int>(list.size() - 1));
+    }
+};
+
+int collect_candidates(const Settings& s, tag_t target, Candidates& candidates) {
     int status = 0;
     bool isRevision = false;
     JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(target, "ItemRevision", &isRevision));
@@ -150,7 +156,7 @@ int collect_candidates(const Settings& s, tag_t target, std::vector<tag_t>& cand
         }
         bool candidate = false;
         status = is_candidate(s, revisions[k], &candidate);
-        if (candidate) add_candidate(candidates, revisions[k]);
+        if (candidate) candidates.add(revisions[k]);
     }
     HPA_free(revisions);
     return status;
@@ -289,13 +295,13 @@ int release_previous(WKF_action_message_t& msg) {
         DGN_store_error(DGN_severity_error, kNoTargets);
         status = kNoTargets;
     }
-    std::vector<tag_t> candidates;
+    Candidates candidates;
     for (int i = 0; status == 0 && i < count; ++i) {
         JOLV_TRACE("at i=%d\n", i);
         status = collect_candidates(run.settings, targets[i], candidates);
     }
     HPA_free(targets);
-    if (status == 0) status = release_matching(run, candidates);
+    if (status == 0) status = release_matching(run, candidates.list);
     return status;
 }
 

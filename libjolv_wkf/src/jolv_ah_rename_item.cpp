@@ -20,6 +20,7 @@
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
 #include <jolv/jolv_users.h>
+#include <jolv/jolv_whole_file.hpp>
 
 #include "jolv_named_counter.hpp"
 
@@ -56,7 +57,6 @@ constexpr const char* kSkipPreference = "JOLV_renameItem_skipPattern";
 constexpr int kMissingArgument = 33032;
 constexpr int kInvalidArgument = 33020;
 constexpr int kLogNotOpened = 1071;
-constexpr int kLogNotClosed = 1075;
 constexpr int kLogNotDeleted = 1077;
 constexpr int kNoMatch = 7007;
 constexpr size_t kIdLength = 128;
@@ -101,26 +101,27 @@ public:
         dir_ = dir.data();
         path_ = dir_ + "/" + name_;
         int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) file_ = fdopen(fd, "w");
-        if (!file_ && fd >= 0) ::close(fd);
-        return file_ != nullptr;
+        std::FILE* stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (!stream && fd >= 0) ::close(fd);
+        file_.adopt(stream);
+        return file_.is_open();
     }
     void write(const char* format, ...) JOLV_PRINTF_LIKE(2, 3) {
-        if (!file_) return;
         va_list args;
         va_start(args, format);
-        std::vfprintf(file_, format, args);
+        file_.vprint(format, args);
         va_end(args);
     }
+    // True when the log was written whole; otherwise the error line names the file and the reason.
     bool close() {
-        if (!file_) return true;
-        bool ok = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return ok;
+        if (!file_.is_open()) return true;
+        if (file_.close()) return true;
+        jolv::log_file_not_written(path_, file_.error());
+        return false;
     }
     // The file and the directory go; false when the file could not be deleted.
     bool remove() {
-        if (file_) close();
+        file_.discard();
         bool ok = true;
         if (!dir_.empty()) {
             ok = std::remove(path_.c_str()) == 0;
@@ -133,8 +134,15 @@ public:
 
 private:
     std::string name_, dir_, path_;
-    FILE* file_ = nullptr;
+    jolv::WholeFile file_;
 };
+
+// A log that cannot be opened, or could not be written whole: 1071 with its path.
+int refuse_log(const RunLog& log) {
+    JOLV_TRACE("Unable to open temp logfile <%s>\n", log.path().c_str());
+    DGN_store_error_s1(DGN_severity_error, kLogNotOpened, log.path().c_str());
+    return kLogNotOpened;
+}
 
 struct Run {
     WKF_action_message_t& msg;
@@ -454,9 +462,9 @@ int rename_targets(Run& run) {
 // Closes the log and, after a successful run, keeps it in the job; the file goes in every case.
 int finish_log(Run& run, int status) {
     const char* path = run.log.path().c_str();
-    if (!run.log.close()) {
-        JOLV_ERROR("Unable to close temp logfile %s\n", path);
-        DGN_store_error_s1(DGN_severity_error, kLogNotClosed, path);
+    if (!run.log.close()) {  // a cut log is never kept in the job
+        const int refused = refuse_log(run.log);
+        if (status == 0) status = refused;
     }
     if (status == 0) {
         tag_t root = NULLTAG;
@@ -480,11 +488,7 @@ int handle(WKF_action_message_t& msg) {
     Run run(msg);
     bool opened = run.log.open(userId ? userId : "");
     HPA_free(userId);
-    if (!opened) {
-        JOLV_TRACE("Unable to open temp logfile <%s>\n", run.log.path().c_str());
-        DGN_store_error_s1(DGN_severity_error, kLogNotOpened, run.log.path().c_str());
-        return kLogNotOpened;
-    }
+    if (!opened) return refuse_log(run.log);
     run.log.write("\n======================================================\n");
     run.log.write("Start of %s\n", kHandlerName);
     run.log.write("======================================================\n");

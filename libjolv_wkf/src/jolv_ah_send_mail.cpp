@@ -6,6 +6,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
+#include <jolv/jolv_whole_file.hpp>
 
 #include <velmora/dgn.h>
 #include <velmora/dtx.h>
@@ -47,18 +48,27 @@ const char* subject_text(int report_type) {
 // A file of the mail, named by the platform and opened for writing as a new file only.
 struct MailFile {
     std::string path;
-    std::FILE* stream = nullptr;
+    jolv::WholeFile stream;
     bool created = false;
-    void close() {
-        if (stream) std::fclose(stream);
-        stream = nullptr;
-    }
     void remove() {
-        close();
+        stream.discard();
         if (created) ::unlink(path.c_str());
         created = false;
     }
 };
+
+// A file that cannot be opened, or could not be written whole: error 22301, and nothing is sent.
+int refuse_mail_file() {
+    DGN_store_error(DGN_severity_error, kMailFileNotOpened);
+    return kMailFileNotOpened;
+}
+
+// Closes the file: 0 when it was written whole; else the error line naming it and the reason, and 22301.
+int close_mail_file(MailFile* file) {
+    if (file->stream.close()) return 0;
+    jolv::log_file_not_written(file->path, file->stream.error());
+    return refuse_mail_file();
+}
 
 int open_mail_file(const char* stem, MailFile* file) {
     int status = 0;
@@ -69,12 +79,11 @@ int open_mail_file(const char* stem, MailFile* file) {
     if (status == 0) {
         const int fd = ::open(file->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         file->created = fd >= 0;
-        file->stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
-        if (fd >= 0 && !file->stream) ::close(fd);
+        std::FILE* stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (fd >= 0 && !stream) ::close(fd);
+        file->stream.adopt(stream);
     }
-    if (file->stream) return 0;
-    DGN_store_error(DGN_severity_error, kMailFileNotOpened);
-    return kMailFileNotOpened;
+    return file->stream.is_open() ? 0 : refuse_mail_file();
 }
 
 // Logs a file's content line by line, as it was written.
@@ -119,14 +128,16 @@ public:
         prepare_report();
         compose_subject();
         bool attached = false;
-        status = JOLV_write_report(report_, body_.stream, list_.stream,
+        status = JOLV_write_report(report_, body_.stream.get(), list_.stream.get(),
                                    arguments_.has_comments ? arguments_.szUserContents.c_str() : nullptr,
                                    arguments_.report_type, arguments_.tTemplateDataset,
                                    arguments_.szTextDatasetName.c_str(), &attached);
-        body_.close();
-        log_content("mail", body_.path);
-        list_.close();
-        if (attached) log_content("attachments", list_.path);
+        // A file not written whole is never handed to the mail program (its content is not logged either).
+        const int body_written = close_mail_file(&body_);
+        if (body_written == 0) log_content("mail", body_.path);
+        const int list_written = close_mail_file(&list_);
+        if (list_written == 0 && attached) log_content("attachments", list_.path);
+        if (status == 0) status = body_written != 0 ? body_written : list_written;
         attached_ = attached;
         return send(status);
     }
@@ -193,9 +204,10 @@ private:
             std::string address = recipients_.list[i] ? recipients_.list[i] : "";
             JOLV_TRACE("\nSending Mail to %s\n", address.c_str());
             const bool platform_user = address.find("ROMBUSER") != std::string::npos;
-            if (arguments_.lSingleMail && !platform_user && recipient_file_.stream) {
+            if (arguments_.lSingleMail && !platform_user && recipient_file_.stream.is_open()) {
                 jolv::blank_line_breaks(&address[0]);
-                std::fprintf(recipient_file_.stream, "%s\n", address.c_str());
+                // A line the file cannot take ends the walk: the list is cut, so the single mail never goes.
+                if (!recipient_file_.stream.print("%s\n", address.c_str())) status = close_mail_file(&recipient_file_);
             } else if (platform_user) {
                 JOLV_TRACED_CALL(status, JOLV_mail_send_romb_mail(subject_.c_str(), address.c_str(), body_.path.c_str()));
             } else {
@@ -203,8 +215,9 @@ private:
                                                                 body_.path.c_str(), attachment_list(), nullptr));
             }
         }
-        if (arguments_.lSingleMail && recipient_file_.stream) {
-            recipient_file_.close();
+        if (arguments_.lSingleMail && recipient_file_.stream.is_open()) {
+            const int written = close_mail_file(&recipient_file_);
+            if (status == 0) status = written;  // a cut list of addresses is never sent
             if (status == 0)
                 JOLV_TRACED_CALL(status, JOLV_mail_send_os_mail(subject_.c_str(), nullptr, sender(), body_.path.c_str(),
                                                                 attachment_list(), recipient_file_.path.c_str()));

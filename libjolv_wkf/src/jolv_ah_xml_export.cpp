@@ -10,7 +10,9 @@
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
+#include <jolv/jolv_whole_file.hpp>
 
 #include <velmora/art.h>
 #include <velmora/dgn.h>
@@ -52,7 +54,7 @@ constexpr int kMissingArguments = 33032;
 constexpr int kInvalidArgument = 33020;
 constexpr int kNoTransferMode = 2010;
 constexpr int kPathTooLong = 1;
-constexpr int kFileRefused = 1;  // a file of the temporary directory that cannot be claimed
+constexpr int kFileRefused = 1;  // a file of the temporary directory that cannot be made
 constexpr int kPauseMs = 2000;
 constexpr size_t kPathMax = 260;
 constexpr const char* kDefaultType = "ItemRevision";
@@ -66,7 +68,7 @@ struct Settings {
     std::string context, directory, type, view_type, rev_rule, prefix, postfix, date_format, ext, use_attr;
     int attachment_type = WKF_target_attachment;
     bool has_context = false, context_refused = false, bom_export = false, with_date = false;
-    bool shared_directory = false;  // the temporary directory: every file is claimed first (claimed_file)
+    bool shared_directory = false;  // the temporary directory: what stands at a file's name is checked first
 };
 
 // One attachment: what it is and its ids.
@@ -233,42 +235,87 @@ int file_path(const Settings& s, const Attachment& a, const std::string& date, s
     return 0;
 }
 
-// A file of the shared temporary directory, whose names anyone can foresee: made (or emptied) here before
-// the export writes it, never through a link at its name and only as a regular file, so that the export
-// writes a file of this process. 1 with an error line when it cannot be.
-int claimed_file(const std::string& path) {
-    if (std::FILE* f = JOLV_Open_File_No_Link(path.c_str(), 0644)) {
-        std::fclose(f);
-        return 0;
+// The message and code of an export file that cannot be made or brought in under its name: in the
+// temporary directory the refusal (1); in a -path folder the line of a file not written and the platform's
+// code for a file that the export cannot write, which the handler answered there before it made the file
+// itself. One error line either way.
+int cannot_create(const Settings& s, const std::string& path, int reason) {
+    if (!s.shared_directory) {
+        jolv::log_file_not_written(path, reason);
+        return XCH_cannot_write_file;
     }
     JOLV_ERROR("The export file %s cannot be created in the temporary directory: %s\n", path.c_str(),
-               std::strerror(errno));
+               jolv::file_error_text(reason));
     return kFileRefused;
 }
 
-// A claimed file that the export left empty (it failed, or found nothing to write) is not left behind in
-// the temporary directory. unlink removes the name, never what a link names.
-void drop_if_unwritten(const std::string& path) {
+// The temporary directory is shared and its names foreseeable: what stands at the file's name is nothing
+// or a regular file of the process's user with one name (the export of a peer or of an earlier call);
+// a link (to a file or to nowhere), a folder, a FIFO or another user's file refuses the attachment. The
+// rename that brings the export in replaces a name, it never follows one.
+int refused_in_temporary_directory(const Settings& s, const std::string& path) {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && st.st_uid == geteuid())
-        unlink(path.c_str());
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : cannot_create(s, path, errno);
+    int reason = 0;
+    if (S_ISLNK(st.st_mode)) reason = ELOOP;
+    else if (!S_ISREG(st.st_mode)) reason = EINVAL;
+    // a file of no name (0 links) is one a peer's export has just replaced: lstat found it before the rename
+    else if (st.st_uid != geteuid() || st.st_nlink > 1) reason = EPERM;
+    return reason == 0 ? 0 : cannot_create(s, path, reason);
 }
 
+// The reason the platform gave with its newest error of the code (why the file could not be written).
+std::string platform_reason(int code) {
+    int status = 0, count = 0;
+    const int *severities = nullptr, *codes = nullptr;
+    const char** texts = nullptr;
+    JOLV_TRACED_CALL(status, DGN_ask_errors(&count, &severities, &codes, &texts));
+    for (int i = status == 0 ? count - 1 : -1; i >= 0; --i)
+        if (codes[i] == code && texts[i]) return texts[i];
+    return "error " + std::to_string(code);
+}
+
+// The export answered that it could not write its file: the line of a file not written names the file
+// under its final name, with the platform's reason.
+void report_not_written(const std::string& path, int status) {
+    jolv::log_file_not_written(path, platform_reason(status).c_str());
+}
+
+// Brings the export's private file in under its name when the export wrote it: one that found no mode or
+// rule wrote nothing and leaves the name as it was. The rename is the only change of the name, so a peer
+// exporting the same object never finds it cut or removed: the last whole export wins.
+int bring_in(const Settings& s, jolv::StagedName& file) {
+    struct stat st;
+    if (lstat(file.path().c_str(), &st) != 0) return cannot_create(s, file.final_path(), errno);
+    if (S_ISREG(st.st_mode) && st.st_size == 0) return 0;
+    return file.commit() ? 0 : cannot_create(s, file.final_path(), errno);
+}
+
+int export_to(const Settings& s, const Attachment& a, const std::string& file) {
+    if (s.bom_export && (a.is_revision || a.is_item))
+        return JOLV_FCT_ExportView(a.item_id, a.rev_id, s.context.c_str(), s.rev_rule.c_str(), s.view_type.c_str(),
+                                   file.c_str());
+    return KORVAXExportSimple(a.object, s.context.c_str(), file.c_str());
+}
+
+// Many server processes may export one object into one folder at once: each export writes its private
+// file beside the file's name and renames it over the name only when it succeeded. A failed export
+// removes its own private file and nothing else; the file under the name stays as it was.
 int export_attachment(const Settings& s, tag_t object, const std::string& date) {
     Attachment a;
     a.object = object;
     std::string path;
     int status = ask_ids(s, &a);
     if (status == 0) status = file_path(s, a, date, &path);
-    if (status == 0 && s.shared_directory) status = claimed_file(path);
+    if (status == 0 && s.shared_directory) status = refused_in_temporary_directory(s, path);
     if (status != 0) return status;
-    if (s.bom_export && (a.is_revision || a.is_item))
-        status = JOLV_FCT_ExportView(a.item_id, a.rev_id, s.context.c_str(), s.rev_rule.c_str(), s.view_type.c_str(),
-                                     path.c_str());
-    else
-        status = KORVAXExportSimple(object, s.context.c_str(), path.c_str());
-    if (s.shared_directory) drop_if_unwritten(path);
-    return status;
+    // the private file: O_EXCL (no link followed) under a name unique to the call, removed as it goes
+    // unless commit() brought it in
+    jolv::StagedName file;
+    if (!file.create(path, s.shared_directory ? 0644 : 0666)) return cannot_create(s, path, errno);
+    status = export_to(s, a, file.path());
+    if (status == XCH_cannot_write_file) report_not_written(path, status);
+    return status == 0 ? bring_in(s, file) : status;
 }
 
 // Steps after the arguments: defaults, the date part and the walk over the attachments of the type,

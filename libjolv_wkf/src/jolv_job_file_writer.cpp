@@ -7,8 +7,10 @@
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_staged_folder.hpp>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
+#include <jolv/jolv_whole_file.hpp>
 
 #include <velmora/art.h>
 #include <velmora/dgn.h>
@@ -24,7 +26,6 @@
 #include <velmora/wkf.h>
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -44,12 +45,10 @@ std::string take(char** text) {
 
 const char* yes_no(bool value) { return value ? "true" : "false"; }
 
-// One "-key=value" line; the value is kept to one line.
-void put(std::FILE* file, const char* key, std::string value) {
+// One "-key=value" line; the value is kept to one line. A failed write is remembered by the file.
+void put(jolv::WholeFile& file, const char* key, std::string value) {
     jolv::blank_line_breaks(&value[0]);
-    std::fprintf(file, "-%s=", key);
-    std::fputs(value.c_str(), file);
-    std::fputc('\n', file);
+    file.put(std::string("-") + key + "=" + value + "\n");
 }
 
 // The user whose group, mail and city a job file names.
@@ -64,7 +63,7 @@ struct Workflow {
     std::string owner_id, owner_person_name;
 };
 
-// The state of one run.
+// The state of one run. Its files are made in the staged run folder, which shows up whole at the end.
 struct Run {
     const JobFileRequest& request;
     Workflow workflow;
@@ -74,6 +73,14 @@ struct Run {
     std::string folder;
     int counter = 0;
     int status = 0;
+    jolv::StagedFolder files;
+    bool file_failed = false;  // a file of the run could not be made or written whole
+};
+
+// A job file of the run in the writing: the stream and its final path.
+struct JobFile {
+    jolv::WholeFile file;
+    std::string path;
 };
 
 struct Attachment {
@@ -168,54 +175,87 @@ int job_status_text(const JobFileRequest& r, const Workflow& w, std::string* tex
     return status;
 }
 
+int refuse_run_folder(const std::string& folder) {
+    JOLV_TRACE("ERROR:  FilePath:%s\n", folder.c_str());
+    JOLV_ERROR("ERROR: Unable to create directory %s.\n", folder.c_str());
+    DGN_store_error_s1(DGN_severity_error, kRunFolderNotCreated, "JOLV_createJobFile");
+    return kRunFolderNotCreated;
+}
+
+// The run folder, claimed with one mkdir and staged (see jolv_staged_folder.hpp): a folder there already
+// refuses the run.
 int make_run_folder(Run& run) {
     char* name = nullptr;
     int status = JOLV_buildDirName(&name);
     const std::string folder = run.request.destination + "/" + (name ? name : "");
     HPA_free(name);
     if (status != 0) return status;
-    if (::mkdir(folder.c_str(), 0755) != 0) {
-        JOLV_TRACE("ERROR:  FilePath:%s\n", folder.c_str());
-        JOLV_ERROR("ERROR: Unable to create directory %s.\n", folder.c_str());
-        DGN_store_error_s1(DGN_severity_error, kRunFolderNotCreated, "JOLV_createJobFile");
-        return kRunFolderNotCreated;
-    }
+    if (!run.files.create(folder, 0755)) return refuse_run_folder(folder);
     run.folder = folder;
     return 0;
 }
 
-int create_file(const std::string& path, std::FILE** file) {
-    *file = std::fopen(path.c_str(), "w");
-    if (*file) return 0;
+// A file of the run that could not be made (opened: false) or written whole: the run leaves no file.
+int refuse_file(Run& run, const std::string& path, bool opened, int reason) {
+    run.file_failed = true;
+    if (opened) jolv::log_file_not_written(path, reason);
     JOLV_ERROR("ERROR: File %s couldn't be created!\n", path.c_str());
     DGN_store_error(DGN_severity_error, kJobFileNotCreated);
     return kJobFileNotCreated;
 }
 
+int create_file(Run& run, const std::string& path, JobFile* file) {
+    file->path = path;
+    if (run.files.open(path, &file->file)) return 0;
+    return refuse_file(run, path, false, errno);
+}
+
+// Closes the file in hand (if any): 1082 when it was not written whole.
+int close_file(Run& run, JobFile* file) {
+    if (!file->file.is_open()) return 0;
+    JOLV_TRACE("close file\n");
+    if (file->file.close()) return 0;
+    return refuse_file(run, file->path, true, file->file.error());
+}
+
 // A new job file named after the target in the run folder.
-int open_job_file(Run& run, tag_t target, std::FILE** file) {
-    *file = nullptr;
+int open_job_file(Run& run, tag_t target, JobFile* file) {
     char path[kFileNameSize] = "";
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_buildFileNameNew(target, run.folder.c_str(), path, "job", run.request.file_only_pid,
                                                    ++run.counter));
     if (status != 0) return status;
     JOLV_TRACE("fileName:<%s>\n", path);
-    return create_file(path, file);
+    return create_file(run, path, file);
 }
 
 // A text file of the run folder holding exactly the text.
-int write_text_file(const Run& run, const char* name, const std::string& text) {
-    std::FILE* file = nullptr;
-    int status = create_file(run.folder + "/" + name, &file);
+int write_text_file(Run& run, const char* name, const std::string& text) {
+    JobFile file;
+    int status = create_file(run, run.folder + "/" + name, &file);
     if (status != 0) return status;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    return 0;
+    file.file.put(text);
+    return file.file.close() ? 0 : refuse_file(run, file.path, true, file.file.error());
+}
+
+// The run's end: the run folder shows up with the files written (also after a failing call, which
+// leaves those before it), or, when a file of the run failed, nothing is left of the run.
+int finish_run(Run& run, int status) {
+    if (!run.files.made()) return status;
+    if (run.file_failed) {
+        run.files.withdraw();
+        run.folder.clear();
+        return status;
+    }
+    if (run.files.publish()) return status;
+    jolv::log_file_not_written(run.folder, errno);
+    const int refused = refuse_run_folder(run.folder);
+    run.folder.clear();
+    return status != 0 ? status : refused;
 }
 
 // Lines 1 to 15 of a job file.
-void write_header(std::FILE* file, const Run& run, const std::string& type, const std::string& item_id,
+void write_header(jolv::WholeFile& file, const Run& run, const std::string& type, const std::string& item_id,
                   const std::string& rev_id, tag_t target) {
     const JobFileRequest& r = run.request;
     put(file, "typ", type);
@@ -291,7 +331,7 @@ bool matches(const Run& run, const Attachment& a, const std::string& type, int* 
 }
 
 // One attachment job: its header (once per file) and its "-obj="/"-rel=" pair.
-int write_attachment_job(Run& run, tag_t target, const TargetInfo& t, const Attachment& a, std::FILE** file,
+int write_attachment_job(Run& run, tag_t target, const TargetInfo& t, const Attachment& a, JobFile* file,
                          bool* header_written) {
     int status = 0;
     char *name = nullptr, *type = nullptr, *relation = nullptr;
@@ -309,22 +349,17 @@ int write_attachment_job(Run& run, tag_t target, const TargetInfo& t, const Atta
         JOLV_TRACE("file flag true, so append\n");
     }
     if (status != 0) return status;
-    if (!*header_written) write_header(*file, run, object_type, t.item_id, t.rev_id, target);
+    if (!*header_written) write_header(file->file, run, object_type, t.item_id, t.rev_id, target);
     *header_written = run.request.append;
-    put(*file, "obj", object_name);
-    put(*file, "rel", relation_name);
-    if (!run.request.append) {
-        std::fclose(*file);
-        *file = nullptr;
-        JOLV_TRACE("close file\n");
-    }
-    return 0;
+    put(file->file, "obj", object_name);
+    put(file->file, "rel", relation_name);
+    return run.request.append ? 0 : close_file(run, file);
 }
 
 // The jobs of one target and job type; *item_job tells whether an item-type job was written.
 int write_type_jobs(Run& run, tag_t target, const TargetInfo& t, const std::string& type, bool* item_job) {
     int status = 0;
-    std::FILE* file = nullptr;
+    JobFile file;
     if (run.request.append) {
         status = open_job_file(run, target, &file);
         JOLV_TRACE("file flag true: szFilePath <%s> extension <%s>\n", run.folder.c_str(), "job");
@@ -334,9 +369,9 @@ int write_type_jobs(Run& run, tag_t target, const TargetInfo& t, const std::stri
         *item_job = true;
         if (!run.request.append) status = open_job_file(run, target, &file);
         if (status == 0) {
-            write_header(file, run, t.item_type, t.item_id, t.rev_id, target);
-            put(file, "obj", t.item_name);
-            put(file, "rel", "");
+            write_header(file.file, run, t.item_type, t.item_id, t.rev_id, target);
+            put(file.file, "obj", t.item_name);
+            put(file.file, "rel", "");
         }
     } else {
         bool header_written = false;
@@ -348,11 +383,8 @@ int write_type_jobs(Run& run, tag_t target, const TargetInfo& t, const std::stri
                 status = write_attachment_job(run, target, t, t.attachments[j], &file, &header_written);
         }
     }
-    if (file) {
-        std::fclose(file);
-        JOLV_TRACE("close file\n");
-    }
-    return status;
+    const int closed = close_file(run, &file);
+    return status != 0 ? status : closed;
 }
 
 int write_target_jobs(Run& run, tag_t target) {
@@ -396,7 +428,7 @@ int JOLV_buildDirName(char** name) {
     return status;
 }
 
-int JOLV_write_bom_infos(std::FILE* file, tag_t revision) {
+int JOLV_write_bom_infos(jolv::WholeFile& file, tag_t revision) {
     int status = 0;
     int count = 0;
     tag_t* views = nullptr;
@@ -425,12 +457,11 @@ int JOLV_write_bom_infos(std::FILE* file, tag_t revision) {
 int JOLV_createJobFileExt(const JobFileRequest& request, std::string* run_folder) {
     JOLV_FUNCTION_TRACE("JOLV_createJobFileExt");
     log_request(request);
-    Run run{request, Workflow(), request.targets, ChosenUser(), "", "", 0, 0};
+    Run run{request, Workflow(), request.targets, ChosenUser(), "", "", 0, 0, {}, false};
     int& status = run.status;
     if (request.long_form) status = read_workflow(request, &run.workflow, &run.targets);
     if (status == 0) status = make_run_folder(run);
     if (status == 0) {
-        if (run_folder) *run_folder = run.folder;
         JOLV_TRACE("FilePath:%s\n", run.folder.c_str());
         JOLV_TRACE("We have <%d> target objects\n", static_cast<int>(run.targets.size()));
         JOLV_TRACE("user_flag = <%s>\n", request.user_choice.c_str());
@@ -456,6 +487,8 @@ int JOLV_createJobFileExt(const JobFileRequest& request, std::string* run_folder
         JOLV_TRACE("OptionsString:%s\n", request.options.c_str());
         status = write_text_file(run, "options.txt", request.options);
     }
+    status = finish_run(run, status);
+    if (run_folder) *run_folder = run.folder;
     JOLV_FUNCTION_EXIT();
     return status;
 }

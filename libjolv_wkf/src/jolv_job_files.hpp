@@ -1,16 +1,16 @@
 // Job files for an outside job processor: one text file of -key=value lines per job in a new run
 // folder, with "jobtag.txt" and "options.txt" beside them.
 #pragma once
-#include <velmora/base.h>
+#include <jolv/jolv_whole_file.hpp>
 
-#include <cstdio>
+#include <velmora/base.h>
 
 #include <string>
 #include <vector>
 
 // Stored with the text "JOLV_createJobFile" when the run folder cannot be made (or exists already).
 constexpr int kRunFolderNotCreated = 515186;
-// Stored when a job file, "jobtag.txt" or "options.txt" cannot be created.
+// Stored when a job file, "jobtag.txt" or "options.txt" cannot be created or written whole.
 constexpr int kJobFileNotCreated = 1082;
 
 // What one run writes. The long form reads the targets, the job's owner, group and status from the
@@ -37,7 +37,9 @@ struct JobFileRequest {
     std::vector<tag_t> targets;   // the short form's targets
 };
 
-// Writes the run's files; the run folder's path goes to *run_folder when it is given.
+// Writes the run's files; the run folder's path goes to *run_folder when it is given ("" when none is left).
+// The run folder shows up with its files whole at the end; when one of them cannot be made or written
+// whole, the run leaves nothing (no folder, no file).
 int JOLV_createJobFileExt(const JobFileRequest& request, std::string* run_folder);
 
 // The run folder's name: the local time as 14 digits and the current user's id (HPA); the status of
@@ -49,5 +51,5 @@ int JOLV_getGroupFullName(tag_t group, char** name);
 // else the last approver of the job's levels walked from the last; always 0.
 int JOLV_cjfGetJobInfo(tag_t job, tag_t task, char** user_id, date_s* signoff_date, tag_t* user, tag_t* group);
 // "-bom_rev_type=" and "-bom_rev_name=" of every BOM view revision of the revision with occurrences;
-// always 0.
-int JOLV_write_bom_infos(std::FILE* file, tag_t revision);
+// always 0 (a failed write is the file's to answer when it is closed).
+int JOLV_write_bom_infos(jolv::WholeFile& file, tag_t revision);

@@ -7,23 +7,99 @@
 
 #include <velmora/hpa.h>
 
-#include <strings.h>
-
+#include <cctype>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
-bool holds_address(const RecipientList& addresses, const char* address) {
-    for (int i = 0; i < addresses.count; ++i)
-        if (addresses.list[i] && strcasecmp(addresses.list[i], address) == 0) return true;
-    return false;
+// The address in lower case: two addresses are the same recipient when their folded texts are equal.
+std::string folded(const char* address) {
+    std::string text(address);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
-// Gives the array room for one more entry: nothing to do within the initial room, then one
-// entry per addition. False (the array as it was) when it cannot grow.
+// The folded addresses of one list, so that "already listed" costs the same at any length. It
+// remembers the array and the count it was made for; when either has changed behind it (a list
+// filled or replaced by other means) it is made afresh from the list.
+struct AddressIndex {
+    const RecipientList* owner = nullptr;  // the list it serves; null: a free slot
+    char** array = nullptr;
+    int count = 0;
+    unsigned long used = 0;  // when it last served (the slot used least recently is taken first)
+    std::unordered_set<std::string> addresses;
+
+    bool fits(const RecipientList& list) const { return array == list.list && count == list.count; }
+    void rebuild(const RecipientList& list) {
+        addresses.clear();
+        for (int i = 0; list.list && i < list.count; ++i)
+            if (list.list[i]) addresses.insert(folded(list.list[i]));
+        array = list.list;
+        count = list.count;
+    }
+};
+
+// The indexes of the lists in use: a list the owner made has one until it is freed. A list that came
+// without JOLV_create_recipient_lists takes a slot too; the few slots bound what such lists can keep
+// (a list whose slot was taken over is indexed again at its next addition).
+class AddressIndexes {
+public:
+    std::mutex lock;
+
+    AddressIndex& of(const RecipientList* list) {
+        AddressIndex* slot = find(list);
+        if (!slot) {
+            slot = &slots_[0];
+            for (AddressIndex& s : slots_)
+                if (!s.owner || s.used < slot->used) slot = &s;
+            *slot = AddressIndex{};
+            slot->owner = list;
+            slot->count = -1;  // made from the list at its first use
+        }
+        slot->used = ++clock_;
+        return *slot;
+    }
+    void drop(const RecipientList* list) {
+        if (AddressIndex* slot = find(list)) *slot = AddressIndex{};
+    }
+
+private:
+    AddressIndex* find(const RecipientList* list) {
+        for (AddressIndex& s : slots_)
+            if (s.owner == list) return &s;
+        return nullptr;
+    }
+    static constexpr int kSlots = 8;
+    AddressIndex slots_[kSlots];
+    unsigned long clock_ = 0;
+};
+
+AddressIndexes& indexes() {
+    static auto* all = new AddressIndexes();  // outlives every list, also at the end of the process
+    return *all;
+}
+
+// The room an array of the owner's lists has for `count` entries: the initial room, doubled each time
+// it was full.
+int room_for(int count) {
+    int room = kRecipientListInitialRoom;
+    while (room < count) room *= 2;
+    return room;
+}
+
+// Gives the array room for one more entry: nothing to do while there is room, else twice the room.
+// False (the array as it was) when it cannot grow.
 template <class T> bool make_room(T** array, int count) {
-    if (count < kRecipientListInitialRoom) return true;
-    void* grown = HPA_realloc(*array, sizeof(T) * static_cast<size_t>(count + 1));
+    if (!*array) {
+        *array = static_cast<T*>(HPA_alloc(sizeof(T) * static_cast<size_t>(room_for(count + 1))));
+        return *array != nullptr;
+    }
+    if (count < room_for(count)) return true;
+    void* grown = HPA_realloc(*array, sizeof(T) * static_cast<size_t>(count) * 2);
     if (!grown) return false;
     *array = static_cast<T*>(grown);
     return true;
@@ -31,6 +107,37 @@ template <class T> bool make_room(T** array, int count) {
 
 void trace_count(const RecipientList& addresses) {
     JOLV_TRACE("The recipient list now has %d entr%s\n", addresses.count, addresses.count <= 1 ? "y" : "ies");
+}
+
+// Appends a copy of the address (not listed yet) and its tag; HPA_ERR_NO_MEMORY with both lists as they were.
+int append(RecipientList* addresses, RecipientTagList* tags, const char* address, tag_t tag) {
+    JOLV_TRACE("Adding %s to recipient list\n", address);
+    char* copy = JOLV_CopyString(address);
+    if (copy && make_room(&addresses->list, addresses->count) && make_room(&tags->list, tags->count)) {
+        addresses->list[addresses->count++] = copy;
+        tags->list[tags->count++] = tag;
+        return 0;
+    }
+    HPA_free(copy);
+    JOLV_ERROR("No memory to add %s to the recipient list\n", address);
+    return HPA_ERR_NO_MEMORY;
+}
+
+int add_once(RecipientList* addresses, RecipientTagList* tags, const char* address, tag_t tag) {
+    std::lock_guard<std::mutex> held(indexes().lock);
+    AddressIndex& index = indexes().of(addresses);
+    if (!index.fits(*addresses)) index.rebuild(*addresses);
+    std::string key = folded(address);
+    if (index.addresses.count(key)) {
+        JOLV_TRACE("%s already in recipient list - skipping\n", address);
+        return 0;
+    }
+    index.addresses.insert(key);  // before the list: a refused insertion leaves the list as it was
+    int status = append(addresses, tags, address, tag);
+    if (status != 0) index.addresses.erase(key);
+    index.array = addresses->list;
+    index.count = addresses->count;
+    return status;
 }
 
 }  // namespace
@@ -47,10 +154,16 @@ int JOLV_create_recipient_lists(RecipientList* addresses, RecipientTagList* tags
     }
     std::memset(addresses->list, 0, sizeof(char*) * kRecipientListInitialRoom);
     std::memset(tags->list, 0, sizeof(tag_t) * kRecipientListInitialRoom);
+    std::lock_guard<std::mutex> held(indexes().lock);
+    indexes().drop(addresses);  // what a list at this place left is no index of the new one
     return 0;
 }
 
 void JOLV_free_recipient_lists(RecipientList* addresses, RecipientTagList* tags) {
+    {
+        std::lock_guard<std::mutex> held(indexes().lock);
+        indexes().drop(addresses);
+    }
     for (int i = 0; addresses->list && i < addresses->count; ++i) HPA_free(addresses->list[i]);
     HPA_free(addresses->list);
     HPA_free(tags->list);
@@ -61,19 +174,11 @@ void JOLV_free_recipient_lists(RecipientList* addresses, RecipientTagList* tags)
 int JOLV_add_to_list(RecipientList* addresses, RecipientTagList* tags, const char* address, tag_t tag) {
     int status = 0;
     if (address) {
-        if (holds_address(*addresses, address)) {
-            JOLV_TRACE("%s already in recipient list - skipping\n", address);
-        } else {
-            JOLV_TRACE("Adding %s to recipient list\n", address);
-            char* copy = JOLV_CopyString(address);
-            if (copy && make_room(&addresses->list, addresses->count) && make_room(&tags->list, tags->count)) {
-                addresses->list[addresses->count++] = copy;
-                tags->list[tags->count++] = tag;
-            } else {
-                HPA_free(copy);
-                JOLV_ERROR("No memory to add %s to the recipient list\n", address);
-                status = HPA_ERR_NO_MEMORY;
-            }
+        try {
+            status = add_once(addresses, tags, address, tag);
+        } catch (const std::bad_alloc&) {
+            JOLV_ERROR("No memory to add %s to the recipient list\n", address);
+            status = HPA_ERR_NO_MEMORY;
         }
     }
     trace_count(*addresses);

@@ -55,6 +55,7 @@ constexpr int kUnknownSignoffDecision = 22302;
 
 // Writes the body (header, review summaries, comments, the substituted template lines) and one
 // "<path>=B" line per attached file; *p_lAttachedFiles tells whether the list received a line.
+// A write that fails on either stream ends the report with 22301 (the mail cannot go out).
 int JOLV_write_report(MailReport& mail, std::FILE* pMailFile, std::FILE* pAttachmentsFile,
                       const char* szUserContents, int report_type, tag_t tTemplateDataset,
                       const char* szTemplateDatasetName, bool* p_lAttachedFiles);

@@ -2,6 +2,8 @@
 // the comments and the template lines, and the list of the files to attach.
 #include "jolv_mail_report.hpp"
 
+#include "jolv_mail_handler.hpp"
+
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_release_levels.h>
@@ -28,6 +30,10 @@ constexpr int kDecisionReject = 78;
 constexpr int kDecisionApprove = 89;
 
 std::string text_of(const char* text) { return text ? text : ""; }
+
+// 22301 once a write into the file failed: the mail cannot go out, so the later steps (and the files
+// their keywords would export) are skipped; the handler names the file and the reason when it closes it.
+int stream_status(std::FILE* out) { return std::ferror(out) ? kMailFileNotOpened : 0; }
 
 void write_rule(std::FILE* out, int width) { std::fprintf(out, "\t%s\n", std::string(static_cast<size_t>(width), '=').c_str()); }
 
@@ -126,6 +132,7 @@ int copy_template_lines(FXR_descriptor_t file, std::FILE* pMailFile, MailReport&
         JOLV_key_substitute(line, &substituted, mail, list);
         std::fputs(substituted ? substituted : "\n", pMailFile);
         HPA_free(substituted);
+        if (status == 0) status = stream_status(pMailFile);
     }
     return status;
 }
@@ -224,6 +231,7 @@ int JOLV_write_dataset_to_file(tag_t tTemplateDataset, const char* szTemplateDat
     if (status == 0 && list.iAttachmentCount > 0) {
         write_attachment_list(pAttachmentsFile, list);
         *p_lAttachedFiles = true;
+        status = stream_status(pAttachmentsFile);
     }
     JOLV_free_mail_attachments(&list);
     return status;
@@ -237,16 +245,24 @@ int JOLV_write_report(MailReport& mail, std::FILE* pMailFile, std::FILE* pAttach
                kReportLevel, kReportRejection, kReportProgress, kReportReview);
     int status = 0;
     if (report_type != kReportCustom) status = JOLV_write_header(mail.tJob, pMailFile);
+    if (status == 0) status = stream_status(pMailFile);
     if (status == 0 && (report_type == kReportProgress || report_type == kReportRejection)) {
         int count = 0;
         tag_t* tasks = nullptr;
         JOLV_TRACED_CALL(status, WKF_get_type_tasks(mail.tJob, eWKFReviewTask, &count, &tasks));
-        for (int i = 0; i < count && status == 0; ++i) status = JOLV_write_review_summary(tasks[i], pMailFile);
+        for (int i = 0; i < count && status == 0; ++i) {
+            status = JOLV_write_review_summary(tasks[i], pMailFile);
+            if (status == 0) status = stream_status(pMailFile);
+        }
         HPA_free(tasks);
     } else if (status == 0 && report_type == kReportLevel) {
         status = JOLV_write_review_summary(mail.tCurTask, pMailFile);
+        if (status == 0) status = stream_status(pMailFile);
     }
-    if (status == 0 && szUserContents && *szUserContents) std::fprintf(pMailFile, "\n\t%s\n", szUserContents);
+    if (status == 0 && szUserContents && *szUserContents) {
+        std::fprintf(pMailFile, "\n\t%s\n", szUserContents);
+        status = stream_status(pMailFile);
+    }
     if (status == 0 && tTemplateDataset)
         status = JOLV_write_dataset_to_file(tTemplateDataset, szTemplateDatasetName, pMailFile, pAttachmentsFile, mail,
                                             p_lAttachedFiles);

@@ -22,22 +22,14 @@
 
 namespace {
 
-// A growable list of distinct tags (AddToTagList), freed with the object.
-struct TagList {
-    int capacity = 0;
-    int count = 0;
-    tag_t* list = nullptr;
-    TagList() = default;
-    TagList(const TagList&) = delete;
-    TagList& operator=(const TagList&) = delete;
-    ~TagList() { HPA_free(list); }
-};
+// A growable list of distinct tags, freed with the object.
+using TagList = HeldTagList;
 
 // Adds the tag once; traces "<what> added to list" or "<what> already in list".
 int collect(tag_t tag, const char* traceLine, TagList* into) {
     int status = 0;
     bool added = false;
-    JOLV_TRACED_CALL(status, AddToTagList(tag, &into->capacity, &into->count, &into->list, &added, false));
+    JOLV_TRACED_CALL(status, into->add(tag, &added));
     if (status == 0) JOLV_TRACE(traceLine, added ? "added to" : "already in");
     return status;
 }

@@ -253,7 +253,7 @@ struct PrecisionRun {
     tag_t* targets = nullptr;
     JolvRunTmpDir tmpDir;
     std::string reportPath;
-    FILE* report = nullptr;
+    jolv::WholeFile report;
     int status = 0;
     bool anyProblems = false;
     WKF_decision_t decision = WKF_go;
@@ -261,10 +261,7 @@ struct PrecisionRun {
     PrecisionRun(WKF_rule_message_t m, bool l) : msg(m), legacy(l) {}
     PrecisionRun(const PrecisionRun&) = delete;
     PrecisionRun& operator=(const PrecisionRun&) = delete;
-    ~PrecisionRun() {
-        if (report) std::fclose(report);
-        HPA_free(targets);
-    }
+    ~PrecisionRun() { HPA_free(targets); }
 
     void prepare() {
         status = ReadRuleArguments(msg, &args, &job);
@@ -293,13 +290,26 @@ struct PrecisionRun {
     void open_report() {
         std::string name = "jolv_rh_cbp_" + std::to_string(static_cast<long>(getpid())) + ".txt";
         if (tmpDir.make()) reportPath = tmpDir.file(name);
-        report = JOLV_open_run_file(reportPath);
-        if (!report) {
-            JOLV_ERROR("Unable to open log file <%s>\n", reportPath.empty() ? name.c_str() : reportPath.c_str());
-            decision = WKF_nogo;
+        report.adopt(JOLV_open_run_file(reportPath));
+        if (!report.is_open()) {
+            refuse_report(reportPath.empty() ? name : reportPath);
             return;
         }
         JOLV_TRACE("Successfully opened log file <%s>\n", reportPath.c_str());
+    }
+
+    // A report that cannot be opened, or could not be written whole: its line, and no-go.
+    void refuse_report(const std::string& path) {
+        JOLV_ERROR("Unable to open log file <%s>\n", path.c_str());
+        decision = WKF_nogo;
+    }
+
+    // Closes the report: false (after the lines of a report that cannot be opened) when it is not whole.
+    bool close_report() {
+        if (!report.is_open()) return true;
+        if (JOLV_close_run_file(report, reportPath)) return true;
+        refuse_report(reportPath);
+        return false;
     }
 
     void check_target(tag_t target) {
@@ -311,7 +321,7 @@ struct PrecisionRun {
             if (!s.viewType.empty()) JOLV_TRACED_CALL(status, JOLV_IsViewOfType(target, s.viewType.c_str(), &ofType));
             if (status == 0 && !ofType) JOLV_TRACE("View type did not match - SKIPPING!\n");
             if (status == 0 && ofType)
-                status = JOLV_fct_checkBomPrecise(target, rule, 1, s.maxDepth, report, config.count, config.types,
+                status = JOLV_fct_checkBomPrecise(target, rule, 1, s.maxDepth, report.get(), config.count, config.types,
                                                   config.precisions, legacy, s.toDataset, &problems);
             if (status == 0 && problems > 0) {
                 anyProblems = true;
@@ -333,13 +343,12 @@ struct PrecisionRun {
     }
 
     void finish() {
-        if (report) std::fclose(report);
-        report = nullptr;
+        const bool reportWhole = close_report();
         if (!s.conditionTask.empty() && status == 0)
             JOLV_TRACED_CALL(status, JOLV_set_named_condition_task_result(
                                          job, s.conditionTask.c_str(),
                                          anyProblems ? JOLV_QDKWKF_CONDITION_RESULT_FALSE : JOLV_QDKWKF_CONDITION_RESULT_TRUE));
-        if (anyProblems && s.toDataset && status == 0)
+        if (anyProblems && s.toDataset && reportWhole && status == 0)
             JOLV_TRACED_CALL(status, JOLV_AddDatasetToJob(args.root, reportPath.c_str(), NULLTAG,
                                                           legacy ? "RH-check-bom-precise" : "RH-check-bom-precision",
                                                           nullptr, "Text", "Text", WKF_reference_attachment, true));

@@ -62,7 +62,7 @@ constexpr int kMissingArgument = 33032;
 constexpr int kArgumentNeeded = 919302;
 constexpr int kUnknownRule = 710041;
 constexpr int kUnknownStatus = 39014;
-constexpr int kCannotOpen = 1071, kCannotClose = 1075, kCannotDelete = 1077;
+constexpr int kCannotOpen = 1071, kCannotDelete = 1077;
 constexpr size_t kShortLimit = 128, kListLimit = 1024, kTaskLimit = 240;
 
 bool same_word(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
@@ -153,8 +153,8 @@ int view_revisions_of(tag_t target, const BomChildCheck& check, std::vector<tag_
 }
 
 // The report's lines of the rows; the first failing id-text query ends them.
-int write_rows(FILE* file, int rowCount, const char* viewType, const BomComponentRow* rows, bool logAll) {
-    std::fprintf(file, " %3s %-25s %-25s %-15s %-20s %s\n", "No. ", "Assembly", "Component", "ViewType",
+int write_rows(jolv::WholeFile& file, int rowCount, const char* viewType, const BomComponentRow* rows, bool logAll) {
+    file.print(" %3s %-25s %-25s %-15s %-20s %s\n", "No. ", "Assembly", "Component", "ViewType",
                  "Release Status", "Message");
     int status = 0, listed = 0;
     for (int i = 0; status == 0 && i < rowCount; ++i) {
@@ -167,7 +167,7 @@ int write_rows(FILE* file, int rowCount, const char* viewType, const BomComponen
         if (status == 0 && (logAll || !is_valid(r.check_result))) {
             std::string column = component ? component : "";
             if (r.check_result == JOLV_COMP_CHECK_no_revision) column += "/???";
-            std::fprintf(file, "%3d   %-25s %-25s %-15s %-20s %s\n", ++listed, assembly ? assembly : "",
+            file.print("%3d   %-25s %-25s %-15s %-20s %s\n", ++listed, assembly ? assembly : "",
                          column.c_str(), viewType ? viewType : "all BVRs", r.status_name,
                          message_of(r.check_result));
         }
@@ -592,6 +592,15 @@ int GetBomComponentsByStatus(tag_t bvr, const BomChildCheck& check, int* rowCoun
     return status != 0 ? status : closed;
 }
 
+namespace {
+// A report file that cannot be opened, or could not be written whole: 1071 with its path.
+int refuse_report(const std::string& path) {
+    JOLV_TRACE("Unable to open temp logfile <%s>\n", path.c_str());
+    DGN_store_error_s1(DGN_severity_error, kCannotOpen, path.c_str());
+    return kCannotOpen;
+}
+}  // namespace
+
 int GenerateErrorReport(tag_t job, int rowCount, const char* viewType, const BomComponentRow* rows, bool logAll) {
     JOLV_FUNCTION_TRACE("GenerateErrorReport");
     std::string name;
@@ -599,17 +608,13 @@ int GenerateErrorReport(tag_t job, int rowCount, const char* viewType, const Bom
     if (status != 0) return status;
     JolvRunTmpDir dir;
     std::string path = dir.make() ? dir.file(name) : name;
-    FILE* file = dir.made() ? JOLV_open_run_file(path) : nullptr;
-    if (!file) {
-        JOLV_TRACE("Unable to open temp logfile <%s>\n", path.c_str());
-        DGN_store_error_s1(DGN_severity_error, kCannotOpen, path.c_str());
-        return kCannotOpen;
-    }
+    jolv::WholeFile file(dir.made() ? JOLV_open_run_file(path) : nullptr);
+    if (!file.is_open()) return refuse_report(path);
     JOLV_TRACE("Successfully opened temp logfile <%s>\n", path.c_str());
     status = write_rows(file, rowCount, viewType, rows, logAll);
-    if (std::fclose(file) != 0) {
-        JOLV_ERROR("unable to close temp logfile %s\n", path.c_str());
-        DGN_store_error_s1(DGN_severity_error, kCannotClose, path.c_str());
+    if (!JOLV_close_run_file(file, path)) {  // a cut report is never attached
+        const int refused = refuse_report(path);
+        if (status == 0) status = refused;
     }
     tag_t root = NULLTAG;
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_root_task(job, &root));

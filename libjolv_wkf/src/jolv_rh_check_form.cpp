@@ -94,7 +94,7 @@ struct TargetCheck {
     bool datasetMode = false;
     bool formMode = false;
     int status = 0;
-    FILE* file = nullptr;
+    jolv::WholeFile file;  // the error file (with lOutputToFile)
     std::string filePath;
     std::string className;
     bool isWorkspace = false, isRevision = false, isItem = false, isDataset = false;
@@ -110,16 +110,22 @@ struct TargetCheck {
 
     void report(const std::string& message) {
         if (args.lOutputToFile) {
-            if (file) std::fputs(message.c_str(), file);
+            file.put(message);
         } else {
             OutputError(false, kFieldMessage, DGN_severity_warning, nullptr, "%s", message.c_str());
         }
     }
-    void close_file() {
-        if (file) std::fclose(file);
-        file = nullptr;
-    }
+    // True when the error file (if there is one) was written whole.
+    bool close_file() { return !file.is_open() || JOLV_close_run_file(file, filePath); }
 };
+
+// An error file that cannot be opened, or could not be written whole: the line and error 2010 with it.
+void report_unwritable_file(const std::string& path) {
+    char text[512];
+    std::snprintf(text, sizeof text, "cannot open file %s\n", path.c_str());
+    JOLV_ERROR("%s", text);
+    DGN_store_error_s1(DGN_severity_error, kCannotOpenFile, text);
+}
 
 #define JOLV_CHECK_CALL(c, call) \
     do {                         \
@@ -413,11 +419,20 @@ void make_error_dataset(TargetCheck& c, tag_t job) {
                                                             c.filePath.c_str(), base.c_str()));
 }
 
-WKF_decision_t finish_target(TargetCheck& c, tag_t job, bool failure, WKF_decision_t decision) {
+// The decision of a target whose check ended; *written is false when its error file could not be written
+// whole: that target ends as one whose error file cannot be opened (2010, no-go, the failure flag cleared so
+// that no summary points to an error dataset), and the cut file goes.
+WKF_decision_t finish_target(TargetCheck& c, tag_t job, bool* failure, WKF_decision_t decision, bool* written) {
     const CheckFieldsArguments& a = c.args;
-    JOLV_TRACE("iRet = WKF_%sgo   lFailure = %d\n", go_text(decision), failure ? 1 : 0);
-    c.close_file();
-    if (decision == WKF_nogo || failure) {
+    JOLV_TRACE("iRet = WKF_%sgo   lFailure = %d\n", go_text(decision), *failure ? 1 : 0);
+    *written = c.close_file();
+    if (!*written) {
+        report_unwritable_file(c.filePath);
+        unlink(c.filePath.c_str());
+        *failure = false;
+        return WKF_nogo;
+    }
+    if (decision == WKF_nogo || *failure) {
         decision = c.failed_decision();
         JOLV_TRACE("iDatasetTo = [%d]\n", a.iDatasetTo);
         if (a.lOutputToFile) {
@@ -514,13 +529,10 @@ WKF_decision_t ProcessTargetObject(tag_t target, CheckFieldsArguments args, bool
                          ? std::string()
                          : args.szTmpDir + "/jolv_rh_check_object_error_" + std::to_string(getpid()) + ".txt";
         JOLV_TRACE("file <%s> \n", c.filePath.c_str());
-        c.file = JOLV_open_run_file(c.filePath);
-        if (!c.file) {
-            char text[512];
-            std::snprintf(text, sizeof text, "cannot open file %s\n", c.filePath.c_str());
-            JOLV_ERROR("%s", text);
+        c.file.adopt(JOLV_open_run_file(c.filePath));
+        if (!c.file.is_open()) {
+            report_unwritable_file(c.filePath);
             JOLV_FUNCTION_EXIT_AS(kErrorExit);
-            DGN_store_error_s1(DGN_severity_error, kCannotOpenFile, text);
             return WKF_nogo;
         }
     }
@@ -531,7 +543,12 @@ WKF_decision_t ProcessTargetObject(tag_t target, CheckFieldsArguments args, bool
         if (c.objectFailed) *failure = true;
         report_missing_object(c, failure, &decision);
     }
-    decision = finish_target(c, job, *failure, decision);
+    bool written = true;
+    decision = finish_target(c, job, failure, decision, &written);
+    if (!written) {
+        JOLV_FUNCTION_EXIT_AS(kErrorExit);
+        return decision;
+    }
     JOLV_FUNCTION_EXIT();
     return decision;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace vstub {
 
@@ -275,8 +276,28 @@ template <class T, class Pred> static T* find_in(std::vector<T>& v, Pred pred) {
     return nullptr;
 }
 
+// Where each user stands in the list, by tag (the first user of a tag), for the users up to `indexed`.
+// Users are only appended (VT_add_user) and all go at a reset, which empties the index too.
+struct UserPlaces {
+    std::unordered_map<tag_t, size_t> at;
+    size_t indexed = 0;
+};
+
 UserDef* find_user(tag_t tag) {
-    return tag ? find_in(store().users, [&](const UserDef& u) { return u.tag == tag; }) : nullptr;
+    if (!tag) return nullptr;
+    static auto* places = [] {
+        auto* p = new UserPlaces();
+        on_reset([p] { *p = UserPlaces(); });
+        return p;
+    }();
+    std::vector<UserDef>& users = store().users;
+    if (places->indexed > users.size()) *places = UserPlaces();  // a list shorter than indexed: index anew
+    for (; places->indexed < users.size(); ++places->indexed) places->at.emplace(users[places->indexed].tag, places->indexed);
+    auto known = places->at.find(tag);
+    if (known != places->at.end() && users[known->second].tag == tag) return &users[known->second];
+    if (known == places->at.end()) return nullptr;
+    *places = UserPlaces();  // an entry that no longer holds: the scan answers
+    return find_in(users, [&](const UserDef& u) { return u.tag == tag; });
 }
 UserDef* find_user_by_id(const std::string& id) {
     return find_in(store().users, [&](const UserDef& u) { return u.id == id; });

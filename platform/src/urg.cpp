@@ -7,8 +7,10 @@
 
 #include <velmora/urg.h>
 
+#include <cstdint>
 #include <cstring>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 using namespace vstub;
@@ -32,6 +34,28 @@ std::vector<GroupMember>& members() {
     return *table;
 }
 
+// Where each group member stands in the table, by its tag and by its user and group: member_of notes
+// every member it adds (the only place the table grows), and a reset empties both.
+struct MemberPlaces {
+    std::unordered_map<tag_t, size_t> by_tag;
+    std::unordered_map<uint64_t, size_t> by_pair;
+    static uint64_t pair(tag_t user, tag_t group) { return (static_cast<uint64_t>(user) << 32) | group; }
+};
+
+MemberPlaces& member_places() {
+    static MemberPlaces* places = [] {
+        auto* p = new MemberPlaces();
+        on_reset([p] { *p = MemberPlaces(); });
+        return p;
+    }();
+    return *places;
+}
+
+template <class Map, class Key> const GroupMember* noted_member(const Map& places, Key key) {
+    auto at = places.find(key);
+    return at != places.end() && at->second < members().size() ? &members()[at->second] : nullptr;
+}
+
 bool is_member(const UserDef& user, const GroupDef& group) {
     for (const auto& name : user.groups)
         if (name == group.name) return true;
@@ -42,16 +66,17 @@ tag_t member_of(tag_t user, tag_t group) {
     UserDef* u = find_user(user);
     GroupDef* g = find_group(group);
     if (!u || !g || !is_member(*u, *g)) return 0;
-    for (const auto& m : members())
-        if (m.user == user && m.group == group) return m.tag;
+    const GroupMember* known = noted_member(member_places().by_pair, MemberPlaces::pair(user, group));
+    if (known && known->user == user && known->group == group) return known->tag;
     members().push_back({new_tag(), user, group});
+    member_places().by_tag[members().back().tag] = members().size() - 1;
+    member_places().by_pair[MemberPlaces::pair(user, group)] = members().size() - 1;
     return members().back().tag;
 }
 
 const GroupMember* find_member(tag_t tag) {
-    for (const auto& m : members())
-        if (m.tag == tag) return &m;
-    return nullptr;
+    const GroupMember* known = noted_member(member_places().by_tag, tag);
+    return known && known->tag == tag ? known : nullptr;
 }
 
 tag_t role_of_user(tag_t user) {

@@ -230,6 +230,12 @@ void attach(const Task& task, tag_t object, int type) {
     change_attachments(task, [&](std::vector<Attachment>& list) { list.push_back({object, type}); });
 }
 
+void attach_all(const Task& task, int count, const tag_t* objects, const int* types) {
+    change_attachments(task, [&](std::vector<Attachment>& list) {
+        for (int i = 0; i < count; ++i) list.push_back({objects[i], types[i]});
+    });
+}
+
 void detach(const Task& task, const std::vector<tag_t>& objects) {
     change_attachments(task, [&](std::vector<Attachment>& list) {
         list.erase(std::remove_if(list.begin(), list.end(),
@@ -265,7 +271,7 @@ int WKF_add_attachments(tag_t task, int count, const tag_t* objects, const int* 
     if (count < 0 || (count > 0 && (!objects || !types))) return fail(wkf::kArgumentCode);
     for (int i = 0; i < count; ++i)
         if (!find_object(objects[i])) return fail(wkf::kTagInvalidCode);
-    for (int i = 0; i < count; ++i) wkf::attach(*t, objects[i], types[i]);
+    wkf::attach_all(*t, count, objects, types);
     return 0;
 }
 

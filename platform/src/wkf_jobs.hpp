@@ -97,6 +97,8 @@ std::vector<Attachment> all_attachments_of(const Task& task);
 // Attaches and detaches at once: the task's current and its saved attributes change together, as the
 // workflow calls store what they change.
 void attach(const Task& task, tag_t object, int type);
+// The objects with their types appended in one change of the task's attachments.
+void attach_all(const Task& task, int count, const tag_t* objects, const int* types);
 void detach(const Task& task, const std::vector<tag_t>& objects);
 
 // The job whose keywords WKF_substitute_keyword replaces (set by WKF_setup_parser).

@@ -3,10 +3,13 @@
 #include "store_inl.hpp"
 #include "structure.hpp"
 
+#include <velmora/dgn.h>
 #include <velmora/testing_objects.h>
 #include <velmora/xch.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -87,17 +90,24 @@ bool folder_exists(const std::string& file) {
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A file the export could not write: 47004, with the system's reason in its text.
+int cannot_write(int reason) {
+    push_error(DGN_severity_error, XCH_cannot_write_file,
+               std::string("The export file cannot be written: ") + std::strerror(reason != 0 ? reason : EIO));
+    return XCH_cannot_write_file;
+}
+
 int write_export(const ExportSession& s, const std::vector<const Object*>& objects) {
-    if (!folder_exists(s.file)) return fail(XCH_cannot_write_file);
+    if (!folder_exists(s.file)) return cannot_write(ENOENT);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<export transfer_mode=\"" +
                       xml_text(name_of(s.mode)) + "\">\n";
     for (const Object* o : objects) xml += element_of(*o);
     xml += "</export>\n";
     FILE* f = std::fopen(s.file.c_str(), "wb");
-    if (!f) return fail(XCH_cannot_write_file);
-    bool written = std::fwrite(xml.data(), 1, xml.size(), f) == xml.size();
-    if (std::fclose(f) != 0) written = false;
-    return written ? 0 : fail(XCH_cannot_write_file);
+    if (!f) return cannot_write(errno);
+    int reason = std::fwrite(xml.data(), 1, xml.size(), f) == xml.size() ? 0 : errno != 0 ? errno : EIO;
+    if (std::fclose(f) != 0 && reason == 0) reason = errno;
+    return reason == 0 ? 0 : cannot_write(reason);
 }
 
 }  // namespace

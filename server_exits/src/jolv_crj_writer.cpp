@@ -7,8 +7,10 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_staged_folder.hpp>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
+#include <jolv/jolv_whole_file.hpp>
 
 #include <velmora/art.h>
 #include <velmora/dgn.h>
@@ -19,8 +21,7 @@
 #include <velmora/occ.h>
 #include <velmora/urg.h>
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -51,48 +52,65 @@ struct HeaderValues {
     std::string user, group, mail, city, jobtype, state;
 };
 
-void write_header(FILE* f, const HeaderValues& h, const char* type, const char* item_id, const char* rev_id) {
-    std::fprintf(f, "-typ=%s\n-iid=%s\n-irv=%s\n-user=%s\n-usersgroup=%s\n-mailto=%s\n-city=%s\n-jobtype=%s\n-state=%s\n",
-                 one_line(type).c_str(), one_line(item_id).c_str(), one_line(rev_id).c_str(), one_line(h.user.c_str()).c_str(),
-                 one_line(h.group.c_str()).c_str(), one_line(h.mail.c_str()).c_str(), one_line(h.city.c_str()).c_str(),
-                 one_line(h.jobtype.c_str()).c_str(), one_line(h.state.c_str()).c_str());
+void write_header(jolv::WholeFile& f, const HeaderValues& h, const char* type, const char* item_id,
+                  const char* rev_id) {
+    f.print("-typ=%s\n-iid=%s\n-irv=%s\n-user=%s\n-usersgroup=%s\n-mailto=%s\n-city=%s\n-jobtype=%s\n-state=%s\n",
+            one_line(type).c_str(), one_line(item_id).c_str(), one_line(rev_id).c_str(),
+            one_line(h.user.c_str()).c_str(), one_line(h.group.c_str()).c_str(), one_line(h.mail.c_str()).c_str(),
+            one_line(h.city.c_str()).c_str(), one_line(h.jobtype.c_str()).c_str(), one_line(h.state.c_str()).c_str());
 }
 
-void write_object(FILE* f, const char* name, const char* relation) {
-    std::fprintf(f, "-obj=%s\n-rel=%s\n", one_line(name).c_str(), one_line(relation).c_str());
+void write_object(jolv::WholeFile& f, const char* name, const char* relation) {
+    f.print("-obj=%s\n-rel=%s\n", one_line(name).c_str(), one_line(relation).c_str());
 }
 
-int refuse_file(const std::string& path) {
+// The state of one call: the file-name counter and the job directory, staged so that it shows up with
+// its files whole at the end (see jolv_staged_folder.hpp).
+struct Writer {
+    std::string folder;
+    int counter = 0;
+    bool file_only_pid = false;
+    HeaderValues header;
+    jolv::StagedFolder files;
+    bool file_failed = false;  // a file of the call could not be made or written whole
+};
+
+// A job file in the writing: the stream and its final path.
+struct JobFile {
+    jolv::WholeFile file;
+    std::string path;
+};
+
+// A file of the call that could not be made (opened: false) or written whole: the call leaves no file.
+int refuse_file(Writer* w, const std::string& path, bool opened, int reason) {
+    w->file_failed = true;
+    if (opened) jolv::log_file_not_written(path, reason);
     JOLV_ERROR("ERROR: File %s couldn't be created!\n", path.c_str());
     std::string text = "ERROR: File " + path + " couldn't be created!\n";
     DGN_store_error_s1(DGN_severity_error, kFileNotCreated, text.c_str());
     return kFileNotCreated;
 }
 
-// The state of one call: the file-name counter and the job files' folder.
-struct Writer {
-    std::string folder;
-    int counter = 0;
-    bool file_only_pid = false;
-    HeaderValues header;
-};
+int create_file(Writer* w, const std::string& path, JobFile* f) {
+    f->path = path;
+    return w->files.open(path, &f->file) ? 0 : refuse_file(w, path, false, errno);
+}
 
-// A new job file of the revision (emptied when it exists); *f null and a status on failure.
-int open_job_file(Writer* w, tag_t revision, FILE** f) {
-    *f = nullptr;
+// A new job file of the revision; a status when it cannot be made.
+int open_job_file(Writer* w, tag_t revision, JobFile* f) {
     char path[JOLV_MAX_PATH_LEN + 1] = "";
     JOLV_TRACE("szFilePath <%s>  szFileName <%s> extension <%s>\n", w->folder.c_str(), "", "job");
     if (JOLV_buildFileNameNew(revision, w->folder.c_str(), path, "job", w->file_only_pid, ++w->counter) != 0)
         return kNameTooLong;
     JOLV_TRACE("fileName:<%s>\n", path);
-    *f = std::fopen(path, "w");
-    return *f ? 0 : refuse_file(path);
+    return create_file(w, path, f);
 }
 
-void close_job_file(FILE* f) {
-    if (!f) return;
+// Closes the file in hand (if any): 2010 when it was not written whole.
+int close_job_file(Writer* w, JobFile* f) {
+    if (!f->file.is_open()) return 0;
     JOLV_TRACE("close file\n");
-    std::fclose(f);
+    return f->file.close() ? 0 : refuse_file(w, f->path, true, f->file.error());
 }
 
 // Step 5: the user, mail and city values per the flags; failures leave them empty.
@@ -172,7 +190,7 @@ int read_ids(tag_t target, TargetIds* t) {
 // The file of the item itself: its object type, BOM lines and name.
 int write_item_file(Writer* w, tag_t target, const TargetIds& ids) {
     JOLV_TRACE("type of attachment is Item, so do something!\n");
-    FILE* f = nullptr;
+    JobFile f;
     int status = open_job_file(w, target, &f);
     if (status != 0) return status;
     char item_type[ELM_type_size + 1] = "";
@@ -180,16 +198,16 @@ int write_item_file(Writer* w, tag_t target, const TargetIds& ids) {
     int type_status = 0;
     JOLV_TRACED_CALL(type_status, ELM_ask_object_type(ids.item, item_type));  // only logged
     JOLV_TRACED_CALL(status, ART_ask_name(ids.item, name));
-    write_header(f, w->header, item_type, ids.item_id, ids.rev_id);
-    JOLV_write_bom_infos(f, target);
-    std::fprintf(f, "-obj=%s\n-rel=\n", one_line(name).c_str());
-    close_job_file(f);
-    return status;
+    write_header(f.file, w->header, item_type, ids.item_id, ids.rev_id);
+    JOLV_write_bom_infos(f.file, target);
+    f.file.print("-obj=%s\n-rel=\n", one_line(name).c_str());
+    const int closed = close_job_file(w, &f);
+    return closed != 0 ? closed : status;
 }
 
 // One matching dataset: its own file (file flag "false") or a pair in the type's file ("true").
 struct TypeFile {
-    FILE* f = nullptr;
+    JobFile f;
     bool has_header = false;
 };
 
@@ -205,24 +223,24 @@ int write_match(Writer* w, tag_t target, const TargetIds& ids, const char* type,
     JOLV_TRACE("relation_type=%s\n", relation);
     if (is_true(file_flag)) {
         JOLV_TRACE("file flag true, so append\n");
-        if (!type_file->f) return status;
+        if (!type_file->f.file.is_open()) return status;
         if (!type_file->has_header) {
-            write_header(type_file->f, w->header, type, ids.item_id, ids.rev_id);
-            JOLV_write_bom_infos(type_file->f, target);
+            write_header(type_file->f.file, w->header, type, ids.item_id, ids.rev_id);
+            JOLV_write_bom_infos(type_file->f.file, target);
             type_file->has_header = true;
         }
-        write_object(type_file->f, name, relation);
+        write_object(type_file->f.file, name, relation);
         return status;
     }
     if (!file_flag || std::strcmp(file_flag, "false") != 0) return status;
     JOLV_TRACE("file flag false, so create new jobfile\n");
-    FILE* f = nullptr;
+    JobFile f;
     if (int opened = open_job_file(w, target, &f)) return opened;
-    write_header(f, w->header, type, ids.item_id, ids.rev_id);
-    JOLV_write_bom_infos(f, target);
-    write_object(f, name, relation);
-    close_job_file(f);
-    return status;
+    write_header(f.file, w->header, type, ids.item_id, ids.rev_id);
+    JOLV_write_bom_infos(f.file, target);
+    write_object(f.file, name, relation);
+    const int closed = close_job_file(w, &f);
+    return closed != 0 ? closed : status;
 }
 
 }  // namespace
@@ -274,7 +292,7 @@ int JOLV_getGroupFullName(tag_t group, char* full_name) {
     return status;
 }
 
-int JOLV_write_bom_infos(FILE* job_file, tag_t revision) {
+int JOLV_write_bom_infos(jolv::WholeFile& job_file, tag_t revision) {
     JOLV_FUNCTION_TRACE("JOLV_write_bom_infos");
     int status = 0;
     int count = 0;
@@ -292,7 +310,7 @@ int JOLV_write_bom_infos(FILE* job_file, tag_t revision) {
         int read = 0;
         JOLV_TRACED_CALL(read, ELM_ask_object_type(bvrs.p[i], type));
         JOLV_TRACED_CALL(read, ELM_ask_name(bvrs.p[i], name));
-        std::fprintf(job_file, "-bom_rev_type=%s\n-bom_rev_name=%s\n", one_line(type).c_str(), one_line(name).c_str());
+        job_file.print("-bom_rev_type=%s\n-bom_rev_name=%s\n", one_line(type).c_str(), one_line(name).c_str());
     }
     JOLV_FUNCTION_EXIT();
     return status;
@@ -322,22 +340,41 @@ void trace_parameters(const char* destination_path, const char* type, const char
     JOLV_TRACE("bFileOnlyPid = %d\n", bFileOnlyPid ? 1 : 0);
 }
 
-// Step 3: the job directory (one level); 515186 when it cannot be made.
+int refuse_job_directory(const std::string& path) {
+    JOLV_TRACE("ERROR:  FilePath:%s\n", path.c_str());
+    JOLV_ERROR("ERROR: Unable to create directory %s.\n", path.c_str());
+    DGN_store_error_s1(DGN_severity_error, kJobDirectoryNotMade, "JOLV_fct_CRJ_from_vantix");
+    return kJobDirectoryNotMade;
+}
+
+// Step 3: the job directory (one level, staged); 515186 when it cannot be made, also when no name can be
+// made for it (the user id query failed): the files never go into the destination itself, where another
+// call's files of the same names would be replaced.
 int make_job_directory(const std::string& destination, Writer* w, char* job_directory) {
     char name[kMaxPath + 1] = "";
-    w->folder = destination;
-    if (JOLV_buildDirName(name) != 0 || !*name) return 0;
+    const int named = JOLV_buildDirName(name);
     std::string path = destination + "/" + name;
-    if (mkdir(path.c_str(), 0777) != 0) {
-        JOLV_TRACE("ERROR:  FilePath:%s\n", path.c_str());
-        JOLV_ERROR("ERROR: Unable to create directory %s.\n", path.c_str());
-        DGN_store_error_s1(DGN_severity_error, kJobDirectoryNotMade, "JOLV_fct_CRJ_from_vantix");
-        return kJobDirectoryNotMade;
-    }
+    if (named != 0 || !*name || !w->files.create(path, 0777)) return refuse_job_directory(path);
     JOLV_TRACE("FilePath:%s\n", path.c_str());
     jolv::copy_bounded(job_directory, kJobDirectorySize + 1, path.c_str());
     w->folder = path;
     return 0;
+}
+
+// The call's end: the job directory shows up with the files written (also after a failing call, which
+// leaves those before it), or, when a file of the call failed, nothing is left of the call.
+int finish_job_directory(Writer* w, int status, char* job_directory) {
+    if (!w->files.made()) return status;
+    if (w->file_failed) {
+        w->files.withdraw();
+        job_directory[0] = '\0';
+        return status;
+    }
+    if (w->files.publish()) return status;
+    jolv::log_file_not_written(w->folder, errno);
+    const int refused = refuse_job_directory(w->folder);
+    job_directory[0] = '\0';
+    return status != 0 ? status : refused;
 }
 
 // Step 7.3, one type name other than "Item": the matching datasets among the records.
@@ -407,7 +444,8 @@ int serve_target(Writer* w, int index, tag_t target, const std::vector<std::stri
             status = serve_type(w, target, ids, types[t].c_str(), records, target_flag, file_flag, target_count, targets,
                                 &type_file, &served);
         }
-        close_job_file(type_file.f);
+        const int closed = close_job_file(w, &type_file.f);
+        if (status == 0) status = closed;
     }
     return status;
 }
@@ -430,8 +468,8 @@ int split_types(const char* type, std::vector<std::string>* names) {
 }
 
 // Step 9: "options.txt" with exactly the text given.
-int write_options(const std::string& folder, const char* options) {
-    std::string path = folder + "/options.txt";
+int write_options(Writer* w, const char* options) {
+    std::string path = w->folder + "/options.txt";
     if (path.size() > kMaxPath) {
         JOLV_ERROR("File Name exceeds allowed file length of %d.\n", static_cast<int>(kMaxPath));
         std::string text = "File Name exceeds allowed file length of " + std::to_string(kMaxPath) + ".\n";
@@ -439,12 +477,11 @@ int write_options(const std::string& folder, const char* options) {
         return kFileNotCreated;
     }
     JOLV_TRACE("Options File: %s\n", path.c_str());
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return refuse_file(path);
+    JobFile f;
+    if (int opened = create_file(w, path, &f)) return opened;
     JOLV_TRACE("OptionsString:%s\n", or_empty(options));
-    std::fwrite(or_empty(options), 1, std::strlen(or_empty(options)), f);
-    std::fclose(f);
-    return 0;
+    f.file.put(or_empty(options));
+    return f.file.close() ? 0 : refuse_file(w, path, true, f.file.error());
 }
 
 }  // namespace
@@ -492,7 +529,8 @@ int JOLV_fct_CRJ_from_vantix(const char* destination_path, const char* type, con
     for (int i = 0; status == 0 && i < target_count; ++i)
         status = serve_target(&w, i, of_targetList[i], types, all, tpRelationTypes, iRelationTypeCount, target_flag,
                               file_flag, target_count, of_targetList);
-    if (status == 0) status = write_options(w.folder, options);
+    if (status == 0) status = write_options(&w, options);
+    status = finish_job_directory(&w, status, job_directory);
     JOLV_FUNCTION_EXIT();
     return status;
 }

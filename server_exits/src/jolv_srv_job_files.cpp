@@ -111,17 +111,38 @@ int default_root(std::string* root) {
     return 0;
 }
 
+// The name of the default root, not made (2002 when it cannot be had).
+int default_root_name(std::string* root) {
+    Owned<char> tmp;
+    getTmpDir(&tmp.p);
+    if (!tmp.p) return HPA_ERR_NO_MEMORY;
+    *root = std::string(tmp.p) + jolv::item::kDefaultJobFolder;
+    return 0;
+}
+
+// Whether the default root may serve as the client's destination below the configured roots: checked by
+// its name before it is made, so a call refused leaves nothing made (919998 when it lies outside).
+int default_root_within(const std::vector<std::string>& roots) {
+    std::string name, checked;
+    int status = default_root_name(&name);
+    if (status != 0) return status;
+    bool allowed = false;
+    jolv_se::crj::destination_within(name, roots, &allowed, &checked);
+    return allowed ? 0 : invalid_argument("destination");
+}
+
 // The destination with its %NAME% references expanded (2010 from the expansion when it grows too long),
 // then held to the configured roots (without values, the default root): 919998 for any other place,
 // before anything is written. The default root serves only when the client names no destination or no
-// roots are configured.
+// roots are configured; below configured roots it is checked before it is made.
 int settle_destination(JobCall* call) {
     std::vector<std::string> roots;
     int status = jolv_se::crj::configured_roots(&roots);
     if (status != 0) return status;
     const bool given = !empty_or_blank(call->text(kUnixDestination));
+    if (!given && !roots.empty()) status = default_root_within(roots);
     std::string fallback;
-    if (!given || roots.empty()) status = default_root(&fallback);
+    if (status == 0 && (!given || roots.empty())) status = default_root(&fallback);
     if (status != 0) return status;
     if (roots.empty()) roots.push_back(fallback);
     std::string destination = given ? call->text(kUnixDestination) : fallback;
@@ -271,9 +292,7 @@ int read_targets(JobCall* call) {
     return 0;
 }
 
-// The writer (which takes the targets over) and the program on the job directory it made; when the writer
-// could make no directory name (the user id query failed) the files are in the destination itself, and the
-// program is started on that.
+// The writer (which takes the targets over) and the program on the job directory it made, whole.
 int write_and_start(JobCall* call) {
     char job_directory[kJobDirectorySize + 1] = "";
     tag_t* targets = call->tags;
@@ -286,10 +305,9 @@ int write_and_start(JobCall* call) {
     JOLV_TRACE("Call from client passed.\n");
     const char* program = call->text(kProgram);
     if (status != 0 || jolv_se::crj::starts_nothing(program)) return status;
-    const char* folder = *job_directory ? job_directory : call->destination.c_str();
     JOLV_TRACE("Calling the command!\n");
-    JOLV_TRACE("system_command <%s %s>\n", program, folder);
-    if (jolv_se::crj::run_program(program, folder)) return 0;
+    JOLV_TRACE("system_command <%s %s>\n", program, job_directory);
+    if (jolv_se::crj::run_program(program, job_directory)) return 0;
     std::fputs("ERROR starting the server!\n", stdout);
     std::fflush(stdout);
     const char text[] = "ERROR: \"JOLV_CRJ_from_vantix\" did not start the server.\n";

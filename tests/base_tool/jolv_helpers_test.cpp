@@ -1,14 +1,19 @@
 #include <jolv/jolv_helpers.h>
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "full_disk.hpp"
 #include "test_env.hpp"
 
 using jolvtest::read_file;
@@ -191,6 +196,32 @@ TEST_F(FileHelpersTest, CopyFailuresTouchNothing) {
     EXPECT_EQ(read_file(from), "content");
     EXPECT_EQ(JOLV_Copy_File(nullptr, to.c_str(), 0), -1);
     EXPECT_EQ(JOLV_Copy_File(from.c_str(), nullptr, 0), -1);
+}
+
+// A copy the disk cannot take whole fails and leaves no cut file: an overwritten target keeps its old
+// content, a new one is not made, and no private file of the copy is left in the folder.
+TEST_F(FileHelpersTest, CopyThatCannotBeWrittenWholeLeavesNoCutTarget) {
+    std::string from = dir.file("from.txt");
+    write_file(from, std::string(20000, 'x'));
+    std::string old_target = dir.file("old.txt"), new_target = dir.file("new.txt");
+    write_file(old_target, "old content");
+    {
+        jolvtest::FileSizeLimit limit(4096);
+        EXPECT_EQ(JOLV_Copy_File(from.c_str(), old_target.c_str(), 0), -1);
+        EXPECT_EQ(JOLV_Copy_File(from.c_str(), new_target.c_str(), 1), -1);
+    }
+    EXPECT_EQ(read_file(old_target), "old content");
+    EXPECT_NE(access(new_target.c_str(), F_OK), 0);
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(dir.path().c_str())) {
+        while (dirent* entry = readdir(folder))
+            if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2) names.push_back(entry->d_name);
+        closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"from.txt", "old.txt"}));
+    EXPECT_EQ(JOLV_Copy_File(from.c_str(), old_target.c_str(), 0), 0) << "with room the copy is made";
+    EXPECT_EQ(read_file(old_target), std::string(20000, 'x'));
 }
 
 TEST_F(FileHelpersTest, DirectoriesExistenceDeletionAndAccess) {

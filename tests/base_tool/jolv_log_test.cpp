@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <regex>
 
 #include "test_env.hpp"
@@ -284,6 +287,47 @@ TEST_F(LoggerTest, TimestampSwitchStampsEveryLine) {
     JOLV_TRACE("stamped\n");
     std::string console = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(std::regex_search(console, std::regex(R"(UTC - stamped\n)"))) << console;
+}
+
+// The stamp is the UTC time of the line's writing, year first (the process's time zone is nine hours off
+// UTC, so a local time shows); any second read between just before and just after the line is accepted.
+TEST_F(LoggerTest, StampIsTheUtcTimeOfTheLine) {
+    // The process's time zone is given back however the test ends.
+    struct ZoneBack {
+        const char* old = std::getenv("TZ");
+        std::string saved = old ? old : "";
+        ~ZoneBack() {
+            if (old)
+                setenv("TZ", saved.c_str(), 1);
+            else
+                unsetenv("TZ");
+            tzset();
+        }
+    } zoneBack;
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    auto utc_stamp = [](std::time_t t) {
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d-%02d:%02d:%02d UTC - ", tm.tm_year + 1900, tm.tm_mon + 1,
+                      tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        return std::string(text);
+    };
+    std::time_t before = std::time(nullptr);
+    testing::internal::CaptureStdout();
+    JOLV_ERROR("stamped error\n");
+    std::string console = testing::internal::GetCapturedStdout();
+    std::time_t after = std::time(nullptr);
+    ASSERT_NE(JOLV_GetLogFilePath(), nullptr);
+    std::string log = read_file(JOLV_GetLogFilePath());
+    for (const std::string& text : {log, console}) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, std::regex(R"((\S+ UTC - )stamped error\n$)"))) << text;
+        bool seen = false;
+        for (std::time_t t = before; t <= after && !seen; ++t) seen = m[1] == utc_stamp(t);
+        EXPECT_TRUE(seen) << m[1] << " against " << utc_stamp(before) << ".. " << utc_stamp(after);
+    }
 }
 
 }  // namespace

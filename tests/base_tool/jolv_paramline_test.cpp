@@ -74,6 +74,15 @@ TEST(ParamLineTest, CopyTakesTextAndDelimiter) {
     EXPECT_EQ(field(to, 1), "y");
 }
 
+TEST(ParamLineTest, AssignmentToItselfKeepsTheLine) {
+    CJOLV_ParamLine line("x,y,z", ',');
+    CJOLV_ParamLine& same = line;
+    line = same;
+    EXPECT_EQ(line.GetCount(), 3);
+    EXPECT_EQ(field(line, 2), "z");
+    EXPECT_EQ(line.GetParamChar(1), 'y');
+}
+
 TEST(ParamLineTest, LongLineKeepsItsFirst1024CharactersWithOneWarning) {
     jolvtest::clear_jolv_environment();
     jolvtest::TempDir dir;

@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_entry.h>
 
+#include <velmora/knd.h>
 #include <velmora/prv.h>
 #include <velmora/vlhost.h>
 
@@ -187,6 +188,38 @@ TEST_F(PropertyTest, FailingTypeNameQueryEndsTheCallback) {
     int status = 0;
     register_properties(&status);
     EXPECT_EQ(status, 515146);
+}
+
+// A listed type that the data model lacks (a typo): its callback answers 38017 and the error line names the
+// type; the host stops its registrations there, so neither the types after it nor the user services are
+// registered.
+TEST_F(PropertyTest, ATypeTheDataModelLacksIsNamedAndEndsTheHostsRegistrations) {
+    VT_define_type("Other", nullptr, "Other");
+    VT_define_property("Item", "weight", PRV_int, false);
+    ASSERT_EQ(XTN_register_exit("libjolv", "RSV_register_methods", jolv_register_methods), 0);
+    server_exits("[RSV_register_methods_1]\nName=svc_after\nModule=jolvtest_mod_a\nFunction=jt_service\n");
+    struct Case {
+        const char* type;
+        int status;
+    } cases[] = {{"Gadgett", KND_type_not_found}, {"Other", 0}};
+    for (const Case& c : cases) {
+        std::string got = jolvtest::in_child([&] {
+            user_exits(std::string("[UX_register_properties_Types]\n1=") + c.type + "\n2=Item\n"
+                       "[UX_register_properties_Item]\n1=weight~int~jolvtest_exits~jt_get\n");
+            testing::internal::CaptureStdout();
+            int rc = VLH_run_registration_exits();
+            testing::internal::GetCapturedStdout();
+            std::string line = std::string("*** DynRegInitProperties: Type ") + c.type +
+                               " of UX_register_properties_Types not found (38017)\n";
+            return std::to_string(rc) + "|" + (logged(line) ? "named" : "-") + "|" +
+                   (method("weight", "PPY_ask_value_int") ? "property" : "-") + "|" +
+                   (VT_find_service("svc_after") ? "service" : "-");
+        });
+        if (c.status != 0)
+            EXPECT_EQ(got, std::to_string(c.status) + "|named|-|-") << log();
+        else
+            EXPECT_EQ(got, "0|-|property|service");
+    }
 }
 
 // The type list handed to the platform: what it refuses is freed, a name that cannot

@@ -1,6 +1,8 @@
 // The project folders property through libjolv and the host: the project the matcher chooses among the
 // object's projects, the objects of the configured types in it, the enquiry and the configuration's lifetime.
 // The configuration lives as long as the process: each case here is a process of its own.
+#include <jolv/jolv_item.h>
+
 #include <velmora/kdb.h>
 #include <velmora/pjt.h>
 #include <velmora/testing.h>
@@ -91,6 +93,22 @@ TEST_F(ProjectFolders, DefaultMatcherNamesTheProjectByItemId) {
     EXPECT_EQ(VT_call_count("PJT_ask_id"), 1);
     EXPECT_EQ(VT_call_count("PRV_ask_value_string"), 0);
     EXPECT_EQ(VT_call_count("KDB_enquiry_create"), 0);
+}
+
+// The enquiry's id: the user's operating-system name, then the local time year first, every field two
+// digits but the year (7 March 2026 08:09:10, the months counted from 0 in the record).
+void held_time(date_s* now) { *now = date_s{2026, 2, 7, 8, 9, 10}; }
+
+TEST_F(ProjectFolders, TheEnquiryIdIsTheUserNameAndTheLocalTime) {
+    tag_t mine = project("p-100");
+    VT_item_t item = VT_build_item("Widget", "P-100", "Pump", "A");
+    in_projects(item.item, {mine});
+    folder_in("f1", mine);
+    configure({"pf;Folder"}, nullptr);
+    jolv::item::set_time_source(held_time);
+    EXPECT_EQ(ask("pf", item.item).size(), 1u);
+    jolv::item::set_time_source(nullptr);
+    EXPECT_TRUE(logged("KDB_enquiry_create...szEnqId=anna20260307080910 \n")) << log();
 }
 
 // The matcher chooses one of the item's projects; each project holds a folder of its own, and the

@@ -113,6 +113,33 @@ TEST_F(ResultingQuantity, UnpackedAndPackedLines) {
     EXPECT_TRUE(logged("The BOMLine has <2> packed lines\n"));
 }
 
+// A child packed at two find numbers, after another item packed at the second of them: item and find number
+// together pick the line whose occurrences are summed.
+TEST_F(ResultingQuantity, PackedChildAtTwoFindNumbers) {
+    ASSERT_EQ(bind_all(), 0);
+    VT_item_t parent = VT_build_item("Widget", "P-two", "Parent", "A");
+    VT_item_t other = VT_build_item("Widget", "X-two", "Other", "A");
+    VT_item_t child = VT_build_item("Widget", "C-two", "Child", "A");
+    tag_t bvr = VT_create_bvr(VT_create_bom_view(parent.item, view_type), parent.revs[0], true);
+    struct Row {
+        tag_t revision;
+        const char* seq;
+        const char* alternative;
+    } rows[] = {{other.revs[0], "20", "100"}, {other.revs[0], "20", "200"}, {child.revs[0], "10", "1"},
+                {child.revs[0], "10", "2"},   {child.revs[0], "20", "4"},   {child.revs[0], "20", "8"}};
+    for (const Row& r : rows)
+        VT_set_occurrence_attribute(VT_add_occurrence(bvr, r.revision, r.seq, "1"), "JOLV_ALTQUANT", r.alternative);
+    tag_t top = VT_open_window(parent.revs[0], NULLTAG, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(ASB_line_pack(VT_child_line(top, i)), 0);
+    ASSERT_EQ(VT_child_line_count(top), 3);
+    const char* sums[] = {"300", "3", "12"};  // X at 20, C at 10, C at 20
+    for (int i = 0; i < 3; ++i) {
+        jolvtest::TextValue v = ask("q", VT_child_line(top, i));
+        EXPECT_EQ(v.status, 0) << i;
+        EXPECT_EQ(v.text, sums[i]) << "line " << i;
+    }
+}
+
 // The type keys win over the plain key; a key with an empty value leaves the property empty; the
 // temporary window is closed after a failure; a large sum is printed whole.
 TEST_F(ResultingQuantity, AttributeKeysWindowAndLargeSums) {

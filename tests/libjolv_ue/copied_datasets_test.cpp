@@ -163,6 +163,37 @@ TEST_F(CopiedDatasets, DetailRecordsCarryTheCopySettings) {
     EXPECT_EQ(VT_live_hpa_blocks(), 0);
 }
 
+// The copied-name exit sets the name's modifiable flag on every call, a rule or not: true unless
+// "DatasetNameModifiable" of the naming rules is 0; whatever the flag held before the call.
+TEST_F(CopiedDatasets, TheCopiedNameIsModifiableUnlessTheRowSaysZero) {
+    tag_t ds = dataset("ABC-000123-A.pdf", old_rev);
+    struct Case {
+        std::vector<const char*> copyRules;
+        std::vector<const char*> nameRows;
+        bool modifiable;
+    } cases[] = {
+        {{"PDF=%s~ITEMID"}, {}, true},
+        {{"PDF=%s~ITEMID"}, {"DatasetNameModifiable=0"}, false},
+        {{"PDF=%s~ITEMID"}, {"DatasetNameModifiable=2"}, true},
+        {{}, {}, true},
+        {{}, {"DatasetNameModifiable=0"}, false},
+    };
+    for (const Case& c : cases) {
+        rules(c.copyRules);
+        preference("JOLV_DataSetNames", c.nameRows);
+        const std::string what = std::string(c.copyRules.empty() ? "no rule" : "a rule") + ", " +
+                                 (c.nameRows.empty() ? "no row" : c.nameRows[0]);
+        for (bool before : {false, true}) {
+            int decision = -1;
+            char* name = nullptr;
+            bool flag = before;
+            VLH_call_exit("UX_copied_dataset_name", &decision, old_rev, ds, spec, new_rev, &name, &flag);
+            HPA_free(name);
+            EXPECT_EQ(flag, c.modifiable) << what << ", flag " << before << " before";
+        }
+    }
+}
+
 TEST_F(CopiedDatasets, TheDetailFormRefusesAThirdWord) {
     rules({"PDF=%s-%s-%s~ITEMID~REVID~ITEMID"});
     tag_t ds = dataset("X-000123-A-000123.pdf", old_rev);

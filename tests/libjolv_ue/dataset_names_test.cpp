@@ -175,6 +175,27 @@ TEST_F(DatasetNames, RulesAreEvaluatedWithTheirWordsAndCase) {
     EXPECT_EQ(VT_live_hpa_blocks(), 0);
 }
 
+// A rule of three words: the third takes its own value, in the evaluation and through the exit.
+TEST_F(DatasetNames, AThirdWordTakesItsOwnValue) {
+    struct Case {
+        const char* rule;
+        const char* name;
+    } cases[] = {
+        {"%s_%s_%03d~ITEMID~REVID~COUNT", "000123_A_001"},
+        {"%03d_%s_%s~COUNT~ITEMID~REVID", "001_000123_A"},
+        {"%s_%s_%s~REVID~REVID~ITEMID", "A_A_000123"},
+    };
+    for (const Case& c : cases) {
+        load({});
+        EXPECT_EQ(parse(c.rule), c.name) << c.rule;
+        std::string row = std::string("PDF=") + c.rule;
+        jolvtest::UserExitTest::preference("JOLV_DataSetNames", {row.c_str()});
+        DatasetAnswer a = name_for(rev, pdf, spec, nullptr);
+        EXPECT_EQ(a.decision, 2) << c.rule;
+        EXPECT_EQ(a.name, c.name) << c.rule;
+    }
+}
+
 TEST_F(DatasetNames, RulesWhoseFormatDoesNotFitTheirWordsAreRefused) {
     const std::string long_name(300, 'x');
     struct Case {

@@ -15,6 +15,7 @@
 #include <velmora/testing_structure.h>
 #include <velmora/vlhost.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 
 #include "delete_objects.hpp"
 #include "file_tree.hpp"
+#include "full_disk.hpp"
 #include "jolv_delete_backup.hpp"
 #include "ue_fixture.hpp"
 
@@ -34,6 +36,18 @@ using Texts = std::vector<std::string>;
 void held_time(date_s* now) { *now = date_s{2026, 11, 15, 10, 30, 5}; }  // 15 December 2026 10:30:05
 constexpr const char* kStamp = "20261215103005";
 constexpr const char* kLogTime = "2026-12-15 10:30:05";
+
+// Every name in the folder, hidden ones too (sorted; none for a folder that is not there).
+Texts names_in(const std::string& folder) {
+    Texts names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 int count_lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -197,6 +211,35 @@ TEST_F(DeleteChecksTest, HoldersNameTheFolder) {
     }
 }
 
+TEST_F(DeleteChecksTest, TheFirstRevisionAmongSeveralHoldersNamesTheFolder) {
+    tag_t a = VT_build_item("Item", "A", "a", "1").revs[0];
+    tag_t b = VT_build_item("Item", "B", "b", "1").revs[0];
+    tag_t c = VT_build_item("Item", "C", "c", "1").item;
+    const struct {
+        tag_t first, second;
+        const char *first_relation, *second_relation;
+        std::string level, text;
+    } cases[] = {
+        // a revision found before the one holding the dataset by the specification relation stays the revision
+        {a, b, "ROMB_reference", "ROMB_specification", "A_1", "A/1"},
+        {a, b, "ROMB_reference", "ROMB_reference", "A_1", "A/1"},
+        // the holding revision ends the walk: an item after it is not seen, one before it gives the item id
+        {a, c, "ROMB_specification", "ROMB_reference", "A_1", "A/1"},
+        {c, a, "ROMB_reference", "ROMB_specification", "C_1", "C/1"},
+    };
+    int n = 0;
+    for (const auto& row : cases) {
+        const std::string name = "held" + std::to_string(++n);
+        SCOPED_TRACE(name);
+        tag_t ds = dataset("X", name.c_str(), row.first, {"f.txt"}, row.first_relation);
+        VT_relate(row.second, ds, row.second_relation);
+        ASSERT_EQ(delete_object("X", ds), 0) << log();
+        const std::string path = backup + "/" + row.level + "/" + name + "/" + kStamp + "/f.txt";
+        EXPECT_NE(delete_log().find(",anna:" + row.text + ";" + name + " (X);" + path + "\n"), std::string::npos)
+            << delete_log();
+    }
+}
+
 TEST_F(DeleteChecksTest, WithoutBackupDirectoryNothingIsCopied) {
     VT_remove_preference("JOLV_DELBackupTopDirCentral");
     tag_t plain = dataset("X", "plain", NULLTAG);
@@ -325,15 +368,105 @@ TEST_F(DeleteChecksTest, DeleteLogAndPathLengths) {
     struct stat st;
     EXPECT_NE(stat((deep + "/anna").c_str(), &st), 0) << "no folder";
 
-    // a delete log whose lines cannot be written
-    const std::string full = dir.path() + "/F";
-    mkdir(full.c_str(), 0700);
-    ASSERT_EQ(symlink("/dev/full", (full + "/delete_anna.log").c_str()), 0);
-    set_backup(full);
+    // a delete log that is a link (in the shared backup directory) is not followed: refused like one that
+    // cannot be opened, the file it points to untouched (lines that cannot be written: the tests below)
+    const std::string linked = dir.path() + "/F";
+    mkdir(linked.c_str(), 0700);
+    jolvtest::write_file(dir.file("elsewhere.txt"), "kept\n");
+    ASSERT_EQ(symlink(dir.file("elsewhere.txt").c_str(), (linked + "/delete_anna.log").c_str()), 0);
+    set_backup(linked);
     DGN_clear_errors();
     EXPECT_EQ(delete_object("X", ds), 1);
-    EXPECT_TRUE(logged("Error opening delete log ( " + full + "/delete_anna.log )"));
+    EXPECT_TRUE(logged("Error opening delete log ( " + linked + "/delete_anna.log )"));
     EXPECT_TRUE(exists(ds));
+    EXPECT_EQ(jolvtest::read_file(dir.file("elsewhere.txt")), "kept\n");
+    EXPECT_EQ(jolvtest::files_below(linked), Texts{"/delete_anna.log"}) << "no file copied";
+}
+
+// The limit on the size of a file in the tests below a file-size limit: far above the test's own log.
+constexpr rlim_t kFileSizeLimit = 1 << 20;
+
+TEST_F(DeleteChecksTest, ABackupOrLogLineNotWrittenWholeKeepsTheDataset) {
+    JOLV_SetDisableLocPrefCache(true);  // each case has a backup directory of its own
+    const std::string copy = "/anna/big/" + std::string(kStamp) + "/big.bin";
+    const std::string earlier(kFileSizeLimit, 'x');  // a delete log that takes no more line
+    const struct {
+        const char* label;
+        size_t file_size;       // of the dataset's file
+        bool full_log;          // the delete log already at the limit
+        int status;
+        std::string unwritten;  // the file the error line names, below the backup directory
+        bool copy_kept;         // the whole backup copy stays (its line could not be written)
+    } cases[] = {
+        {"a copy beyond the limit", 2 * kFileSizeLimit, false, 515183, copy, false},
+        {"a delete log at the limit", 10, true, 1, "/delete_anna.log", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string b = dir.path() + "/limited" + std::to_string(++n);
+        set_backup(b);
+        mkdir(b.c_str(), 0700);
+        jolvtest::write_file(b + "/delete_anna.log", c.full_log ? earlier : "");
+        tag_t ds = VT_create_workspace_object("X", "big");
+        VT_add_dataset_ref(ds, "file", DSK_PART_OF,
+                           VT_create_file_object("big.bin", std::string(c.file_size, 'b').c_str(), FXR_binary_file));
+        int status = 0;
+        {
+            jolvtest::FileSizeLimit limit(kFileSizeLimit);
+            status = delete_object("X", ds);
+        }
+        EXPECT_EQ(status, c.status) << log();
+        EXPECT_TRUE(exists(ds)) << "the delete does not go on";
+        EXPECT_TRUE(logged("ERROR: The file " + b + c.unwritten + " could not be written: File too large")) << log();
+        EXPECT_EQ(jolvtest::read_file(b + "/delete_anna.log"), c.full_log ? earlier : "")
+            << "no line, the earlier ones kept";
+        Texts left = jolvtest::files_below(b);
+        left.erase(std::remove(left.begin(), left.end(), "/delete_anna.log"), left.end());
+        EXPECT_EQ(left, c.copy_kept ? Texts{copy} : Texts{}) << "no cut copy, nothing of the copy's own left";
+        if (c.copy_kept) {
+            EXPECT_EQ(jolvtest::read_file(b + copy), std::string(c.file_size, 'b'));
+        }
+    }
+}
+
+TEST_F(DeleteChecksTest, ABackupOnAFullDiskKeepsTheDataset) {
+    JOLV_SetDisableLocPrefCache(true);  // each case has a backup directory of its own
+    const std::string copy = "/anna/kept/" + std::string(kStamp) + "/f.txt";
+    const struct {
+        const char* label;
+        const char* content;    // of the dataset's file
+        int status;
+        std::string unwritten;  // the file the error line names, below the backup directory
+        bool copy_kept;         // the whole (empty) copy stays: only its log line found no room
+    } cases[] = {
+        {"a copy that finds no room", "some text", 515183, copy, false},
+        {"an empty copy whose log line finds no room when it is flushed", "", 1, "/delete_anna.log", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        jolvtest::SmallFileSystem disk(dir.path());
+        if (!disk.available()) {
+            GTEST_SKIP() << disk.skip_reason();
+        }
+        const std::string full = disk.path() + "/B";
+        set_backup(full);
+        disk.fill();
+        tag_t ds = VT_create_workspace_object("X", "kept");
+        VT_add_dataset_ref(ds, "file", DSK_PART_OF, VT_create_file_object("f.txt", c.content, FXR_binary_file));
+        EXPECT_EQ(delete_object("X", ds), c.status) << log();
+        EXPECT_TRUE(exists(ds));
+        EXPECT_TRUE(logged("ERROR: The file " + full + c.unwritten + " could not be written: No space left on device"))
+            << log();
+        EXPECT_EQ(jolvtest::files_below(full), c.copy_kept ? (Texts{copy, "/delete_anna.log"}) : Texts{"/delete_anna.log"})
+            << "no cut copy, nothing of the copy's own left";
+        EXPECT_EQ(names_in(full + "/anna/kept/" + kStamp), c.copy_kept ? Texts{"f.txt"} : Texts{})
+            << "no private folder left";
+        EXPECT_EQ(jolvtest::read_file(full + "/delete_anna.log"), "") << "no cut line";
+        disk.free();
+        EXPECT_EQ(delete_object("X", ds), 0) << "with room again";
+        EXPECT_FALSE(exists(ds));
+    }
 }
 
 TEST_F(DeleteChecksTest, ConfigurationReadAtEveryCallWithoutThePreferenceCache) {

@@ -276,6 +276,32 @@ TEST_F(PostAction, TheRequestsTextsAloneChooseNoJob) {
     EXPECT_EQ(count_in_log("is no workflow job of its own objects; nothing is decided"), 3);
 }
 
+// The current task comes from the target's stages that are not their job's root task: with a task of another
+// job before this job's root task, that task stays the current one, and a current task of another job decides
+// nothing; with this job's own task before it, the job goes on.
+TEST_F(PostAction, ARootTaskAmongTheStagesIsNotTakenAsTheCurrentTask) {
+    preference("JOLV_DISPATCHER_STATE_POST_ACTION", {"Done;_DIRECT_"});
+    tag_t otherRoot = NULLTAG;
+    VT_create_job("ECO-2", &otherRoot);
+    tag_t foreignTask = task(otherRoot, "D9", eWKFDoTask, WKF_started);
+    struct Case {
+        const char* what;
+        tag_t firstStage;
+        int completions;
+    } cases[] = {
+        {"a task of another job first", foreignTask, 0},
+        {"the job's own task first", doTask, 1},
+    };
+    for (const Case& c : cases) {
+        tag_t stages[] = {c.firstStage, root};
+        VT_set_prop_tags(target, "process_stage_list", 2, stages);
+        tag_t req = request({"options=complete", job_arg()});
+        EXPECT_EQ(set_state(req, "Done"), 0) << c.what;
+        EXPECT_EQ(completions(), c.completions) << c.what;
+    }
+    EXPECT_EQ(count_in_log("is no workflow job of its own objects; nothing is decided"), 1);
+}
+
 TEST_F(PostAction, DeleteComesOnlyFromAConfiguredRow) {
     review_level();
     preference("JOLV_DISPATCHER_STATE_POST_ACTION", {"Error;_DIRECT_;reject"});

@@ -53,6 +53,7 @@ TEST_F(MapAttrs, TheTargetFollowsTheSourceByTheModeOfTheRow) {
         {m, "Steel", "", "Steel", "ST"},
         {m, "steel", "ST", "steel", ""},
         {m + ";MATCH_ONLY", "steel", "ST", "steel", "ST"},
+        {m + ";MATCH_ONLY", "Steel", "AL", "Steel", "ST"},  // unlike SET_ONCE, a match still writes
         {m + ";SET_ONCE", "steel", "ST", "steel", "ST"},
         {m + ";SET_ONCE", "Steel", "AL", "Steel", "AL"},
         {m + ";SET_ONCE", "Steel", "", "Steel", "ST"},

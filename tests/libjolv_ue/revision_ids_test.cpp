@@ -174,6 +174,35 @@ TEST_F(RevisionIds, TypesOfTheItemAndTheRevision) {
     EXPECT_EQ(new_revision_id(item, 0).result, 515999);
 }
 
+// The new-revision-id exit sets the modifiable flag on every call, handled or not (42): true unless
+// RevIdModifiable is 0; whatever the flag held before the call.
+TEST_F(RevisionIds, TheIdIsModifiableUnlessTheRowSaysZero) {
+    struct Case {
+        std::vector<const char*> rows;
+        int decision;
+        bool modifiable;
+    } cases[] = {
+        {{"DesignRevision=1"}, 2, true},
+        {{"DesignRevision=1", "RevIdModifiable=0"}, 2, false},
+        {{"DesignRevision=1", "RevIdModifiable=2"}, 2, true},
+        {{}, 0, true},
+        {{"RevIdModifiable=0"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        preference("JOLV_NumberGenerator", c.rows);
+        const std::string what = c.rows.empty() ? "no rows" : c.rows.back();
+        for (bool before : {false, true}) {
+            int decision = -1;
+            char* id = nullptr;
+            bool flag = before;
+            VLH_call_exit("UX_new_revision_id", &decision, static_cast<tag_t>(NULLTAG), type_tag("Design"), &flag, &id);
+            HPA_free(id);
+            EXPECT_EQ(decision, c.decision) << what;
+            EXPECT_EQ(flag, c.modifiable) << what << ", flag " << before << " before";
+        }
+    }
+}
+
 TEST_F(RevisionIds, CountingThroughTheExit) {
     tag_t item = VT_build_item("Design", "D-1", "d", "A01").item;
     preference("JOLV_NumberGenerator", {"DesignRevision=1", "Design.RevIdBlockMode=1", "Design.NewRevIdBlock=?%%"});

@@ -137,6 +137,55 @@ TEST_F(Seqno, SeveralChildren) {
     EXPECT_EQ(untouched, reinterpret_cast<char**>(0x1));
 }
 
+// Several new children (none of them under the parent yet) by mode, numbering preferences and the numbers
+// already under the parent. In mode "existing" the next number is the first multiple of the increment above
+// the highest one, the first number playing no part; in mode "new" the next free number starts, and each
+// further child takes the increment on.
+TEST_F(Seqno, SeveralNewChildrenStepByTheIncrement) {
+    tag_t typed = VT_define_view_type("typed");
+    set("typed.JOLV_SEQUENCE_NUMBER_INCREMENT", "5");
+    struct Case {
+        const char* mode;
+        const char* first;
+        const char* increment;
+        tag_t type;  // null: the view type without numbering preferences of its own
+        std::vector<const char*> existing;
+        std::vector<std::string> numbers;  // one child each
+    } cases[] = {
+        {"existing", "10", "10", NULLTAG, {"10", "25"}, {"30", "40"}},
+        {"existing", "7", "10", NULLTAG, {"10", "25"}, {"30", "40"}},
+        {"existing", "100", "10", NULLTAG, {}, {"10", "20", "30"}},
+        {"existing", "10", "5", NULLTAG, {"10", "22"}, {"25", "30", "35"}},
+        {"existing", "10", "10", typed, {"10", "22"}, {"25", "30"}},
+        {"new", "10", "5", NULLTAG, {"10", "20"}, {"25", "30", "35"}},
+        {"new", "7", "3", NULLTAG, {}, {"7", "10", "13"}},
+        {"new", "10", "10", typed, {"10", "20"}, {"25", "30"}},
+    };
+    for (const Case& c : cases) {
+        set("PS_new_seqno_mode", c.mode);
+        set("JOLV_SEQUENCE_NUMBER_FIRST", c.first);
+        set("JOLV_SEQUENCE_NUMBER_INCREMENT", c.increment);
+        std::vector<std::pair<tag_t, const char*>> under;
+        for (const char* n : c.existing) under.emplace_back(item("u"), n);
+        std::vector<tag_t> children;
+        for (size_t i = 0; i < c.numbers.size(); ++i) children.push_back(item("n"));
+        EXPECT_EQ(several(parent_with(under, false, c.type), children), c.numbers)
+            << c.mode << " first " << c.first << " increment " << c.increment << (c.type ? " typed" : "");
+    }
+}
+
+// Without any numbering or mode preference: mode "new", numbers from 10 by 10. A child already under the
+// parent (A at 30) shows the mode: "existing" would give it its 30 again.
+TEST_F(Seqno, WithoutPreferencesNewNumbersFromTenByTen) {
+    tag_t a = item("A"), b = item("B");
+    tag_t filled = parent_with({{a, "30"}, {item("X"), "40"}});
+    tag_t empty = parent_with({});
+    EXPECT_EQ(one(empty, b), "10");
+    EXPECT_EQ(one(filled, a), "50");
+    EXPECT_EQ(several(empty, {a, b}), (std::vector<std::string>{"10", "20"}));
+    EXPECT_EQ(several(filled, {a, b}), (std::vector<std::string>{"50", "60"}));
+}
+
 TEST_F(Seqno, AnUnknownModeIsNewWithOneSystemLogLinePerExit) {
     set("PS_new_seqno_mode", "keep");
     tag_t a = item("A");

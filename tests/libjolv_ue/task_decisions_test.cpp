@@ -334,6 +334,37 @@ TEST_F(TaskDecisions, WithoutAStartedTaskOrTheRightNameNothingIsDecided) {
     EXPECT_TRUE(logged("Before unlocking WKFJob"));
 }
 
+// A level or task name matches the current one in any letter case; the wildcard is "any" in lower case only,
+// and no name matches nothing.
+TEST_F(TaskDecisions, NamesMatchInAnyCaseTheWildcardOnlyInLowerCase) {
+    review_level();
+    tag_t doTask = task(root, "D1", eWKFDoTask, WKF_started);
+    struct Case {
+        bool review;
+        const char* name;
+        bool acts;
+    } cases[] = {
+        {true, "ANY", false},  {true, nullptr, false},  {true, "l1", true},
+        {false, "Any", false}, {false, nullptr, false}, {false, "d1", true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.review ? "level " : "task ") + (c.name ? c.name : "(null)");
+        long decisions = VT_call_count("WKF_set_decision");
+        int before = VT_task_action_count();
+        EXPECT_EQ(c.review ? decide(0, c.name) : complete(c.name, false), 0) << what;
+        if (c.review) {
+            EXPECT_EQ(VT_call_count("WKF_set_decision") - decisions, c.acts ? 1 : 0) << what;
+        } else {
+            std::vector<Action> made = actions();
+            EXPECT_EQ(made.size(), static_cast<size_t>(before + (c.acts ? 2 : 0))) << what;
+            if (c.acts) {
+                EXPECT_EQ(made.back(), (Action{doTask, WKF_complete_action, "done by robot"})) << what;
+            }
+        }
+        for (tag_t t : {job, root, level, doTask}) EXPECT_EQ(VT_lock_holder(t), 0) << what;
+    }
+}
+
 // ---- Completion ----
 
 TEST_F(TaskDecisions, TheFirstStartedDoTaskIsCompleted) {

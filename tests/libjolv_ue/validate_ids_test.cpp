@@ -149,6 +149,25 @@ TEST_F(ValidateIds, TheBlockModeCheckOfANewRevision) {
     EXPECT_EQ(validate("D-1", "A05").decision, 0);
 }
 
+// The block-mode check of a new revision follows the type's own RevIdBlockMode only (its default "0"
+// switches the check off): the general RevIdBlockMode that numbers the revisions does not switch it on.
+TEST_F(ValidateIds, TheBlockModeCheckFollowsTheTypesOwnBlockMode) {
+    VT_build_item("Design", "D-1", "d", "A01");
+    preference("JOLV_NumberValidator", {"Design.RevIdBlockModeCheck=1", "Design.RevId=^[A-Z][0-9]+$"});
+    struct Case {
+        std::vector<const char*> generator;
+        int result;
+        const char* what;
+    } cases[] = {
+        {{"DesignRevision=1", "RevIdBlockMode=1", "Design.NewRevIdBlock=?%%"}, 0, "the general block mode"},
+        {{"DesignRevision=1", "Design.RevIdBlockMode=1", "Design.NewRevIdBlock=?%%"}, 919310, "the type's own"},
+    };
+    for (const Case& c : cases) {
+        preference("JOLV_NumberGenerator", c.generator);
+        EXPECT_EQ(validate("D-1", "A05").result, c.result) << c.what;
+    }
+}
+
 TEST_F(ValidateIds, ACreatedRevisionIsCheckedAgainstItsPattern) {
     tag_t item = VT_build_item("Design", "D-1", "d", "A").item;
     preference("JOLV_NumberValidator", {"Design.RevId=^[A-Z]$"});

@@ -121,6 +121,55 @@ TEST_F(TagList, RefusedMemoryLeavesTheListAsItWas) {
     EXPECT_EQ(list[198], 199u);
 }
 
+// The list the handlers collect into: each tag once in the order of its first addition, with the traces
+// of AddToTagList, and room that doubles (200, 400, 800, 1600) instead of growing by 200.
+TEST_F(TagList, HeldListKeepsEachTagOnceAndDoublesItsRoom) {
+    HeldTagList held;
+    Tags expected;
+    for (tag_t t = 1; t <= 1000; ++t) {
+        bool added = false;
+        ASSERT_EQ(held.add(t, &added), 0);
+        EXPECT_TRUE(added) << t;
+        expected.push_back(t);
+        ASSERT_EQ(held.add(t / 2 + 1, &added), 0);  // a tag added before
+        EXPECT_FALSE(added) << t;
+    }
+    EXPECT_EQ(Tags(held.list, held.list + held.count), expected);
+    EXPECT_EQ(held.capacity, 1600);
+    EXPECT_TRUE(held.holds(1000));
+    EXPECT_FALSE(held.holds(1001));
+    EXPECT_EQ(count_in_log("Initial allocation\n"), 1);
+    for (const char* line : {"Re-allocation to 200 elements\n", "Re-allocation to 400 elements\n",
+                             "Re-allocation to 800 elements\n"})
+        EXPECT_EQ(count_in_log(line), 1) << line;
+    EXPECT_EQ(count_in_log("Re-allocation to "), 3);
+    EXPECT_EQ(count_in_log("Revision 7 already in list\n"), 2) << "added again after 12 and 13";
+    EXPECT_EQ(count_in_log("Adding element to bottom of the list\n"), 1000);
+}
+
+TEST_F(TagList, HeldListRefusedRoomLeavesTheTagUnheld) {
+    HeldTagList held;
+    bool added = true;
+    VT_fail_call("HPA_alloc", 1, 2002);
+    EXPECT_EQ(held.add(1, &added), 2002);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(held.list, nullptr);
+    EXPECT_FALSE(held.holds(1));
+    VT_clear_failures();
+    for (tag_t t = 1; t < 200; ++t) ASSERT_EQ(held.add(t, &added), 0);
+    VT_fail_call("HPA_realloc", 1, 2002);
+    EXPECT_EQ(held.add(200, &added), 2002);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(held.capacity, 200);
+    EXPECT_EQ(held.count, 199);
+    EXPECT_FALSE(held.holds(200));
+    VT_clear_failures();
+    EXPECT_EQ(held.add(200, &added), 0);
+    EXPECT_TRUE(added) << "the refused tag goes in once there is room";
+    EXPECT_EQ(held.count, 200);
+    EXPECT_EQ(held.list[199], 200u);
+}
+
 // ---- The handlers ----
 
 class AttachTest : public HandlerTest {

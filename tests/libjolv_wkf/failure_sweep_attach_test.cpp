@@ -92,6 +92,15 @@ TEST_F(AttachSweep, HandlersAndTagList) {
              return free_tags(status, list);
          },
          Rule::Fails},
+        {"HeldTagList::add", with_login,
+         [](World&) {
+             HeldTagList list;
+             int status = 0;
+             bool added = false;
+             for (tag_t t = 1; status == 0 && t <= 400; ++t) status = list.add(t, &added);
+             return status;
+         },
+         Rule::Fails},
     };
     sweep(table);
 }

@@ -57,6 +57,12 @@ std::vector<SweepCase> cases() {
         {"JOLV_AH_xml_export (BOM view export)", with_export,
          [](World& w) { return run_handler(w, "-rev_rule=Latest Working"); }, Rule::Fails, kViewReleased, 0,
          kViewGiveBacks},
+        {"JOLV_AH_xml_export (an export that cannot write its file)", with_export,
+         [](World& w) {
+             VT_fail_call("XCH_session_export_objects", 1, 47004);
+             return run_handler(w, "-prefix=W");
+         },
+         Rule::Fails, kSessionReleased, 47004},
         {"JOLV_FCT_ExportView", with_export,
          [](World& w) {
              const std::string file = w.dir + "/view.xml";

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <ctime>
 #include <map>
@@ -25,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "error_lines_only.hpp"
+#include "full_disk.hpp"
 #include "handler_fixture.hpp"
 #include "hpa_text.hpp"
 #include "jolv_job_files.hpp"
@@ -383,6 +387,75 @@ TEST_F(JobFileTest, SignoffWithoutApproverTakesTheLastReviewerAskedWithoutAGroup
     ASSERT_EQ(JOLV_AH_createJobFile({level, kCompleteAction, list.get()}), 0);
     EXPECT_NE(files().at("P1_A_001.job").find("-user=\n-mailto=b@x\n"), std::string::npos)
         << files().at("P1_A_001.job");
+}
+
+// A file of the run that cannot be written whole: the run fails as for a file not created, names the file
+// and the system's reason, and leaves nothing in the destination (no run folder with the files written
+// before it, nothing under a private name), so a job processor finds no job.
+class JobFileNotWholeTest : public JobFileTest {
+protected:
+    void SetUp() override {
+        JobFileTest::SetUp();
+        JOLV_TRACE("fixture ready\n");  // the log file is open (and its size known) before the limit holds it
+        bind_action("JOLV-AH-createJobFile", "JOLV_AH_createJobFile");
+        nqpart("Drawing");
+    }
+    struct Failure {
+        const char* what;
+        std::string destination;
+        const char* file;  // the file that cannot be written whole
+        int reason;
+        std::string options;
+    };
+    // Item and NQPART jobs (P1_A_001.job, P1_A_002.job), then jobtag.txt and options.txt, through the
+    // server's call of the handler.
+    void expect_nothing_left(const Failure& f) {
+        SCOPED_TRACE(f.what);
+        const std::string destination = "-win_destination_path=" + f.destination, options = "-options=" + f.options;
+        const int created_before = count_in_log("couldn't be created!\n");
+        int status = -1;
+        {
+            jolvtest::ErrorLinesOnly quiet;
+            status = call_action("JOLV-AH-createJobFile",
+                                 {"-typ=ItemRevision;NQPART", "-all_types=true", destination.c_str(), options.c_str()});
+        }
+        EXPECT_EQ(status, kJobFileNotCreated);
+        ASSERT_FALSE(errors().empty());
+        EXPECT_EQ(errors().back().code, kJobFileNotCreated);
+        EXPECT_TRUE(names_the_file(f.destination, f.file, f.reason)) << log();
+        EXPECT_EQ(count_in_log("couldn't be created!\n"), created_before + 1);
+        Texts left = entries(f.destination);
+        left.erase(std::remove(left.begin(), left.end(), ".filler"), left.end());  // a full disk's own
+        EXPECT_EQ(left, Texts{}) << "nothing of the run";
+    }
+    // Whether the log names the run's file with the system's reason.
+    bool names_the_file(const std::string& destination, const char* file, int reason) const {
+        const std::string all = log(), head = "ERROR: The file " + destination + "/";
+        const std::regex tail("[0-9]{14}anna/" + std::string(file) + " could not be written: " +
+                              std::strerror(reason));
+        for (size_t at = all.find(head); at != std::string::npos; at = all.find(head, at + 1)) {
+            const size_t from = at + head.size(), end = all.find('\n', from);
+            if (std::regex_match(all.substr(from, end - from), tail)) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(JobFileNotWholeTest, OptionsCutAtAFileSizeLimit) {
+    const rlim_t room = static_cast<rlim_t>(jolvtest::log_size()) + 65536;  // the log's own lines stay below the limit
+    jolvtest::FileSizeLimit limit(room);
+    expect_nothing_left({"options.txt past the limit", dest, "options.txt", EFBIG, std::string(2 * room, 'o')});
+}
+
+TEST_F(JobFileNotWholeTest, AFullDiskAtTheCloseOrFillingInTheRun) {
+    jolvtest::SmallFileSystem disk(dest, 64);
+    if (!disk.available()) GTEST_SKIP() << disk.skip_reason();
+    expect_nothing_left({"the disk fills with options.txt", disk.path(), "options.txt", ENOSPC,
+                         std::string(256 * 1024, 'o')});
+    disk.fill();
+    expect_nothing_left({"a full disk refuses the first job file at its close", disk.path(), "P1_A_001.job", ENOSPC,
+                         "o"});
+    disk.free();
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(RecipientListTest, CountLineEndingFollowsTheCount) {
     EXPECT_EQ(count_in_log("The recipient list now has 2 entries\n"), 1);
 }
 
-TEST_F(RecipientListTest, BothArraysGrowByOneEntryFromTheSeventeenthAddress) {
+TEST_F(RecipientListTest, BothArraysDoubleTheirRoomWhenFull) {
     Recipients r;
     long lists = VT_live_hpa_blocks();
     for (int i = 0; i < 16; ++i) JOLV_add_to_list(&r.addresses, &r.tags, ("u" + std::to_string(i)).c_str(), 0);
@@ -60,12 +60,60 @@ TEST_F(RecipientListTest, BothArraysGrowByOneEntryFromTheSeventeenthAddress) {
     EXPECT_EQ(VT_call_count("HPA_realloc"), 2) << "the address array and the tag array";
     EXPECT_EQ(VT_live_hpa_blocks(), lists + 17);
     JOLV_add_to_list(&r.addresses, &r.tags, "u17", 8);
-    EXPECT_EQ(VT_call_count("HPA_realloc"), 4);
-    ASSERT_EQ(r.addresses.count, 18);
-    ASSERT_EQ(r.tags.count, 18);
-    EXPECT_EQ(r.texts()[17], "u17");
+    EXPECT_EQ(VT_call_count("HPA_realloc"), 2) << "room for 32 now";
+    for (int i = 18; i < 32; ++i) JOLV_add_to_list(&r.addresses, &r.tags, ("u" + std::to_string(i)).c_str(), 0);
+    EXPECT_EQ(VT_call_count("HPA_realloc"), 2);
+    JOLV_add_to_list(&r.addresses, &r.tags, "u32", 9);
+    EXPECT_EQ(VT_call_count("HPA_realloc"), 4) << "the 33rd address doubles the room again";
+    ASSERT_EQ(r.addresses.count, 33);
+    ASSERT_EQ(r.tags.count, 33);
+    for (int i = 0; i < 33; ++i) EXPECT_EQ(r.texts()[static_cast<size_t>(i)], "u" + std::to_string(i));
     EXPECT_EQ(r.users()[16], 7u);
     EXPECT_EQ(r.users()[17], 8u);
+    EXPECT_EQ(r.users()[32], 9u);
+}
+
+// Long lists keep the first occurrence of every address, whatever its case, with its tag, in the order of
+// the additions; two lists in use at once each hold their own addresses.
+TEST_F(RecipientListTest, LongListsKeepTheFirstOccurrenceOfEachAddress) {
+    Recipients r, other;
+    Lines expected;
+    for (int i = 0; i < 100; ++i) {
+        const std::string address = (i % 2 ? "Member" : "member") + std::to_string(i) + "@Site";
+        EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, address.c_str(), static_cast<tag_t>(i + 1)), 0);
+        expected.push_back(address);
+    }
+    EXPECT_EQ(JOLV_add_to_list(&other.addresses, &other.tags, "MEMBER7@SITE", 500), 0);
+    for (int i = 99; i >= 0; --i) {
+        for (const std::string& again : {"MEMBER" + std::to_string(i) + "@SITE", "member" + std::to_string(i) + "@site"})
+            EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, again.c_str(), 999), 0);
+    }
+    EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, "member100@site", 101), 0);
+    expected.push_back("member100@site");
+    EXPECT_EQ(r.texts(), expected);
+    std::vector<tag_t> users;
+    for (tag_t t = 1; t <= 101; ++t) users.push_back(t);
+    EXPECT_EQ(r.users(), users);
+    EXPECT_EQ(count_in_log("MEMBER7@SITE already in recipient list - skipping\n"), 1) << "only in the first list";
+    EXPECT_EQ(other.texts(), Lines{"MEMBER7@SITE"});
+    EXPECT_EQ(JOLV_add_to_list(&other.addresses, &other.tags, "Member7@site", 1), 0);
+    EXPECT_EQ(other.texts(), Lines{"MEMBER7@SITE"});
+    EXPECT_EQ(other.users(), std::vector<tag_t>{500});
+}
+
+// A list made afresh at the place of a freed one holds none of the old addresses; an emptied list neither.
+TEST_F(RecipientListTest, AListMadeAgainStartsEmpty) {
+    RecipientList addresses{};
+    RecipientTagList tags{};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(JOLV_create_recipient_lists(&addresses, &tags), 0);
+        EXPECT_EQ(JOLV_add_to_list(&addresses, &tags, "a@x", 1), 0);
+        EXPECT_EQ(JOLV_add_to_list(&addresses, &tags, "A@X", 2), 0);
+        ASSERT_EQ(addresses.count, 1) << round;
+        EXPECT_EQ(std::string(addresses.list[0]), "a@x");
+        JOLV_free_recipient_lists(&addresses, &tags);
+    }
+    EXPECT_EQ(count_in_log("Adding a@x to recipient list\n"), 2) << log();
 }
 
 TEST_F(RecipientListTest, AnAllocationFailureLeavesBothCountsEqual) {

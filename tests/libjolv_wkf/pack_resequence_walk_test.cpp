@@ -68,6 +68,32 @@ TEST_F(WalkTest, LevelZeroWalksEveryLevelParentFirst) {
     EXPECT_NE(log_text.find("\t\tP3/A\t\t7\t\t17\t\tmodified\n"), std::string::npos) << log_text;
 }
 
+// Level 2 on a three-level structure: the top's and A1's children get new find numbers, each with its
+// block; B1 is the last level walked into, so its own children keep theirs and it has no block.
+TEST_F(WalkTest, LevelTwoStopsAboveTheThirdLevel) {
+    Assembly a = assembly("A1"), b = assembly("B1");
+    add(top, a.rev, "10");
+    add(top, part("P1"), "10");
+    add(a, b.rev, "10");
+    add(a, part("P2"), "10");
+    add(b, part("P3"), "7");
+    add(b, part("P4"), "7");
+    EXPECT_EQ(walk(2), 0);
+    EXPECT_EQ(log_text, std::string(kHeader) +
+                            "TOP/A\n"
+                            "\t\tA1/A\t\t10\t\t\t\tuse existing\n"
+                            "\t\tP1/A\t\t10\t\t20\t\tmodified\n"
+                            "\n"
+                            "A1/A\n"
+                            "\t\tB1/A\t\t10\t\t\t\tuse existing\n"
+                            "\t\tP2/A\t\t10\t\t20\t\tmodified\n"
+                            "\n");
+    tag_t a_line = VT_child_line(top_line, 0);
+    EXPECT_EQ(shown(top_line), (std::vector<std::string>{"A1:10", "P1:20"}));
+    EXPECT_EQ(shown(a_line), (std::vector<std::string>{"B1:10", "P2:20"}));
+    EXPECT_EQ(shown(VT_child_line(a_line, 0)), (std::vector<std::string>{"P3:7", "P4:7"}));
+}
+
 TEST_F(WalkTest, CheckedOutAssemblyIsLeftAloneAndShownByTheRule) {
     struct Case {
         bool writable;

@@ -213,6 +213,19 @@ TEST_F(BomChildStatus, DepthsOfTheWalk) {
     }
 }
 
+// Without -maxdepth only the level below each top line is checked: TOP holds the released S1, which holds
+// the part BAD of an invalid status one level further down.
+TEST_F(BomChildStatus, WithoutADepthOnlyTheFirstLevelIsChecked) {
+    tag_t top = part("TOP", "Released"), s1 = part("S1", "Released");
+    attach(assembly(top, {s1}));
+    assembly(s1, {part("BAD", "Working")});
+    EXPECT_EQ(check({"-rule=Latest Released", "-statelist=Released"}), WKF_go);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(check({"-rule=Latest Released", "-statelist=Released", "-maxdepth=2"}), WKF_nogo)
+        << "the same structure two levels deep";
+    EXPECT_EQ(messages(), std::vector<std::string>{"ERROR: latest release status is invalid"});
+}
+
 TEST_F(BomChildStatus, ExemptionsOfTheStatusCheck) {
     tag_t top = part("TOP", "Released");
     tag_t target = part("TGT", "Working"), other = part("OTH", "Working");

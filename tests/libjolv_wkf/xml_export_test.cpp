@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +72,17 @@ protected:
         if (DIR* d = opendir(folder.c_str())) {
             while (dirent* e = readdir(d))
                 if (e->d_name[0] != '.') names.push_back(e->d_name);
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Every name, hidden ones too (a private file left behind shows).
+    static std::vector<std::string> every_name_in(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(folder.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
             closedir(d);
         }
         std::sort(names.begin(), names.end());
@@ -181,8 +193,9 @@ TEST_F(XmlExportTest, WithoutPathALinkAtTheFileIsNotFollowed) {
     unsetenv("VL_TMP_DIR");
 }
 
-// Without -path the file is claimed in the temporary directory before the export writes it; an export that
-// fails or finds nothing to write leaves no empty file there, one that writes keeps its file.
+// Without -path the export writes a private file in the temporary directory that takes the file's name
+// only when the export wrote it; an export that fails or finds nothing to write leaves no file there, one
+// that writes keeps its file.
 TEST_F(XmlExportTest, WithoutPathAnExportThatWritesNothingLeavesNoFile) {
     VT_define_revision_rule("Latest Working", VT_RULE_LATEST_WORKING);
     jolvtest::TempDir temp;
@@ -212,6 +225,37 @@ TEST_F(XmlExportTest, WithoutPathAnExportThatWritesNothingLeavesNoFile) {
     unsetenv("VL_TMP_DIR");
 }
 
+// A BOM view export that finds no mode or no rule writes nothing: an earlier export's file under the name
+// stays as it was, in a -path folder and in the temporary directory alike.
+TEST_F(XmlExportTest, AnExportThatWritesNothingLeavesAnEarlierFileAsItWas) {
+    VT_define_revision_rule("Latest Working", VT_RULE_LATEST_WORKING);
+    jolvtest::TempDir temp;
+    attach(bolt.revs[0]);
+    const std::vector<std::string> no_mode = {"-context=Unknown", "-view_type=view"};
+    const std::vector<std::string> no_rule = {"-context=ExportMode", "-rev_rule=No such rule"};
+    for (bool with_path : {true, false}) {
+        for (const std::vector<std::string>* arguments : {&no_mode, &no_rule}) {
+            const std::string where = std::string(with_path ? "with -path, " : "without -path, ") + arguments->back();
+            const jolvtest::TempDir& folder = with_path ? dir : temp;
+            jolvtest::write_file(folder.file("4711_01.xml"), "earlier export\n");
+            int status = 0;
+            if (with_path) {
+                status = run(*arguments);
+            } else {
+                setenv("VL_TMP_DIR", temp.path().c_str(), 1);
+                jolvtest::ArgList list(*arguments);
+                testing::internal::CaptureStdout();
+                status = JOLV_AH_xml_export({root, kCompleteAction, list.get()});
+                testing::internal::GetCapturedStdout();
+                unsetenv("VL_TMP_DIR");
+            }
+            EXPECT_EQ(status, 0) << where;
+            EXPECT_EQ(jolvtest::read_file(folder.file("4711_01.xml")), "earlier export\n") << where;
+            EXPECT_EQ(every_name_in(folder.path()), std::vector<std::string>{"4711_01.xml"}) << where;
+        }
+    }
+}
+
 TEST_F(XmlExportTest, DateSeparatorsStayOutOfThePath) {
     attach(bolt.revs[0]);
     EXPECT_EQ(run({"-context=ExportMode", "-postfix=_$DATE", "-date_format=%d/%m/%Y:%H"}), 0);
@@ -236,6 +280,63 @@ TEST_F(XmlExportTest, PathBeyond260CharactersIsRefusedAndEndsTheLoop) {
     only_target(bolt.revs[0]);
     EXPECT_EQ(run({"-context=ExportMode", "-prefix=" + fits}), 0);
     EXPECT_EQ(files().size(), 1u);
+}
+
+// A name near the longest a folder takes leaves no room for a private name made of the whole name: two
+// such names that share their first 200 bytes and more are each written whole under their own name, over
+// an earlier file too, and no private file stays behind.
+TEST_F(XmlExportTest, LongNamesSharingTheirFirstBytesAreEachWrittenWhole) {
+    VT_item_t two = item("4711", "02");
+    attach(bolt.revs[0]);
+    attach(two.revs[0]);
+    const std::string prefix(260 - dir.path().size() - 1 - std::string("4711_01.xml").size(), 'p');
+    ASSERT_GT(prefix.size(), 200u);
+    const std::string first = prefix + "4711_01.xml", second = prefix + "4711_02.xml";
+    jolvtest::write_file(dir.file(first), "earlier export\n");
+    EXPECT_EQ(run({"-context=ExportMode", "-prefix=" + prefix}), 0);
+    EXPECT_EQ(every_name_in(dir.path()), (std::vector<std::string>{first, second}));
+    EXPECT_NE(exported(first).find("id=\"4711/01\""), std::string::npos) << exported(first);
+    EXPECT_NE(exported(second).find("id=\"4711/02\""), std::string::npos) << exported(second);
+    EXPECT_NE(exported(first).find("</export>\n"), std::string::npos);
+}
+
+// The file brought in under its name is readable as the platform's own export would be: in a -path folder
+// by the process's file mask, in the shared temporary directory 0644 at most.
+TEST_F(XmlExportTest, ExportFilesTakeTheModeOfTheFolderKind) {
+    jolvtest::TempDir temp;
+    attach(bolt.revs[0]);
+    const struct {
+        bool with_path;
+        mode_t mask, mode;
+    } cases[] = {
+        {true, 022, 0644},
+        {true, 002, 0664},
+        {false, 022, 0644},
+        {false, 002, 0644},
+    };
+    for (const auto& c : cases) {
+        const std::string where = std::string(c.with_path ? "with -path" : "without -path") + ", mask 0" +
+                                  std::to_string(c.mask / 8) + std::to_string(c.mask % 8);
+        const std::string file = (c.with_path ? dir : temp).file("4711_01.xml");
+        std::remove(file.c_str());
+        const mode_t old_mask = umask(c.mask);
+        int status = 0;
+        if (c.with_path) {
+            status = run({"-context=ExportMode"});
+        } else {
+            setenv("VL_TMP_DIR", temp.path().c_str(), 1);
+            jolvtest::ArgList list({"-context=ExportMode"});
+            testing::internal::CaptureStdout();
+            status = JOLV_AH_xml_export({root, kCompleteAction, list.get()});
+            testing::internal::GetCapturedStdout();
+            unsetenv("VL_TMP_DIR");
+        }
+        umask(old_mask);
+        EXPECT_EQ(status, 0) << where;
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << where;
+        EXPECT_EQ(st.st_mode & 0777, c.mode) << where;
+    }
 }
 
 TEST_F(XmlExportTest, MissingAndInvalidArguments) {

@@ -17,9 +17,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "error_lines_only.hpp"
+#include "full_disk.hpp"
 #include "service_fixture.hpp"
 
 using namespace jolvtest;
@@ -861,15 +865,16 @@ TEST_F(JobFileCallTest, FailuresOfTheWriterAndOfTheReadsAreTheStatus) {
     EXPECT_EQ(write_jobs(j), kJobDirectoryExists);
     EXPECT_TRUE(started().empty());
 
-    // No directory name (the user id query fails): the files go into the destination itself, and the program
-    // is started on that folder, not on an empty path.
+    // No directory name (the user id query fails): refused as a directory not made, nothing written into the
+    // destination itself (where the files of another call of the same names would be replaced), no program.
     VT_fail_call("KDB_get_user_id", 1, kInjected);
     JobFiles flat = job();
     flat.program = kRecorder;
-    EXPECT_EQ(write_jobs(flat), 0) << log();
-    EXPECT_EQ(entries(flat.destination), (std::vector<std::string>{"4711_A_001.job", "4711_A_002.job", "options.txt"}));
-    EXPECT_EQ(started(), (std::vector<std::string>{kRecorder, flat.destination}));
-    EXPECT_TRUE(logged("system_command <" + std::string(kRecorder) + " " + flat.destination + ">\n"));
+    EXPECT_EQ(write_jobs(flat), kJobDirectoryExists) << log();
+    EXPECT_TRUE(newest_error_is(kJobDirectoryExists, "JOLV_fct_CRJ_from_vantix"));
+    EXPECT_TRUE(logged("ERROR: Unable to create directory " + flat.destination + "/.\n")) << log();
+    EXPECT_TRUE(entries(flat.destination).empty());
+    EXPECT_TRUE(started().empty());
 
     // A read that fails ends the call with its status: nothing after it is read.
     for (int nth : {1, 3, 9}) {
@@ -882,6 +887,149 @@ TEST_F(JobFileCallTest, FailuresOfTheWriterAndOfTheReadsAreTheStatus) {
         EXPECT_EQ(VT_call_count("UAX_get_string_argument"), nth);
         EXPECT_EQ(VT_call_count("UAX_get_tag_array_argument"), 0);
         EXPECT_TRUE(entries(k.destination).empty()) << nth;
+    }
+}
+
+// With roots configured, a call without a destination takes the default root <tmp>/job only when it lies
+// within them: checked before the root is made, so a call refused leaves nothing made.
+TEST_F(JobFileCallTest, AnEmptyDestinationOutsideTheRootsIsRefusedBeforeAnythingIsMade) {
+    for (const char* destination : {"", " "}) {
+        DGN_clear_errors();
+        JobFiles j;
+        j.destination = destination;
+        j.program = kRecorder;
+        EXPECT_EQ(write_jobs(j), kInvalidArgument) << "[" << destination << "]";
+        EXPECT_TRUE(newest_error_is(kInvalidArgument, "Argument [destination] value is not valid.\n"));
+        struct stat st;
+        EXPECT_NE(lstat(tmp.file("job").c_str(), &st), 0) << "the default root is not made";
+        EXPECT_TRUE(started().empty());
+    }
+    // Within the roots: made, and the job directory made in it.
+    set_list("JOLV_CRJ_DESTINATION_ROOTS", {root, tmp.path()});
+    JobFiles inside;
+    inside.destination = "";
+    EXPECT_EQ(write_jobs(inside), 0) << log();
+    EXPECT_EQ(job_dirs(tmp.file("job")).size(), 1u);
+}
+
+// A file of the call that cannot be written whole: the call fails as for a file not created (2010), names
+// the file and the system's reason, starts no program and leaves nothing in the destination (no job
+// directory with the files written before, nothing under a private name) for a job processor to take up.
+class JobFileNotWholeTest : public JobFileCallTest {
+protected:
+    void expect_nothing_left(const char* what, const std::string& destination, const char* file, int reason,
+                             const std::string& options) {
+        SCOPED_TRACE(what);
+        DGN_clear_errors();
+        JobFiles j = job();
+        j.destination = destination;
+        j.types = "NQPART;NQMASTER";
+        j.allTypes = "true";
+        j.options = options;
+        j.program = kRecorder;
+        int status = -1;
+        {
+            ErrorLinesOnly quiet;
+            status = write_jobs(j);
+        }
+        EXPECT_EQ(status, 2010);
+        const int n = VT_error_count();
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(VT_error_code(n - 1), 2010);
+        EXPECT_TRUE(std::regex_match(VT_error_text(n - 1) ? VT_error_text(n - 1) : "",
+                                     std::regex("ERROR: File .*/[0-9]{14}anna/" + std::string(file) +
+                                                " couldn't be created!\n")))
+            << VT_error_text(n - 1);
+        EXPECT_TRUE(names_the_file(destination, file, reason)) << log();
+        EXPECT_TRUE(started().empty()) << "no program on a cut file";
+        std::vector<std::string> left = entries(destination);
+        left.erase(std::remove(left.begin(), left.end(), ".filler"), left.end());  // a full disk's own
+        EXPECT_EQ(left, std::vector<std::string>{}) << "nothing of the call";
+    }
+    // Whether the log names the call's file with the system's reason.
+    bool names_the_file(const std::string& destination, const char* file, int reason) const {
+        const std::string all = log(), head = "ERROR: The file " + destination + "/";
+        const std::regex tail("[0-9]{14}anna/" + std::string(file) + " could not be written: " +
+                              std::strerror(reason));
+        for (size_t at = all.find(head); at != std::string::npos; at = all.find(head, at + 1)) {
+            const size_t from = at + head.size(), end = all.find('\n', from);
+            if (std::regex_match(all.substr(from, end - from), tail)) return true;
+        }
+        return false;
+    }
+};
+
+// The job files (4711_A_001.job to 4711_A_003.job) fit, options.txt is cut.
+TEST_F(JobFileNotWholeTest, OptionsCutAtAFileSizeLimit) {
+    const rlim_t room = static_cast<rlim_t>(log_size()) + 65536;  // the log's own lines stay below the limit
+    FileSizeLimit limit(room);
+    expect_nothing_left("options.txt past the limit", fresh(), "options.txt", EFBIG, std::string(2 * room, 'o'));
+}
+
+TEST_F(JobFileNotWholeTest, AFullDiskAtTheCloseOrFillingInTheCall) {
+    SmallFileSystem disk(root, 64);
+    if (!disk.available()) GTEST_SKIP() << disk.skip_reason();
+    expect_nothing_left("the disk fills with options.txt", disk.path(), "options.txt", ENOSPC,
+                        std::string(256 * 1024, 'o'));
+    disk.fill();
+    expect_nothing_left("a full disk refuses the first job file at its close", disk.path(), "4711_A_001.job", ENOSPC,
+                        "o");
+    disk.free();
+}
+
+// Server processes of one user writing into one destination at the same time, round after round: calls of
+// one second share the job directory's name. The first to claim it answers 0 with its files whole; every
+// other answers 515186 and leaves nothing; no call's files are lost, replaced or mixed with another's.
+TEST_F(JobFileCallTest, ProcessesIntoOneDestinationEachWholeOrRefused) {
+    constexpr int kProcesses = 16, kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string destination = fresh();
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(gate[1]);
+                char go;
+                (void)!read(gate[0], &go, 1);  // every process released at once
+                JobFiles j;
+                j.destination = destination;
+                j.targets = {item.revs[0]};
+                j.options = "process " + std::to_string(p);
+                const int status = write_jobs(j);
+                _exit(status == 0 ? 0 : status == kJobDirectoryExists ? 1 : 2);
+            }
+            children.push_back(pid);
+        }
+        close(gate[0]);
+        close(gate[1]);
+        std::vector<std::string> answered;  // the options of the calls that answered 0
+        int refused = 0;
+        for (int p = 0; p < kProcesses; ++p) {
+            int status = 0;
+            ASSERT_EQ(waitpid(children[p], &status, 0), children[p]);
+            ASSERT_TRUE(WIFEXITED(status));
+            const int code = WEXITSTATUS(status);
+            EXPECT_TRUE(code == 0 || code == 1) << "process " << p << ": exit code " << code;
+            if (code == 0) answered.push_back("process " + std::to_string(p));
+            refused += code == 1;
+        }
+        EXPECT_GE(answered.size(), 1u);
+        EXPECT_EQ(answered.size() + refused, static_cast<size_t>(kProcesses));
+        const std::vector<std::string> dirs = job_dirs(destination);
+        EXPECT_EQ(entries(destination).size(), dirs.size()) << "nothing but the job directories";
+        std::vector<std::string> found;
+        for (const std::string& d : dirs) {
+            EXPECT_EQ(entries(d), (std::vector<std::string>{"4711_A_001.job", "4711_A_002.job", "options.txt"})) << d;
+            EXPECT_EQ(read_file(d + "/4711_A_001.job"), job_file("NQPART", "d1")) << d;
+            EXPECT_EQ(read_file(d + "/4711_A_002.job"), job_file("NQPART", "d2")) << d;
+            found.push_back(read_file(d + "/options.txt"));
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(answered.begin(), answered.end());
+        EXPECT_EQ(found, answered) << "one whole job directory for every call that answered 0";
     }
 }
 

@@ -1,6 +1,7 @@
 // The delete check with file backup, as a client calls it before deleting objects: refusals of
 // folders with entries and of CAD datasets used in a structure, and the backup of dataset files
 // below the central backup directory with the user's delete log.
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_se.h>
 
@@ -25,6 +26,7 @@
 
 #include "delete_objects.hpp"
 #include "file_tree.hpp"
+#include "full_disk.hpp"
 #include "jolv_delete_backup.hpp"
 #include "service_fixture.hpp"
 
@@ -52,7 +54,10 @@ protected:
         set_backup(backup.c_str());
         blocks = VT_live_hpa_blocks();
     }
-    void TearDown() override { EXPECT_EQ(VT_live_hpa_blocks(), blocks) << "HPA blocks left behind"; }
+    void TearDown() override {
+        jolv::item::set_time_source(nullptr);
+        EXPECT_EQ(VT_live_hpa_blocks(), blocks) << "HPA blocks left behind";
+    }
 
     static void set_backup(const char* dir) {
         if (!dir) return VT_remove_preference("JOLV_DELBackupTopDirCentral");
@@ -95,6 +100,18 @@ std::string only_backup(const Texts& files) {
     for (const std::string& f : files)
         if (f != "/B/delete_jdoe.log") found.push_back(f);
     return found.size() == 1 ? found[0] : std::string();
+}
+
+// Every name in the folder, hidden ones too (sorted; none for a folder that is not there).
+Texts names_in(const std::string& folder) {
+    Texts names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 const char kStamp[] = "[0-9]{14}";
@@ -316,6 +333,93 @@ TEST_F(DeleteDeluxeTest, ADeleteLogTakenByAFolderEndsTheCallBeforeAnyExport) {
     EXPECT_EQ(run({dataset("X", "M", NULLTAG)}), 1);
     EXPECT_EQ(backups(), Texts{});
     EXPECT_TRUE(logged("Error opening delete log ( " + backup + "/delete_jdoe.log )")) << log();
+}
+
+void held_time(date_s* now) { *now = date_s{2026, 11, 15, 10, 30, 5}; }
+const char kHeldStamp[] = "20261215103005";
+// The limit on the size of a file in the tests below a file-size limit: far above the test's own log.
+constexpr rlim_t kFileSizeLimit = 1 << 20;
+
+TEST_F(DeleteDeluxeTest, ABackupOrLogLineNotWrittenWholeIsAFailure) {
+    JOLV_SetDisableLocPrefCache(true);  // each case has a backup directory of its own
+    jolv::item::set_time_source(held_time);
+    const std::string copy = "/jdoe/M/" + std::string(kHeldStamp) + "/big.bin";
+    const std::string earlier(kFileSizeLimit, 'x');  // a delete log that takes no more line
+    const struct {
+        const char* label;
+        size_t file_size;       // of the dataset's file
+        bool full_log;          // the delete log already at the limit
+        int status;
+        std::string unwritten;  // the file the error line names, below the backup directory
+        bool copy_kept;         // the whole copy stays (its line could not be written)
+    } cases[] = {
+        {"a copy beyond the limit", 2 * kFileSizeLimit, false, 515183, copy, false},
+        {"a delete log at the limit", 10, true, 1, "/delete_jdoe.log", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string b = root.path() + "/limited" + std::to_string(++n);
+        set_backup(b.c_str());
+        ASSERT_EQ(mkdir(b.c_str(), 0777), 0);
+        write_file(b + "/delete_jdoe.log", c.full_log ? earlier : "");
+        tag_t first = dataset("X", "M", NULLTAG, {});
+        VT_add_dataset_ref(first, "file", DSK_PART_OF,
+                           VT_create_file_object("big.bin", std::string(c.file_size, 'b').c_str(), FXR_binary_file));
+        tag_t second = dataset("X", "Second", NULLTAG);
+        int status = 0;
+        {
+            FileSizeLimit limit(kFileSizeLimit);
+            status = run({first, second});
+        }
+        EXPECT_EQ(status, c.status) << log();
+        EXPECT_TRUE(logged("ERROR: The file " + b + c.unwritten + " could not be written: File too large")) << log();
+        EXPECT_EQ(read_file(b + "/delete_jdoe.log"), c.full_log ? earlier : "") << "no line, the earlier ones kept";
+        Texts left = files_below(b);
+        left.erase(std::remove(left.begin(), left.end(), "/delete_jdoe.log"), left.end());
+        EXPECT_EQ(left, c.copy_kept ? Texts{copy} : Texts{})
+            << "no cut copy, nothing of the copy's own, no later dataset's backup";
+        if (c.copy_kept) {
+            EXPECT_EQ(read_file(b + copy), std::string(c.file_size, 'b'));
+        }
+    }
+}
+
+TEST_F(DeleteDeluxeTest, ABackupOnAFullDiskIsAFailure) {
+    JOLV_SetDisableLocPrefCache(true);  // each case has a backup directory of its own
+    jolv::item::set_time_source(held_time);
+    const std::string folder = "/jdoe/M/" + std::string(kHeldStamp);
+    const struct {
+        const char* label;
+        const char* content;    // of the dataset's file
+        int status;
+        std::string unwritten;  // the file the error line names, below the backup directory
+        bool copy_kept;         // the whole (empty) copy stays: only its log line found no room
+    } cases[] = {
+        {"a copy that finds no room", "some text", 515183, folder + "/a.prt", false},
+        {"an empty copy whose log line finds no room when it is flushed", "", 1, "/delete_jdoe.log", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SmallFileSystem disk(root.path());
+        if (!disk.available()) {
+            GTEST_SKIP() << disk.skip_reason();
+        }
+        const std::string full = disk.path() + "/B";
+        set_backup(full.c_str());
+        disk.fill();
+        tag_t first = dataset("X", "M", NULLTAG, {});
+        VT_add_dataset_ref(first, "file", DSK_PART_OF, VT_create_file_object("a.prt", c.content, FXR_binary_file));
+        tag_t second = dataset("X", "Second", NULLTAG);
+        EXPECT_EQ(run({first, second}), c.status) << log();
+        EXPECT_TRUE(logged("ERROR: The file " + full + c.unwritten + " could not be written: No space left on device"))
+            << log();
+        EXPECT_EQ(files_below(full), c.copy_kept ? (Texts{"/delete_jdoe.log", folder + "/a.prt"})
+                                                 : Texts{"/delete_jdoe.log"})
+            << "no cut copy, nothing of the copy's own, no later dataset's backup";
+        EXPECT_EQ(names_in(full + folder), c.copy_kept ? Texts{"a.prt"} : Texts{}) << "no private folder left";
+        EXPECT_EQ(read_file(full + "/delete_jdoe.log"), "") << "no cut line";
+    }
 }
 
 TEST(DeleteBackupNames, BackupFileNames) {

@@ -76,11 +76,10 @@ void with_job_file_settings(World& w) {
 
 const char kWriterGoesOn[] =
     "the id strings are asked for the log only; the writer splits the type list without looking at the "
-    "splitter's status (its allocations), puts the files into the destination itself when the directory name "
-    "cannot be built (user id), leaves a header value empty when the user, person, mail or city query fails, "
+    "splitter's status (its allocations), leaves a header value empty when the user, person, mail or city query fails, "
     "and a name or a file name's id part empty when its query fails (the BOM view lines' status is not used)";
 const char kWriterCarriesOn[] =
-    "ELM_ask_id_string HPA_alloc#29 HPA_alloc#30 HPA_alloc#31 HPA_alloc#32 KDB_get_user_id KDB_get_user "
+    "ELM_ask_id_string HPA_alloc#29 HPA_alloc#30 HPA_alloc#31 HPA_alloc#32 KDB_get_user "
     "URG_ask_user_identifier URG_ask_user_person ELM_ask_name ART_ask_item_of_rev#2 ART_ask_id#2 ART_ask_rev_id#2 "
     "ART_ask_item_of_rev#4 ART_ask_id#4 ART_ask_rev_id#4 ART_rev_list_bom_view_revs ";
 
@@ -125,6 +124,15 @@ std::vector<SweepCase> cases() {
                  .status;
          },
          Rule::Fails, kWriterGoesOn, 0, kWriterCarriesOn},
+        {"JOLV_SrvCallCRJFromVantix (no destination: the default root, outside the roots)", with_job_file_settings,
+         [](World&) {
+             return jolvtest::call_service_function(
+                        JOLV_SrvCallCRJFromVantix, UAX_INT_TYPE,
+                        {text_arg("NQPART"), text_arg(""), text_arg(""), text_arg("JT"), text_arg("ST"), text_arg("o"),
+                         text_arg("false"), text_arg("ROMB_specification"), text_arg(""), tags_arg({})})
+                 .status;
+         },
+         Rule::Fails, "", 919998},
         {"jolv_se::crj::configured_roots", with_job_file_settings,
          [](World& w) {
              std::vector<std::string> roots;

@@ -7,6 +7,7 @@
 #include <velmora/testing_structure.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,6 @@
 namespace {
 
 using namespace sweeptest;
-
-constexpr DeleteRefusals kRefusals{919500, 919502};
 
 // anna logged in; the settings read at every call; a backup directory of its own for every run
 // (w.dir); a folder with one entry (w.folder); the CATPart dataset "Model 1" (w.dataset) with one
@@ -46,9 +45,9 @@ int delete_deluxe(std::vector<tag_t> objects) {
 template <class F> int with_log(World& w, F run) {
     std::string made = "mkdir -p '" + w.dir + "'";
     if (std::system(made.c_str()) != 0) return -1;
-    FILE* log = std::fopen((w.dir + "/delete.log").c_str(), "a");
-    int status = run(log);
-    if (log) std::fclose(log);
+    jolv::WholeFile log(std::fopen((w.dir + "/delete.log").c_str(), "a"));
+    int status = run(&log);
+    log.close();
     return status;
 }
 
@@ -75,19 +74,23 @@ std::vector<SweepCase> cases() {
          Rule::Fails, kNameOfARefusal, 919502},
         {"PerformCentralBackup", with_delete_objects,
          [](World& w) {
-             return with_log(w, [&](FILE* log) { return PerformCentralBackup(w.dataset, NULLTAG, w.dir.c_str(), log); });
+             return with_log(w, [&](jolv::WholeFile* log) {
+                 return PerformCentralBackup(w.dataset, NULLTAG, w.dir.c_str(), log);
+             });
          },
          Rule::Fails, kLogLine, 0, "DTX_date_to_string#2 "},
         {"ExportAllNamedRefs", with_delete_objects,
          [](World& w) {
-             return with_log(w, [&](FILE* log) {
+             return with_log(w, [&](jolv::WholeFile* log) {
                  return ExportAllNamedRefs(w.dataset, w.dir.c_str(), log, "anna", "4711/A", "Model 1", "CATPart");
              });
          },
          Rule::Fails, kLogLine, 0, "DTX_date_to_string "},
         {"WriteToDeleteLog", with_delete_objects,
          [](World& w) {
-             return with_log(w, [&](FILE* log) { return WriteToDeleteLog(log, "anna", "p", "n", "t", "/x"); });
+             return with_log(w, [&](jolv::WholeFile* log) {
+                 return WriteToDeleteLog(log, "anna", "p", "n", "t", "/x");
+             });
          },
          Rule::Fails},
     };

@@ -44,9 +44,9 @@ int write(World& w, const char* types) {
 }
 
 const char kHeaderValues[] =
-    "a failing user, person, mail or city query leaves that value empty, a failing directory name puts the "
-    "files into the destination, a failing object-type query of the item, a dataset's name query and the BOM "
-    "lines' queries leave their line empty; the id string is read for the log only";
+    "a failing user, person, mail or city query leaves that value empty, a failing directory name refuses the "
+    "call as a directory not made, a failing object-type query of the item, a dataset's name query and the "
+    "BOM lines' queries leave their line empty; the id string is read for the log only";
 
 std::vector<SweepCase> cases() {
     return {
@@ -70,10 +70,9 @@ std::vector<SweepCase> cases() {
          Rule::Fails},
         {"JOLV_write_bom_infos", with_job_files,
          [](World& w) {
-             FILE* f = std::tmpfile();
+             jolv::WholeFile f(std::tmpfile());
              int rc = JOLV_write_bom_infos(f, w.rev);
-             if (f) std::fclose(f);
-             return rc;
+             return f.close() ? rc : 1;
          },
          Rule::GoesOn, "its status is not used; a failing type or name query leaves its line empty"},
     };

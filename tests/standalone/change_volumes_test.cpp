@@ -7,6 +7,8 @@
 #include <velmora/testing_session.h>
 #include <velmora/testing_site.hpp>
 
+#include <dirent.h>
+
 #include <cstdio>
 
 #include "batch_run.hpp"
@@ -40,6 +42,16 @@ protected:
         write("in.txt", input);
         options.insert(options.begin(), {"-mode=modify", "-file=in.txt"});
         return volumes(options, env);
+    }
+    // The trace logs of the runs so far, by path.
+    std::vector<std::string> trace_logs() const {
+        std::vector<std::string> found;
+        if (DIR* dir = opendir(work_.c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (contains(entry->d_name, "_JOLV_")) found.push_back(path(entry->d_name));
+            closedir(dir);
+        }
+        return found;
     }
 };
 
@@ -204,6 +216,28 @@ TEST_F(VolumeProgram, ChangesAndMovesAreSeenByTheNextRun) {
     EXPECT_EQ(read("out.txt"), "V1;node9;Unix;/vol 9;C:\\vol\t9\nV2;node3;Unix;/vol2;E:\\vol2\n");
 }
 
+TEST_F(VolumeProgram, MoveFlagInEitherLetterCaseMovesOrChanges) {
+    struct Case {
+        const char* flag;
+        bool move;
+    } cases[] = {{"Y", true}, {"y", true}, {"N", false}, {"n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        for (const std::string& log : trace_logs()) unlink(log.c_str());
+        const std::string line = std::string("V2;node3;Unix;/vol2;E:\\vol2;") + c.flag;
+        BatchRun r = modify(line + "\n", {}, {{"JOLV_LOG_LEVEL", "1"}});
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string verb = c.move ? "moving" : "modifying";
+        EXPECT_TRUE(contains(r.out, "Start " + verb + " volume <V2>...\n  " + line + ";SUCCESS\nFinished " + verb +
+                                        " volume <V2>.\n\n"))
+            << r.out;
+        const std::string trace = trace_log();
+        EXPECT_EQ(contains(trace, "FSX_moveEx"), c.move) << trace;
+        EXPECT_EQ(contains(trace, "FSX_modifyEx"), !c.move) << trace;
+        EXPECT_EQ(site_lines("volume V2"), std::vector<std::string>{"volume V2 node3 Unix /vol2 E:\\vol2"});
+    }
+}
+
 TEST_F(VolumeProgram, FailingChangeIsReportedWithThePlatformsText) {
     write("site.cfg", read("site.cfg") + "fail FSX_modifyEx 1 515190\n");
     BatchRun r = modify("V1;node9;Unix;/vol9;C:\\vol9;N\n");
@@ -250,6 +284,33 @@ TEST_F(VolumeProgram, AccessLinesAreCheckedAndGrantAndRevokeReachTheSite) {
     EXPECT_TRUE(contains(failing.out, "ERROR while modifying access to volumes: \"515191\", \"The user or group is not "
                                       "valid for a volume.\"\n\n"))
         << failing.out;
+}
+
+// In process: while the list is written, its name still holds what it held (a reader never meets half a
+// list); it takes the list's name when the list is closed whole, and no private file stays beside it.
+TEST(VolumeListInProcess, ListTakesItsNameOnlyWhenClosedWhole) {
+    jolvtest::TempDir dir;
+    const std::string out = dir.file("out.txt");
+    jolvtest::write_file(out, "earlier list\n");
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    ASSERT_NE(quiet, nullptr);
+    {
+        jolv::volumes::Report report("", quiet);
+        report.to_file(out, "V1;node1;Unix;/vol1;C:\\vol1\n");
+        report.to_file(out, "V2;node2;Windows;;D:\\vol2\n");
+        EXPECT_EQ(jolvtest::read_file(out), "earlier list\n");
+        EXPECT_TRUE(report.close_output());
+        EXPECT_TRUE(report.files_whole());
+    }
+    std::fclose(quiet);
+    EXPECT_EQ(jolvtest::read_file(out), "V1;node1;Unix;/vol1;C:\\vol1\nV2;node2;Windows;;D:\\vol2\n");
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(dir.path().c_str())) {
+        while (dirent* entry = readdir(folder))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+        closedir(folder);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
 }
 
 // In process, on the stand-in's volumes: a change or a move hands the platform the paths by machine kind,

@@ -17,7 +17,7 @@
 typedef int (*clock_gettime_fn)(clockid_t, struct timespec*);
 
 static clock_gettime_fn real_clock_gettime(void) {
-    static _Atomic(clock_gettime_fn) real = NULL;
+    static _Atomic(clock_gettime_fn) real; /* null: static storage starts at zero */
     clock_gettime_fn fn = atomic_load(&real);
     if (fn == NULL) {
         fn = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clone_list_files.hpp"
+#include "full_disk.hpp"
 #include "log_capture.hpp"
 
 using clonetest::header_line;
@@ -190,6 +191,27 @@ TEST_F(CloneLogHeaderTest, MissingHeaderTemplateLeavesTheLogEmpty) {
     EXPECT_EQ(read_file(log_path()), "");
     EXPECT_NE(capture.log().find("ERROR: Unable to open headertemplate " + dir().file("none.tpl") + "! File:"),
               std::string::npos);
+}
+
+// A clone log the disk cannot take whole is removed (the clone program reads it): 1 and the error line.
+TEST_F(CloneLogHeaderTest, HeaderThatCannotBeWrittenWholeLeavesNoLog) {
+    JOLV_SetLogLevel(4);  // the limit holds for the log too: only its error lines
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "IN=%%INPUTASSY_ID%%/%%INPUTASSY_REV%% " + std::string(80, 'h') + "\n";
+    set_template("SITE_header", lines);
+    int status = 0;
+    {
+        jolvtest::FileSizeLimit limit(4096);
+        status = create();
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(access(log_path().c_str(), F_OK), 0);
+    ASSERT_NE(JOLV_GetLogFilePath(), nullptr);
+    const std::string log = read_file(JOLV_GetLogFilePath());  // whole: the log was opened inside the call
+    EXPECT_NE(log.find("ERROR: The file " + log_path() + " could not be written: File too large\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(create(), 0) << "with room it is written";
+    EXPECT_GT(read_file(log_path()).size(), 4096u);
 }
 
 TEST_F(CloneLogHeaderTest, MissingReleaseListCreatesNoLog) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "full_disk.hpp"
 #include "log_capture.hpp"
 
 using jolvtest::read_file;
@@ -105,6 +106,27 @@ TEST_F(StartBatchTest, MissingActionFileEndsWithOne) {
     EXPECT_EQ(read_file(batch_path()), "");
     EXPECT_NE(capture.log().find("Error from open precloneactionsfile:<" + pre_path() + ">! Program will be terminated now.\n"),
               std::string::npos);
+}
+
+// A batch file the disk cannot take whole is never left to be run cut: 1, the error line with the file and
+// the reason, and no batch file.
+TEST_F(StartBatchTest, BatchFileThatCannotBeWrittenWholeIsRemoved) {
+    JOLV_SetLogLevel(4);  // the limit holds for the log too: only its error lines
+    write_file(pre_path(), std::string(6000, 'p') + "\n");
+    write_file(post_path(), std::string(6000, 'q') + "\n");
+    int status = 0;
+    {
+        jolvtest::FileSizeLimit limit(8192);
+        status = write_batch("V16");
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(batch_exists());
+    ASSERT_NE(JOLV_GetLogFilePath(), nullptr);
+    const std::string log = read_file(JOLV_GetLogFilePath());  // whole: the log was opened inside the call
+    EXPECT_NE(log.find("ERROR: The file " + batch_path() + " could not be written: File too large\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(write_batch("V16"), 0) << "with room it is written";
+    EXPECT_EQ(read_file(batch_path()).size(), 12002u + std::strlen(kV16Line));
 }
 
 TEST_F(StartBatchTest, ItemTextsThatCouldChangeTheCommandAreRefused) {

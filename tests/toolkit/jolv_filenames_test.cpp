@@ -2,6 +2,9 @@
 
 #include <velmora/hpa.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <regex>
 
 #include "objects_fixture.hpp"
@@ -154,6 +157,52 @@ TEST_F(FileNames, BuildFileNameCleansTheIds) {
     char out[256];
     EXPECT_EQ(JOLV_buildFileName(it.revs[0], "/jobs", out, "txt"), 0);
     EXPECT_TRUE(std::regex_match(out, std::regex(R"(/jobs/\.\._\.\._etc_A_\.\._\d{14}_\d+\.txt)"))) << out;
+}
+
+// The time part of a name is the local time of the call: day, month, four-digit year, hour, minute, second.
+// The two time zones lie twelve and fourteen hours off UTC, so that a UTC time shows, and 26 hours apart, so
+// that their dates differ and on one of them day and month differ too. A name may carry any second read
+// between just before and just after the call (a second or a day may end in between).
+TEST_F(FileNames, TimeTextIsTheLocalTimeDayFirst) {
+    // The process's time zone is given back however the test ends.
+    struct ZoneBack {
+        const char* old = std::getenv("TZ");
+        std::string saved = old ? old : "";
+        ~ZoneBack() {
+            if (old)
+                setenv("TZ", saved.c_str(), 1);
+            else
+                unsetenv("TZ");
+            tzset();
+        }
+    } zoneBack;
+    auto local_text = [](std::time_t t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
+                      tm.tm_hour, tm.tm_min, tm.tm_sec);
+        return std::string(text);
+    };
+    tag_t rev = VT_build_item(nullptr, "I", "n", "A").revs[0];
+    for (const char* zone : {"WEST+12", "EAST-14"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        char plain[256], numbered[256];
+        std::time_t before = std::time(nullptr);
+        ASSERT_EQ(JOLV_buildFileName(rev, "/o", plain, "txt"), 0);
+        ASSERT_EQ(JOLV_buildFileNameNew(rev, "/o", numbered, "job", false, 0), 0);
+        std::time_t after = std::time(nullptr);
+        for (const char* name : {plain, numbered}) {
+            std::smatch m;
+            std::string text = name;
+            ASSERT_TRUE(std::regex_match(text, m, std::regex(R"(/o/I_A_(\d{14})_\d+\.(txt|job))"))) << name;
+            bool seen = false;
+            for (std::time_t t = before; t <= after && !seen; ++t) seen = m[1] == local_text(t);
+            EXPECT_TRUE(seen) << zone << " " << name << " against " << local_text(before) << " .. "
+                              << local_text(after);
+        }
+    }
 }
 
 TEST_F(FileNames, ComposedNamesUpTo255Characters) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "clone_list_files.hpp"
+#include "full_disk.hpp"
 #include "log_capture.hpp"
 #include "test_env.hpp"
 
@@ -137,6 +139,44 @@ size_t count_of(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
 }
+
+// An output the disk cannot take whole counts as one that cannot be created: 1, the error line with the
+// file and the reason, and no cut list under the output's name (the next filter would read it).
+TEST(ListFilterUnwrittenTest, OutputThatCannotBeWrittenWholeGivesOneAndIsRemoved) {
+    jolvtest::LogCapture capture(4, 5, 5);
+    const std::string in = capture.dir().file("in.txt"), out = capture.dir().file("out.txt");
+    std::string list = header_line();
+    for (int i = 0; i < 120; ++i) list += item_line(1, "P-" + std::to_string(i) + "/A", "N-" + std::to_string(i) + "/A");
+    write_file(in, list);
+    const char* words[] = {"x"};
+    struct Case {
+        const char* filter;
+        std::function<int()> run;
+    } cases[] = {
+        {"JOLV_clean_list", [&] { return JOLV_clean_list(in.c_str(), out.c_str()); }},
+        {"JOLV_scan_usage", [&] { return JOLV_scan_usage(in.c_str(), out.c_str(), 1, words); }},
+        {"JOLV_remove_doubles_from_list", [&] { return JOLV_remove_doubles_from_list(in.c_str(), out.c_str()); }},
+    };
+    ASSERT_GT(list.size(), 8192u);
+    for (const Case& c : cases) {
+        int status = 0;
+        {
+            jolvtest::FileSizeLimit limit(8192);
+            status = c.run();
+        }
+        EXPECT_EQ(status, 1) << c.filter;
+        EXPECT_NE(access(out.c_str(), F_OK), 0) << c.filter;
+        ASSERT_NE(JOLV_GetLogFilePath(), nullptr);
+        const std::string log = read_file(JOLV_GetLogFilePath());  // whole: the log was opened inside a call
+        EXPECT_EQ(count_of(log, "ERROR: The file " + out + " could not be written: File too large\n"),
+                  static_cast<size_t>(&c - cases + 1))
+            << c.filter << log;
+        EXPECT_EQ(c.run(), 0) << c.filter << ": with room the list is written";
+        EXPECT_EQ(read_file(out), list) << c.filter;
+        unlink(out.c_str());
+    }
+}
+
 
 TEST(ListFilterTraceTest, RemoveDoublesComparesEachKeyWithTheWholeList) {
     jolvtest::LogCapture capture{1, 5, 5};

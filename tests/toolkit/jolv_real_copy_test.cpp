@@ -5,6 +5,7 @@
 #include <velmora/testing.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <string>
 
@@ -26,9 +27,10 @@ protected:
         DatasetTest::TearDown();
     }
     // Directories of copies left in the temporary directory (the log file lives there too).
-    int entries_in_tmp() const {
+    int entries_in_tmp() const { return copy_entries_in(tmp.path()); }
+    static int copy_entries_in(const std::string& dir) {
         int n = 0;
-        DIR* d = opendir(tmp.path().c_str());
+        DIR* d = opendir(dir.c_str());
         while (dirent* e = d ? readdir(d) : nullptr)
             if (std::string(e->d_name).rfind("jolv_copy_", 0) == 0) ++n;
         if (d) closedir(d);
@@ -111,6 +113,56 @@ TEST_F(RealCopy, ADatasetWithoutReferences) {
     EXPECT_EQ(VT_dataset_ref_count(copy), 0);
     EXPECT_TRUE(VT_is_saved(copy));
     EXPECT_EQ(VT_lock_holder(copy), 0);
+}
+
+// A temporary directory of exactly `length` characters, made of folders below `under` (made too).
+std::string directory_of_length(const std::string& under, size_t length) {
+    std::string path = under;
+    mkdir(path.c_str(), 0700);
+    mkdir(path.c_str(), 0700);
+    while (path.size() < length) {
+        const size_t rest = length - path.size() - 1;  // after the "/"
+        path += "/" + std::string(rest > 100 ? 100 : rest, 'd');
+        if (path.size() + 1 == length) path += "d";  // no last folder of an empty name
+        mkdir(path.c_str(), 0700);
+    }
+    return path;
+}
+
+// The temporary path holds 260 characters: the private directory, "/" and the file's name, cut to fit. A
+// temporary directory so long that not one byte of the name fits (the cut path would be the private
+// directory itself or a file beside it) is refused: nothing exported, nothing left beside it.
+TEST_F(RealCopy, ATemporaryDirectoryTooLongForTheFileIsRefused) {
+    struct Case {
+        size_t length;  // of the temporary directory; the private one adds "/jolv_copy_XXXXXX"
+        bool copied;
+    } cases[] = {{241, true}, {242, false}, {243, false}, {250, false}};
+    for (const Case& c : cases) {
+        const std::string dir = directory_of_length(tmp.path() + "/t" + std::to_string(c.length), c.length);
+        ASSERT_EQ(dir.size(), c.length);
+        setenv("VL_TMP_DIR", dir.c_str(), 1);
+        VT_reset_call_counts();
+        tag_t source = source_with("my drawing.pdf");
+        tag_t old_file = VT_dataset_ref(source, 0, nullptr, nullptr);
+        tag_t copy = 0;
+        const int rc = JOLV_RealCopyDataset(source, "C", &copy);
+        if (c.copied) {
+            EXPECT_EQ(rc, 0) << c.length;
+            const char* source_path = VT_file_source_path(VT_dataset_ref(copy, 0, nullptr, nullptr));
+            std::string from = source_path ? source_path : "(no copied file)";
+            EXPECT_EQ(from.size(), 260u) << from;
+            EXPECT_EQ(from.substr(0, c.length + 18), dir + "/jolv_copy_" + from.substr(c.length + 11, 6) + "/")
+                << from;
+        } else {
+            EXPECT_EQ(rc, 1) << c.length;
+            EXPECT_EQ(VT_call_count("FXR_export_file"), 0) << c.length;
+            EXPECT_EQ(VT_dataset_ref(copy, 0, nullptr, nullptr), old_file) << c.length;
+            EXPECT_NE(log().find("The temporary path for my_drawing.pdf would be longer than 260 characters\n"),
+                      std::string::npos)
+                << c.length;
+        }
+        EXPECT_EQ(copy_entries_in(dir), 0) << c.length << ": nothing left in or beside the private directory";
+    }
 }
 
 TEST_F(RealCopy, AFailingImportLeavesTheLockedCopyAndNoTemporaryFile) {

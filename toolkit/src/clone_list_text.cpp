@@ -1,6 +1,8 @@
 // Text handling shared by the assembly-clone lists.
 #include "clone_list_text.hpp"
 
+#include <unistd.h>
+
 #include <jolv/jolv_clone_lists.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -98,6 +100,17 @@ std::FILE* open_file(const char* path, const char* mode) { return path ? std::fo
 
 bool write_text(std::FILE* stream, const char* text) {
     return stream && std::fputs(text, stream) >= 0;
+}
+
+WrittenFile::WrittenFile(const char* path) : path_(path ? path : "") {
+    if (path) file_.adopt(std::fopen(path, "w"));
+}
+
+bool WrittenFile::finish() {
+    if (file_.close()) return true;
+    jolv::log_file_not_written(path_, file_.error());
+    ::unlink(path_.c_str());
+    return false;
 }
 
 }  // namespace clone

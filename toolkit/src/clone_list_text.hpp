@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include <jolv/jolv_whole_file.hpp>
+
 namespace jolv {
 namespace clone {
 
@@ -64,6 +66,22 @@ std::FILE* open_file(const char* path, const char* mode);
 // Writes text to the stream; false when the stream is missing or the write fails.
 bool write_text(std::FILE* stream, const char* text);
 
+// A file this module writes (the clone log, the start batch file, a filtered list): a later step of the
+// clone support or the clone program reads it under its name. finish() answers whether it was written
+// whole; when not, the error line names the file and the system's reason, and the cut file is removed.
+// A file given up on another path is closed without an answer, as it stands.
+class WrittenFile {
+public:
+    explicit WrittenFile(const char* path);
+    bool is_open() const { return file_.is_open(); }
+    bool put(const char* text) { return file_.put(text); }
+    bool finish();
+
+private:
+    std::string path_;
+    jolv::WholeFile file_;
+};
+
 // Closes a file of this module if it is open.
 struct FileCloser {
     std::FILE* file = nullptr;
@@ -72,14 +90,6 @@ struct FileCloser {
     void close() {
         if (file) std::fclose(file);
         file = nullptr;
-    }
-    // Closes a file that was written; false when a write or the close failed.
-    bool close_written() {
-        if (!file) return false;
-        bool ok = !std::ferror(file);
-        ok = std::fclose(file) == 0 && ok;
-        file = nullptr;
-        return ok;
     }
     FileCloser(const FileCloser&) = delete;
     FileCloser& operator=(const FileCloser&) = delete;

@@ -3,9 +3,14 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "clone_list_text.hpp"
 
@@ -153,8 +158,14 @@ struct ItemRevList {
     char** items = nullptr;
     char** levels = nullptr;
     int* counts = nullptr;
+    // How often each item text stands in the list so far (the texts are the list's own copies), and for
+    // each entry the count of its text.
+    std::unordered_map<std::string_view, int> occurrences;
+    std::vector<const int*> occurrences_of_entry;
 
     void release() {
+        occurrences.clear();
+        occurrences_of_entry.clear();
         for (int i = 0; i < count; ++i) {
             std::free(items[i]);
             std::free(levels[i]);
@@ -176,7 +187,7 @@ bool grow(T** array, int capacity) {
 
 bool make_room(ItemRevList* list) {
     if (list->count < list->capacity) return true;
-    int capacity = list->count + 51;
+    int capacity = std::max(list->count + 51, 2 * list->capacity);  // doubling, so a long list copies little
     if (!grow(&list->items, capacity) || !grow(&list->levels, capacity) || !grow(&list->counts, capacity)) return false;
     list->capacity = capacity;
     return true;
@@ -188,6 +199,23 @@ char* heap_copy(const char* text, size_t length) {
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
+}
+
+// Counts the item text of a new entry; false (nothing counted) when memory is refused.
+bool count_entry(ItemRevList* list, const char* item) {
+    try {
+        list->occurrences_of_entry.push_back(nullptr);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    try {
+        int& occurrences = list->occurrences[std::string_view(item)];
+        list->occurrences_of_entry.back() = &++occurrences;
+        return true;
+    } catch (const std::bad_alloc&) {
+        list->occurrences_of_entry.pop_back();
+        return false;
+    }
 }
 
 bool append_entry(ItemRevList* list, const char* line) {
@@ -203,18 +231,20 @@ bool append_entry(ItemRevList* list, const char* line) {
         std::free(level);
         return false;
     }
-    int same = 1;
-    for (int i = 0; i < list->count; ++i) {
-        if (std::strcmp(list->items[i], item) == 0) {
-            ++list->counts[i];
-            ++same;
-        }
+    if (!count_entry(list, item)) {
+        std::free(item);
+        std::free(level);
+        return false;
     }
     list->items[list->count] = item;
     list->levels[list->count] = level;
-    list->counts[list->count] = same;
     ++list->count;
     return true;
+}
+
+// Every entry's count: how often its item text stands in the whole list.
+void settle_counts(ItemRevList* list) {
+    for (int i = 0; i < list->count; ++i) list->counts[i] = *list->occurrences_of_entry[static_cast<size_t>(i)];
 }
 
 }  // namespace
@@ -347,6 +377,7 @@ int JOLV_read_itemrevlist(const char* itemrevlist_path, int* count, char*** item
             return 1;
         }
     }
+    settle_counts(&list);
     *count = list.count;
     *item_texts = list.items;
     *level_texts = list.levels;

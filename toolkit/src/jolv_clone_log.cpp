@@ -52,7 +52,8 @@ int replace_string(ExpandedLine& line, const char* placeholder, const char* valu
 
 // Expands every template line and writes it; 1 when a line does not fit or cannot be written, with
 // the lines before it written.
-int expand_template(std::FILE* templ, std::FILE* out, const Placeholder* list, size_t count) {
+template <class Write>
+int expand_template(std::FILE* templ, Write write, const Placeholder* list, size_t count) {
     char line[kLineReadSize];
     while (jolv::clone::read_line(templ, line)) {
         ExpandedLine expanded;
@@ -60,7 +61,7 @@ int expand_template(std::FILE* templ, std::FILE* out, const Placeholder* list, s
         for (size_t i = 0; i < count; ++i) {
             if (replace_string(expanded, list[i].name, list[i].value ? list[i].value : "") != 0) return 1;
         }
-        if (!jolv::clone::write_text(out, expanded)) {
+        if (!write(expanded)) {
             JOLV_ERROR("Error from writing the clone log line: %s\n", expanded);
             return 1;
         }
@@ -88,7 +89,9 @@ int write_block(FILE** stream, const std::string& path, Wording wording, const P
         JOLV_TRACE("ERROR: Unable to open cloneitem template %s! File:%s [Line:%d]\n", path.c_str(), JOLV_FILE, __LINE__);
         return 1;
     }
-    int status = expand_template(templ.file, stream ? *stream : nullptr, list, count);
+    std::FILE* out = stream ? *stream : nullptr;
+    int status = expand_template(
+        templ.file, [out](const char* text) { return jolv::clone::write_text(out, text); }, list, count);
     templ.close();
     if (wording == Wording::Dataset) JOLV_TRACE("%s geschlossen", path.c_str());
     else JOLV_TRACE("%s closed", path.c_str());
@@ -255,8 +258,8 @@ int JOLV_create_clonelogheader(const char* releaselist_path, const char* clonelo
     read_top_assembly(list.file, settings.separator, settings.container_mode, settings.user_id, &values);
     list.close();
 
-    FileCloser log(jolv::clone::open_file(clonelog_path, "w"));
-    if (!log.file) {
+    jolv::clone::WrittenFile log(clonelog_path);
+    if (!log.is_open()) {
         trace_open_failure(clonelog_path);
         JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_create_clonelogheader");
         return 1;
@@ -274,13 +277,12 @@ int JOLV_create_clonelogheader(const char* releaselist_path, const char* clonelo
                                         {"%%OUTPUTASSY_REV%%", values.new_rev},
                                         {"%%OUTPUTASSY_ID%%", values.new_id},
                                         {"%%NEW_NAME%%", values.new_name.c_str()}};
-    status = expand_template(templ.file, log.file, placeholders, 6);
+    status = expand_template(
+        templ.file, [&log](const char* text) { return log.put(text); }, placeholders, 6);
     templ.close();
     JOLV_TRACE("%s closed", settings.template_path.c_str());
-    if (!log.close_written() && status == 0) {
-        JOLV_ERROR("Error from writing file:<%s>!\n", clonelog_path);
-        status = 1;
-    }
+    // A clone log that could not be written whole counts as one that could not be created (and is removed).
+    if (!log.finish() && status == 0) status = 1;
     JOLV_FUNCTION_EXIT();
     return status;
 }

@@ -101,9 +101,9 @@ std::FILE* open_action_file(const std::string& path, bool pre) {
     return nullptr;
 }
 
-void copy_lines(std::FILE* from, std::FILE* to) {
+void copy_lines(std::FILE* from, jolv::clone::WrittenFile& to) {
     char chunk[kLineReadSize];
-    while (jolv::clone::read_line(from, chunk)) jolv::clone::write_text(to, chunk);
+    while (jolv::clone::read_line(from, chunk)) to.put(chunk);
 }
 
 }  // namespace
@@ -127,14 +127,14 @@ int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record
         return 1;
     }
 
-    FileCloser batch(jolv::clone::open_file(batch_file_path, "w"));
-    if (!batch.file) {
+    jolv::clone::WrittenFile batch(batch_file_path);
+    if (!batch.is_open()) {
         JOLV_TRACE("Error from open file:<%s>! File:%s [Line:%d]\n", batch_file_path ? batch_file_path : "", JOLV_FILE,
                    __LINE__);
         JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_write_startbat");
         return 1;
     }
-    if (v15) jolv::clone::write_text(batch.file, v15_command.c_str());
+    if (v15) batch.put(v15_command.c_str());
     if (v16) {
         FileCloser pre(open_action_file(settings.pre_action_file, true));
         if (!pre.file) {
@@ -146,12 +146,13 @@ int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record
             JOLV_FUNCTION_EXIT();
             return 1;
         }
-        copy_lines(pre.file, batch.file);
-        jolv::clone::write_text(batch.file, v16_command.c_str());
-        copy_lines(post.file, batch.file);
+        copy_lines(pre.file, batch);
+        batch.put(v16_command.c_str());
+        copy_lines(post.file, batch);
     }
-    if (!batch.close_written()) {
-        JOLV_ERROR("Error from writing file:<%s>!\n", batch_file_path);
+    // A batch file that could not be written whole counts as one that could not be created (and is removed:
+    // a cut command file is never run).
+    if (!batch.finish()) {
         JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_write_startbat");
         return 1;
     }

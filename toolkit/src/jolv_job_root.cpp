@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kJobFolder = "/job";
-
 // A folder of the process's own: a real folder (lstat: a link is not followed) of the effective user.
 bool own_folder(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == geteuid(); }
 
@@ -41,7 +39,7 @@ extern "C" int JOLV_getDefaultJobRoot(char** root) {
     char* tmp = nullptr;
     getTmpDir(&tmp);
     if (!tmp) return HPA_ERR_NO_MEMORY;
-    const std::string path = std::string(tmp) + kJobFolder;
+    const std::string path = std::string(tmp) + jolv::item::kDefaultJobFolder;
     HPA_free(tmp);
     *root = JOLV_CopyString(path.c_str());
     if (!*root) return HPA_ERR_NO_MEMORY;

@@ -9,33 +9,26 @@
 #include "clone_list_text.hpp"
 
 using jolv::clone::FileCloser;
+using jolv::clone::WrittenFile;
 using jolv::clone::kLineReadSize;
 
 namespace {
 
 typedef char Line[kLineReadSize];
 
-// Opens the input for reading and creates the output; traces the path that fails.
-bool open_copy(const char* input_path, const char* output_path, FileCloser* input, FileCloser* output) {
+// Opens the input for reading; traces the path that fails.
+bool open_input(const char* input_path, FileCloser* input) {
     input->file = jolv::clone::open_file(input_path, "r");
-    if (!input->file) {
-        JOLV_TRACE("Error from open file:<%s>! File:%s [Line:%d]\n", input_path ? input_path : "", JOLV_FILE, __LINE__);
-        return false;
-    }
-    output->file = jolv::clone::open_file(output_path, "w");
-    if (!output->file) {
-        JOLV_TRACE("Error from open file:<%s>! File:%s [Line:%d]\n", output_path ? output_path : "", JOLV_FILE, __LINE__);
-        input->close();
-        return false;
-    }
-    return true;
+    if (input->file) return true;
+    JOLV_TRACE("Error from open file:<%s>! File:%s [Line:%d]\n", input_path ? input_path : "", JOLV_FILE, __LINE__);
+    return false;
 }
 
-// Closes the output; a failed write ends the function as incomplete (1).
-int finish_copy(FileCloser* output, const char* output_path) {
-    if (output->close_written()) return 0;
-    JOLV_ERROR("Error from writing file:<%s>! File:%s [Line:%d]\n", output_path, JOLV_FILE, __LINE__);
-    return 1;
+// Whether the output was created; traces its path when not.
+bool output_created(const WrittenFile& output, const char* output_path) {
+    if (output.is_open()) return true;
+    JOLV_TRACE("Error from open file:<%s>! File:%s [Line:%d]\n", output_path ? output_path : "", JOLV_FILE, __LINE__);
+    return false;
 }
 
 bool is_block_start(const char* line) { return jolv::clone::contains(line, "Where"); }
@@ -71,31 +64,31 @@ bool seen_before(std::vector<std::string>* keys, const std::string& key) {
 
 // The lines of the input but those of a "Where" block that name one of the words; a block ends at a
 // line that starts with "----", which is kept.
-void copy_usage(std::FILE* input, std::FILE* output, int word_count, const char* const* words) {
+void copy_usage(std::FILE* input, WrittenFile& output, int word_count, const char* const* words) {
     bool in_block = false;
     Line line;
     while (jolv::clone::read_line(input, line)) {
         if (is_block_start(line)) in_block = true;
         if (is_block_end(line)) {
             in_block = false;
-            jolv::clone::write_text(output, line);
+            output.put(line);
         } else if (!in_block || !names_any_word(line, word_count, words)) {
-            jolv::clone::write_text(output, line);
+            output.put(line);
         }
     }
 }
 
 // The lines of the input but the empty "Where" blocks (a block start followed at once by its end).
-void copy_cleaned(std::FILE* input, std::FILE* output) {
+void copy_cleaned(std::FILE* input, WrittenFile& output) {
     Line line, next;
     while (jolv::clone::read_line(input, line)) {
         if (!is_block_start(line)) {
-            jolv::clone::write_text(output, line);
+            output.put(line);
             continue;
         }
         JOLV_TRACE("Found Where block");
         if (!jolv::clone::read_line(input, next)) {
-            jolv::clone::write_text(output, line);
+            output.put(line);
             break;
         }
         if (is_block_end(next)) {
@@ -104,33 +97,33 @@ void copy_cleaned(std::FILE* input, std::FILE* output) {
         }
         JOLV_TRACE("Other line(s) found");
         JOLV_TRACE("%s", next);
-        jolv::clone::write_text(output, line);
-        jolv::clone::write_text(output, next);
+        output.put(line);
+        output.put(next);
     }
 }
 
 // The header lines, then each item line with the lines below it, but an item met before with its lines.
-void copy_without_doubles(std::FILE* input, std::FILE* output) {
+void copy_without_doubles(std::FILE* input, WrittenFile& output) {
     Line line;
     bool have_line = false;
     while ((have_line = jolv::clone::read_line(input, line))) {
         JOLV_TRACE("Header");
         if (is_item_line(line)) break;
-        jolv::clone::write_text(output, line);
+        output.put(line);
     }
     std::vector<std::string> keys;
     while (have_line) {
         bool repeated = seen_before(&keys, item_key(line));
         if (!repeated) {
             JOLV_TRACE("In new item line output ");
-            jolv::clone::write_text(output, line);
+            output.put(line);
         }
         while ((have_line = jolv::clone::read_line(input, line)) && !is_item_line(line)) {
             JOLV_TRACE("In copy bottom of item stuff");
             JOLV_TRACE("%s", line);
             if (repeated) continue;
             JOLV_TRACE("write line to os_file_new");
-            jolv::clone::write_text(output, line);
+            output.put(line);
         }
     }
 }
@@ -142,13 +135,19 @@ template <class Copy>
 int filter_list(const char* filter, const char* input_path, const char* output_path, Copy copy) {
     JOLV_FUNCTION_TRACE(filter);
     const std::string failed = std::string("ERROR: ") + filter;
-    FileCloser input(nullptr), output(nullptr);
-    if (!open_copy(input_path, output_path, &input, &output)) {
+    FileCloser input(nullptr);
+    if (!open_input(input_path, &input)) {
         JOLV_FUNCTION_EXIT_AS(failed.c_str());
         return 1;
     }
-    copy(input.file, output.file);
-    int status = finish_copy(&output, output_path);
+    WrittenFile output(output_path);
+    if (!output_created(output, output_path)) {
+        JOLV_FUNCTION_EXIT_AS(failed.c_str());
+        return 1;
+    }
+    copy(input.file, output);
+    // An output that could not be written whole counts as one that could not be created (and is removed).
+    const int status = output.finish() ? 0 : 1;
     if (status) JOLV_FUNCTION_EXIT_AS(failed.c_str());
     else JOLV_FUNCTION_EXIT();
     return status;
@@ -159,7 +158,7 @@ int filter_list(const char* filter, const char* input_path, const char* output_p
 extern "C" {
 
 int JOLV_scan_usage(const char* input_path, const char* output_path, int word_count, const char* const* words) {
-    return filter_list(__func__, input_path, output_path, [&](std::FILE* input, std::FILE* output) {
+    return filter_list(__func__, input_path, output_path, [&](std::FILE* input, WrittenFile& output) {
         copy_usage(input, output, word_count, words);
     });
 }

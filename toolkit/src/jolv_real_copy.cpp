@@ -108,6 +108,10 @@ int is_file_object(tag_t object, bool* answer) {
     return 0;
 }
 
+// True when the temporary path holds the directory, "/" and at least one byte of a file name: a path cut
+// shorter would name the directory itself or a file beside it.
+bool leaves_room_for_a_name(const std::string& directory) { return directory.size() + 2 <= kPathSize; }
+
 // The copy of the file as a new, saved file object, by way of the private directory.
 int copy_file_object(tag_t file, int file_type, const char* changed_name, PrivateDirectory& dir, tag_t* new_file) {
     int rc = 0;
@@ -115,7 +119,11 @@ int copy_file_object(tag_t file, int file_type, const char* changed_name, Privat
         JOLV_ERROR("Unable to create a temporary directory for %s\n", changed_name);
         return 1;
     }
-    char path[kPathSize + 1];
+    if (!leaves_room_for_a_name(dir.path())) {
+        JOLV_ERROR("The temporary path for %s would be longer than %zu characters\n", changed_name, kPathSize);
+        return 1;
+    }
+    char path[kPathSize + 1];  // a longer name is cut, the path stays in the directory
     std::snprintf(path, sizeof path, "%s%s%s", dir.path().c_str(), "/", changed_name);
     dir.use_file(path);
     FXR_descriptor_t descriptor = nullptr;

@@ -11,11 +11,8 @@ public:
     // Keeps at most 1024 characters of the line; a longer line is cut with a warning.
     CJOLV_ParamLine(const char* line, char delimiter);
     CJOLV_ParamLine(const CJOLV_ParamLine& other) = default;
-    CJOLV_ParamLine& operator=(const CJOLV_ParamLine& other) {
-        std::memcpy(m_text, other.m_text, sizeof m_text);
-        m_delimiter = other.m_delimiter;
-        return *this;
-    }
+    // Copies both fields whole (inline, so every library holds it); safe on the object itself.
+    CJOLV_ParamLine& operator=(const CJOLV_ParamLine& other) = default;
 
     // Writes the field into out (at least 1025 characters) and returns its length;
     // a missing field gives the empty text and 0.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 
 #include <atomic>
 #include <cerrno>
@@ -117,9 +118,54 @@ private:
 // The system's reason for an errno, as the error lines name it.
 inline const char* file_error_text(int reason) { return std::strerror(reason != 0 ? reason : EIO); }
 
-// The one error line of a file that could not be written whole: it names the file and the reason.
+// The one error line of a file that could not be written whole: it names the file and the reason (a
+// literal, so that every use of it is checked against its arguments).
+#define JOLV_FILE_NOT_WRITTEN_LINE "ERROR: The file %s could not be written: %s\n"
+
+// The error line, with the reason as a text (a platform's message, say).
+inline void log_file_not_written(const std::string& path, const char* reason_text) {
+    JOLV_ERROR(JOLV_FILE_NOT_WRITTEN_LINE, path.c_str(), reason_text ? reason_text : "");
+}
+
+// The error line, with the system's reason for an errno.
 inline void log_file_not_written(const std::string& path, int reason) {
-    JOLV_ERROR("ERROR: The file %s could not be written: %s\n", path.c_str(), file_error_text(reason));
+    log_file_not_written(path, file_error_text(reason));
+}
+
+// The most of the final name a private name holds: beside a name near the longest a folder takes (255
+// bytes) the whole name leaves no room for the rest; names sharing their first bytes still differ by the
+// unique part.
+constexpr size_t kPrivateNameBaseMax = 200;
+
+// A name beside final_path, in its folder, private to one call: ".<name>.<pid>-<n>-<clock>.part", unique
+// among the processes of one host (the process id) and the calls of one process (a counter); the clock
+// makes a name left by a process that died unlikely to meet a new one of the same id. The leading dot
+// hides it from a peer that lists the folder.
+inline std::string private_name_beside(const std::string& final_path) {
+    static std::atomic<unsigned long> counter{0};
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "%ld-%lu-%lx", static_cast<long>(getpid()), counter.fetch_add(1),
+                  static_cast<unsigned long>(now.tv_nsec));
+    const std::string::size_type slash = final_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : final_path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? final_path : final_path.substr(slash + 1);
+    return folder + "." + cut_text(base, kPrivateNameBaseMax) + "." + suffix + ".part";
+}
+
+// Takes a private name beside final_path: make(name) creates the file or folder exclusively (O_EXCL, a
+// mkdir) and answers false with errno EEXIST when the name is taken, which moves on to a new name (at
+// most 100 tries). The name made, or "" with errno when none could be made.
+template <class Make>
+std::string take_private_name(const std::string& final_path, Make make) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = private_name_beside(final_path);
+        if (make(candidate)) return candidate;
+        if (errno != EEXIST) return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
 }
 
 // A private name beside a final one, taken with O_EXCL, renamed over the final name by commit().
@@ -136,25 +182,19 @@ public:
     bool create(const std::string& final_path, mode_t mode = 0666, int* fd = nullptr) {
         remove();
         final_ = final_path;
-        const std::string::size_type slash = final_path.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : final_path.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? final_path : final_path.substr(slash + 1);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = folder + "." + base + "." + unique_suffix() + ".part";
-            const int opened = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (opened >= 0) {
-                private_ = std::move(candidate);
-                if (fd) {
-                    *fd = opened;
-                } else {
-                    ::close(opened);
-                }
-                return true;
-            }
-            if (errno != EEXIST) return false;
+        int opened = -1;
+        std::string taken = take_private_name(final_path, [&opened, mode](const std::string& name) {
+            opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            return opened >= 0;
+        });
+        if (taken.empty()) return false;
+        private_ = std::move(taken);
+        if (fd) {
+            *fd = opened;
+        } else {
+            ::close(opened);
         }
-        errno = EEXIST;
-        return false;
+        return true;
     }
     const std::string& path() const { return private_; }
     const std::string& final_path() const { return final_; }
@@ -185,18 +225,6 @@ public:
     }
 
 private:
-    // Unique among the processes of one host (the process id) and the calls of one process (a counter);
-    // the clock makes a name left by a process that died unlikely to meet a new one of the same id.
-    static std::string unique_suffix() {
-        static std::atomic<unsigned long> counter{0};
-        struct timespec now {};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        char text[64];
-        std::snprintf(text, sizeof text, "%ld-%lu-%lx", static_cast<long>(getpid()), counter.fetch_add(1),
-                      static_cast<unsigned long>(now.tv_nsec));
-        return text;
-    }
-
     std::string final_;
     std::string private_;
 };

@@ -20,11 +20,15 @@
 #include <velmora/stu.h>
 #include <velmora/urg.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 namespace jolv::volumes {
 namespace {
@@ -100,12 +104,10 @@ void print_banner(const Options& o) {
     std::printf("\n%s\n", kStars);
 }
 
-// Creates the file anew (empty); false when it cannot be written.
+// Creates the file anew (empty); false when it cannot be opened or closed.
 bool truncate_file(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    jolv::WholeFile file(std::fopen(path.c_str(), "w"));
+    return file.close();
 }
 
 // Steps 4 to 7: the log, output or input file and the mode; 0 or the code that ends the run.
@@ -291,9 +293,10 @@ int list_revoked_groups(const std::string& volume, int count, const tag_t* entri
     char** names = nullptr;
     int status = URG_list_h_groups(&n, &groups, &reserved, &names);
     JOLV_TRACE("Number of groups: %d \n", n);
+    const std::unordered_set<tag_t> granted(entries, entries + count);
     for (int j = 0; j < n; ++j) {
         JOLV_TRACE("group_tags[j]= %d  group_names[j]= %s\n", static_cast<int>(groups[j]), names[j]);
-        if (std::find(entries, entries + count, groups[j]) == entries + count)
+        if (granted.count(groups[j]) == 0)
             report->to_file(output, volume + ";GROUP;" + names[j] + ";revoke\n");
     }
     for (int j = 0; names && j < n; ++j) HPA_free(names[j]);
@@ -463,30 +466,48 @@ void modify_access_line(int line, const char* text, bool dryrun, Report* report)
 
 }  // namespace
 
-void Report::to_file(const std::string& path, const std::string& text) const {
-    if (FILE* f = std::fopen(path.c_str(), "a")) {
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
+void Report::to_file(const std::string& path, const std::string& text) {
+    if (output_path_.empty()) {
+        output_path_ = path;
+        if (!output_.open(path)) output_open_error_ = errno;
     }
+    output_.file().put(text);  // a failed output takes no further line; close_output() says so
     print(text);
+}
+
+bool Report::close_output() {
+    if (output_path_.empty()) return true;
+    const bool whole = output_open_error_ == 0 && output_.commit();
+    if (!whole) {
+        const int reason = output_open_error_ != 0 ? output_open_error_ : output_.error();
+        ::unlink(output_path_.c_str());  // the empty file of the start checks is no list either
+        jolv::log_file_not_written(output_path_, reason);
+        to_log(jolv::batch::file_not_written_text(output_path_, reason));
+        output_whole_ = false;
+    }
+    output_path_.clear();
+    output_open_error_ = 0;
+    return whole;
 }
 
 void Report::print(const std::string& text) const { std::fputs(text.c_str(), out_); }
 
-void Report::to_log(const std::string& text) const {
+void Report::to_log(const std::string& text) {
     if (log_file_.empty()) return;
-    if (FILE* f = std::fopen(log_file_.c_str(), "a")) {
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-    }
+    jolv::WholeFile log(std::fopen(log_file_.c_str(), "a"));
+    const int open_error = log.is_open() ? 0 : errno;
+    if (log.put(text) && log.close()) return;
+    if (!log_whole_) return;  // reported once
+    log_whole_ = false;
+    jolv::log_file_not_written(log_file_, open_error != 0 ? open_error : log.error());
 }
 
-void Report::message(const std::string& text) const {
+void Report::message(const std::string& text) {
     to_log(text);
     print(text);
 }
 
-void Report::indented(const std::string& text) const {
+void Report::indented(const std::string& text) {
     to_log(text);
     std::fprintf(out_, "  %s", text.c_str());
 }
@@ -508,6 +529,7 @@ void list_volumes(const std::string& output, bool access, Report* report) {
     if (access) list_access(count, volumes, output, report);
     else list_volume_data(count, volumes, output, report);
     HPA_free(volumes);
+    if (!report->close_output()) report->set_result(1);
 }
 
 void modify_volumes(const std::string& input, bool access, bool dryrun, Report* report) {
@@ -651,7 +673,8 @@ int run(int, char**) {
     leave();
     std::printf("\nQDK-Logout.\n");
     JOLV_FUNCTION_EXIT();
-    return report.result();
+    // A list or log that could not be written whole fails the run, whatever the lines gave.
+    return report.files_whole() ? report.result() : 1;
 }
 
 }  // namespace jolv::volumes

@@ -2,6 +2,8 @@
 // moves and grants or revokes access from an input file, with a dry run; only members of the group dba
 // may run it.
 #pragma once
+#include <jolv/jolv_whole_file.hpp>
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -13,27 +15,40 @@ constexpr const char* kProgram = "jolv_change_volumes V10.1.1.0";
 constexpr int kLineBuffer = 256;  // input lines are read at most 255 characters at a time
 
 // One run's reporting: a message goes to the log file (when -log= is given) and to standard output (or
-// the stream given).
+// the stream given). The log is appended to for each message; the output file is opened once for the
+// listing, under a private name beside its own, and takes the output's name only when it was written whole
+// (a later -mode=modify reads it). A file that could not be written whole is reported once with the
+// system's reason, and the run then ends with 1 (files_whole()).
 class Report {
 public:
     explicit Report(std::string log_file, std::FILE* out = stdout) : log_file_(std::move(log_file)), out_(out) {}
-    void message(const std::string& text) const;
+    void message(const std::string& text);
     // The message, printed with two blanks in front.
-    void indented(const std::string& text) const;
+    void indented(const std::string& text);
     // The message, and the run's result becomes the code.
     void fail(int code, const std::string& text);
-    // Appends the text to the file (opened for the one write) and prints it.
-    void to_file(const std::string& path, const std::string& text) const;
-    void to_log(const std::string& text) const;
+    // Appends the text to the output file and prints it. The first line opens the output.
+    void to_file(const std::string& path, const std::string& text);
+    // Ends the output: true when every line reached it (or none was written); otherwise the error line,
+    // and no file is left under the output's name.
+    bool close_output();
+    void to_log(const std::string& text);
     // Prints the text only.
     void print(const std::string& text) const;
     int result() const { return result_; }
     void set_result(int code) { result_ = code; }
+    // Whether the log and the output took every text.
+    bool files_whole() const { return log_whole_ && output_whole_; }
 
 private:
     std::string log_file_;  // "": no log
     std::FILE* out_;
     int result_ = 0;
+    bool log_whole_ = true;
+    bool output_whole_ = true;
+    std::string output_path_;  // the output being written, "" while none is open
+    int output_open_error_ = 0;
+    jolv::StagedFile output_;
 };
 
 // The checks of a volume line of the input file (the six fields split at ";"): each failing check reports

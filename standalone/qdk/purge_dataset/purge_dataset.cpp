@@ -50,16 +50,16 @@ FILE* open_log(const char* path) {
     return log;
 }
 
-void write_end_lines(FILE* log) {
-    std::fprintf(log, "\n======================================================\n");
-    std::fprintf(log, "End of %s\n", kProgramName);
-    std::fprintf(log, "======================================================\n");
+void write_end_lines(ResultLog& log) {
+    log.write("\n======================================================\n");
+    log.write(std::string("End of ") + kProgramName + "\n");
+    log.write("======================================================\n");
 }
 
 // A text to the console and the result log.
-void print_and_log(FILE* log, const std::string& text) {
+void print_and_log(ResultLog& log, const std::string& text) {
     std::fputs(text.c_str(), stdout);
-    std::fputs(text.c_str(), log);
+    log.write(text, false);
 }
 
 using jolv::batch::format;
@@ -76,7 +76,7 @@ bool matches_line(tag_t object, const PurgeLine& fields) {
 }
 
 // Purges the matching datasets of the revision; the first failure leaves the rest unexamined.
-void purge_revision(FILE* log, int counter, int keep_limit, tag_t revision, const PurgeLine& fields) {
+void purge_revision(ResultLog& log, int counter, int keep_limit, tag_t revision, const PurgeLine& fields) {
     int status = 0;
     int count = 0;
     ART_attachment_t* attachments = nullptr;
@@ -93,8 +93,8 @@ void purge_revision(FILE* log, int counter, int keep_limit, tag_t revision, cons
             JOLV_TRACED_CALL(status, purge_dataset_revs_keep_limit(keep_limit, object));
         }
         if (status == 0) {
-            std::fputs(format("%d.) ItemId [%s] RevId [%s] Name [%s] purged.\n", counter, fields.item_id.c_str(),
-                              fields.rev_id.c_str(), fields.dataset_name.c_str()).c_str(), log);
+            log.write(format("%d.) ItemId [%s] RevId [%s] Name [%s] purged.\n", counter, fields.item_id.c_str(),
+                             fields.rev_id.c_str(), fields.dataset_name.c_str()));
             continue;
         }
         JOLV_TRACE("ERROR: Purging was NOT successful !!");
@@ -105,12 +105,12 @@ void purge_revision(FILE* log, int counter, int keep_limit, tag_t revision, cons
 }
 
 // One input line: its item, its revision and the purge of its datasets.
-void process_line(FILE* log, int counter, int keep_limit, const std::string& line) {
+void process_line(ResultLog& log, int counter, int keep_limit, const std::string& line) {
     PurgeLine fields;
     split_purge_line(line, &fields);
     std::string read = format("ItemId [%s], RevId [%s], Name[%s], Type[%s]\n", fields.item_id.c_str(),
                               fields.rev_id.c_str(), fields.dataset_name.c_str(), fields.dataset_type.c_str());
-    std::fputs(read.c_str(), log);
+    log.write(read);
     JOLV_TRACE("%s", read.c_str());
     int status = 0;
     tag_t item = NULLTAG;
@@ -135,7 +135,7 @@ void process_line(FILE* log, int counter, int keep_limit, const std::string& lin
 }
 
 // Reads the input in pieces of at most 199 characters until a piece shorter than 2 characters.
-void process_input(FILE* log, FILE* input, int keep_limit) {
+void process_input(ResultLog& log, FILE* input, int keep_limit) {
     JOLV_TRACE("Input file opened ...\n");
     for (int counter = 1;; ++counter) {
         char buffer[kLineBuffer] = {};
@@ -152,7 +152,7 @@ void process_input(FILE* log, FILE* input, int keep_limit) {
 enum class PurgeEnd { kBypassRefused, kInputNotOpened, kDone };
 
 // Steps after the log-in: the bypass, the input and the end lines.
-PurgeEnd purge_from_input(FILE* log, const char* input_file, int keep_limit) {
+PurgeEnd purge_from_input(ResultLog& log, const char* input_file, int keep_limit) {
     int status = 0;
     JOLV_TRACED_CALL(status, QDK_set_bypass(true));
     if (status != 0) {
@@ -233,13 +233,37 @@ void print_usage() {
     std::printf("For delimiter @ is mandatory!\n");
 }
 
-void print_general_log_information(FILE* log, const char* input_file, const char* log_file) {
+void print_general_log_information(ResultLog& log, const char* input_file, const char* log_file) {
     JOLV_FUNCTION_TRACE("print_general_log_information");
-    std::fprintf(log, "Logfile: %s - version: %s\n", kProgramName, kProgramVersion);
-    std::fprintf(log, "INPUT: %s\n", input_file);
-    std::fprintf(log, "LOGFILE: %s\n", log_file);
-    std::fprintf(log, "--------------------------------------------\n\n");
+    log.write(format("Logfile: %s - version: %s\n", kProgramName, kProgramVersion));
+    log.write(format("INPUT: %s\n", input_file));
+    log.write(format("LOGFILE: %s\n", log_file));
+    log.write("--------------------------------------------\n\n");
     JOLV_FUNCTION_EXIT();
+}
+
+bool ResultLog::open(const char* path) {
+    path_ = path;
+    file_.adopt(open_log(path));
+    return file_.is_open();
+}
+
+void ResultLog::write(const std::string& text, bool to_console_when_lost) {
+    if (file_.put(text) && file_.flush()) return;
+    report_failure();
+    if (to_console_when_lost) std::fputs(text.c_str(), stdout);
+}
+
+bool ResultLog::close() {
+    if (file_.close()) return true;
+    report_failure();
+    return false;
+}
+
+void ResultLog::report_failure() {
+    if (reported_) return;
+    reported_ = true;
+    jolv::log_file_not_written(path_, file_.error());
 }
 
 int run(int, char**) {
@@ -261,8 +285,8 @@ int run(int, char**) {
     const char* log_file = log_option ? log_option : kDefaultLogFile;
     std::printf("%s - version: %s\n", kProgramName, kProgramVersion);
     std::printf("Logfile is set to: %s\n", log_file);
-    FILE* log = open_log(log_file);
-    if (!log) {
+    ResultLog log;
+    if (!log.open(log_file)) {
         std::fprintf(stderr, "ERROR: unable to open logfile %s\n", log_file);
         return -1;
     }
@@ -272,17 +296,18 @@ int run(int, char**) {
         // Without a session nothing can be purged: the run ends here (the bypass is not tried).
         std::fputs("ERROR: unable to login\n", stderr);
         std::fputs("ERROR: unable to login\n", stdout);
-        std::fclose(log);
+        log.close();
         return 1;
     }
     PurgeEnd end = purge_from_input(log, input_file, keep_limit);
-    std::fclose(log);
+    const bool log_whole = log.close();
     if (end == PurgeEnd::kBypassRefused) return 1;
     JOLV_TRACED_CALL(status, JOLV_exit_qdk());
     JOLV_FUNCTION_EXIT();
     std::fflush(nullptr);
-    // Nothing was purged from an input that could not be read: a script must not see success.
-    std::exit(end == PurgeEnd::kInputNotOpened ? 1 : status);
+    // Nothing was purged from an input that could not be read, and a purge whose record is not whole is
+    // no success either: a script must not see one.
+    std::exit(end == PurgeEnd::kInputNotOpened || !log_whole ? 1 : status);
 }
 
 }  // namespace jolv::purge

@@ -4,6 +4,8 @@
 #pragma once
 #include <velmora/base.h>
 
+#include <jolv/jolv_whole_file.hpp>
+
 #include <cstdio>
 #include <string>
 
@@ -28,8 +30,27 @@ int keep_limit_of(const char* text);
 // Purges all but the newest keep_limit versions of the dataset; 0 or the failing call's status.
 int purge_dataset_revs_keep_limit(int keep_limit, tag_t dataset);
 
+// The result log, written through line by line. A line it cannot take goes to the console (the record of
+// the purge is not lost), and the first failure is reported once with the file's name and the reason.
+class ResultLog {
+public:
+    // Creates the log anew (a link in its place is not followed); false when it cannot be opened.
+    bool open(const char* path);
+    // The text to the log; to the console as well when the log could not take it.
+    void write(const std::string& text, bool to_console_when_lost = true);
+    // True when the log was written whole.
+    bool close();
+
+private:
+    void report_failure();
+
+    std::string path_;
+    jolv::WholeFile file_;
+    bool reported_ = false;
+};
+
 void print_usage();
-void print_general_log_information(FILE* log, const char* input_file, const char* log_file);
+void print_general_log_information(ResultLog& log, const char* input_file, const char* log_file);
 
 // The program (QDK_user_main): ends the process itself at its normal end.
 int run(int argc, char** argv);

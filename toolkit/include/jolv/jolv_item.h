@@ -34,6 +34,9 @@ namespace item {
 // The present time that JOLV_GetTime gives: the source's, or the system clock's again for null. Tests
 // hold a time with it.
 JOLV_API void set_time_source(void (*source)(date_s* now));
+// The default root's folder below the temporary directory (JOLV_getDefaultJobRoot), for a caller that
+// needs its name before it is made.
+constexpr const char* kDefaultJobFolder = "/job";
 }  // namespace item
 }  // namespace jolv
 #endif

@@ -1,0 +1,80 @@
+// The mail report writer on a stream that takes nothing (/dev/full, unbuffered, so every write fails when it
+// is made): the report ends with 22301 at the first write that failed, and the template lines after it are
+// not substituted, so the files their keywords would export are not exported.
+#include <velmora/dsk.h>
+#include <velmora/testing.h>
+#include <velmora/wkf.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "mail_report_fixture.hpp"
+
+namespace {
+
+constexpr int kMailCannotGoOut = 22301;
+
+class WriterOnAFullStream : public jolvtest::MailReportTest {
+protected:
+    // A stream on /dev/full whose every write fails at once; a plain file of the test otherwise.
+    std::FILE* stream(bool full, const char* name) {
+        std::FILE* f = full ? std::fopen("/dev/full", "w") : std::fopen(work.file(name).c_str(), "w");
+        if (f && full) std::setvbuf(f, nullptr, _IONBF, 0);
+        return f;
+    }
+    // Exports PDF files into the mail's folder; the target "Doc" holds "a.pdf".
+    void export_doc() {
+        const char* row = "PDF;PDF_Reference";
+        VT_set_preference("JOLV_AH_SEND_MAIL_EXPORT", 1, &row);
+        folder = out.path() + "/send_mail_anna_1/";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        mail.szBaseDir = folder.c_str();
+        zip = work.file("mail.7z");
+        mail.szZipFile = zip.c_str();
+        mail.szExportPreference = "JOLV_AH_SEND_MAIL_EXPORT";
+        tag_t ds = dataset("PDF", "Doc");
+        VT_add_dataset_ref(ds, "PDF_Reference", DSK_PART_OF, file_object("a.pdf", "pdf"));
+        VT_attach(root, ds, WKF_target_attachment);
+    }
+    static bool exists(const std::string& path) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0;
+    }
+    jolvtest::TempDir out;
+    std::string folder, zip;
+};
+
+TEST_F(WriterOnAFullStream, TheFirstFailedWriteEndsTheReport) {
+    export_doc();
+    const tag_t tpl = template_dataset("first line\n$TARGET(PDF){ATTACH_FILES}\n");
+    struct Case {
+        const char* what;
+        int type;
+        const char* comments;
+        bool full_body, full_list;
+        bool exported;  // the template's second line ran
+    } cases[] = {
+        {"the header", kReportReview, nullptr, true, false, false},
+        {"the comments", kReportCustom, "\nplease look", true, false, false},
+        {"a template line", kReportCustom, nullptr, true, false, false},
+        {"the attachment list", kReportCustom, nullptr, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::FILE* body = stream(c.full_body, "body.txt");
+        std::FILE* list = stream(c.full_list, "list.txt");
+        ASSERT_TRUE(body && list);
+        bool attached = false;
+        EXPECT_EQ(JOLV_write_report(mail, body, list, c.comments, c.type, tpl, "tpl", &attached), kMailCannotGoOut);
+        std::fclose(body);
+        std::fclose(list);
+        EXPECT_EQ(exists(folder + "Doc/a.pdf"), c.exported) << "a keyword after the failed write exported its file";
+        JOLV_free_mail_caches(&mail);
+    }
+}
+
+}  // namespace
