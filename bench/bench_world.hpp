@@ -1,7 +1,8 @@
 // The worlds the structure benchmarks run on: a clean stand-in with the user "anna" logged in, private
 // configuration and temporary folders, and a released BOM (a top revision with N children of two
 // children each) or an item with many revisions. Each benchmark iteration runs on a world built afresh
-// (not timed), and reports the platform calls its run made per line or per revision.
+// (not timed), and reports the platform calls its run made per line or per revision. Every benchmark
+// runs at two sizes (JOLV_BENCHMARK_AT_TWO_SIZES).
 #pragma once
 #include <velmora/art.h>
 #include <velmora/hpa.h>
@@ -36,6 +37,12 @@ inline std::string bench_dir() {
     return path;
 }
 
+// The default log levels, the console kept quiet.
+inline void quiet_log() {
+    JOLV_SetLogLevel(4);
+    JOLV_SetLogLevelStdOut(9);
+}
+
 struct World {
     tag_t user = 0, job = 0, root = 0, view = 0;
     std::string dir;
@@ -47,8 +54,7 @@ struct World {
         setenv("JOLV_CONFIG", dir.c_str(), 1);
         setenv("TEMP", dir.c_str(), 1);
         setenv("VL_TMP_DIR", dir.c_str(), 1);
-        JOLV_SetLogLevel(4);  // the default levels, the console kept quiet
-        JOLV_SetLogLevelStdOut(9);
+        quiet_log();
         VT_reset();
         VT_define_standard_model();
         VT_seed_text_dataset_type();
@@ -123,9 +129,6 @@ struct Bom : World {
 // The lines of the structure of n children.
 inline double bom_lines(int n) { return 3.0 * n + 1; }
 
-// Runs `run` once per iteration on a world that `make` builds afresh (not timed) and reports the
-// platform calls of the last run per line (or revision: `units` of the world) as "calls_per_line", and
-// per run as "calls".
 // Pushes the world just built out of the processor's caches: a run starts from memory at every size, as
 // the server's does on a structure it loaded a while before, instead of from a cache that building a
 // small world left warm.
@@ -136,6 +139,9 @@ inline void evict_caches() {
     benchmark::ClobberMemory();
 }
 
+// Runs `run` once per iteration on a world that `make` builds afresh (not timed) and reports the
+// platform calls of the last run per line (or revision: `units` of the world) as "calls_per_line", and
+// per run as "calls".
 template <class Make, class Run>
 void measure(benchmark::State& state, Make make, Run run, double units) {
     long calls = 0;
@@ -154,4 +160,19 @@ void measure(benchmark::State& state, Make make, Run run, double units) {
     state.counters["calls"] = static_cast<double>(calls);
 }
 
+// measure() on a world of the type W that build(n) makes afresh at the benchmark's size n: run(world, n) is
+// timed, and the calls are reported per unit of n.
+template <class W, class Run>
+void measure_built(benchmark::State& state, Run run) {
+    W world;
+    const int n = static_cast<int>(state.range(0));
+    measure(state, [&] { world.build(n); }, [&] { run(world, n); }, n);
+}
+
 }  // namespace jolvbench
+
+// Registers the benchmark at a small and a large size. The small size runs more often: its runs are short,
+// and a ratio is only as steady as its divisor.
+#define JOLV_BENCHMARK_AT_TWO_SIZES(name, small, large)                             \
+    BENCHMARK(name)->Arg(small)->Iterations(30)->Unit(benchmark::kMillisecond);     \
+    BENCHMARK(name)->Arg(large)->Iterations(3)->Unit(benchmark::kMillisecond)

@@ -75,13 +75,9 @@ void BM_BomViewXmlExport(benchmark::State& state) {
 
 }  // namespace
 
-// The small size runs more often: its runs are short, and a ratio is only as steady as its divisor.
-#define JOLV_BOM_BENCHMARK(name)                                                        \
-    BENCHMARK(name)->Arg(200)->Iterations(30)->Unit(benchmark::kMillisecond);          \
-    BENCHMARK(name)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)
-JOLV_BOM_BENCHMARK(BM_PackAndResequenceBom);
-JOLV_BOM_BENCHMARK(BM_BomChildStatusCheck);
-JOLV_BOM_BENCHMARK(BM_BomPrecisionCheck);
-JOLV_BOM_BENCHMARK(BM_CreateSnapshot);
-JOLV_BOM_BENCHMARK(BM_QuantityRecount);
-JOLV_BOM_BENCHMARK(BM_BomViewXmlExport);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_PackAndResequenceBom, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_BomChildStatusCheck, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_BomPrecisionCheck, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_CreateSnapshot, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_QuantityRecount, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_BomViewXmlExport, 200, 2000);

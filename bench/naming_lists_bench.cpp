@@ -38,19 +38,14 @@ struct Children : World {
 };
 
 void BM_SeqNumbersExisting(benchmark::State& state) {
-    Children world;
-    const int n = static_cast<int>(state.range(0));
-    jolvbench::measure(
-        state, [&] { world.build(n); },
-        [&] {
-            char** numbers = nullptr;
-            const int count = static_cast<int>(world.children.size());
-            int status = JOLV_ask_seq_numbers(world.parent, count, world.children.data(), &numbers);
-            if (status != 0 || !numbers) state.SkipWithError("no numbers");
-            for (int i = 0; numbers && i < count; ++i) HPA_free(numbers[i]);
-            HPA_free(numbers);
-        },
-        n);
+    jolvbench::measure_built<Children>(state, [&](Children& world, int) {
+        char** numbers = nullptr;
+        const int count = static_cast<int>(world.children.size());
+        int status = JOLV_ask_seq_numbers(world.parent, count, world.children.data(), &numbers);
+        if (status != 0 || !numbers) state.SkipWithError("no numbers");
+        for (int i = 0; numbers && i < count; ++i) HPA_free(numbers[i]);
+        HPA_free(numbers);
+    });
 }
 
 // An item-revision list of n entries over n / 2 item texts, each standing twice (apart).
@@ -65,8 +60,7 @@ std::string item_rev_list(int n) {
 void BM_ReadItemRevList(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = item_rev_list(n);
-    JOLV_SetLogLevel(4);
-    JOLV_SetLogLevelStdOut(9);
+    jolvbench::quiet_log();
     for (auto _ : state) {
         int count = 0;
         char **items = nullptr, **levels = nullptr;
@@ -87,8 +81,5 @@ void BM_ReadItemRevList(benchmark::State& state) {
 
 }  // namespace
 
-// The small size runs more often: its runs are short, and a ratio is only as steady as its divisor.
-BENCHMARK(BM_SeqNumbersExisting)->Arg(200)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SeqNumbersExisting)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadItemRevList)->Arg(2000)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadItemRevList)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_SeqNumbersExisting, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_ReadItemRevList, 2000, 20000);

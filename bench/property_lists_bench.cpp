@@ -36,19 +36,14 @@ struct Paths : World {
 };
 
 void BM_ObjectPathRows(benchmark::State& state) {
-    Paths world;
-    const int n = static_cast<int>(state.range(0));
-    jolvbench::measure(
-        state, [&] { world.build(n); },
-        [&] {
-            jolv::objpath::ObjectPathRows rows;
-            const std::string path = "PRIM2SEC:ROMB_specification->PRIM2SEC:ROMB_reference;;;";
-            std::vector<tag_t> found;
-            int status = rows.parse({path, path}, "rows");
-            if (status == 0) status = rows.objects_from(world.start_object, "rows", false, &found);
-            if (status != 0 || found.size() != static_cast<size_t>(n) + 1) state.SkipWithError("not the objects built");
-        },
-        n);
+    jolvbench::measure_built<Paths>(state, [&](Paths& world, int n) {
+        jolv::objpath::ObjectPathRows rows;
+        const std::string path = "PRIM2SEC:ROMB_specification->PRIM2SEC:ROMB_reference;;;";
+        std::vector<tag_t> found;
+        int status = rows.parse({path, path}, "rows");
+        if (status == 0) status = rows.objects_from(world.start_object, "rows", false, &found);
+        if (status != 0 || found.size() != static_cast<size_t>(n) + 1) state.SkipWithError("not the objects built");
+    });
 }
 
 // The item "P-1" in the project "P-1" with n folders; the property "pf" has the rows "pf;Folder" twice.
@@ -80,25 +75,16 @@ int ask_tags(HKS_function_t getter, tag_t object, const char* prop, ...) {
 }
 
 void BM_ProjectFolders(benchmark::State& state) {
-    ProjectWorld world;
-    const int n = static_cast<int>(state.range(0));
-    jolvbench::measure(
-        state, [&] { world.build(n); },
-        [&] {
-            int count = 0;
-            tag_t* objects = nullptr;
-            int status = ask_tags(JOLV_RTP_ProjectFolders, world.item, "pf", NULLTAG, &count, &objects);
-            if (status != 0 || count != n) state.SkipWithError("not the folders built");
-            HPA_free(objects);
-        },
-        n);
+    jolvbench::measure_built<ProjectWorld>(state, [&](ProjectWorld& world, int n) {
+        int count = 0;
+        tag_t* objects = nullptr;
+        int status = ask_tags(JOLV_RTP_ProjectFolders, world.item, "pf", NULLTAG, &count, &objects);
+        if (status != 0 || count != n) state.SkipWithError("not the folders built");
+        HPA_free(objects);
+    });
 }
 
 }  // namespace
 
-// The small size runs more often: its runs are short, and a ratio is only as steady as its divisor.
-#define JOLV_LIST_BENCHMARK(name)                                                      \
-    BENCHMARK(name)->Arg(200)->Iterations(30)->Unit(benchmark::kMillisecond);          \
-    BENCHMARK(name)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)
-JOLV_LIST_BENCHMARK(BM_ObjectPathRows);
-JOLV_LIST_BENCHMARK(BM_ProjectFolders);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_ObjectPathRows, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_ProjectFolders, 200, 2000);

@@ -52,16 +52,12 @@ struct ManyRevisions : World {
 };
 
 void BM_ItemRename(benchmark::State& state) {
-    ManyRevisions world;
-    const int revisions = static_cast<int>(state.range(0));
-    jolvbench::measure(
-        state, [&] { world.build(revisions); },
-        [&] { benchmark::DoNotOptimize(JOLV_HandlerReName(world.item, "R-2", "", "")); }, revisions);
+    jolvbench::measure_built<ManyRevisions>(state, [](ManyRevisions& world, int) {
+        benchmark::DoNotOptimize(JOLV_HandlerReName(world.item, "R-2", "", ""));
+    });
 }
 
 }  // namespace
 
-BENCHMARK(BM_StatusManager)->Arg(200)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StatusManager)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ItemRename)->Arg(20)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ItemRename)->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_StatusManager, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_ItemRename, 20, 200);

@@ -27,8 +27,7 @@ struct Volumes {
         for (int i = 0; i < n; i += 2) site += "access V1 GROUP g" + std::to_string(i) + "\n";
         const std::string path = dir + "/volumes.cfg";
         std::ofstream(path) << site;
-        JOLV_SetLogLevel(4);
-        JOLV_SetLogLevelStdOut(9);
+        jolvbench::quiet_log();
         VT_reset();
         VT_site seeded;
         VT_seed_site(path.c_str(), &seeded);
@@ -43,20 +42,13 @@ std::FILE* quiet() {
 }
 
 void BM_ListVolumeAccess(benchmark::State& state) {
-    Volumes world;
-    const int n = static_cast<int>(state.range(0));
-    jolvbench::measure(
-        state, [&] { world.build(n); },
-        [&] {
-            jolv::volumes::Report report("", quiet());
-            jolv::volumes::list_volumes(world.output, true, &report);
-            if (report.result() != 0) state.SkipWithError("the listing failed");
-        },
-        n);
+    jolvbench::measure_built<Volumes>(state, [&](Volumes& world, int) {
+        jolv::volumes::Report report("", quiet());
+        jolv::volumes::list_volumes(world.output, true, &report);
+        if (report.result() != 0) state.SkipWithError("the listing failed");
+    });
 }
 
 }  // namespace
 
-// The small size runs more often: its runs are short, and a ratio is only as steady as its divisor.
-BENCHMARK(BM_ListVolumeAccess)->Arg(100)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListVolumeAccess)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_ListVolumeAccess, 100, 1000);

@@ -44,41 +44,50 @@ struct Team : World {
 };
 
 void BM_MailRecipients(benchmark::State& state) {
-    Team world;
-    const int n = static_cast<int>(state.range(0));
-    jolvbench::measure(
-        state, [&] { world.build(n); },
-        [&] {
-            RecipientList addresses{0, nullptr};
-            RecipientTagList tags{0, nullptr};
-            int status = JOLV_create_recipient_lists(&addresses, &tags);
-            if (status == 0) status = JOLV_process_lov_recipient("addresses", &addresses, &tags);
-            if (status == 0) status = JOLV_process_group_recipient(world.team, &addresses, &tags);
-            if (status != 0 || addresses.count != n) state.SkipWithError("the recipients are not as built");
-            JOLV_free_recipient_lists(&addresses, &tags);
-        },
-        n);
+    jolvbench::measure_built<Team>(state, [&](Team& world, int n) {
+        RecipientList addresses{0, nullptr};
+        RecipientTagList tags{0, nullptr};
+        int status = JOLV_create_recipient_lists(&addresses, &tags);
+        if (status == 0) status = JOLV_process_lov_recipient("addresses", &addresses, &tags);
+        if (status == 0) status = JOLV_process_group_recipient(world.team, &addresses, &tags);
+        if (status != 0 || addresses.count != n) state.SkipWithError("the recipients are not as built");
+        JOLV_free_recipient_lists(&addresses, &tags);
+    });
 }
 
-// n targets T<i>, each the primary of ROMB_reference relations to R<i> and R<i+1> (so each R but the
-// first and the last is reached twice); every fourth R is a reference attachment already.
-struct Related : World {
-    std::vector<tag_t> targets, related;
-    void build(int n) {
+// A chain of n + 1 folders <chain><i> (every fourth a reference attachment already) and n targets
+// <target><i>, each related by ROMB_reference to the chain's i and i + 1 (so each folder of the chain but the
+// first and the last is reached twice): as their primary, or as their secondary.
+struct Chain : World {
+    std::vector<tag_t> chain;
+    void build_chain(int n, const char* chain_name, const char* target_name, bool targets_are_primaries) {
         start();
-        targets.clear();
-        related.clear();
+        chain.clear();
         for (int i = 0; i <= n; ++i)
-            related.push_back(grant(VT_create_workspace_object("Folder", ("R" + std::to_string(i)).c_str())));
+            chain.push_back(grant(VT_create_workspace_object("Folder", (chain_name + std::to_string(i)).c_str())));
         for (int i = 0; i < n; ++i) {
-            tag_t target = grant(VT_create_workspace_object("Folder", ("T" + std::to_string(i)).c_str()));
-            VT_relate(target, related[static_cast<size_t>(i)], "ROMB_reference");
-            VT_relate(target, related[static_cast<size_t>(i) + 1], "ROMB_reference");
+            tag_t target = grant(VT_create_workspace_object("Folder", (target_name + std::to_string(i)).c_str()));
+            for (size_t k : {static_cast<size_t>(i), static_cast<size_t>(i) + 1}) {
+                if (targets_are_primaries) {
+                    VT_relate(target, chain[k], "ROMB_reference");
+                } else {
+                    VT_relate(chain[k], target, "ROMB_reference");
+                }
+            }
             VT_attach(root, target, WKF_target_attachment);
-            targets.push_back(target);
         }
-        for (int i = 0; i <= n; i += 4) VT_attach(root, related[static_cast<size_t>(i)], WKF_reference_attachment);
+        for (int i = 0; i <= n; i += 4) VT_attach(root, chain[static_cast<size_t>(i)], WKF_reference_attachment);
     }
+};
+
+// The targets T<i>, primaries of R<i> and R<i+1>.
+struct Related : Chain {
+    void build(int n) { build_chain(n, "R", "T", true); }
+};
+
+// The same world seen from the other end: the targets R<i>, secondaries of T<i> and T<i+1>.
+struct Primaries : Chain {
+    void build(int n) { build_chain(n, "T", "R", false); }
 };
 
 int action(World& w, WKF_action_handler_t handler, std::initializer_list<const char*> arguments) {
@@ -86,47 +95,20 @@ int action(World& w, WKF_action_handler_t handler, std::initializer_list<const c
     return handler({w.root, kComplete, list.get()});
 }
 
-void BM_AttachRelatedObjects(benchmark::State& state) {
-    Related world;
-    const int n = static_cast<int>(state.range(0));
-    jolvbench::measure(
-        state, [&] { world.build(n); },
-        [&] {
-            if (action(world, JOLV_AH_attachRelatedObjects, {"-path=PRIM2SEC:ROMB_reference"}) != 0)
-                state.SkipWithError("the handler failed");
-        },
-        n);
+// Runs the handler with the arguments on the world W at the benchmark's size.
+template <class W>
+void measure_handler(benchmark::State& state, WKF_action_handler_t handler, std::initializer_list<const char*> arguments) {
+    jolvbench::measure_built<W>(state, [&](W& world, int) {
+        if (action(world, handler, arguments) != 0) state.SkipWithError("the handler failed");
+    });
 }
 
-// The same world seen from the other end: the targets R<i> (every fourth attached as a reference
-// already) and their primaries T<i-1>, T<i>.
-struct Primaries : Related {
-    void build(int n) {
-        start();
-        targets.clear();
-        related.clear();
-        for (int i = 0; i <= n; ++i)
-            related.push_back(grant(VT_create_workspace_object("Folder", ("T" + std::to_string(i)).c_str())));
-        for (int i = 0; i < n; ++i) {
-            tag_t target = grant(VT_create_workspace_object("Folder", ("R" + std::to_string(i)).c_str()));
-            VT_relate(related[static_cast<size_t>(i)], target, "ROMB_reference");
-            VT_relate(related[static_cast<size_t>(i) + 1], target, "ROMB_reference");
-            VT_attach(root, target, WKF_target_attachment);
-        }
-        for (int i = 0; i <= n; i += 4) VT_attach(root, related[static_cast<size_t>(i)], WKF_reference_attachment);
-    }
-};
+void BM_AttachRelatedObjects(benchmark::State& state) {
+    measure_handler<Related>(state, JOLV_AH_attachRelatedObjects, {"-path=PRIM2SEC:ROMB_reference"});
+}
 
 void BM_AttachPrimaryRelatedObjects(benchmark::State& state) {
-    Primaries world;
-    const int n = static_cast<int>(state.range(0));
-    jolvbench::measure(
-        state, [&] { world.build(n); },
-        [&] {
-            if (action(world, JOLV_AH_AttachPrimary, {"-relation=ROMB_reference"}) != 0)
-                state.SkipWithError("the handler failed");
-        },
-        n);
+    measure_handler<Primaries>(state, JOLV_AH_AttachPrimary, {"-relation=ROMB_reference"});
 }
 
 // n items P<i> with the revisions A and B; every B is a target, every A (without status) its candidate.
@@ -143,24 +125,12 @@ struct EarlierRevisions : World {
 };
 
 void BM_ReleasePrevItemRev(benchmark::State& state) {
-    EarlierRevisions world;
-    const int n = static_cast<int>(state.range(0));
-    jolvbench::measure(
-        state, [&] { world.build(n); },
-        [&] {
-            if (action(world, JOLV_AH_release_previous_itemrevisions, {"-status=$NONE"}) != 0)
-                state.SkipWithError("the handler failed");
-        },
-        n);
+    measure_handler<EarlierRevisions>(state, JOLV_AH_release_previous_itemrevisions, {"-status=$NONE"});
 }
 
 }  // namespace
 
-// The small size runs more often: its runs are short, and a ratio is only as steady as its divisor.
-#define JOLV_LIST_BENCHMARK(name)                                                      \
-    BENCHMARK(name)->Arg(200)->Iterations(30)->Unit(benchmark::kMillisecond);          \
-    BENCHMARK(name)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)
-JOLV_LIST_BENCHMARK(BM_MailRecipients);
-JOLV_LIST_BENCHMARK(BM_AttachRelatedObjects);
-JOLV_LIST_BENCHMARK(BM_AttachPrimaryRelatedObjects);
-JOLV_LIST_BENCHMARK(BM_ReleasePrevItemRev);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_MailRecipients, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_AttachRelatedObjects, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_AttachPrimaryRelatedObjects, 200, 2000);
+JOLV_BENCHMARK_AT_TWO_SIZES(BM_ReleasePrevItemRev, 200, 2000);

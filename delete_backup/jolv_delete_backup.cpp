@@ -9,6 +9,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_staged_folder.hpp>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -251,39 +252,6 @@ bool make_folders(const std::string& path) {
     return is_directory(path);
 }
 
-// A private folder beside the backup files (a new name of mkdtemp, mode 0700), where one file is exported before
-// it takes its name; removed with that file on every path.
-class ScratchFolder {
-public:
-    ScratchFolder() = default;
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() { remove(); }
-
-    // False with errno when no folder could be made.
-    bool make(const std::string& parent, const std::string& file_name) {
-        std::string pattern = parent + "/.backup.XXXXXX";
-        if (!mkdtemp(&pattern[0])) return false;
-        folder_ = pattern;
-        file_ = folder_ + "/" + file_name;
-        return true;
-    }
-    const std::string& file() const { return file_; }
-    // Removes what is left: the file (a cut one the export may have left, or one not renamed) and the folder.
-    void remove() {
-        if (folder_.empty()) return;
-        const int reason = errno;
-        ::unlink(file_.c_str());
-        ::rmdir(folder_.c_str());
-        folder_.clear();
-        errno = reason;
-    }
-
-private:
-    std::string folder_;
-    std::string file_;
-};
-
 // The backup file could not be made or written whole: its error line, and the refusal of a path that
 // cannot be made.
 int refuse_file(const std::string& path, int reason) {
@@ -321,23 +289,26 @@ int export_to(tag_t reference, const std::string& path, int* reason) {
     return status;
 }
 
-// Exports the file whole into the folder under the first free name (*path): first into a private folder, then
-// renamed over the name taken; nothing is left under any name when a step fails.
+// Exports the file whole into the folder under the first free name (*path): first into a private folder beside
+// the backup files (".backup.XXXXXX" of mkdtemp, mode 0700), then renamed over the name taken; nothing is left
+// under any name when a step fails, and the private folder, with what the export left in it, is removed on
+// every path.
 int export_whole(tag_t reference, const std::string& folder, const std::string& name, std::string* path) {
     *path = folder + "/" + name;
     if (path->size() > kMaxFolderPath) return refuse_folder(*path);
-    ScratchFolder scratch;
-    if (!scratch.make(folder, name)) return refuse_file(*path, errno);
+    jolv::PrivateFolder scratch;
+    if (!scratch.make_temporary(folder + "/.backup.")) return refuse_file(*path, errno);
+    const std::string exported = scratch.take_in(name);
     int status = 0;
     int reason = 0;
-    JOLV_TRACED_CALL(status, export_to(reference, scratch.file(), &reason));
+    JOLV_TRACED_CALL(status, export_to(reference, exported, &reason));
     if (status != 0) {
         jolv::log_file_not_written(*path, reason);
         return status;
     }
     status = take_free_name(folder, name, path);
     if (status != 0) return status;
-    if (std::rename(scratch.file().c_str(), path->c_str()) != 0) {
+    if (std::rename(exported.c_str(), path->c_str()) != 0) {
         reason = errno;
         ::unlink(path->c_str());
         return refuse_file(*path, reason);

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "test_env.hpp"
+#include "time_zone.hpp"
 
 using jolvtest::read_file;
 using jolvtest::TempDir;
@@ -292,20 +293,7 @@ TEST_F(LoggerTest, TimestampSwitchStampsEveryLine) {
 // The stamp is the UTC time of the line's writing, year first (the process's time zone is nine hours off
 // UTC, so a local time shows); any second read between just before and just after the line is accepted.
 TEST_F(LoggerTest, StampIsTheUtcTimeOfTheLine) {
-    // The process's time zone is given back however the test ends.
-    struct ZoneBack {
-        const char* old = std::getenv("TZ");
-        std::string saved = old ? old : "";
-        ~ZoneBack() {
-            if (old)
-                setenv("TZ", saved.c_str(), 1);
-            else
-                unsetenv("TZ");
-            tzset();
-        }
-    } zoneBack;
-    setenv("TZ", "JST-9", 1);
-    tzset();
+    const jolvtest::TimeZone zone("JST-9");  // given back however the test ends
     auto utc_stamp = [](std::time_t t) {
         std::tm tm{};
         gmtime_r(&t, &tm);

@@ -2,7 +2,6 @@
 // it, published at once or withdrawn without a trace, and never at the cost of another writer's folder.
 #include <jolv/jolv_staged_folder.hpp>
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,10 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "file_tree.hpp"
+#include "release.hpp"
 #include "test_env.hpp"
 
 using jolvtest::read_file;
@@ -24,15 +24,8 @@ using jolvtest::write_file;
 
 namespace {
 
-std::set<std::string> names_in(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
+using jolvtest::names_in;
+using Names = std::vector<std::string>;  // sorted
 
 bool write_whole(jolv::StagedFolder& folder, const std::string& path, const std::string& text) {
     jolv::WholeFile file;
@@ -47,14 +40,14 @@ TEST(StagedFolder, TheClaimStaysEmptyUntilEveryFileShowsAtOnce) {
     EXPECT_EQ(folder.path(), run);
     ASSERT_TRUE(write_whole(folder, run + "/a.job", "-typ=A\n"));
     ASSERT_TRUE(write_whole(folder, run + "/options.txt", "opts"));
-    EXPECT_EQ(names_in(run), std::set<std::string>{}) << "a peer sees no file in the making";
-    const std::set<std::string> beside = names_in(dir.path());
+    EXPECT_EQ(names_in(run), Names{}) << "a peer sees no file in the making";
+    const Names beside = names_in(dir.path());
     ASSERT_EQ(beside.size(), 2u);
     EXPECT_EQ(beside.begin()->rfind(".run.", 0), 0u) << *beside.begin() << ": hidden, named after the folder";
 
     ASSERT_TRUE(folder.publish()) << std::strerror(errno);
-    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"run"}) << "nothing private is left";
-    EXPECT_EQ(names_in(run), (std::set<std::string>{"a.job", "options.txt"}));
+    EXPECT_EQ(names_in(dir.path()), Names{"run"}) << "nothing private is left";
+    EXPECT_EQ(names_in(run), (Names{"a.job", "options.txt"}));
     EXPECT_EQ(read_file(run + "/a.job"), "-typ=A\n");
     EXPECT_EQ(read_file(run + "/options.txt"), "opts");
     EXPECT_FALSE(folder.made());
@@ -80,7 +73,7 @@ TEST(StagedFolder, AFolderGivenUpLeavesNothing) {
                 EXPECT_EQ(folder.path(), "");
             }
         }
-        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{});
+        EXPECT_EQ(names_in(dir.path()), Names{});
     }
 }
 
@@ -110,8 +103,8 @@ TEST(StagedFolder, RefusalsMakeNothingAndLeaveWhatIsThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.plant();
-        const std::set<std::string> before = names_in(dir.path());
-        const std::set<std::string> inside = names_in(run);
+        const Names before = names_in(dir.path());
+        const Names inside = names_in(run);
         jolv::StagedFolder folder;
         errno = 0;
         EXPECT_FALSE(folder.create(c.folder, 0755));
@@ -154,7 +147,7 @@ TEST(StagedFolder, AClaimFilledByAnotherIsNotPublishedOver) {
     write_file(run + "/a.job", "another's");
     EXPECT_FALSE(folder.publish());
     EXPECT_TRUE(errno == ENOTEMPTY || errno == EEXIST) << std::strerror(errno);
-    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"run"});
+    EXPECT_EQ(names_in(dir.path()), Names{"run"});
     EXPECT_EQ(read_file(run + "/a.job"), "another's");
 }
 
@@ -167,26 +160,20 @@ TEST(StagedFolder, ProcessesClaimingOneNameLeaveOneWholeFolder) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string parent = dir.file("r" + std::to_string(round)), run = parent + "/run";
         ASSERT_EQ(mkdir(parent.c_str(), 0755), 0);
-        int gate[2];
-        ASSERT_EQ(pipe(gate), 0);
+        jolvtest::Release release;  // every process let go at once
+        ASSERT_TRUE(release.ready());
         std::vector<pid_t> children;
         for (int p = 0; p < kProcesses; ++p) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                close(gate[1]);
-                char go;
-                (void)!read(gate[0], &go, 1);  // every process released at once
+            children.push_back(jolvtest::start_on(release, [&run, p] {
                 jolv::StagedFolder folder;
-                if (!folder.create(run, 0755)) _exit(errno == EEXIST ? 1 : 2);
+                if (!folder.create(run, 0755)) return errno == EEXIST ? 1 : 2;
                 const std::string text(64 * 1024, static_cast<char>('a' + p));
                 const bool whole = write_whole(folder, run + "/a.job", text) &&
                                    write_whole(folder, run + "/options.txt", std::to_string(p));
-                _exit(whole && folder.publish() ? 0 : 3);
-            }
-            children.push_back(pid);
+                return whole && folder.publish() ? 0 : 3;
+            }));
         }
-        close(gate[0]);
-        close(gate[1]);
+        release.go();
         int published = 0, refused = 0;
         for (pid_t pid : children) {
             int status = 0;
@@ -199,8 +186,8 @@ TEST(StagedFolder, ProcessesClaimingOneNameLeaveOneWholeFolder) {
         }
         EXPECT_EQ(published, 1);
         EXPECT_EQ(refused, kProcesses - 1);
-        EXPECT_EQ(names_in(parent), std::set<std::string>{"run"}) << "nothing private is left";
-        ASSERT_EQ(names_in(run), (std::set<std::string>{"a.job", "options.txt"}));
+        EXPECT_EQ(names_in(parent), Names{"run"}) << "nothing private is left";
+        ASSERT_EQ(names_in(run), (Names{"a.job", "options.txt"}));
         const int p = std::stoi(read_file(run + "/options.txt"));
         EXPECT_EQ(read_file(run + "/a.job"), std::string(64 * 1024, static_cast<char>('a' + p)))
             << "the job file of the process whose options are there";

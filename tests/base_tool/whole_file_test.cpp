@@ -2,14 +2,14 @@
 // that is renamed over the final one only when the file is whole.
 #include <jolv/jolv_whole_file.hpp>
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <set>
 #include <string>
+#include <vector>
 
+#include "file_tree.hpp"
 #include "full_disk.hpp"
 #include "test_env.hpp"
 
@@ -18,15 +18,8 @@ using jolvtest::TempDir;
 
 namespace {
 
-std::set<std::string> names_in(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
+using jolvtest::names_in;
+using Names = std::vector<std::string>;  // sorted
 
 // A small file is buffered whole: the write answers well, the disk's refusal comes at the close.
 TEST(WholeFile, AFileCutAtCloseOrAtAWriteIsAFailureWithItsReason) {
@@ -84,20 +77,20 @@ TEST(StagedFile, TheFinalNameShowsOnlyAWholeFileAndNothingPrivateIsLeft) {
         EXPECT_EQ(staged.error(), EFBIG);
     }
     EXPECT_EQ(read_file(final_path), "earlier\n") << "a cut file never replaces the earlier one";
-    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"list.txt"});
+    EXPECT_EQ(names_in(dir.path()), Names{"list.txt"});
     {
         jolv::StagedFile staged;
         ASSERT_TRUE(staged.open(final_path));
         staged.file().put("given up\n");
     }
     EXPECT_EQ(read_file(final_path), "earlier\n") << "an abandoned file leaves the final name alone";
-    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"list.txt"});
+    EXPECT_EQ(names_in(dir.path()), Names{"list.txt"});
     jolv::StagedFile staged;
     ASSERT_TRUE(staged.open(final_path));
     staged.file().put("whole\n");
     EXPECT_TRUE(staged.commit());
     EXPECT_EQ(read_file(final_path), "whole\n");
-    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"list.txt"});
+    EXPECT_EQ(names_in(dir.path()), Names{"list.txt"});
 }
 
 // A link planted at the final name is replaced, never written through.
@@ -154,7 +147,7 @@ TEST(StagedFile, ConcurrentWritersOfOneNameLeaveAWholeFileOfOne) {
         const int writer = std::stoi(first.substr(7));
         EXPECT_EQ(jolvtest::occurrences(content, first), 200 + 50 * writer) << "round " << round;
         EXPECT_EQ(content.size(), first.size() * static_cast<size_t>(200 + 50 * writer)) << "round " << round;
-        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"shared.txt"}) << "round " << round;
+        EXPECT_EQ(names_in(dir.path()), Names{"shared.txt"}) << "round " << round;
     }
 }
 

@@ -49,6 +49,15 @@ protected:
         in_projects(f, {p});
         return f;
     }
+    // The item P-100 in the one project of the id, which holds the one folder; pf lists its folders.
+    VT_item_t pump_with_one_folder(const char* project_id, const char* folder) {
+        tag_t mine = project(project_id);
+        VT_item_t item = VT_build_item("Widget", "P-100", "Pump", "A");
+        in_projects(item.item, {mine});
+        folder_in(folder, mine);
+        configure({"pf;Folder"}, nullptr);
+        return item;
+    }
     std::vector<tag_t> ask(const char* prop, tag_t object) {
         jolvtest::TagsValue v = ask_tags("Widget", prop, object);
         EXPECT_EQ(v.status, 0) << prop;
@@ -100,11 +109,7 @@ TEST_F(ProjectFolders, DefaultMatcherNamesTheProjectByItemId) {
 void held_time(date_s* now) { *now = date_s{2026, 2, 7, 8, 9, 10}; }
 
 TEST_F(ProjectFolders, TheEnquiryIdIsTheUserNameAndTheLocalTime) {
-    tag_t mine = project("p-100");
-    VT_item_t item = VT_build_item("Widget", "P-100", "Pump", "A");
-    in_projects(item.item, {mine});
-    folder_in("f1", mine);
-    configure({"pf;Folder"}, nullptr);
+    VT_item_t item = pump_with_one_folder("p-100", "f1");
     jolv::item::set_time_source(held_time);
     EXPECT_EQ(ask("pf", item.item).size(), 1u);
     jolv::item::set_time_source(nullptr);
@@ -154,11 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MatcherCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ProjectFolders, FailingReadLeavesThePropertyEmptyForTheProcess) {
-    tag_t mine = project("P-100");
-    VT_item_t item = VT_build_item("Widget", "P-100", "Pump", "A");
-    in_projects(item.item, {mine});
-    folder_in("f", mine);
-    configure({"pf;Folder"}, nullptr);
+    VT_item_t item = pump_with_one_folder("P-100", "f");
     VT_fail_call("CFG_ask_value_count", 1, 1700);
     EXPECT_TRUE(ask("pf", item.item).empty());
     EXPECT_TRUE(ask("pf", item.item).empty());

@@ -15,7 +15,6 @@
 #include <velmora/testing_structure.h>
 #include <velmora/vlhost.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,21 +32,8 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-void held_time(date_s* now) { *now = date_s{2026, 11, 15, 10, 30, 5}; }  // 15 December 2026 10:30:05
-constexpr const char* kStamp = "20261215103005";
+constexpr const char* kStamp = jolvtest::kHeldDeleteStamp;
 constexpr const char* kLogTime = "2026-12-15 10:30:05";
-
-// Every name in the folder, hidden ones too (sorted; none for a folder that is not there).
-Texts names_in(const std::string& folder) {
-    Texts names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 int count_lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -68,7 +54,7 @@ protected:
         ASSERT_EQ(VLH_run_registration_exits(), 0) << log();
         const char* refs[] = {"file"};
         for (const char* type : {"CATPart", "catpart", "X"}) VT_define_dataset_type(type, nullptr, 0, 1, refs);
-        jolv::item::set_time_source(held_time);
+        jolv::item::set_time_source(jolvtest::held_delete_time);
         backup = dir.path() + "/B";
         set_backup(backup);
         blocks = VT_live_hpa_blocks();
@@ -78,10 +64,7 @@ protected:
         EXPECT_EQ(VT_live_hpa_blocks(), blocks) << "HPA blocks left behind";
     }
 
-    static void set_backup(const std::string& folder) {
-        const char* values[] = {folder.c_str()};
-        VT_set_preference("JOLV_DELBackupTopDirCentral", 1, values);
-    }
+    static void set_backup(const std::string& folder) { jolvtest::set_delete_backup_directory(folder.c_str()); }
     // The platform's delete of the object (its type named as the client names it).
     static int delete_object(const char* type, tag_t object) {
         return VLH_call_method(type, nullptr, "delete", object, object);
@@ -93,12 +76,7 @@ protected:
     }
     Texts backups() const { return jolvtest::files_below(backup); }
     std::string delete_log() const { return jolvtest::read_file(backup + "/delete_anna.log"); }
-    static Texts errors() {
-        Texts e;
-        for (int i = 0; i < VT_error_count(); ++i)
-            e.push_back(std::to_string(VT_error_code(i)) + ":" + (VT_error_text(i) ? VT_error_text(i) : ""));
-        return e;
-    }
+    static Texts errors() { return jolvtest::error_stack(); }
 
     std::string backup;
     long blocks = 0;
@@ -383,26 +361,14 @@ TEST_F(DeleteChecksTest, DeleteLogAndPathLengths) {
     EXPECT_EQ(jolvtest::files_below(linked), Texts{"/delete_anna.log"}) << "no file copied";
 }
 
-// The limit on the size of a file in the tests below a file-size limit: far above the test's own log.
-constexpr rlim_t kFileSizeLimit = 1 << 20;
+constexpr rlim_t kFileSizeLimit = jolvtest::kBackupFileSizeLimit;
 
 TEST_F(DeleteChecksTest, ABackupOrLogLineNotWrittenWholeKeepsTheDataset) {
     JOLV_SetDisableLocPrefCache(true);  // each case has a backup directory of its own
     const std::string copy = "/anna/big/" + std::string(kStamp) + "/big.bin";
     const std::string earlier(kFileSizeLimit, 'x');  // a delete log that takes no more line
-    const struct {
-        const char* label;
-        size_t file_size;       // of the dataset's file
-        bool full_log;          // the delete log already at the limit
-        int status;
-        std::string unwritten;  // the file the error line names, below the backup directory
-        bool copy_kept;         // the whole backup copy stays (its line could not be written)
-    } cases[] = {
-        {"a copy beyond the limit", 2 * kFileSizeLimit, false, 515183, copy, false},
-        {"a delete log at the limit", 10, true, 1, "/delete_anna.log", true},
-    };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : jolvtest::backups_over_the_limit(copy, "/delete_anna.log")) {
         SCOPED_TRACE(c.label);
         const std::string b = dir.path() + "/limited" + std::to_string(++n);
         set_backup(b);
@@ -433,17 +399,7 @@ TEST_F(DeleteChecksTest, ABackupOrLogLineNotWrittenWholeKeepsTheDataset) {
 TEST_F(DeleteChecksTest, ABackupOnAFullDiskKeepsTheDataset) {
     JOLV_SetDisableLocPrefCache(true);  // each case has a backup directory of its own
     const std::string copy = "/anna/kept/" + std::string(kStamp) + "/f.txt";
-    const struct {
-        const char* label;
-        const char* content;    // of the dataset's file
-        int status;
-        std::string unwritten;  // the file the error line names, below the backup directory
-        bool copy_kept;         // the whole (empty) copy stays: only its log line found no room
-    } cases[] = {
-        {"a copy that finds no room", "some text", 515183, copy, false},
-        {"an empty copy whose log line finds no room when it is flushed", "", 1, "/delete_anna.log", true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : jolvtest::backups_on_a_full_disk(copy, "/delete_anna.log")) {
         SCOPED_TRACE(c.label);
         jolvtest::SmallFileSystem disk(dir.path());
         if (!disk.available()) {
@@ -460,7 +416,7 @@ TEST_F(DeleteChecksTest, ABackupOnAFullDiskKeepsTheDataset) {
             << log();
         EXPECT_EQ(jolvtest::files_below(full), c.copy_kept ? (Texts{copy, "/delete_anna.log"}) : Texts{"/delete_anna.log"})
             << "no cut copy, nothing of the copy's own left";
-        EXPECT_EQ(names_in(full + "/anna/kept/" + kStamp), c.copy_kept ? Texts{"f.txt"} : Texts{})
+        EXPECT_EQ(jolvtest::names_in(full + "/anna/kept/" + kStamp), c.copy_kept ? Texts{"f.txt"} : Texts{})
             << "no private folder left";
         EXPECT_EQ(jolvtest::read_file(full + "/delete_anna.log"), "") << "no cut line";
         disk.free();

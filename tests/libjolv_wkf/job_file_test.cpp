@@ -9,7 +9,6 @@
 #include <velmora/testing_structure.h>
 #include <velmora/wkf.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,26 +27,19 @@
 #include <vector>
 
 #include "error_lines_only.hpp"
+#include "file_tree.hpp"
 #include "full_disk.hpp"
 #include "handler_fixture.hpp"
 #include "hpa_text.hpp"
 #include "jolv_job_files.hpp"
+#include "unwritten_job_file.hpp"
 
 namespace {
 
 using Texts = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;  // file name -> content
 
-Texts entries(const std::string& dir) {
-    Texts names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using jolvtest::names_in;
 
 // The folder name of the local time offset by seconds, with the user id.
 std::string run_folder_name(int offset) {
@@ -83,14 +75,14 @@ protected:
         return JOLV_AH_createJobFile({root, action, list.get()});
     }
     // The run folders of the destination.
-    Texts folders() const { return entries(dest); }
+    Texts folders() const { return names_in(dest); }
     // The files of the only run folder with their contents.
     Files files() const {
         Files out;
         const Texts runs = folders();
         EXPECT_EQ(runs.size(), 1u);
         if (runs.size() != 1) return out;
-        for (const std::string& f : entries(dest + "/" + runs[0]))
+        for (const std::string& f : names_in(dest + "/" + runs[0]))
             out[f] = jolvtest::read_file(dest + "/" + runs[0] + "/" + f);
         return out;
     }
@@ -152,7 +144,7 @@ TEST_F(JobFileTest, HandlerSettings) {
         EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, list.get()}), c.status);
         EXPECT_EQ(count_in_log(c.logged), before + 1);
         if (c.status) {
-            EXPECT_TRUE(entries(fresh.path()).empty()) << "nothing written";
+            EXPECT_TRUE(names_in(fresh.path()).empty()) << "nothing written";
         }
     }
     EXPECT_EQ(run({"-typ=ItemRevision"}, 101), 0);
@@ -166,17 +158,17 @@ TEST_F(JobFileTest, TheDestinationComesFromArgumentEnvironmentOrPreference) {
     VT_set_preference("JOLV_CJF_DESTINATION_PATH", 1, &value);
     jolvtest::ArgList none({"-typ=ItemRevision"});
     EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, none.get()}), 0);
-    EXPECT_EQ(entries(pref).size(), 1u) << "the preference";
+    EXPECT_EQ(names_in(pref).size(), 1u) << "the preference";
     setenv("JOLV_CJF_DESTINATION_PATH", from_environment.path().c_str(), 1);
     jolvtest::ArgList again({"-typ=ItemRevision"});
     EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, again.get()}), 0);
-    EXPECT_EQ(entries(from_environment.path()).size(), 1u) << "the environment wins";
+    EXPECT_EQ(names_in(from_environment.path()).size(), 1u) << "the environment wins";
     unsetenv("JOLV_CJF_DESTINATION_PATH");
     mkdir((dest + "/jobs").c_str(), 0700);
     setenv("JOLV_TEST_ROOT", dest.c_str(), 1);
     jolvtest::ArgList expanded({"-typ=ItemRevision", "-win_destination_path=%JOLV_TEST_ROOT%/jobs"});
     EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, expanded.get()}), 0);
-    EXPECT_EQ(entries(dest + "/jobs").size(), 1u);
+    EXPECT_EQ(names_in(dest + "/jobs").size(), 1u);
     EXPECT_EQ(count_in_log("Destination-Path with extended path-variables will be <" + dest + "/jobs>\n"), 1);
     unsetenv("JOLV_TEST_ROOT");
 }
@@ -290,7 +282,7 @@ TEST_F(JobFileTest, ARunNeverWritesIntoAFolderThatIsThereAlready) {
     for (int offset = 0; offset < 3; ++offset)
         ASSERT_EQ(mkdir((dest + "/" + run_folder_name(offset)).c_str(), 0700), 0);
     EXPECT_EQ(run({"-typ=ItemRevision"}), kRunFolderNotCreated);
-    for (const std::string& folder : folders()) EXPECT_TRUE(entries(dest + "/" + folder).empty()) << folder;
+    for (const std::string& folder : folders()) EXPECT_TRUE(names_in(dest + "/" + folder).empty()) << folder;
     ASSERT_FALSE(errors().empty());
     EXPECT_EQ(errors().back().code, kRunFolderNotCreated);
     EXPECT_EQ(errors().back().text, "JOLV_createJobFile");
@@ -324,7 +316,7 @@ TEST_F(JobFileTest, TheDefaultRootIsMadeWhenMissingAndNeverALink) {
         ASSERT_FALSE(errors().empty());
         EXPECT_EQ(errors().back().code, kRunFolderNotCreated);
         EXPECT_EQ(count_in_log(refusal), before + 1);
-        EXPECT_TRUE(entries(elsewhere.path()).empty()) << "nothing where the link points";
+        EXPECT_TRUE(names_in(elsewhere.path()).empty()) << "nothing where the link points";
         unlink(job_root.c_str());
     }
     jolvtest::ArgList none({"-typ=ItemRevision"});
@@ -335,7 +327,7 @@ TEST_F(JobFileTest, TheDefaultRootIsMadeWhenMissingAndNeverALink) {
     const mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0755u & ~mask) << "mode 0755 under the umask";
-    EXPECT_EQ(entries(job_root).size(), 1u) << "the run folder in the root made";
+    EXPECT_EQ(names_in(job_root).size(), 1u) << "the run folder in the root made";
 }
 
 TEST_F(JobFileTest, AJobFilePathOf256CharactersIsNotBuilt) {
@@ -422,22 +414,10 @@ protected:
         EXPECT_EQ(status, kJobFileNotCreated);
         ASSERT_FALSE(errors().empty());
         EXPECT_EQ(errors().back().code, kJobFileNotCreated);
-        EXPECT_TRUE(names_the_file(f.destination, f.file, f.reason)) << log();
+        EXPECT_TRUE(jolvtest::names_unwritten_job_file(log(), f.destination, "anna", f.file, f.reason)) << log();
         EXPECT_EQ(count_in_log("couldn't be created!\n"), created_before + 1);
-        Texts left = entries(f.destination);
-        left.erase(std::remove(left.begin(), left.end(), ".filler"), left.end());  // a full disk's own
-        EXPECT_EQ(left, Texts{}) << "nothing of the run";
-    }
-    // Whether the log names the run's file with the system's reason.
-    bool names_the_file(const std::string& destination, const char* file, int reason) const {
-        const std::string all = log(), head = "ERROR: The file " + destination + "/";
-        const std::regex tail("[0-9]{14}anna/" + std::string(file) + " could not be written: " +
-                              std::strerror(reason));
-        for (size_t at = all.find(head); at != std::string::npos; at = all.find(head, at + 1)) {
-            const size_t from = at + head.size(), end = all.find('\n', from);
-            if (std::regex_match(all.substr(from, end - from), tail)) return true;
-        }
-        return false;
+        // A full disk's own filler left out.
+        EXPECT_EQ(jolvtest::names_in_but(f.destination, ".filler"), Texts{}) << "nothing of the run";
     }
 };
 

@@ -5,17 +5,16 @@
 #include <velmora/testing.h>
 #include <velmora/testing_mail.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "dataset_fixture.hpp"
+#include "file_tree.hpp"
 #include "jolv_mail.hpp"
 
 namespace jolvtest {
@@ -26,18 +25,6 @@ inline std::string binary_folder() {
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
     return exe.substr(0, exe.rfind('/'));
-}
-
-// The names in a folder, sorted ("." and ".." left out).
-inline std::vector<std::string> folder_entries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class MailTest : public DatasetTest {
@@ -61,7 +48,7 @@ protected:
     // Every spooled mail's text, in the order they were written.
     std::vector<std::string> mails() const {
         std::vector<std::string> texts;
-        for (const auto& name : folder_entries(spool.path())) texts.push_back(read_file(spool.file(name)));
+        for (const auto& name : names_in(spool.path())) texts.push_back(read_file(spool.file(name)));
         return texts;
     }
     // The argument lines of a spooled mail (the lines before the first "--- " file section).

@@ -42,7 +42,7 @@ protected:
     }
     int send(const Words& words) { return call_action_with("JOLV-AH-sendMail", words); }
     // The mails the program was given.
-    size_t mails() const { return jolvtest::folder_entries(spool_.path()).size(); }
+    size_t mails() const { return jolvtest::names_in(spool_.path()).size(); }
     // Whether the stand-in hands out its new file names in the test's folder (it makes that folder once per
     // process: a test run after another in the same process finds it elsewhere).
     bool new_files_in_tmp() const {
@@ -94,7 +94,7 @@ TEST_F(MailOnAFailingDisk, AFileSizeLimitSendsNothing) {
     ASSERT_EQ(mails(), 1u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const std::string& name : jolvtest::folder_entries(spool_.path())) unlink(spool_.file(name).c_str());
+        for (const std::string& name : jolvtest::names_in(spool_.path())) unlink(spool_.file(name).c_str());
         DGN_clear_errors();
         int status = 0;
         {

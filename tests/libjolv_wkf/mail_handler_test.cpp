@@ -76,10 +76,10 @@ protected:
     // The files the handler makes: none may stay behind.
     Texts left_behind() const {
         Texts left;
-        for (const std::string& name : jolvtest::folder_entries(dir_.path())) {
+        for (const std::string& name : jolvtest::names_in(dir_.path())) {
             if (name.rfind("jolv_wkf_", 0) == 0) left.push_back(name);
             if (name.rfind("velmora_ux.", 0) == 0)
-                for (const std::string& f : jolvtest::folder_entries(dir_.path() + "/" + name)) left.push_back(f);
+                for (const std::string& f : jolvtest::names_in(dir_.path() + "/" + name)) left.push_back(f);
         }
         return left;
     }

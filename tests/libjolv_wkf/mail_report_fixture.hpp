@@ -1,12 +1,14 @@
 // A mail on a job of the site: users anna (logged in, the job's owner) and bert of group Eng, the job
 // "ECO-1" with its review level "L1" (a select-signoff-team subtask), and the mail's state and
-// attachment list, released after every test.
+// attachment list, released after every test; MailReportExportTest adds the folder the report exports into.
 #pragma once
 #include <velmora/dsk.h>
 #include <velmora/hpa.h>
 #include <velmora/testing.h>
 #include <velmora/vl.h>
 #include <velmora/wkf.h>
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -78,6 +80,31 @@ protected:
     tag_t anna = 0, bert = 0, job = 0, root = 0, level = 0;
     MailReport mail;
     MailAttachmentList attachments;
+};
+
+// A mail whose report exports files into the mail's folder, in a temporary directory of its own.
+class MailReportExportTest : public MailReportTest {
+protected:
+    // A PDF dataset of the name holding the file, attached as target.
+    void attach_pdf(const char* name, const char* file) {
+        tag_t ds = dataset("PDF", name);
+        VT_add_dataset_ref(ds, "PDF_Reference", DSK_PART_OF, file_object(file, "pdf"));
+        VT_attach(root, ds, WKF_target_attachment);
+    }
+    // Exports PDF files into the mail's folder; the target "Doc" holds "a.pdf".
+    void export_doc() {
+        const char* row = "PDF;PDF_Reference";
+        VT_set_preference("JOLV_AH_SEND_MAIL_EXPORT", 1, &row);
+        folder = out.path() + "/send_mail_anna_1/";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        mail.szBaseDir = folder.c_str();
+        zip = work.file("mail.7z");
+        mail.szZipFile = zip.c_str();
+        mail.szExportPreference = "JOLV_AH_SEND_MAIL_EXPORT";
+        attach_pdf("Doc", "a.pdf");
+    }
+    TempDir out;
+    std::string folder, zip;
 };
 
 }  // namespace jolvtest

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kMailCannotGoOut = 22301;
 
-class WriterOnAFullStream : public jolvtest::MailReportTest {
+class WriterOnAFullStream : public jolvtest::MailReportExportTest {
 protected:
     // A stream on /dev/full whose every write fails at once; a plain file of the test otherwise.
     std::FILE* stream(bool full, const char* name) {
@@ -26,26 +26,10 @@ protected:
         if (f && full) std::setvbuf(f, nullptr, _IONBF, 0);
         return f;
     }
-    // Exports PDF files into the mail's folder; the target "Doc" holds "a.pdf".
-    void export_doc() {
-        const char* row = "PDF;PDF_Reference";
-        VT_set_preference("JOLV_AH_SEND_MAIL_EXPORT", 1, &row);
-        folder = out.path() + "/send_mail_anna_1/";
-        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-        mail.szBaseDir = folder.c_str();
-        zip = work.file("mail.7z");
-        mail.szZipFile = zip.c_str();
-        mail.szExportPreference = "JOLV_AH_SEND_MAIL_EXPORT";
-        tag_t ds = dataset("PDF", "Doc");
-        VT_add_dataset_ref(ds, "PDF_Reference", DSK_PART_OF, file_object("a.pdf", "pdf"));
-        VT_attach(root, ds, WKF_target_attachment);
-    }
     static bool exists(const std::string& path) {
         struct stat st;
         return stat(path.c_str(), &st) == 0;
     }
-    jolvtest::TempDir out;
-    std::string folder, zip;
 };
 
 TEST_F(WriterOnAFullStream, TheFirstFailedWriteEndsTheReport) {

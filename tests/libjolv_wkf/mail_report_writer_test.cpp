@@ -28,7 +28,7 @@ const std::string kEmptyHeader = "\tjob name:               ECO-1\n"
                                  kRule49 + "\t\tno reference objects found\n" + kRule49;
 const std::string kSummaryHead = "\tReviewer               Decision     Date           Comments\n" + kRule67;
 
-class WriterTest : public jolvtest::MailReportTest {
+class WriterTest : public jolvtest::MailReportExportTest {
 protected:
     struct Written {
         int status;
@@ -50,26 +50,6 @@ protected:
         return w;
     }
     Written custom(tag_t tpl) { return report(kReportCustom, nullptr, tpl); }
-    // A PDF dataset of the name holding the file, attached as target.
-    void attach_pdf(const char* name, const char* file) {
-        tag_t ds = dataset("PDF", name);
-        VT_add_dataset_ref(ds, "PDF_Reference", DSK_PART_OF, file_object(file, "pdf"));
-        VT_attach(root, ds, WKF_target_attachment);
-    }
-    // Exports PDF files into the mail's folder; the target "Doc" holds "a.pdf".
-    void export_doc() {
-        const char* row = "PDF;PDF_Reference";
-        VT_set_preference("JOLV_AH_SEND_MAIL_EXPORT", 1, &row);
-        folder = out.path() + "/send_mail_anna_1/";
-        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-        mail.szBaseDir = folder.c_str();
-        zip = work.file("mail.7z");
-        mail.szZipFile = zip.c_str();
-        mail.szExportPreference = "JOLV_AH_SEND_MAIL_EXPORT";
-        attach_pdf("Doc", "a.pdf");
-    }
-    jolvtest::TempDir out;
-    std::string folder, zip;
 };
 
 TEST_F(WriterTest, TheHeaderOfAJobWithoutAttachments) {

@@ -9,13 +9,12 @@
 #include <velmora/dsk.h>
 #include <velmora/testing_datasets.h>
 
-#include <dirent.h>
-
 #include <string>
 #include <vector>
 
 #include "bom_structure_fixture.hpp"
 #include "failing_disk_fixture.hpp"
+#include "file_tree.hpp"
 
 namespace {
 
@@ -54,18 +53,8 @@ protected:
         this->free_disk();
         return result;
     }
-    // Entries left in the handlers' temporary folder.
-    int tmp_entries() const {
-        int n = 0;
-        if (DIR* d = opendir(this->tmp().c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string entry = e->d_name;
-                n += entry != "." && entry != ".." && entry != ".filler";
-            }
-            closedir(d);
-        }
-        return n;
-    }
+    // Entries left in the handlers' temporary folder (a full disk's own filler left out).
+    int tmp_entries() const { return static_cast<int>(jolvtest::names_in_but(this->tmp(), ".filler").size()); }
     // The text of the newest file of the root task's reference datasets of that name, and their number.
     std::string reference_text(const char* dataset, int* count) const {
         *count = 0;

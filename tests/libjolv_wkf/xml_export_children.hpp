@@ -1,7 +1,7 @@
 // The XML export as server processes run it: a world with the revision 4711/01 as target, the suite loaded
 // through the host (libjolv, as the server loads it), then children forked from the test, each calling
 // JOLV-AH-xmlExport through the host as the server calls it once a release is given.
-//   - Release: children wait on it; go() lets every child started on it run at once.
+//   - the children wait on a Release (release.hpp); go() lets every child started on it run at once.
 //   - start() forks a child with the handler's arguments; in_child runs in the child first (a file-size
 //     limit, say); with keep_output the child's standard output (where log lines the log file cannot take
 //     go) comes back with its status from finish().
@@ -18,20 +18,20 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "file_tree.hpp"
 #include "handler_fixture.hpp"
 #include "jolv_xml_export.hpp"
+#include "release.hpp"
 
 namespace jolvtest {
 
@@ -46,48 +46,6 @@ inline const std::vector<std::string>& view_export() {
     static const std::vector<std::string> arguments = {"-context=ExportMode", "-rev_rule=Latest Working"};
     return arguments;
 }
-
-// Every name in the folder, hidden ones too (a private file left behind shows).
-inline std::vector<std::string> every_name_in(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A pipe the children of one release wait on: closing its write end in the parent lets them all go.
-class Release {
-public:
-    Release() {
-        if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
-    }
-    Release(const Release&) = delete;
-    Release& operator=(const Release&) = delete;
-    ~Release() { go(); }
-    bool ready() const { return fds_[0] >= 0; }
-    // In the child: waits until the parent lets go.
-    void wait_in_child() {
-        close(fds_[1]);
-        char byte = 0;
-        while (read(fds_[0], &byte, 1) < 0 && errno == EINTR) {
-        }
-    }
-    void go() {
-        for (int& fd : fds_) {
-            if (fd >= 0) close(fd);
-            fd = -1;
-        }
-    }
-
-private:
-    int fds_[2] = {-1, -1};
-};
 
 // A child started by XmlExportChildrenTest::start and what it answered.
 struct ExportChild {

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +22,6 @@ using Outcome = jolvtest::ExportOutcome;
 
 constexpr int kCannotWrite = 47004;  // the platform's code for an export file it cannot write
 constexpr const char* kEarlier = "earlier export\n";
-
-class XmlExportFullDiskTest : public jolvtest::XmlExportChildrenTest {};
 
 struct Case {
     std::string what;
@@ -61,11 +61,35 @@ void expect_failed_whole(const Case& c, const Outcome& outcome, const std::strin
                              " could not be written: The export file cannot be written: " + reason;
     EXPECT_NE(logged.find(line), std::string::npos) << c.what << ": no line \"" << line << "\" in\n" << logged;
     const std::vector<std::string> held = c.earlier ? std::vector<std::string>{kExportFile} : std::vector<std::string>{};
-    EXPECT_EQ(jolvtest::every_name_in(c.folder), held) << c.what;
+    EXPECT_EQ(jolvtest::names_in(c.folder), held) << c.what;
     if (c.earlier) {
         EXPECT_EQ(jolvtest::read_file(c.folder + "/" + kExportFile), kEarlier) << c.what;
     }
 }
+
+class XmlExportFullDiskTest : public jolvtest::XmlExportChildrenTest {
+protected:
+    // Every case exported by a child of its own, all let go at once (in_child, when given, runs in each
+    // child first); each export failed whole with the system's reason.
+    void expect_every_export_failed_whole(std::vector<Case>& cases, const std::function<void()>& in_child,
+                                          const char* reason) {
+        jolvtest::Release release;
+        ASSERT_TRUE(release.ready());
+        for (Case& c : cases) {
+            const bool with_path = c.arguments.back().rfind("-path=", 0) == 0;
+            c.child = start(c.arguments, release, with_path ? "" : c.folder, in_child, true);
+            ASSERT_GT(c.child.pid, 0) << c.what;
+        }
+        release.go();
+        std::vector<Child> children;
+        for (const Case& c : cases) children.push_back(c.child);
+        const std::map<pid_t, Outcome> outcomes = finish(children);
+        for (const Case& c : cases) {
+            const Outcome& outcome = outcomes.at(c.child.pid);
+            expect_failed_whole(c, outcome, log() + outcome.output, reason);
+        }
+    }
+};
 
 TEST_F(XmlExportFullDiskTest, AnExportOnAFullFileSystemFailsAndLeavesTheFolderAsItWas) {
     jolvtest::TempDir parent;
@@ -73,43 +97,14 @@ TEST_F(XmlExportFullDiskTest, AnExportOnAFullFileSystemFailsAndLeavesTheFolderAs
     if (!disk.available()) GTEST_SKIP() << disk.skip_reason();
     std::vector<Case> cases = cases_under(disk.path());
     disk.fill();
-    jolvtest::Release release;
-    ASSERT_TRUE(release.ready());
-    for (Case& c : cases) {
-        const bool with_path = c.arguments.back().rfind("-path=", 0) == 0;
-        c.child = start(c.arguments, release, with_path ? "" : c.folder, nullptr, true);
-        ASSERT_GT(c.child.pid, 0) << c.what;
-    }
-    release.go();
-    std::vector<Child> children;
-    for (const Case& c : cases) children.push_back(c.child);
-    const std::map<pid_t, Outcome> outcomes = finish(children);
-    for (const Case& c : cases) {
-        const Outcome& outcome = outcomes.at(c.child.pid);
-        expect_failed_whole(c, outcome, log() + outcome.output, "No space left on device");
-    }
+    expect_every_export_failed_whole(cases, nullptr, "No space left on device");
 }
 
 // The limit holds the log file too: its lines then go to the console, which the child hands back.
 TEST_F(XmlExportFullDiskTest, AnExportBeyondTheFileSizeLimitFailsAndLeavesTheFolderAsItWas) {
     jolvtest::TempDir parent;
     std::vector<Case> cases = cases_under(parent.path());
-    jolvtest::Release release;
-    ASSERT_TRUE(release.ready());
-    for (Case& c : cases) {
-        const bool with_path = c.arguments.back().rfind("-path=", 0) == 0;
-        c.child = start(c.arguments, release, with_path ? "" : c.folder,
-                        [] { jolvtest::limit_file_size_in_child(16); }, true);
-        ASSERT_GT(c.child.pid, 0) << c.what;
-    }
-    release.go();
-    std::vector<Child> children;
-    for (const Case& c : cases) children.push_back(c.child);
-    const std::map<pid_t, Outcome> outcomes = finish(children);
-    for (const Case& c : cases) {
-        const Outcome& outcome = outcomes.at(c.child.pid);
-        expect_failed_whole(c, outcome, log() + outcome.output, "File too large");
-    }
+    expect_every_export_failed_whole(cases, [] { jolvtest::limit_file_size_in_child(16); }, "File too large");
 }
 
 }  // namespace

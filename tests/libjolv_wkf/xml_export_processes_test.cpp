@@ -76,7 +76,7 @@ TEST_F(XmlExportProcessesTest, ProcessesExportingOneObjectIntoOneFolderLeaveOneW
                     first_refusal = "status " + std::to_string(outcome.status) + ", output:\n" + outcome.output;
             }
             if (refused > 0) fault += std::to_string(refused) + " exports did not answer 0 (the first: " + first_refusal + "); ";
-            const std::vector<std::string> names = jolvtest::every_name_in(g.folder->path());
+            const std::vector<std::string> names = jolvtest::names_in(g.folder->path());
             if (names != std::vector<std::string>{kExportFile}) {
                 fault += "the folder holds";
                 for (const std::string& name : names) fault += " " + name;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "file_tree.hpp"
 #include "handler_fixture.hpp"
 #include "jolv_xml_export.hpp"
 
@@ -72,17 +73,6 @@ protected:
         if (DIR* d = opendir(folder.c_str())) {
             while (dirent* e = readdir(d))
                 if (e->d_name[0] != '.') names.push_back(e->d_name);
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    // Every name, hidden ones too (a private file left behind shows).
-    static std::vector<std::string> every_name_in(const std::string& folder) {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(folder.c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
             closedir(d);
         }
         std::sort(names.begin(), names.end());
@@ -251,7 +241,7 @@ TEST_F(XmlExportTest, AnExportThatWritesNothingLeavesAnEarlierFileAsItWas) {
             }
             EXPECT_EQ(status, 0) << where;
             EXPECT_EQ(jolvtest::read_file(folder.file("4711_01.xml")), "earlier export\n") << where;
-            EXPECT_EQ(every_name_in(folder.path()), std::vector<std::string>{"4711_01.xml"}) << where;
+            EXPECT_EQ(jolvtest::names_in(folder.path()), std::vector<std::string>{"4711_01.xml"}) << where;
         }
     }
 }
@@ -294,7 +284,7 @@ TEST_F(XmlExportTest, LongNamesSharingTheirFirstBytesAreEachWrittenWhole) {
     const std::string first = prefix + "4711_01.xml", second = prefix + "4711_02.xml";
     jolvtest::write_file(dir.file(first), "earlier export\n");
     EXPECT_EQ(run({"-context=ExportMode", "-prefix=" + prefix}), 0);
-    EXPECT_EQ(every_name_in(dir.path()), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(jolvtest::names_in(dir.path()), (std::vector<std::string>{first, second}));
     EXPECT_NE(exported(first).find("id=\"4711/01\""), std::string::npos) << exported(first);
     EXPECT_NE(exported(second).find("id=\"4711/02\""), std::string::npos) << exported(second);
     EXPECT_NE(exported(first).find("</export>\n"), std::string::npos);

@@ -15,7 +15,6 @@
 #include <velmora/testing_session.h>
 #include <velmora/testing_structure.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +30,11 @@
 #include <vector>
 
 #include "error_lines_only.hpp"
+#include "file_tree.hpp"
 #include "full_disk.hpp"
+#include "release.hpp"
 #include "service_fixture.hpp"
+#include "unwritten_job_file.hpp"
 
 using namespace jolvtest;
 
@@ -527,21 +529,10 @@ protected:
         EXPECT_EQ(r.value, 0) << "the client is handed 0";
         return r.status;
     }
-    // The names in the folder, sorted (none when it cannot be read).
-    static std::vector<std::string> entries(const std::string& folder) {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(folder.c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     // The job directories the calls made in the folder.
     static std::vector<std::string> job_dirs(const std::string& folder) {
         std::vector<std::string> out;
-        for (const std::string& name : entries(folder))
+        for (const std::string& name : names_in(folder))
             if (std::regex_match(name, std::regex("[0-9]{14}anna"))) out.push_back(folder + "/" + name);
         return out;
     }
@@ -549,7 +540,7 @@ protected:
     static std::vector<std::string> job_texts(const std::string& folder) {
         std::vector<std::string> dirs = job_dirs(folder), out;
         if (dirs.size() != 1) return {"<" + std::to_string(dirs.size()) + " job directories>"};
-        for (const std::string& name : entries(dirs[0]))
+        for (const std::string& name : names_in(dirs[0]))
             if (name != "options.txt") out.push_back(read_file(dirs[0] + "/" + name));
         return out;
     }
@@ -586,7 +577,7 @@ TEST_F(JobFileCallTest, TheWritersFilesAndTheListedProgramOnTheJobDirectory) {
     ASSERT_EQ(write_jobs(j), 0) << log();
     std::vector<std::string> dirs = job_dirs(j.destination);
     ASSERT_EQ(dirs.size(), 1u);
-    EXPECT_EQ(entries(dirs[0]), (std::vector<std::string>{"4711_A_001.job", "4711_A_002.job", "options.txt"}));
+    EXPECT_EQ(names_in(dirs[0]), (std::vector<std::string>{"4711_A_001.job", "4711_A_002.job", "options.txt"}));
     EXPECT_EQ(job_texts(j.destination), (std::vector<std::string>{job_file("NQPART", "d1"), job_file("NQPART", "d2")}));
     EXPECT_EQ(read_file(dirs[0] + "/options.txt"), "opts");
     EXPECT_EQ(started(), (std::vector<std::string>{kRecorder, dirs[0]}));
@@ -652,7 +643,7 @@ TEST_F(JobFileCallTest, ABadFlagOrRelationEndsTheCallBeforeAnyFile) {
         EXPECT_EQ(write_jobs(j), kInvalidArgument) << c.relation;
         EXPECT_TRUE(newest_error_is(kInvalidArgument, c.pushed)) << c.relation;
         EXPECT_TRUE(logged(c.logged)) << c.relation;
-        EXPECT_TRUE(entries(j.destination).empty()) << c.relation;
+        EXPECT_TRUE(names_in(j.destination).empty()) << c.relation;
         EXPECT_TRUE(started().empty()) << c.relation;
     }
 }
@@ -684,8 +675,8 @@ TEST_F(JobFileCallTest, TheDestinationStaysInsideTheConfiguredRoots) {
         EXPECT_TRUE(newest_error_is(kInvalidArgument, "Argument [destination] value is not valid.\n")) << destination;
         EXPECT_TRUE(started().empty()) << destination;
     }
-    EXPECT_TRUE(entries(outside).empty());
-    EXPECT_TRUE(entries(tmp.file("x")).empty());
+    EXPECT_TRUE(names_in(outside).empty());
+    EXPECT_TRUE(names_in(tmp.file("x")).empty());
 
     // Expanded beyond 256 characters: the expansion's own refusal.
     setenv("LONGROOT", (root + "/" + std::string(250, 'l')).c_str(), 1);
@@ -746,7 +737,7 @@ TEST_F(JobFileCallTest, TheDefaultRootIsMadeWhenMissingAndNeverALink) {
                 EXPECT_TRUE(newest_error_is(kInvalidArgument, "Argument [destination] value is not valid.\n"));
                 EXPECT_TRUE(started().empty());
             }
-            EXPECT_TRUE(entries(elsewhere).empty()) << "nothing where the link points";
+            EXPECT_TRUE(names_in(elsewhere).empty()) << "nothing where the link points";
             unlink(job_root.c_str());
         }
     }
@@ -783,7 +774,7 @@ TEST_F(JobFileCallTest, OnlyListedProgramsStartWithTheJobDirectoryAsTheirOneArgu
         j.program = name;
         EXPECT_EQ(write_jobs(j), kInvalidArgument) << name;
         EXPECT_TRUE(newest_error_is(kInvalidArgument, "Argument [programexe] value is not valid.\n")) << name;
-        EXPECT_TRUE(entries(j.destination).empty()) << name;
+        EXPECT_TRUE(names_in(j.destination).empty()) << name;
     }
     // Nothing to start: the files alone.
     for (const char* name : {"none", "", " "}) {
@@ -826,7 +817,7 @@ TEST_F(JobFileCallTest, ItemsBecomeTheirLatestRevisionsBeforeTheWriterRuns) {
     ASSERT_EQ(write_jobs(j), 0) << log();
     std::vector<std::string> dirs = job_dirs(j.destination);
     ASSERT_EQ(dirs.size(), 1u);
-    EXPECT_EQ(entries(dirs[0]), (std::vector<std::string>{"4711_A_002.job", "4711_A_003.job", "4720_B_001.job",
+    EXPECT_EQ(names_in(dirs[0]), (std::vector<std::string>{"4711_A_002.job", "4711_A_003.job", "4720_B_001.job",
                                                           "options.txt"}))
         << "the item without revision is passed over";
     EXPECT_EQ(count_in_log("Latest ItemRevision for Item found.\n"), 1u) << log();
@@ -839,7 +830,7 @@ TEST_F(JobFileCallTest, ItemsBecomeTheirLatestRevisionsBeforeTheWriterRuns) {
     ASSERT_EQ(write_jobs(none), 0);
     dirs = job_dirs(none.destination);
     ASSERT_EQ(dirs.size(), 1u);
-    EXPECT_EQ(entries(dirs[0]), std::vector<std::string>{"options.txt"});
+    EXPECT_EQ(names_in(dirs[0]), std::vector<std::string>{"options.txt"});
     EXPECT_EQ(started(), (std::vector<std::string>{kRecorder, dirs[0]}));
 
     // A type test that fails ends the call at once: no file, no program.
@@ -847,7 +838,7 @@ TEST_F(JobFileCallTest, ItemsBecomeTheirLatestRevisionsBeforeTheWriterRuns) {
     failing.program = kRecorder;
     VT_fail_call("KND_ask_object_type", 1, kInjected);
     EXPECT_EQ(write_jobs(failing), kInjected);
-    EXPECT_TRUE(entries(failing.destination).empty());
+    EXPECT_TRUE(names_in(failing.destination).empty());
     EXPECT_TRUE(started().empty());
 }
 
@@ -873,7 +864,7 @@ TEST_F(JobFileCallTest, FailuresOfTheWriterAndOfTheReadsAreTheStatus) {
     EXPECT_EQ(write_jobs(flat), kJobDirectoryExists) << log();
     EXPECT_TRUE(newest_error_is(kJobDirectoryExists, "JOLV_fct_CRJ_from_vantix"));
     EXPECT_TRUE(logged("ERROR: Unable to create directory " + flat.destination + "/.\n")) << log();
-    EXPECT_TRUE(entries(flat.destination).empty());
+    EXPECT_TRUE(names_in(flat.destination).empty());
     EXPECT_TRUE(started().empty());
 
     // A read that fails ends the call with its status: nothing after it is read.
@@ -886,7 +877,7 @@ TEST_F(JobFileCallTest, FailuresOfTheWriterAndOfTheReadsAreTheStatus) {
         EXPECT_EQ(write_jobs(k), kInjected) << nth;
         EXPECT_EQ(VT_call_count("UAX_get_string_argument"), nth);
         EXPECT_EQ(VT_call_count("UAX_get_tag_array_argument"), 0);
-        EXPECT_TRUE(entries(k.destination).empty()) << nth;
+        EXPECT_TRUE(names_in(k.destination).empty()) << nth;
     }
 }
 
@@ -940,22 +931,10 @@ protected:
                                      std::regex("ERROR: File .*/[0-9]{14}anna/" + std::string(file) +
                                                 " couldn't be created!\n")))
             << VT_error_text(n - 1);
-        EXPECT_TRUE(names_the_file(destination, file, reason)) << log();
+        EXPECT_TRUE(names_unwritten_job_file(log(), destination, "anna", file, reason)) << log();
         EXPECT_TRUE(started().empty()) << "no program on a cut file";
-        std::vector<std::string> left = entries(destination);
-        left.erase(std::remove(left.begin(), left.end(), ".filler"), left.end());  // a full disk's own
-        EXPECT_EQ(left, std::vector<std::string>{}) << "nothing of the call";
-    }
-    // Whether the log names the call's file with the system's reason.
-    bool names_the_file(const std::string& destination, const char* file, int reason) const {
-        const std::string all = log(), head = "ERROR: The file " + destination + "/";
-        const std::regex tail("[0-9]{14}anna/" + std::string(file) + " could not be written: " +
-                              std::strerror(reason));
-        for (size_t at = all.find(head); at != std::string::npos; at = all.find(head, at + 1)) {
-            const size_t from = at + head.size(), end = all.find('\n', from);
-            if (std::regex_match(all.substr(from, end - from), tail)) return true;
-        }
-        return false;
+        // A full disk's own filler left out.
+        EXPECT_EQ(names_in_but(destination, ".filler"), std::vector<std::string>{}) << "nothing of the call";
     }
 };
 
@@ -985,26 +964,20 @@ TEST_F(JobFileCallTest, ProcessesIntoOneDestinationEachWholeOrRefused) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string destination = fresh();
-        int gate[2];
-        ASSERT_EQ(pipe(gate), 0);
+        Release release;  // every process let go at once
+        ASSERT_TRUE(release.ready());
         std::vector<pid_t> children;
         for (int p = 0; p < kProcesses; ++p) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                close(gate[1]);
-                char go;
-                (void)!read(gate[0], &go, 1);  // every process released at once
+            children.push_back(start_on(release, [&, p] {
                 JobFiles j;
                 j.destination = destination;
                 j.targets = {item.revs[0]};
                 j.options = "process " + std::to_string(p);
                 const int status = write_jobs(j);
-                _exit(status == 0 ? 0 : status == kJobDirectoryExists ? 1 : 2);
-            }
-            children.push_back(pid);
+                return status == 0 ? 0 : status == kJobDirectoryExists ? 1 : 2;
+            }));
         }
-        close(gate[0]);
-        close(gate[1]);
+        release.go();
         std::vector<std::string> answered;  // the options of the calls that answered 0
         int refused = 0;
         for (int p = 0; p < kProcesses; ++p) {
@@ -1019,10 +992,10 @@ TEST_F(JobFileCallTest, ProcessesIntoOneDestinationEachWholeOrRefused) {
         EXPECT_GE(answered.size(), 1u);
         EXPECT_EQ(answered.size() + refused, static_cast<size_t>(kProcesses));
         const std::vector<std::string> dirs = job_dirs(destination);
-        EXPECT_EQ(entries(destination).size(), dirs.size()) << "nothing but the job directories";
+        EXPECT_EQ(names_in(destination).size(), dirs.size()) << "nothing but the job directories";
         std::vector<std::string> found;
         for (const std::string& d : dirs) {
-            EXPECT_EQ(entries(d), (std::vector<std::string>{"4711_A_001.job", "4711_A_002.job", "options.txt"})) << d;
+            EXPECT_EQ(names_in(d), (std::vector<std::string>{"4711_A_001.job", "4711_A_002.job", "options.txt"})) << d;
             EXPECT_EQ(read_file(d + "/4711_A_001.job"), job_file("NQPART", "d1")) << d;
             EXPECT_EQ(read_file(d + "/4711_A_002.job"), job_file("NQPART", "d2")) << d;
             found.push_back(read_file(d + "/options.txt"));

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "delete_objects.hpp"
+#include "delete_service_fixture.hpp"
 #include "file_tree.hpp"
 #include "full_disk.hpp"
 #include "jolv_delete_backup.hpp"
-#include "service_fixture.hpp"
 
 using namespace jolvtest;
 
@@ -38,18 +38,11 @@ using Texts = std::vector<std::string>;
 
 // jdoe logged in; the dataset types CATPart (checked by default) and X (not), each keeping files under
 // "file"; the backup directory B below a folder of the test (B itself made by the first backup).
-class DeleteDeluxeTest : public ServiceTest {
+class DeleteDeluxeTest : public DeleteServiceTest {
 protected:
     void SetUp() override {
-        ServiceTest::SetUp();
-        log_all();
-        VT_define_standard_model();
-        ASSERT_EQ(register_services({{"delete_deluxe", "JOLV_DeleteDeluxe", {"UAX_TAG_ARRAY_TYPE"}, "UAX_INT_TYPE"}}), 0)
-            << log();
-        VT_add_user("jdoe", nullptr, nullptr, false, "Eng");
-        ASSERT_TRUE(VT_login("jdoe", "Eng"));
-        const char* refs[] = {"file"};
-        for (const char* type : {"CATPart", "X"}) VT_define_dataset_type(type, nullptr, 0, 1, refs);
+        DeleteServiceTest::SetUp();
+        define_file_types({"CATPart", "X"});
         backup = root.path() + "/B";
         set_backup(backup.c_str());
         blocks = VT_live_hpa_blocks();
@@ -59,11 +52,7 @@ protected:
         EXPECT_EQ(VT_live_hpa_blocks(), blocks) << "HPA blocks left behind";
     }
 
-    static void set_backup(const char* dir) {
-        if (!dir) return VT_remove_preference("JOLV_DELBackupTopDirCentral");
-        const char* values[] = {dir};
-        VT_set_preference("JOLV_DELBackupTopDirCentral", 1, values);
-    }
+    static void set_backup(const char* dir) { set_delete_backup_directory(dir); }
     // The status of the call; the result slot holds 0 whatever it is.
     int run(const std::vector<tag_t>& objects) {
         ServiceResult r = call("delete_deluxe", {tags_arg(objects)});
@@ -77,13 +66,7 @@ protected:
     }
     Texts backups() const { return files_below(root.path()); }
     std::string delete_log() const { return read_file(backup + "/delete_jdoe.log"); }
-    // The error codes on the stack with their texts ("code:text").
-    static Texts errors() {
-        Texts e;
-        for (int i = 0; i < VT_error_count(); ++i)
-            e.push_back(std::to_string(VT_error_code(i)) + ":" + (VT_error_text(i) ? VT_error_text(i) : ""));
-        return e;
-    }
+    static Texts errors() { return error_stack(); }
     static bool errors_hold(const std::string& entry) {
         Texts e = errors();
         return std::find(e.begin(), e.end(), entry) != e.end();
@@ -100,18 +83,6 @@ std::string only_backup(const Texts& files) {
     for (const std::string& f : files)
         if (f != "/B/delete_jdoe.log") found.push_back(f);
     return found.size() == 1 ? found[0] : std::string();
-}
-
-// Every name in the folder, hidden ones too (sorted; none for a folder that is not there).
-Texts names_in(const std::string& folder) {
-    Texts names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 const char kStamp[] = "[0-9]{14}";
@@ -335,29 +306,16 @@ TEST_F(DeleteDeluxeTest, ADeleteLogTakenByAFolderEndsTheCallBeforeAnyExport) {
     EXPECT_TRUE(logged("Error opening delete log ( " + backup + "/delete_jdoe.log )")) << log();
 }
 
-void held_time(date_s* now) { *now = date_s{2026, 11, 15, 10, 30, 5}; }
-const char kHeldStamp[] = "20261215103005";
-// The limit on the size of a file in the tests below a file-size limit: far above the test's own log.
-constexpr rlim_t kFileSizeLimit = 1 << 20;
+constexpr const char* kHeldStamp = kHeldDeleteStamp;
+constexpr rlim_t kFileSizeLimit = kBackupFileSizeLimit;
 
 TEST_F(DeleteDeluxeTest, ABackupOrLogLineNotWrittenWholeIsAFailure) {
     JOLV_SetDisableLocPrefCache(true);  // each case has a backup directory of its own
-    jolv::item::set_time_source(held_time);
+    jolv::item::set_time_source(held_delete_time);
     const std::string copy = "/jdoe/M/" + std::string(kHeldStamp) + "/big.bin";
     const std::string earlier(kFileSizeLimit, 'x');  // a delete log that takes no more line
-    const struct {
-        const char* label;
-        size_t file_size;       // of the dataset's file
-        bool full_log;          // the delete log already at the limit
-        int status;
-        std::string unwritten;  // the file the error line names, below the backup directory
-        bool copy_kept;         // the whole copy stays (its line could not be written)
-    } cases[] = {
-        {"a copy beyond the limit", 2 * kFileSizeLimit, false, 515183, copy, false},
-        {"a delete log at the limit", 10, true, 1, "/delete_jdoe.log", true},
-    };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : backups_over_the_limit(copy, "/delete_jdoe.log")) {
         SCOPED_TRACE(c.label);
         const std::string b = root.path() + "/limited" + std::to_string(++n);
         set_backup(b.c_str());
@@ -387,19 +345,9 @@ TEST_F(DeleteDeluxeTest, ABackupOrLogLineNotWrittenWholeIsAFailure) {
 
 TEST_F(DeleteDeluxeTest, ABackupOnAFullDiskIsAFailure) {
     JOLV_SetDisableLocPrefCache(true);  // each case has a backup directory of its own
-    jolv::item::set_time_source(held_time);
+    jolv::item::set_time_source(held_delete_time);
     const std::string folder = "/jdoe/M/" + std::string(kHeldStamp);
-    const struct {
-        const char* label;
-        const char* content;    // of the dataset's file
-        int status;
-        std::string unwritten;  // the file the error line names, below the backup directory
-        bool copy_kept;         // the whole (empty) copy stays: only its log line found no room
-    } cases[] = {
-        {"a copy that finds no room", "some text", 515183, folder + "/a.prt", false},
-        {"an empty copy whose log line finds no room when it is flushed", "", 1, "/delete_jdoe.log", true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : backups_on_a_full_disk(folder + "/a.prt", "/delete_jdoe.log")) {
         SCOPED_TRACE(c.label);
         SmallFileSystem disk(root.path());
         if (!disk.available()) {

@@ -6,10 +6,10 @@
 
 #include <velmora/testing_site.hpp>
 
+#include "file_tree.hpp"
 #include "program_run.hpp"
 #include "test_env.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,13 +81,8 @@ protected:
     // Every file of the work directory whose name holds the part, joined.
     std::string files_named(const std::string& part) const {
         std::string joined;
-        if (DIR* dir = opendir(work_.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name != "." && name != ".." && name.find(part) != std::string::npos) joined += read(name);
-            }
-            closedir(dir);
-        }
+        for (const std::string& name : names_in(work_))
+            if (name.find(part) != std::string::npos) joined += read(name);
         return joined;
     }
 

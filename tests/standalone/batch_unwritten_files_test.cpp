@@ -5,8 +5,6 @@
 // and is still reported.
 #include <velmora/testing_site.hpp>
 
-#include <dirent.h>
-
 #include "batch_run.hpp"
 #include "full_disk.hpp"
 
@@ -20,15 +18,10 @@ constexpr rlim_t kLimit = 8192;
 class UnwrittenBatchFiles : public jolvtest::BatchSiteTest {
 protected:
     // The names in the folder that start with the prefix (private files of a writer included).
-    static std::vector<std::string> names_in(const std::string& folder, const std::string& prefix) {
+    static std::vector<std::string> names_starting(const std::string& folder, const std::string& prefix) {
         std::vector<std::string> names;
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
-            }
-            closedir(dir);
-        }
+        for (const std::string& name : jolvtest::names_in(folder))
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
         return names;
     }
     static auto size_limit() {
@@ -70,7 +63,7 @@ TEST_F(UnwrittenBatchFiles, AccessListBeyondAFileSizeLimitFailsTheRunAndLeavesNo
     BatchRun cut = volumes({"-file=out.txt", "-access"}, size_limit());
     EXPECT_EQ(cut.code, 1) << cut.out;
     EXPECT_NE(access(path("out.txt").c_str(), F_OK), 0) << "no cut list under the list's name";
-    EXPECT_TRUE(names_in(work_, ".out.txt").empty()) << "the private file is gone too";
+    EXPECT_TRUE(names_starting(work_, ".out.txt").empty()) << "the private file is gone too";
     EXPECT_TRUE(contains(trace_log(), "ERROR: The file out.txt could not be written: File too large\n")) << trace_log();
 }
 
@@ -84,12 +77,12 @@ TEST_F(UnwrittenBatchFiles, ListRefusedOnlyAtItsCloseFailsTheRunAndLeavesNothing
     const std::string list = read("out.txt");
     ASSERT_GT(list.size(), kSmallLimit);
     ASSERT_LT(list.size(), 4096u) << "the list must fit the stream's buffer";
-    EXPECT_TRUE(names_in(work_, ".out.txt").empty()) << "a whole list leaves no private file";
+    EXPECT_TRUE(names_starting(work_, ".out.txt").empty()) << "a whole list leaves no private file";
 
     BatchRun cut = volumes({"-file=out.txt", "-log=run.log"}, [] { jolvtest::limit_file_size_in_child(kSmallLimit); });
     EXPECT_EQ(cut.code, 1) << cut.out;
     EXPECT_NE(access(path("out.txt").c_str(), F_OK), 0) << "neither the earlier list nor a cut one";
-    EXPECT_TRUE(names_in(work_, ".out.txt").empty());
+    EXPECT_TRUE(names_starting(work_, ".out.txt").empty());
     const std::string error = "ERROR: The file out.txt could not be written: File too large\n";
     EXPECT_TRUE(contains(trace_log(), error)) << trace_log();
     EXPECT_TRUE(contains(read("run.log"), error)) << read("run.log");
@@ -146,7 +139,7 @@ TEST_F(UnwrittenBatchFiles, CutLogGivesOneAndLeavesEveryOtherCode) {
             EXPECT_TRUE(contains(trace_log(), "ERROR: The file run.log could not be written: File too large\n"))
                 << trace_log();
         }
-        for (const std::string& log : names_in(work_, "jolv_change_volumes_JOLV_")) unlink(path(log).c_str());
+        for (const std::string& log : names_starting(work_, "jolv_change_volumes_JOLV_")) unlink(path(log).c_str());
     }
 }
 
@@ -160,7 +153,7 @@ TEST_F(UnwrittenBatchFiles, ListAndLogOnAFullFileSystem) {
     BatchRun listed = volumes({"-file=" + list});
     EXPECT_EQ(listed.code, 1) << listed.out;
     EXPECT_NE(access(list.c_str(), F_OK), 0) << "no empty list under the list's name";
-    EXPECT_TRUE(names_in(small.path(), ".out.txt").empty());
+    EXPECT_TRUE(names_starting(small.path(), ".out.txt").empty());
     EXPECT_TRUE(contains(listed.out, "ERROR: The file " + list + " could not be written: No space left on device\n"))
         << listed.out;
     EXPECT_TRUE(contains(listed.out, "VOLUME16;node16;Unix;/vol16;C:\\v\n")) << "the listing is still shown";

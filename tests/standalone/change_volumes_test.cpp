@@ -7,8 +7,6 @@
 #include <velmora/testing_session.h>
 #include <velmora/testing_site.hpp>
 
-#include <dirent.h>
-
 #include <cstdio>
 
 #include "batch_run.hpp"
@@ -46,11 +44,8 @@ protected:
     // The trace logs of the runs so far, by path.
     std::vector<std::string> trace_logs() const {
         std::vector<std::string> found;
-        if (DIR* dir = opendir(work_.c_str())) {
-            while (dirent* entry = readdir(dir))
-                if (contains(entry->d_name, "_JOLV_")) found.push_back(path(entry->d_name));
-            closedir(dir);
-        }
+        for (const std::string& name : jolvtest::names_in(work_))
+            if (contains(name, "_JOLV_")) found.push_back(path(name));
         return found;
     }
 };
@@ -304,13 +299,7 @@ TEST(VolumeListInProcess, ListTakesItsNameOnlyWhenClosedWhole) {
     }
     std::fclose(quiet);
     EXPECT_EQ(jolvtest::read_file(out), "V1;node1;Unix;/vol1;C:\\vol1\nV2;node2;Windows;;D:\\vol2\n");
-    std::vector<std::string> names;
-    if (DIR* folder = opendir(dir.path().c_str())) {
-        while (dirent* entry = readdir(folder))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-        closedir(folder);
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(jolvtest::names_in(dir.path()), std::vector<std::string>{"out.txt"});
 }
 
 // In process, on the stand-in's volumes: a change or a move hands the platform the paths by machine kind,

@@ -1,5 +1,6 @@
 // What the delete-check tests of the server exits and the user exits delete: datasets with files under the
-// reference "file", a revision used in a structure, and the world of their failure sweeps.
+// reference "file", a revision used in a structure, and the world of their failure sweeps; the clock they
+// hold, the backup directory they set and the errors they read.
 #pragma once
 #include <jolv/jolv_profile.h>
 
@@ -10,12 +11,34 @@
 #include <velmora/testing_objects.h>
 #include <velmora/testing_structure.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace jolvtest {
+
+// The clock the backup tests hold (15 December 2026 10:30:05) and the time stamp of the folders it gives.
+inline void held_delete_time(date_s* now) { *now = date_s{2026, 11, 15, 10, 30, 5}; }
+constexpr const char* kHeldDeleteStamp = "20261215103005";
+
+// Sets the central backup directory; null removes the setting.
+inline void set_delete_backup_directory(const char* folder) {
+    if (!folder) return VT_remove_preference("JOLV_DELBackupTopDirCentral");
+    const char* values[] = {folder};
+    VT_set_preference("JOLV_DELBackupTopDirCentral", 1, values);
+}
+
+// The error codes on the stack with their texts ("code:text"), oldest first.
+inline std::vector<std::string> error_stack() {
+    std::vector<std::string> errors;
+    for (int i = 0; i < VT_error_count(); ++i)
+        errors.push_back(std::to_string(VT_error_code(i)) + ":" + (VT_error_text(i) ? VT_error_text(i) : ""));
+    return errors;
+}
 
 // A dataset of the type with one file per original name, held by the holder through the relation.
 inline tag_t delete_test_dataset(const char* type, const char* name, tag_t holder,
@@ -67,6 +90,39 @@ inline void delete_sweep_objects(const char* prefix, std::string* dir, tag_t* fo
     VT_define_dataset_type("CATPart", nullptr, 0, 1, refs);
     *revision = used_revision();
     *dataset = delete_test_dataset("CATPart", "Model 1", *revision);
+}
+
+// The limit on the size of a file in the tests below a file-size limit: far above the test's own log.
+constexpr rlim_t kBackupFileSizeLimit = 1 << 20;
+
+// A backup below the file-size limit that cannot be written whole: a copy beyond the limit, or a line the
+// delete log (already at the limit) cannot take.
+struct BackupOverTheLimit {
+    const char* label;
+    size_t file_size;       // of the dataset's file
+    bool full_log;          // the delete log already at the limit
+    int status;
+    std::string unwritten;  // the file the error line names, below the backup directory
+    bool copy_kept;         // the whole copy stays (its line could not be written)
+};
+// The cases for the copy's path and the delete log's name below the backup directory.
+inline std::vector<BackupOverTheLimit> backups_over_the_limit(const std::string& copy, const std::string& log) {
+    return {{"a copy beyond the limit", 2 * kBackupFileSizeLimit, false, 515183, copy, false},
+            {"a delete log at the limit", 10, true, 1, log, true}};
+}
+
+// A backup on a full disk: a copy that finds no room, or the line of an empty copy that finds none.
+struct BackupOnAFullDisk {
+    const char* label;
+    const char* content;    // of the dataset's file
+    int status;
+    std::string unwritten;  // the file the error line names, below the backup directory
+    bool copy_kept;         // the whole (empty) copy stays: only its log line found no room
+};
+// The cases for the copy's path and the delete log's name below the backup directory.
+inline std::vector<BackupOnAFullDisk> backups_on_a_full_disk(const std::string& copy, const std::string& log) {
+    return {{"a copy that finds no room", "some text", 515183, copy, false},
+            {"an empty copy whose log line finds no room when it is flushed", "", 1, log, true}};
 }
 
 }  // namespace jolvtest

@@ -2,7 +2,6 @@
 // to no file-size limit, so what a program run under a small one says (and its log lines that fall back
 // to the console) reaches the test whole.
 #pragma once
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,26 +18,16 @@ namespace jolvtest {
 inline ProgramRun run_program_piped(const char* program, const std::vector<std::string>& args,
                                     const std::map<std::string, std::string>& env, const std::string& work,
                                     const std::function<void()>& in_child = nullptr) {
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (std::string& w : words) argv.push_back(w.data());
-    for (std::string& e : entries) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+    const ProgramLine line(program, args, env);
     ProgramRun result;
     int out[2];
     if (pipe(out) != 0) return result;
     const pid_t pid = fork();
     if (pid == 0) {
         close(out[0]);
-        if (dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0 || chdir(work.c_str()) != 0) _exit(127);
+        if (dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0) _exit(127);
         close(out[1]);
-        if (in_child) in_child();
-        execve(program, argv.data(), envp.data());
-        _exit(127);
+        line.run_in_child(work, in_child);
     }
     close(out[1]);
     result.pid = pid;
@@ -48,12 +37,7 @@ inline ProgramRun run_program_piped(const char* program, const std::vector<std::
         else if (errno != EINTR) break;
     }
     close(out[0]);
-    int status = 0;
-    if (pid < 0) return result;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return result;
-    }
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.code = exit_code_of(pid);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "objects_fixture.hpp"
+#include "time_zone.hpp"
 
 namespace {
 
@@ -164,18 +165,7 @@ TEST_F(FileNames, BuildFileNameCleansTheIds) {
 // that their dates differ and on one of them day and month differ too. A name may carry any second read
 // between just before and just after the call (a second or a day may end in between).
 TEST_F(FileNames, TimeTextIsTheLocalTimeDayFirst) {
-    // The process's time zone is given back however the test ends.
-    struct ZoneBack {
-        const char* old = std::getenv("TZ");
-        std::string saved = old ? old : "";
-        ~ZoneBack() {
-            if (old)
-                setenv("TZ", saved.c_str(), 1);
-            else
-                unsetenv("TZ");
-            tzset();
-        }
-    } zoneBack;
+    jolvtest::TimeZone time_zone;  // the process's, given back however the test ends
     auto local_text = [](std::time_t t) {
         std::tm tm{};
         localtime_r(&t, &tm);
@@ -186,8 +176,7 @@ TEST_F(FileNames, TimeTextIsTheLocalTimeDayFirst) {
     };
     tag_t rev = VT_build_item(nullptr, "I", "n", "A").revs[0];
     for (const char* zone : {"WEST+12", "EAST-14"}) {
-        setenv("TZ", zone, 1);
-        tzset();
+        time_zone.set(zone);
         char plain[256], numbered[256];
         std::time_t before = std::time(nullptr);
         ASSERT_EQ(JOLV_buildFileName(rev, "/o", plain, "txt"), 0);

@@ -9,6 +9,9 @@
 // removes the files made, the private folder and the claim, and is what the destructor does unless the
 // folder was published.
 //
+// `PrivateFolder` is the private part alone: a folder of the process's own under a new name and the files
+// made in it, all removed on every path unless the folder was handed on (renamed into place).
+//
 // Header only: every library compiles its own copy, nothing is exported.
 #pragma once
 #include <fcntl.h>
@@ -18,11 +21,64 @@
 #include <jolv/jolv_whole_file.hpp>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace jolv {
+
+class PrivateFolder {
+public:
+    PrivateFolder() = default;
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    ~PrivateFolder() { remove(); }
+
+    // A new folder beside final_path under a name of take_private_name (one mkdir, mode as mkdir applies it
+    // with the umask). False with errno when none could be made.
+    bool make_beside(const std::string& final_path, mode_t mode) {
+        remove();
+        path_ = take_private_name(final_path, [mode](const std::string& name) { return ::mkdir(name.c_str(), mode) == 0; });
+        return made();
+    }
+    // A new folder named by mkdtemp: the prefix and six characters of its choosing, mode 0700. False with
+    // errno when none could be made.
+    bool make_temporary(const std::string& prefix) {
+        remove();
+        std::string pattern = prefix + "XXXXXX";
+        if (!::mkdtemp(&pattern[0])) return false;
+        path_ = std::move(pattern);
+        return true;
+    }
+    // The folder's path ("" before it is made and after it was removed or handed on).
+    const std::string& path() const { return path_; }
+    bool made() const { return !path_.empty(); }
+
+    // Counts the file of that name in the folder among what remove() takes away; its path.
+    std::string take_in(const std::string& name) {
+        files_.push_back(path_ + "/" + name);
+        return files_.back();
+    }
+    // Hands the folder on as it is (renamed into place, say): nothing of it is removed any more.
+    void hand_on() {
+        files_.clear();
+        path_.clear();
+    }
+    // Removes the files taken in (a cut one, or one never made, among them) and the folder. errno is kept.
+    void remove() {
+        if (!made()) return;
+        const int reason = errno;
+        for (const std::string& file : files_) ::unlink(file.c_str());
+        ::rmdir(path_.c_str());
+        hand_on();
+        errno = reason;
+    }
+
+private:
+    std::string path_;
+    std::vector<std::string> files_;
+};
 
 class StagedFolder {
 public:
@@ -36,21 +92,18 @@ public:
     bool create(const std::string& path, mode_t mode) {
         withdraw();
         if (::mkdir(path.c_str(), mode) != 0) return false;
-        std::string taken =
-            take_private_name(path, [mode](const std::string& name) { return ::mkdir(name.c_str(), mode) == 0; });
-        if (taken.empty()) {
+        if (!private_.make_beside(path, mode)) {
             const int reason = errno;
             ::rmdir(path.c_str());
             errno = reason;
             return false;
         }
         final_ = path;
-        private_ = std::move(taken);
         return true;
     }
     // The folder's final path ("" before create() and after withdraw()).
     const std::string& path() const { return final_; }
-    bool made() const { return !private_.empty(); }
+    bool made() const { return private_.made(); }
 
     // A new file of the folder, named by its final path (a name directly in path()), made in the private
     // folder and handed to *file as a stream. False with errno when it cannot be made.
@@ -60,10 +113,10 @@ public:
             errno = ENOENT;
             return false;
         }
-        const std::string staged = private_ + "/" + name;
+        const std::string staged = private_.path() + "/" + name;
         const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) return false;
-        files_.push_back(staged);
+        private_.take_in(name);
         std::FILE* stream = ::fdopen(fd, "w");
         if (!stream) {
             const int reason = errno;
@@ -82,15 +135,14 @@ public:
             errno = ENOENT;
             return false;
         }
-        if (::rename(private_.c_str(), final_.c_str()) != 0) {
+        if (::rename(private_.path().c_str(), final_.c_str()) != 0) {
             const int reason = errno;
             withdraw();
             errno = reason;
             return false;
         }
-        private_.clear();
+        private_.hand_on();
         final_.clear();
-        files_.clear();
         return true;
     }
     // Removes the files made, the private folder and the claim (only while it is empty: nothing that is
@@ -98,11 +150,8 @@ public:
     void withdraw() {
         if (!made()) return;
         const int reason = errno;
-        for (const std::string& file : files_) ::unlink(file.c_str());
-        ::rmdir(private_.c_str());
+        private_.remove();
         ::rmdir(final_.c_str());
-        files_.clear();
-        private_.clear();
         final_.clear();
         errno = reason;
     }
@@ -118,8 +167,7 @@ private:
     }
 
     std::string final_;
-    std::string private_;
-    std::vector<std::string> files_;  // the files made in the private folder
+    PrivateFolder private_;  // with the files made in it
 };
 
 }  // namespace jolv
