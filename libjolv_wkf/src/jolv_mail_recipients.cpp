@@ -30,16 +30,26 @@ struct AddressIndex {
     const RecipientList* owner = nullptr;  // the list it serves; null: a free slot
     char** array = nullptr;
     int count = 0;
+    const char* last = nullptr;  // the list's last entry: a list of another content seldom has it too
     unsigned long used = 0;  // when it last served (the slot used least recently is taken first)
     std::unordered_set<std::string> addresses;
 
-    bool fits(const RecipientList& list) const { return array == list.list && count == list.count; }
+    static const char* last_of(const RecipientList& list) {
+        return list.list && list.count > 0 ? list.list[list.count - 1] : nullptr;
+    }
+    bool fits(const RecipientList& list) const {
+        return array == list.list && count == list.count && last == last_of(list);
+    }
+    void note(const RecipientList& list) {
+        array = list.list;
+        count = list.count;
+        last = last_of(list);
+    }
     void rebuild(const RecipientList& list) {
         addresses.clear();
         for (int i = 0; list.list && i < list.count; ++i)
             if (list.list[i]) addresses.insert(folded(list.list[i]));
-        array = list.list;
-        count = list.count;
+        note(list);
     }
 };
 
@@ -135,8 +145,7 @@ int add_once(RecipientList* addresses, RecipientTagList* tags, const char* addre
     index.addresses.insert(key);  // before the list: a refused insertion leaves the list as it was
     int status = append(addresses, tags, address, tag);
     if (status != 0) index.addresses.erase(key);
-    index.array = addresses->list;
-    index.count = addresses->count;
+    index.note(*addresses);
     return status;
 }
 
