@@ -115,9 +115,7 @@ public:
     // True when the log was written whole; otherwise the error line names the file and the reason.
     bool close() {
         if (!file_.is_open()) return true;
-        if (file_.close()) return true;
-        jolv::log_file_not_written(path_, file_.error());
-        return false;
+        return file_.close_reporting(path_);
     }
     // The file and the directory go; false when the file could not be deleted.
     bool remove() {

@@ -65,9 +65,7 @@ int refuse_mail_file() {
 
 // Closes the file: 0 when it was written whole; else the error line naming it and the reason, and 22301.
 int close_mail_file(MailFile* file) {
-    if (file->stream.close()) return 0;
-    jolv::log_file_not_written(file->path, file->stream.error());
-    return refuse_mail_file();
+    return file->stream.close_reporting(file->path) ? 0 : refuse_mail_file();
 }
 
 int open_mail_file(const char* stem, MailFile* file) {

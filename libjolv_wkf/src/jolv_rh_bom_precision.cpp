@@ -13,6 +13,7 @@
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
+#include <jolv/jolv_whole_file.hpp>
 
 #include <velmora/dgn.h>
 #include <velmora/elm.h>
@@ -307,7 +308,7 @@ struct PrecisionRun {
     // Closes the report: false (after the lines of a report that cannot be opened) when it is not whole.
     bool close_report() {
         if (!report.is_open()) return true;
-        if (JOLV_close_run_file(report, reportPath)) return true;
+        if (report.close_reporting(reportPath)) return true;
         refuse_report(reportPath);
         return false;
     }

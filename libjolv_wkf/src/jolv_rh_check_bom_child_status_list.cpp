@@ -15,6 +15,7 @@
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
+#include <jolv/jolv_whole_file.hpp>
 
 #include <velmora/art.h>
 #include <velmora/asb.h>
@@ -612,7 +613,7 @@ int GenerateErrorReport(tag_t job, int rowCount, const char* viewType, const Bom
     if (!file.is_open()) return refuse_report(path);
     JOLV_TRACE("Successfully opened temp logfile <%s>\n", path.c_str());
     status = write_rows(file, rowCount, viewType, rows, logAll);
-    if (!JOLV_close_run_file(file, path)) {  // a cut report is never attached
+    if (!file.close_reporting(path)) {  // a cut report is never attached
         const int refused = refuse_report(path);
         if (status == 0) status = refused;
     }

@@ -12,6 +12,7 @@
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
+#include <jolv/jolv_whole_file.hpp>
 
 #include <velmora/art.h>
 #include <velmora/dgn.h>
@@ -116,7 +117,7 @@ struct TargetCheck {
         }
     }
     // True when the error file (if there is one) was written whole.
-    bool close_file() { return !file.is_open() || JOLV_close_run_file(file, filePath); }
+    bool close_file() { return !file.is_open() || file.close_reporting(filePath); }
 };
 
 // An error file that cannot be opened, or could not be written whole: the line and error 2010 with it.

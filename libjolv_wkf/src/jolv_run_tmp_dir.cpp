@@ -63,9 +63,3 @@ void JolvRunTmpDir::remove() {
 FILE* JOLV_open_run_file(const std::string& path) {
     return path.empty() ? nullptr : JOLV_Open_File_No_Link(path.c_str(), 0600);
 }
-
-bool JOLV_close_run_file(jolv::WholeFile& file, const std::string& path) {
-    if (file.close()) return true;
-    jolv::log_file_not_written(path, file.error());
-    return false;
-}

@@ -2,8 +2,6 @@
 // temporary directory, it holds the run's report and error files and goes, with its content,
 // when the run ends. A file of the same name in the shared temporary directory is never touched.
 #pragma once
-#include <jolv/jolv_whole_file.hpp>
-
 #include <cstdio>
 #include <string>
 
@@ -30,7 +28,3 @@ private:
 // Opens a new file for writing in the run's directory (created, or truncated when the run made it
 // before; a link is never followed); null when it cannot be opened.
 FILE* JOLV_open_run_file(const std::string& path);
-// Closes a file of the run: true when every write, the flush and the close succeeded; otherwise the error
-// line names the file and the system's reason, and the caller takes the file as one that could not be
-// written (nothing is attached or sent on it).
-bool JOLV_close_run_file(jolv::WholeFile& file, const std::string& path);

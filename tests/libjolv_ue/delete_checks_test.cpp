@@ -198,7 +198,7 @@ TEST_F(DeleteChecksTest, TheFirstRevisionAmongSeveralHoldersNamesTheFolder) {
         const char *first_relation, *second_relation;
         std::string level, text;
     } cases[] = {
-        // a revision found before the one holding the dataset by the specification relation stays the revision
+        // a revision found before the one holding the dataset by the holding relation (ROMB_specification) stays the revision
         {a, b, "ROMB_reference", "ROMB_specification", "A_1", "A/1"},
         {a, b, "ROMB_reference", "ROMB_reference", "A_1", "A/1"},
         // the holding revision ends the walk: an item after it is not seen, one before it gives the item id

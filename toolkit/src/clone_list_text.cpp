@@ -107,8 +107,7 @@ WrittenFile::WrittenFile(const char* path) : path_(path ? path : "") {
 }
 
 bool WrittenFile::finish() {
-    if (file_.close()) return true;
-    jolv::log_file_not_written(path_, file_.error());
+    if (file_.close_reporting(path_)) return true;
     ::unlink(path_.c_str());
     return false;
 }

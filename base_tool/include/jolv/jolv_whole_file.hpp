@@ -97,6 +97,8 @@ public:
         if (std::fclose(file) != 0) fail(errno);
         return error_ == 0;
     }
+    // close(), and when the file was not written whole the error line that names it (path) and the reason.
+    inline bool close_reporting(const std::string& path);
     // Closes without an answer (a path that gives the file up anyway).
     void discard() {
         if (file_) std::fclose(std::exchange(file_, nullptr));
@@ -130,6 +132,12 @@ inline void log_file_not_written(const std::string& path, const char* reason_tex
 // The error line, with the system's reason for an errno.
 inline void log_file_not_written(const std::string& path, int reason) {
     log_file_not_written(path, file_error_text(reason));
+}
+
+inline bool WholeFile::close_reporting(const std::string& path) {
+    if (close()) return true;
+    log_file_not_written(path, error());
+    return false;
 }
 
 // The most of the final name a private name holds: beside a name near the longest a folder takes (255
