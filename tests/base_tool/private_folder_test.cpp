@@ -33,7 +33,8 @@ TEST(PrivateFolder, ATemporaryOneIsTheOwnersAloneAndGoesWithEveryFileTakenIn) {
         ASSERT_TRUE(folder.make_temporary(dir.path() + "/.backup.")) << std::strerror(errno);
         made = folder.path();
         EXPECT_EQ(made.rfind(dir.path() + "/.backup.", 0), 0u) << made;
-        EXPECT_EQ(made.size(), dir.path().size() + std::string("/.backup.XXXXXX").size());
+        EXPECT_EQ(jolv::prefixed_name_pid(jolv::name_of(made), ".backup."), getpid())
+            << made << ": the name carries this host and process";
         EXPECT_EQ(mode_of(made), 0700u);
         jolvtest::write_file(folder.take_in("cut.txt"), "half");
         EXPECT_EQ(folder.take_in("never made"), made + "/never made");

@@ -1,5 +1,6 @@
-// A folder whose files a peer takes up as a whole: claimed by its name, filled in a private folder beside
-// it, published at once or withdrawn without a trace, and never at the cost of another writer's folder.
+// A folder whose files a peer takes up as a whole: filled in a private folder beside its name, published at
+// once under a name that must be free or withdrawn without a trace, and never at the cost of another
+// writer's folder.
 #include <jolv/jolv_staged_folder.hpp>
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ bool write_whole(jolv::StagedFolder& folder, const std::string& path, const std:
     return folder.open(path, &file) && file.put(text) && file.close();
 }
 
-TEST(StagedFolder, TheClaimStaysEmptyUntilEveryFileShowsAtOnce) {
+TEST(StagedFolder, NothingShowsUntilEveryFileShowsAtOnce) {
     TempDir dir;
     const std::string run = dir.file("run");
     jolv::StagedFolder folder;
@@ -40,9 +41,8 @@ TEST(StagedFolder, TheClaimStaysEmptyUntilEveryFileShowsAtOnce) {
     EXPECT_EQ(folder.path(), run);
     ASSERT_TRUE(write_whole(folder, run + "/a.job", "-typ=A\n"));
     ASSERT_TRUE(write_whole(folder, run + "/options.txt", "opts"));
-    EXPECT_EQ(names_in(run), Names{}) << "a peer sees no file in the making";
     const Names beside = names_in(dir.path());
-    ASSERT_EQ(beside.size(), 2u);
+    ASSERT_EQ(beside.size(), 1u) << "a peer sees no folder, not even an empty one, while the files are made";
     EXPECT_EQ(beside.begin()->rfind(".run.", 0), 0u) << *beside.begin() << ": hidden, named after the folder";
 
     ASSERT_TRUE(folder.publish()) << std::strerror(errno);
@@ -136,23 +136,33 @@ TEST(StagedFolder, RefusalsMakeNothingAndLeaveWhatIsThere) {
     EXPECT_EQ(read_file(elsewhere + "/mine.job"), "theirs");
 }
 
-// Something put into the claim before publish() (it is no longer the writer's empty folder): the folder is
-// not published over it, the writer's own files are gone and what the other put there stays.
-TEST(StagedFolder, AClaimFilledByAnotherIsNotPublishedOver) {
+// A folder another writer put at the name before publish() (an empty one among them): the folder is not
+// published over it, the writer's own files are gone and what the other put there stays.
+TEST(StagedFolder, AFolderThatTookTheNameMeanwhileIsNotPublishedOver) {
     TempDir dir;
     const std::string run = dir.file("run");
+    jolv::StagedFolder empty_taken;
+    ASSERT_TRUE(empty_taken.create(run, 0755));
+    ASSERT_EQ(mkdir(run.c_str(), 0755), 0);
+    EXPECT_FALSE(empty_taken.publish()) << "an empty folder is another's too";
+    EXPECT_EQ(errno, EEXIST) << std::strerror(errno);
+    EXPECT_EQ(names_in(dir.path()), Names{"run"});
+    ASSERT_EQ(rmdir(run.c_str()), 0);
+
     jolv::StagedFolder folder;
     ASSERT_TRUE(folder.create(run, 0755));
     ASSERT_TRUE(write_whole(folder, run + "/a.job", "mine"));
+    ASSERT_EQ(mkdir(run.c_str(), 0755), 0);
     write_file(run + "/a.job", "another's");
     EXPECT_FALSE(folder.publish());
-    EXPECT_TRUE(errno == ENOTEMPTY || errno == EEXIST) << std::strerror(errno);
+    EXPECT_EQ(errno, EEXIST) << std::strerror(errno);
     EXPECT_EQ(names_in(dir.path()), Names{"run"});
     EXPECT_EQ(read_file(run + "/a.job"), "another's");
 }
 
-// Many processes claiming one name at once, round after round: one of them publishes its folder whole,
-// every other is refused at the claim and leaves nothing, and no folder is lost or mixed.
+// Many processes publishing one name at once, round after round: one of them publishes its folder whole,
+// every other is refused (at the start, or at the publishing rename) and leaves nothing, and no folder is
+// lost or mixed.
 TEST(StagedFolder, ProcessesClaimingOneNameLeaveOneWholeFolder) {
     constexpr int kProcesses = 16, kRounds = 8;
     TempDir dir;
@@ -170,7 +180,9 @@ TEST(StagedFolder, ProcessesClaimingOneNameLeaveOneWholeFolder) {
                 const std::string text(64 * 1024, static_cast<char>('a' + p));
                 const bool whole = write_whole(folder, run + "/a.job", text) &&
                                    write_whole(folder, run + "/options.txt", std::to_string(p));
-                return whole && folder.publish() ? 0 : 3;
+                if (!whole) return 3;
+                if (folder.publish()) return 0;
+                return errno == EEXIST ? 1 : 3;
             }));
         }
         release.go();

@@ -1,16 +1,20 @@
 // A folder of files that a peer reads as a whole (the run folder of job files a job processor takes up):
-// it shows up under its name with every file whole, or not at all.
+// it shows up under its name with every file whole and on the disk, or not at all.
 //
-// `StagedFolder` claims the final name first as an empty folder (one mkdir: a second writer that would
-// take the same name is refused at once), makes a private folder beside it (one mkdir under a name of
+// `StagedFolder` makes a private folder beside the final name (one mkdir under a name of
 // jolv::take_private_name, jolv_whole_file.hpp, so nothing of another process is touched and no link is
-// followed) and creates the files there (O_EXCL, O_NOFOLLOW). publish() renames the private folder over
-// the empty claim: a peer finds the empty folder or the whole run, never a file in the making. withdraw()
-// removes the files made, the private folder and the claim, and is what the destructor does unless the
-// folder was published.
+// followed) and creates the files there (O_EXCL, O_NOFOLLOW; each synced when it is closed). publish()
+// syncs the private folder and renames it to the final name in one step that refuses an existing name
+// (RENAME_NOREPLACE), then syncs the folder it lies in: a peer finds nothing or the whole run, never an
+// empty folder or a file in the making, and a process killed at any point leaves no folder under the
+// final name. Where the file system cannot rename so, the final name is claimed by an empty mkdir just
+// before the rename. withdraw() removes the files made and the private folder, and is what the destructor
+// does unless the folder was published.
 //
 // `PrivateFolder` is the private part alone: a folder of the process's own under a new name and the files
-// made in it, all removed on every path unless the folder was handed on (renamed into place).
+// made in it, all removed on every path unless the folder was handed on (renamed into place). Its name
+// carries the host and the process, so that the next writer in the folder removes what a killed process
+// left (jolv_durable.hpp).
 //
 // Header only: every library compiles its own copy, nothing is exported.
 #pragma once
@@ -36,20 +40,30 @@ public:
     ~PrivateFolder() { remove(); }
 
     // A new folder beside final_path under a name of take_private_name (one mkdir, mode as mkdir applies it
-    // with the umask). False with errno when none could be made.
+    // with the umask), after the private names dead processes left there were removed. False with errno
+    // when none could be made.
     bool make_beside(const std::string& final_path, mode_t mode) {
         remove();
+        sweep_private_names(folder_of(final_path));
         path_ = take_private_name(final_path, [mode](const std::string& name) { return ::mkdir(name.c_str(), mode) == 0; });
         return made();
     }
-    // A new folder named by mkdtemp: the prefix and six characters of its choosing, mode 0700. False with
+    // A new folder "<prefix><pid>-<n>-<clock>-<host>" of mode 0700 (one mkdir: a taken name moves on to the
+    // next), after the folders of that prefix that dead processes left beside it were removed. False with
     // errno when none could be made.
     bool make_temporary(const std::string& prefix) {
         remove();
-        std::string pattern = prefix + "XXXXXX";
-        if (!::mkdtemp(&pattern[0])) return false;
-        path_ = std::move(pattern);
-        return true;
+        sweep_prefixed_folders(folder_of(prefix), name_of(prefix));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = prefix + private_suffix();
+            if (::mkdir(candidate.c_str(), 0700) == 0) {
+                path_ = std::move(candidate);
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        errno = EEXIST;
+        return false;
     }
     // The folder's path ("" before it is made and after it was removed or handed on).
     const std::string& path() const { return path_; }
@@ -87,18 +101,18 @@ public:
     StagedFolder& operator=(const StagedFolder&) = delete;
     ~StagedFolder() { withdraw(); }
 
-    // Claims the folder (mode as mkdir applies it with the umask) and makes the private one beside it.
-    // False with errno (EEXIST when the name is taken) and nothing left when either cannot be made.
+    // Makes the private folder beside the final name (mode as mkdir applies it with the umask). False with
+    // errno (EEXIST when something stands at the name already) and nothing left when it cannot be made.
     bool create(const std::string& path, mode_t mode) {
         withdraw();
-        if (::mkdir(path.c_str(), mode) != 0) return false;
-        if (!private_.make_beside(path, mode)) {
-            const int reason = errno;
-            ::rmdir(path.c_str());
-            errno = reason;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0) {
+            errno = EEXIST;
             return false;
         }
+        if (!private_.make_beside(path, mode)) return false;
         final_ = path;
+        mode_ = mode;
         return true;
     }
     // The folder's final path ("" before create() and after withdraw()).
@@ -125,38 +139,53 @@ public:
             return false;
         }
         file->adopt(stream);
+        file->sync_on_close();
         return true;
     }
 
-    // Renames the private folder over the empty claim: every file appears at once. False with errno (the
-    // claim no longer empty, or a failing rename) and everything withdrawn otherwise.
+    // Syncs the private folder (its files were synced as they were closed) and renames it to the final
+    // name, which must be free, then syncs the folder that holds it: every file appears at once, on the
+    // disk. False with errno (EEXIST when the name was taken meanwhile, or a failing sync or rename) and
+    // everything withdrawn otherwise.
     bool publish() {
         if (!made()) {
             errno = ENOENT;
             return false;
         }
-        if (::rename(private_.path().c_str(), final_.c_str()) != 0) {
+        if (!sync_folder(private_.path()) || !rename_into_place()) {
             const int reason = errno;
             withdraw();
             errno = reason;
             return false;
         }
         private_.hand_on();
-        final_.clear();
-        return true;
+        claimed_ = false;
+        const std::string published = std::exchange(final_, std::string());
+        return sync_folder_of(published);
     }
-    // Removes the files made, the private folder and the claim (only while it is empty: nothing that is
-    // not the writer's own is removed). errno is kept.
+    // Removes the files made, the private folder and a claim of the fall-back (only while it is empty:
+    // nothing that is not the writer's own is removed). errno is kept.
     void withdraw() {
         if (!made()) return;
         const int reason = errno;
         private_.remove();
-        ::rmdir(final_.c_str());
+        if (claimed_) ::rmdir(final_.c_str());
+        claimed_ = false;
         final_.clear();
         errno = reason;
     }
 
 private:
+    // One rename that refuses a taken name; where the file system cannot, the name is claimed by an empty
+    // mkdir (refused when taken) and the private folder renamed over the claim.
+    bool rename_into_place() {
+        if (rename_no_replace(private_.path(), final_) == 0) return true;
+        if (!no_replace_unsupported(errno)) return false;
+        if (::mkdir(final_.c_str(), mode_) != 0) return false;
+        claimed_ = true;
+        return ::rename(private_.path().c_str(), final_.c_str()) == 0;
+    }
+
     // The file's name when it lies directly in the folder, else "".
     std::string name_in_folder(const std::string& final_file) const {
         if (final_file.size() <= final_.size() + 1 || final_file.compare(0, final_.size(), final_) != 0 ||
@@ -167,6 +196,8 @@ private:
     }
 
     std::string final_;
+    mode_t mode_ = 0777;
+    bool claimed_ = false;   // the fall-back's empty claim stands at the final name
     PrivateFolder private_;  // with the files made in it
 };
 

@@ -1,13 +1,21 @@
 // Files written whole or not at all.
 //
-// `WholeFile` wraps a stream the caller opened and remembers the first write, flush or close that failed
-// (the data of a small file reaches the disk only when it is closed, so a full disk, a quota or a
-// network file system often answers only there): close() answers whether the whole file was written.
+// `WholeFile` wraps a stream the caller opened and remembers the first write, flush, sync or close that
+// failed (the data of a small file often reaches the system only at the close, and the disk only at the
+// sync, so a full disk, a quota or a network file system often answers only there): close() answers
+// whether the whole file was written.
 //
 // `StagedName` and `StagedFile` make a file appear under its name only when it is whole: the writer works
 // on a private name in the same folder (made with O_EXCL, so no link is followed and no other process's
-// file is touched, and hidden behind a leading dot), and commit() renames it over the name; on every other
-// path the private file is removed. The last whole file committed wins; a peer never reads a cut one.
+// file is touched, and hidden behind a leading dot), and commit() syncs it and renames it over the name
+// (then syncs the folder); on every other path the private file is removed. The last whole file committed
+// wins; a peer never reads a cut one, and what was committed survives a power cut.
+//
+// What stands at the final name decides how it is written (`AtFinalName`): an output an administrator or
+// a caller named is written, never replaced: a regular file (or none) is replaced by the rename, a device,
+// a pipe or a socket is opened and written in place, and a symbolic link is followed as a shell's
+// redirection follows it (the private file is made beside the link's target and renamed over the target;
+// the link stays). In a shared folder no link is followed.
 //
 // Header only: every library compiles its own copy, nothing is exported.
 #pragma once
@@ -15,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <jolv/jolv_durable.hpp>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 
@@ -35,12 +44,15 @@ public:
     explicit WholeFile(std::FILE* file) : file_(file) {}
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
-    WholeFile(WholeFile&& other) noexcept : file_(other.file_), error_(other.error_) { other.file_ = nullptr; }
+    WholeFile(WholeFile&& other) noexcept : file_(other.file_), error_(other.error_), sync_(other.sync_) {
+        other.file_ = nullptr;
+    }
     WholeFile& operator=(WholeFile&& other) noexcept {
         if (this != &other) {
             discard();
             file_ = std::exchange(other.file_, nullptr);
             error_ = other.error_;
+            sync_ = other.sync_;
         }
         return *this;
     }
@@ -52,7 +64,11 @@ public:
         discard();
         file_ = file;
         error_ = 0;
+        sync_ = false;
     }
+    // Makes close() sync the file's data to the disk before it closes it (a file a peer or a restore
+    // relies on): a failed sync answers as a failed write.
+    void sync_on_close(bool on = true) { sync_ = on; }
     std::FILE* get() const { return file_; }
     bool is_open() const { return file_ != nullptr; }
     // Whether every write so far succeeded.
@@ -84,8 +100,9 @@ public:
     }
     bool flush() { return good() && check(std::fflush(file_) == 0); }
 
-    // Flushes and closes the stream: true only when every write, the flush and the close succeeded. The
-    // stream is gone afterwards whatever the answer; error() says why it failed.
+    // Flushes (and, with sync_on_close, syncs) and closes the stream: true only when every write, the
+    // flush, the sync and the close succeeded. The stream is gone afterwards whatever the answer; error()
+    // says why it failed.
     bool close() {
         if (!file_) {
             if (error_ == 0) error_ = EBADF;
@@ -93,6 +110,7 @@ public:
         }
         if (error_ == 0 && std::fflush(file_) != 0) fail(errno);
         if (error_ == 0 && std::ferror(file_)) fail(EIO);
+        if (error_ == 0 && sync_ && !sync_descriptor(fileno(file_))) fail(errno);
         std::FILE* file = std::exchange(file_, nullptr);
         if (std::fclose(file) != 0) fail(errno);
         return error_ == 0;
@@ -115,6 +133,7 @@ private:
 
     std::FILE* file_ = nullptr;
     int error_ = 0;
+    bool sync_ = false;
 };
 
 // The system's reason for an errno, as the error lines name it.
@@ -140,28 +159,6 @@ inline bool WholeFile::close_reporting(const std::string& path) {
     return false;
 }
 
-// The most of the final name a private name holds: beside a name near the longest a folder takes (255
-// bytes) the whole name leaves no room for the rest; names sharing their first bytes still differ by the
-// unique part.
-constexpr size_t kPrivateNameBaseMax = 200;
-
-// A name beside final_path, in its folder, private to one call: ".<name>.<pid>-<n>-<clock>.part", unique
-// among the processes of one host (the process id) and the calls of one process (a counter); the clock
-// makes a name left by a process that died unlikely to meet a new one of the same id. The leading dot
-// hides it from a peer that lists the folder.
-inline std::string private_name_beside(const std::string& final_path) {
-    static std::atomic<unsigned long> counter{0};
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, "%ld-%lu-%lx", static_cast<long>(getpid()), counter.fetch_add(1),
-                  static_cast<unsigned long>(now.tv_nsec));
-    const std::string::size_type slash = final_path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : final_path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? final_path : final_path.substr(slash + 1);
-    return folder + "." + cut_text(base, kPrivateNameBaseMax) + "." + suffix + ".part";
-}
-
 // Takes a private name beside final_path: make(name) creates the file or folder exclusively (O_EXCL, a
 // mkdir) and answers false with errno EEXIST when the name is taken, which moves on to a new name (at
 // most 100 tries). The name made, or "" with errno when none could be made.
@@ -176,7 +173,77 @@ std::string take_private_name(const std::string& final_path, Make make) {
     return std::string();
 }
 
-// A private name beside a final one, taken with O_EXCL, renamed over the final name by commit().
+// How a writer treats what stands at its final name. The writers' default is NoFollow: an output named from
+// outside says Follow.
+enum class AtFinalName {
+    // An output an administrator or a caller named: a regular file or none is replaced by the rename; a
+    // device, a pipe or a socket is written in place; a symbolic link is followed to what it names (at most
+    // 40 links) and stays; a folder refuses the write (EISDIR). A regular file replaced keeps its mode, and
+    // its owner and group where the writer may give them (the set-id bits are not kept).
+    Follow,
+    // A name in a shared folder (the temporary directory): no link is followed, the rename replaces
+    // whatever stands there, and the file gets the writer's mode.
+    NoFollow,
+};
+
+// What a writer found at a final name.
+struct OutputTarget {
+    std::string path;       // where the file goes: the final name, or what the links at it name
+    bool in_place = false;  // a device, a pipe or a socket: opened and written where it stands
+    bool replaces = false;  // a regular file stands there (Follow keeps its mode and owner)
+    struct stat old {};     // that file's status
+};
+
+// Finds what stands at final_path by the rule. False with errno (EISDIR for a folder, ELOOP for too many
+// links, or the error of a name that cannot be looked at).
+inline bool resolve_output(const std::string& final_path, AtFinalName rule, OutputTarget* target) {
+    *target = OutputTarget();
+    std::string path = final_path;
+    for (int links = 0; links <= 40; ++links) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) return false;
+            target->path = path;
+            return true;
+        }
+        if (S_ISLNK(st.st_mode) && rule == AtFinalName::Follow) {
+            char named[4096];
+            const ssize_t size = ::readlink(path.c_str(), named, sizeof named - 1);
+            if (size <= 0) return false;
+            named[size] = '\0';
+            path = named[0] == '/' ? std::string(named) : folder_of(path) + "/" + named;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        target->path = path;
+        if (rule == AtFinalName::Follow) {
+            target->in_place = !S_ISREG(st.st_mode);
+            target->replaces = S_ISREG(st.st_mode);
+            target->old = st;
+        }
+        return true;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Gives a new private file the mode of the regular file it replaces, and its owner and group where this
+// process may (root, or the owner giving the file's group): a file replaced by rename is otherwise the
+// writer's. Failures are passed over (the file stays the writer's).
+inline void keep_mode_and_owner(int fd, const OutputTarget& target) {
+    if (!target.replaces) return;
+    if (target.old.st_uid != ::geteuid() || target.old.st_gid != ::getegid()) {
+        if (::fchown(fd, target.old.st_uid, target.old.st_gid) != 0 && target.old.st_uid == ::geteuid())
+            (void)::fchown(fd, static_cast<uid_t>(-1), target.old.st_gid);
+    }
+    (void)::fchmod(fd, target.old.st_mode & 0777);
+}
+
+// A private name beside a final one, taken with O_EXCL, synced and renamed over the final name by
+// commit(); or, for a device, a pipe or a socket at the final name, that name itself, written in place.
 class StagedName {
 public:
     StagedName() = default;
@@ -184,19 +251,34 @@ public:
     StagedName& operator=(const StagedName&) = delete;
     ~StagedName() { remove(); }
 
-    // Takes a private name in the folder of final_path and creates the empty file there (mode as open()
-    // applies it with the umask). The descriptor is handed back (the caller owns it) when fd is given, else
-    // closed. False with errno when no name could be taken.
-    bool create(const std::string& final_path, mode_t mode = 0666, int* fd = nullptr) {
+    // Looks at the final name by the rule, then takes a private name beside where the file goes and creates
+    // the empty file there (mode as open() applies it with the umask; a regular file replaced under Follow
+    // gives its own), or opens the device, pipe or socket there for writing. The descriptor is handed back
+    // (the caller owns it) when fd is given, else closed. The private entries dead processes left in that
+    // folder are removed. False with errno when nothing could be opened.
+    bool create(const std::string& final_path, mode_t mode = 0666, int* fd = nullptr,
+                AtFinalName rule = AtFinalName::NoFollow) {
         remove();
+        OutputTarget target;
+        if (!resolve_output(final_path, rule, &target)) return false;
         final_ = final_path;
+        target_ = target.path;
+        in_place_ = target.in_place;
         int opened = -1;
-        std::string taken = take_private_name(final_path, [&opened, mode](const std::string& name) {
-            opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            return opened >= 0;
-        });
-        if (taken.empty()) return false;
-        private_ = std::move(taken);
+        if (in_place_) {
+            opened = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (opened < 0) return false;
+            private_ = target_;
+        } else {
+            sweep_private_names(folder_of(target_));
+            std::string taken = take_private_name(target_, [&opened, mode](const std::string& name) {
+                opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+                return opened >= 0;
+            });
+            if (taken.empty()) return false;
+            private_ = std::move(taken);
+            keep_mode_and_owner(opened, target);
+        }
         if (fd) {
             *fd = opened;
         } else {
@@ -204,47 +286,71 @@ public:
         }
         return true;
     }
+    // Where the file is written: the private file, or the device, pipe or socket itself.
     const std::string& path() const { return private_; }
+    // The final name as the caller gave it.
     const std::string& final_path() const { return final_; }
+    // What the rename replaces: the final name, or what the links at it name.
+    const std::string& target_path() const { return target_; }
     bool taken() const { return !private_.empty(); }
+    // Whether the file is written in place (a device, a pipe or a socket): nothing is renamed or removed.
+    bool in_place() const { return in_place_; }
 
-    // Renames the private file over the final name. On failure (errno says why) the private file is removed.
-    bool commit() {
+    // Syncs the private file (written by the caller, through any descriptor, or by the platform) and
+    // renames it over the target, then syncs the folder: true when the file is under its name and on the
+    // disk. On failure (errno says why) the private file is removed if it was not renamed yet. In place:
+    // nothing to do.
+    bool commit() { return commit_step(true); }
+    // commit() for a file whose data the caller synced itself (a WholeFile with sync_on_close).
+    bool commit_synced() { return commit_step(false); }
+
+    // Removes the private file (nothing else), if it is still there. errno is kept.
+    void remove() {
+        if (private_.empty()) return;
+        const int reason = errno;
+        if (!in_place_) ::unlink(private_.c_str());
+        private_.clear();
+        in_place_ = false;
+        errno = reason;
+    }
+
+private:
+    bool commit_step(bool sync_data) {
         if (private_.empty()) {
             errno = ENOENT;
             return false;
         }
-        if (::rename(private_.c_str(), final_.c_str()) != 0) {
+        if (in_place_) {
+            private_.clear();
+            in_place_ = false;
+            return true;
+        }
+        if ((sync_data && !sync_file_at(private_)) || ::rename(private_.c_str(), target_.c_str()) != 0) {
             const int reason = errno;
             remove();
             errno = reason;
             return false;
         }
         private_.clear();
-        return true;
-    }
-    // Removes the private file (nothing else), if it is still there.
-    void remove() {
-        if (private_.empty()) return;
-        const int reason = errno;
-        ::unlink(private_.c_str());
-        private_.clear();
-        errno = reason;
+        return sync_folder_of(target_);
     }
 
-private:
     std::string final_;
+    std::string target_;
     std::string private_;
+    bool in_place_ = false;
 };
 
 // A stream on a staged name: written through file(), made visible under the final name by commit().
 class StagedFile {
 public:
-    // False with errno when the private file could not be made or opened.
-    bool open(const std::string& final_path, mode_t mode = 0666) {
+    // False with errno when the private file (or the device, pipe or socket in place) could not be made or
+    // opened.
+    bool open(const std::string& final_path, mode_t mode = 0666, AtFinalName rule = AtFinalName::NoFollow) {
         file_.discard();
+        rename_error_ = 0;
         int fd = -1;
-        if (!name_.create(final_path, mode, &fd)) return false;
+        if (!name_.create(final_path, mode, &fd, rule)) return false;
         std::FILE* stream = ::fdopen(fd, "w");
         if (!stream) {
             const int reason = errno;
@@ -254,28 +360,31 @@ public:
             return false;
         }
         file_.adopt(stream);
+        file_.sync_on_close(!name_.in_place());
         return true;
     }
     WholeFile& file() { return file_; }
     std::FILE* get() const { return file_.get(); }
     const std::string& private_path() const { return name_.path(); }
     const std::string& final_path() const { return name_.final_path(); }
+    bool in_place() const { return name_.in_place(); }
 
-    // Closes the file and, when it was written whole, renames it over the final name. False (error() says
-    // why) with the private file removed otherwise.
+    // Closes the file (synced) and, when it was written whole, renames it over the final name. False
+    // (error() says why) with the private file removed otherwise; a device, pipe or socket written in
+    // place is only closed.
     bool commit() {
         if (!file_.close()) {
             name_.remove();
             return false;
         }
-        if (!name_.commit()) {
+        if (!name_.commit_synced()) {
             rename_error_ = errno;
             return false;
         }
         return true;
     }
     int error() const { return file_.error() != 0 ? file_.error() : rename_error_; }
-    // Gives the file up: closed and removed, the final name untouched.
+    // Gives the file up: closed and removed (a device, pipe or socket only closed), the final name untouched.
     void abandon() {
         file_.discard();
         name_.remove();
