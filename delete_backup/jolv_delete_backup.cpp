@@ -241,13 +241,14 @@ int name_part(const Holders& h, const char* user_id, std::string* level, std::st
     return 0;
 }
 
-// Makes the folder and every missing parent (mode 0777 less the umask); true when it exists afterwards.
+// Makes the folder and every missing parent (mode 0777 less the umask), each made one synced into its
+// parent (a backup's folders are on the disk before the dataset goes); true when it exists afterwards.
 bool make_folders(const std::string& path) {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
         std::string parent = path.substr(0, at);
-        if (!parent.empty() && mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST) break;
+        if (!parent.empty() && !jolv::make_folder_durably(parent, 0777) && errno != EEXIST) break;
     }
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+    if (!jolv::make_folder_durably(path, 0777) && errno != EEXIST)
         JOLV_WARNING("Creating directory %s failed (%d)\n", path.c_str(), errno);
     return is_directory(path);
 }
@@ -259,40 +260,45 @@ int refuse_file(const std::string& path, int reason) {
     return refuse_folder(path);
 }
 
-// Takes the first free name for the file in the folder: the name, else the name with "_1", "_2", ... Each is
-// made with O_EXCL (no link followed), so a name another process takes at the same moment is passed over as
-// a taken one; the empty file made holds the name until the backup is renamed over it.
-int take_free_name(const std::string& folder, const std::string& name, std::string* path) {
+// Gives the finished, synced copy the first free name in the folder: the name, else the name with "_1",
+// "_2", ... Each is taken in one step that refuses a taken name (jolv::publish_file_no_replace), so the
+// name never holds less than the whole copy, and a name another process takes at the same moment is passed
+// over as a taken one. On a failure after the copy got its name (the folder's sync) the name is given up.
+int publish_free_name(const std::string& copy, const std::string& folder, const std::string& name,
+                      std::string* path) {
     const std::string base = folder + "/" + name;
     *path = base;
     for (long n = 1;; ++n) {
         if (path->size() > kMaxFolderPath) return refuse_folder(*path);
-        const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            if (::close(fd) == 0) return 0;
-            const int reason = errno;
-            ::unlink(path->c_str());
+        if (jolv::publish_file_no_replace(copy, *path)) return 0;
+        const int reason = errno;
+        if (reason != EEXIST) {
+            struct stat st;
+            if (::lstat(copy.c_str(), &st) != 0) ::unlink(path->c_str());  // named, but not on the disk
             return refuse_file(*path, reason);
         }
-        if (errno != EEXIST) return refuse_file(*path, errno);
         JOLV_TRACE("File <%s> already exists\n", path->c_str());
         *path = base + "_" + std::to_string(n);
         JOLV_TRACE("File will be: <%s> \n", path->c_str());
     }
 }
 
-// The platform's export with the errno it leaves (the system's reason when the copy could not be written).
-int export_to(tag_t reference, const std::string& path, int* reason) {
-    errno = 0;
-    const int status = FXR_export_file(reference, path.c_str());
-    *reason = errno;
-    return status;
+// The platform's text for a code it answered (the newest entry of that code on its error stack), else
+// "error <code>": the platform's export sets no errno.
+std::string platform_reason(int code) {
+    int status = 0, count = 0;
+    const int *severities = nullptr, *codes = nullptr;
+    const char** texts = nullptr;
+    JOLV_TRACED_CALL(status, DGN_ask_errors(&count, &severities, &codes, &texts));
+    for (int i = status == 0 ? count - 1 : -1; i >= 0; --i)
+        if (codes[i] == code && texts[i]) return texts[i];
+    return "error " + std::to_string(code);
 }
 
 // Exports the file whole into the folder under the first free name (*path): first into a private folder beside
-// the backup files (".backup.XXXXXX" of mkdtemp, mode 0700), then renamed over the name taken; nothing is left
-// under any name when a step fails, and the private folder, with what the export left in it, is removed on
-// every path.
+// the backup files (".backup.<pid>-<n>-<clock>-<host>", mode 0700, whose dead processes' leftovers the next
+// backup there removes), synced, then given the free name; nothing is left under any name when a step fails,
+// and the private folder, with what the export left in it, is removed on every path.
 int export_whole(tag_t reference, const std::string& folder, const std::string& name, std::string* path) {
     *path = folder + "/" + name;
     if (path->size() > kMaxFolderPath) return refuse_folder(*path);
@@ -300,20 +306,13 @@ int export_whole(tag_t reference, const std::string& folder, const std::string& 
     if (!scratch.make_temporary(folder + "/.backup.")) return refuse_file(*path, errno);
     const std::string exported = scratch.take_in(name);
     int status = 0;
-    int reason = 0;
-    JOLV_TRACED_CALL(status, export_to(reference, exported, &reason));
+    JOLV_TRACED_CALL(status, FXR_export_file(reference, exported.c_str()));
     if (status != 0) {
-        jolv::log_file_not_written(*path, reason);
+        jolv::log_file_not_written(*path, platform_reason(status).c_str());
         return status;
     }
-    status = take_free_name(folder, name, path);
-    if (status != 0) return status;
-    if (std::rename(exported.c_str(), path->c_str()) != 0) {
-        reason = errno;
-        ::unlink(path->c_str());
-        return refuse_file(*path, reason);
-    }
-    return 0;
+    if (!jolv::sync_file_at(exported)) return refuse_file(*path, errno);
+    return publish_free_name(exported, folder, name, path);
 }
 
 // Exports one file object, logging it; 0 for a named reference that is no file or has no name.
@@ -459,11 +458,17 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
         report_delete_log(log_path, errno);
         return kBackupRefused;
     }
+    log.sync_on_close();  // the lines are on the disk before the datasets go
     for (size_t i = 0; status == 0 && i < queue.size(); ++i)
         JOLV_TRACED_CALL(status, PerformCentralBackup(queue[i].dataset, queue[i].revision, s.backup_dir.c_str(), &log));
     if (!log.close()) {
         report_delete_log(log_path, log.error());
-        status = kBackupRefused;
+        return kBackupRefused;
+    }
+    // the log's name too (this call may have made the log)
+    if (!jolv::sync_folder_of(log_path)) {
+        report_delete_log(log_path, errno);
+        return kBackupRefused;
     }
     return status;
 }

@@ -248,7 +248,8 @@ int finish_run(Run& run, int status) {
         return status;
     }
     if (run.files.publish()) return status;
-    jolv::log_file_not_written(run.folder, errno);
+    // a name a peer took meanwhile is answered as one taken before the run; any other failure names the folder
+    if (errno != EEXIST) jolv::log_file_not_written(run.folder, errno);
     const int refused = refuse_run_folder(run.folder);
     run.folder.clear();
     return status != 0 ? status : refused;

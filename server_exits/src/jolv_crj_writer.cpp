@@ -371,7 +371,8 @@ int finish_job_directory(Writer* w, int status, char* job_directory) {
         return status;
     }
     if (w->files.publish()) return status;
-    jolv::log_file_not_written(w->folder, errno);
+    // a name a peer took meanwhile is answered as one taken before the run; any other failure names the folder
+    if (errno != EEXIST) jolv::log_file_not_written(w->folder, errno);
     const int refused = refuse_job_directory(w->folder);
     job_directory[0] = '\0';
     return status != 0 ? status : refused;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "delete_durable.hpp"
 #include "delete_objects.hpp"
 #include "file_tree.hpp"
 #include "full_disk.hpp"
@@ -384,7 +385,7 @@ TEST_F(DeleteChecksTest, ABackupOrLogLineNotWrittenWholeKeepsTheDataset) {
         }
         EXPECT_EQ(status, c.status) << log();
         EXPECT_TRUE(exists(ds)) << "the delete does not go on";
-        EXPECT_TRUE(logged("ERROR: The file " + b + c.unwritten + " could not be written: File too large")) << log();
+        EXPECT_TRUE(logged("ERROR: The file " + b + c.unwritten + " could not be written: " + c.reason)) << log();
         EXPECT_EQ(jolvtest::read_file(b + "/delete_anna.log"), c.full_log ? earlier : "")
             << "no line, the earlier ones kept";
         Texts left = jolvtest::files_below(b);
@@ -412,7 +413,7 @@ TEST_F(DeleteChecksTest, ABackupOnAFullDiskKeepsTheDataset) {
         VT_add_dataset_ref(ds, "file", DSK_PART_OF, VT_create_file_object("f.txt", c.content, FXR_binary_file));
         EXPECT_EQ(delete_object("X", ds), c.status) << log();
         EXPECT_TRUE(exists(ds));
-        EXPECT_TRUE(logged("ERROR: The file " + full + c.unwritten + " could not be written: No space left on device"))
+        EXPECT_TRUE(logged("ERROR: The file " + full + c.unwritten + " could not be written: " + c.reason))
             << log();
         EXPECT_EQ(jolvtest::files_below(full), c.copy_kept ? (Texts{copy, "/delete_anna.log"}) : Texts{"/delete_anna.log"})
             << "no cut copy, nothing of the copy's own left";
@@ -434,6 +435,27 @@ TEST_F(DeleteChecksTest, ConfigurationReadAtEveryCallWithoutThePreferenceCache) 
     set_backup(other);
     EXPECT_EQ(delete_object("X", second), 0);
     EXPECT_EQ(jolvtest::files_below(other).size(), 2u) << "the file and the delete log";
+}
+
+}  // namespace
+
+namespace {
+
+// The pre-action's copies, the folders made for them and the delete-log line reach the disk before the
+// platform deletes the dataset (a power cut right after the delete finds them).
+TEST_F(DeleteChecksTest, EveryCopyFolderAndLogLineIsOnTheDiskBeforeTheDelete) {
+    const tag_t ds = jolvtest::two_file_dataset();
+    jolvtest::expect_backup_on_the_disk_before_the_delete(dir.path(), backup, [ds] { return delete_object("X", ds); });
+    EXPECT_FALSE(exists(ds));
+}
+
+// A backup killed at any of its steps leaves no empty or cut copy under a final name; the next backup
+// takes the next free names and removes what the dead process left.
+TEST_F(DeleteChecksTest, AKilledBackupLeavesNoCutCopyAndTheNextOneRemovesItsLeftovers) {
+    JOLV_SetDisableLocPrefCache(true);  // each kill has a backup directory of its own
+    jolvtest::expect_killed_backups_leave_no_cut_copy(
+        dir.path(), "/delete_anna.log", [](const std::string& b) { set_backup(b); },
+        [](tag_t ds) { return delete_object("X", ds); });
 }
 
 }  // namespace

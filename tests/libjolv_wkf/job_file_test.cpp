@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "durable_steps.hpp"
 #include "error_lines_only.hpp"
 #include "file_tree.hpp"
 #include "full_disk.hpp"
@@ -436,6 +437,47 @@ TEST_F(JobFileNotWholeTest, AFullDiskAtTheCloseOrFillingInTheRun) {
     expect_nothing_left({"a full disk refuses the first job file at its close", disk.path(), "P1_A_001.job", ENOSPC,
                          "o"});
     disk.free();
+}
+
+}  // namespace
+
+namespace {
+
+// The job files and their run folder are on the disk before the folder shows up under its name, which one
+// rename refusing a taken name gives it.
+TEST_F(JobFileTest, TheFilesAndTheirFolderAreOnTheDiskBeforeTheFolderIsPublished) {
+    jolvtest::CallProbe probe(dest);
+    ASSERT_EQ(run({"-typ=ItemRevision", "-options=opts"}), 0) << log();
+    ASSERT_EQ(folders().size(), 1u);
+    EXPECT_EQ(names_in(dest + "/" + folders()[0]), (Texts{"P1_A_001.job", "jobtag.txt", "options.txt"}));
+    jolvtest::expect_folder_synced_before_published(probe.steps(), dest + "/" + folders()[0]);
+}
+
+// A peer that takes the run folder's name while the files are written: the run is refused as one whose
+// name was taken before it began, the peer's folder stays as it is, nothing of the run is left.
+TEST_F(JobFileTest, ANameTakenWhileTheFilesAreWrittenIsRefusedAsATakenOne) {
+    VT_before_call("ART_ask_item_of_rev", 1, jolvtest::take_staged_name, &dest);
+    EXPECT_EQ(run({"-typ=ItemRevision"}), kRunFolderNotCreated);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back().code, kRunFolderNotCreated);
+    EXPECT_EQ(errors().back().text, "JOLV_createJobFile");
+    EXPECT_NE(log().find("ERROR: Unable to create directory " + dest + "/"), std::string::npos) << log();
+    EXPECT_EQ(log().find("could not be written"), std::string::npos) << "the answer of a name taken: " << log();
+    ASSERT_EQ(folders().size(), 1u) << "the peer's folder alone";
+    EXPECT_TRUE(names_in(dest + "/" + folders()[0]).empty()) << "the peer's folder untouched";
+}
+
+// A run killed at any step leaves no run folder under its final name but a whole one; the next run
+// removes what the dead process left.
+TEST_F(JobFileTest, AKilledRunLeavesNoJobFolderButAWholeOne) {
+    jolvtest::expect_killed_job_writers_leave_no_job_folder(
+        jolvtest::job_folder_kills(5),
+        [this] {
+            new_destination();
+            return dest;
+        },
+        [this](const std::string&) { return run({"-typ=ItemRevision", "-options=opts"}); }, kRunFolderNotCreated,
+        {"P1_A_001.job", "jobtag.txt", "options.txt"});
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "durable_steps.hpp"
 #include "error_lines_only.hpp"
 #include "file_tree.hpp"
 #include "full_disk.hpp"
@@ -1004,6 +1005,33 @@ TEST_F(JobFileCallTest, ProcessesIntoOneDestinationEachWholeOrRefused) {
         std::sort(answered.begin(), answered.end());
         EXPECT_EQ(found, answered) << "one whole job directory for every call that answered 0";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The job processor started on the job directory finds it whole: every file with all its bytes (a stand-in
+// processor lists what it found), and the files, the folder and its name synced before it was started.
+TEST_F(JobFileCallTest, TheProcessorStartedFindsTheWholeJobDirectory) {
+    const std::string processor = tmp.file("processor.sh"), found = tmp.file("found");
+    write_file(processor, "#!/bin/sh\nfor f in \"$1\"/*; do echo \"${f##*/} $(wc -c < \"$f\")\"; done > \"$JOLV_TEST_FOUND\"\n");
+    ASSERT_EQ(chmod(processor.c_str(), 0755), 0);
+    set_list("JOLV_CRJ_PROGRAMS", {processor});
+    setenv("JOLV_TEST_FOUND", found.c_str(), 1);
+    JobFiles j = job();
+    j.program = processor;
+    jolvtest::CallProbe probe(j.destination);
+    EXPECT_EQ(write_jobs(j), 0) << log();
+    unsetenv("JOLV_TEST_FOUND");
+    const std::vector<std::string> dirs = job_dirs(j.destination);
+    ASSERT_EQ(dirs.size(), 1u);
+    const std::string d1 = job_file("NQPART", "d1"), d2 = job_file("NQPART", "d2");
+    EXPECT_EQ(read_file(found), "4711_A_001.job " + std::to_string(d1.size()) + "\n4711_A_002.job " +
+                                    std::to_string(d2.size()) + "\noptions.txt 4\n");
+    const std::vector<std::string> steps = probe.steps();
+    jolvtest::expect_folder_synced_before_published(steps, dirs[0]);
+    EXPECT_EQ(steps.back(), "fsync " + j.destination) << "the last step before the start";
 }
 
 }  // namespace

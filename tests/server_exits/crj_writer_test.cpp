@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "durable_steps.hpp"
 #include "file_tree.hpp"
 #include "jolv_crj_writer.hpp"
 #include "objects_fixture.hpp"
@@ -288,6 +289,53 @@ TEST_F(CrjWriterTest, ACarriageReturnInAGroupNameBecomesABlank) {
     ASSERT_EQ(write(c), 0) << log();
     EXPECT_NE(job("4711_A_001.job").find("-usersgroup=de sign.engineering.company\n"), std::string::npos)
         << job("4711_A_001.job");
+}
+
+}  // namespace
+
+namespace {
+
+// The job files and their folder are on the disk before the folder shows up under its name, which one
+// rename refusing a taken name gives it.
+TEST_F(CrjWriterTest, TheFilesAndTheirFolderAreOnTheDiskBeforeTheFolderIsPublished) {
+    Call c;
+    c.targets = {item.revs[0]};
+    jolvtest::CallProbe probe(dest);
+    ASSERT_EQ(write(c), 0) << log();
+    EXPECT_EQ(jolvtest::names_in(directory), (std::vector<std::string>{"4711_A_001.job", "4711_A_002.job", "options.txt"}));
+    jolvtest::expect_folder_synced_before_published(probe.steps(), directory);
+}
+
+// A peer that takes the job directory's name while the files are written: the call is refused as one
+// whose name was taken before it began, the peer's folder stays as it is, nothing of the call is left.
+TEST_F(CrjWriterTest, ANameTakenWhileTheFilesAreWrittenIsRefusedAsATakenOne) {
+    Call c;
+    c.targets = {item.revs[0]};
+    VT_before_call("ELM_ask_object_type", 1, jolvtest::take_staged_name, &dest);
+    EXPECT_EQ(write(c), kJobDirectoryNotMade);
+    EXPECT_EQ(VT_error_code(VT_error_count() - 1), kJobDirectoryNotMade);
+    EXPECT_STREQ(VT_error_text(VT_error_count() - 1), "JOLV_fct_CRJ_from_vantix");
+    EXPECT_NE(log().find("ERROR: Unable to create directory " + dest + "/"), std::string::npos) << log();
+    EXPECT_EQ(log().find("could not be written"), std::string::npos) << "the answer of a name taken: " << log();
+    EXPECT_STREQ(directory, "");
+    const std::vector<std::string> left = jolvtest::names_in(dest);
+    ASSERT_EQ(left.size(), 1u) << "the peer's folder alone";
+    EXPECT_TRUE(jolvtest::names_in(dest + "/" + left[0]).empty()) << "the peer's folder untouched";
+}
+
+// A writer killed at any step leaves no job folder under its final name but a whole one; the next call
+// removes what the dead process left.
+TEST_F(CrjWriterTest, AKilledWriterLeavesNoJobFolderButAWholeOne) {
+    Call c;
+    c.targets = {item.revs[0]};
+    jolvtest::expect_killed_job_writers_leave_no_job_folder(
+        jolvtest::job_folder_kills(5),
+        [this] {
+            rmdir_all();
+            return dest;
+        },
+        [this, &c](const std::string&) { return write(c); }, kJobDirectoryNotMade,
+        {"4711_A_001.job", "4711_A_002.job", "options.txt"});
 }
 
 }  // namespace

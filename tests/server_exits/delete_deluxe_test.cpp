@@ -27,6 +27,7 @@
 #include "delete_objects.hpp"
 #include "delete_service_fixture.hpp"
 #include "file_tree.hpp"
+#include "delete_durable.hpp"
 #include "full_disk.hpp"
 #include "jolv_delete_backup.hpp"
 
@@ -331,7 +332,7 @@ TEST_F(DeleteDeluxeTest, ABackupOrLogLineNotWrittenWholeIsAFailure) {
             status = run({first, second});
         }
         EXPECT_EQ(status, c.status) << log();
-        EXPECT_TRUE(logged("ERROR: The file " + b + c.unwritten + " could not be written: File too large")) << log();
+        EXPECT_TRUE(logged("ERROR: The file " + b + c.unwritten + " could not be written: " + c.reason)) << log();
         EXPECT_EQ(read_file(b + "/delete_jdoe.log"), c.full_log ? earlier : "") << "no line, the earlier ones kept";
         Texts left = files_below(b);
         left.erase(std::remove(left.begin(), left.end(), "/delete_jdoe.log"), left.end());
@@ -360,7 +361,7 @@ TEST_F(DeleteDeluxeTest, ABackupOnAFullDiskIsAFailure) {
         VT_add_dataset_ref(first, "file", DSK_PART_OF, VT_create_file_object("a.prt", c.content, FXR_binary_file));
         tag_t second = dataset("X", "Second", NULLTAG);
         EXPECT_EQ(run({first, second}), c.status) << log();
-        EXPECT_TRUE(logged("ERROR: The file " + full + c.unwritten + " could not be written: No space left on device"))
+        EXPECT_TRUE(logged("ERROR: The file " + full + c.unwritten + " could not be written: " + c.reason))
             << log();
         EXPECT_EQ(files_below(full), c.copy_kept ? (Texts{"/delete_jdoe.log", folder + "/a.prt"})
                                                  : Texts{"/delete_jdoe.log"})
@@ -379,6 +380,35 @@ TEST(DeleteBackupNames, BackupFileNames) {
                           Case{"..", "__"}, Case{"...x", "___x"}, Case{"a/", ""}, Case{"", ""},
                           Case{"a\x01" "b", "a_b"}})
         EXPECT_EQ(backup_file_name(c.original), c.name) << c.original;
+}
+
+}  // namespace
+
+namespace {
+
+// The service's copies, the folders made for them and the delete-log line reach the disk before it answers
+// 0 and the client deletes the dataset.
+TEST_F(DeleteDeluxeTest, EveryCopyFolderAndLogLineIsOnTheDiskBeforeTheClientDeletes) {
+    jolv::item::set_time_source(held_delete_time);
+    const tag_t ds = two_file_dataset();
+    expect_backup_on_the_disk_before_the_delete(root.path(), backup, [this, ds] {
+        const int status = run({ds});
+        return status != 0 ? status : VT_delete_method(ds);
+    });
+    EXPECT_FALSE(VT_is_saved(ds));
+}
+
+// A service killed at any step of its backup leaves no empty or cut copy under a final name; the next call
+// takes the next free names and removes what the dead process left.
+TEST_F(DeleteDeluxeTest, AKilledBackupLeavesNoCutCopyAndTheNextOneRemovesItsLeftovers) {
+    JOLV_SetDisableLocPrefCache(true);  // each kill has a backup directory of its own
+    jolv::item::set_time_source(held_delete_time);
+    expect_killed_backups_leave_no_cut_copy(
+        root.path(), "/delete_jdoe.log", [](const std::string& b) { set_backup(b.c_str()); },
+        [this](tag_t ds) {
+            const int status = run({ds});
+            return status != 0 ? status : VT_delete_method(ds);
+        });
 }
 
 }  // namespace

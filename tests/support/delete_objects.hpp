@@ -95,6 +95,9 @@ inline void delete_sweep_objects(const char* prefix, std::string* dir, tag_t* fo
 // The limit on the size of a file in the tests below a file-size limit: far above the test's own log.
 constexpr rlim_t kBackupFileSizeLimit = 1 << 20;
 
+// The platform's text for a file its export could not write (515183), which the copy's error line names.
+constexpr const char* kPlatformNotWritten = "The file could not be written.";
+
 // A backup below the file-size limit that cannot be written whole: a copy beyond the limit, or a line the
 // delete log (already at the limit) cannot take.
 struct BackupOverTheLimit {
@@ -103,12 +106,13 @@ struct BackupOverTheLimit {
     bool full_log;          // the delete log already at the limit
     int status;
     std::string unwritten;  // the file the error line names, below the backup directory
+    const char* reason;     // the reason it gives: the platform's text for the copy, the system's for the log
     bool copy_kept;         // the whole copy stays (its line could not be written)
 };
 // The cases for the copy's path and the delete log's name below the backup directory.
 inline std::vector<BackupOverTheLimit> backups_over_the_limit(const std::string& copy, const std::string& log) {
-    return {{"a copy beyond the limit", 2 * kBackupFileSizeLimit, false, 515183, copy, false},
-            {"a delete log at the limit", 10, true, 1, log, true}};
+    return {{"a copy beyond the limit", 2 * kBackupFileSizeLimit, false, 515183, copy, kPlatformNotWritten, false},
+            {"a delete log at the limit", 10, true, 1, log, "File too large", true}};
 }
 
 // A backup on a full disk: a copy that finds no room, or the line of an empty copy that finds none.
@@ -117,12 +121,13 @@ struct BackupOnAFullDisk {
     const char* content;    // of the dataset's file
     int status;
     std::string unwritten;  // the file the error line names, below the backup directory
+    const char* reason;     // the reason it gives: the platform's text for the copy, the system's for the log
     bool copy_kept;         // the whole (empty) copy stays: only its log line found no room
 };
 // The cases for the copy's path and the delete log's name below the backup directory.
 inline std::vector<BackupOnAFullDisk> backups_on_a_full_disk(const std::string& copy, const std::string& log) {
-    return {{"a copy that finds no room", "some text", 515183, copy, false},
-            {"an empty copy whose log line finds no room when it is flushed", "", 1, log, true}};
+    return {{"a copy that finds no room", "some text", 515183, copy, kPlatformNotWritten, false},
+            {"an empty copy whose log line finds no room when it is flushed", "", 1, log, "No space left on device", true}};
 }
 
 }  // namespace jolvtest

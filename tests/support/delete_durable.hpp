@@ -1,0 +1,131 @@
+// The delete backup as a power cut or a kill finds it, for both builds (the user exits' pre-action through
+// the host's delete, the server exits' service before the client's delete): every copy, every folder made
+// for it and the delete-log line are on the disk before the dataset goes; a backup killed at any step
+// leaves no empty or cut file under a final name, and the next backup removes what it left.
+#pragma once
+#include <velmora/dsk.h>
+#include <velmora/fxr.h>
+#include <velmora/testing.h>
+#include <velmora/testing_datasets.h>
+#include <velmora/testing_objects.h>
+#include <velmora/testing_registry.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "call_probe.hpp"
+#include "durable_steps.hpp"
+#include "file_tree.hpp"
+#include "test_env.hpp"
+
+namespace jolvtest {
+
+// The two files of the dataset the tests back up: one original name twice, so the second copy is numbered.
+inline const std::vector<std::string>& backed_up_contents() {
+    static const std::vector<std::string> contents = {"first copy\n", "second copy\n"};
+    return contents;
+}
+
+// An X dataset "Drawing 1" with the two files, each "part.prt".
+inline tag_t two_file_dataset() {
+    tag_t ds = VT_create_workspace_object("X", "Drawing 1");
+    for (const std::string& content : backed_up_contents())
+        VT_add_dataset_ref(ds, "file", DSK_PART_OF, VT_create_file_object("part.prt", content.c_str(), FXR_binary_file));
+    return ds;
+}
+
+// Notes the platform's delete among the recorded steps.
+inline void note_delete(void*) { CallProbe::note("delete"); }
+
+// Runs remove (the backup and the delete of the dataset, 0 when both were done) under a probe of folder
+// and expects every file below backup (the copies and the delete log), and every folder made above them,
+// on the disk before the platform's delete.
+inline void expect_backup_on_the_disk_before_the_delete(const std::string& folder, const std::string& backup,
+                                                        const std::function<int()>& remove) {
+    CallProbe probe(folder);
+    VT_before_call("PRV_delete", 1, note_delete, nullptr);
+    ASSERT_EQ(remove(), 0);
+    const std::vector<std::string> steps = probe.steps();
+    const int deleted = step_index(steps, "delete");
+    ASSERT_GE(deleted, 0) << ::testing::PrintToString(steps);
+    const std::vector<std::string> files = files_below(backup);
+    ASSERT_EQ(files.size(), 3u) << "two copies and the log";
+    for (const std::string& file : files)
+        EXPECT_EQ(not_durable(steps, static_cast<size_t>(deleted), backup + file, backup), "")
+            << ::testing::PrintToString(steps);
+}
+
+// The delete-log lines of the file.
+inline std::vector<std::string> log_lines(const std::string& text, bool* whole) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; from = end + 1, end = text.find('\n', from))
+        lines.push_back(text.substr(from, end - from));
+    *whole = from == text.size();
+    return lines;
+}
+
+// What a backup directory holds after kills and a clean backup: every copy whole (one of the dataset's
+// files, never empty or cut), each log line whole and naming a copy there, nothing hidden left.
+inline void expect_only_whole_backups(const std::string& backup, const std::string& log_name) {
+    const std::set<std::string> contents(backed_up_contents().begin(), backed_up_contents().end());
+    std::set<std::string> found;
+    for (const std::string& file : files_below(backup)) {
+        if (file == log_name) continue;
+        const std::string content = read_file(backup + file);
+        EXPECT_EQ(contents.count(content), 1u) << file << " holds [" << content << "]";
+        found.insert(content);
+    }
+    EXPECT_EQ(found, contents) << "both files of the clean backup";
+    bool whole = false;
+    for (const std::string& line : log_lines(read_file(backup + log_name), &whole)) {
+        const std::string copy = line.substr(line.rfind(';') + 1);
+        EXPECT_EQ(contents.count(read_file(copy)), 1u) << "the line names a whole copy: " << line;
+    }
+    EXPECT_TRUE(whole) << "no cut line";
+    EXPECT_EQ(hidden_entries_below(backup), std::vector<std::string>{}) << "nothing of the dead processes left";
+}
+
+// A kill point of a backup: the nth call of that kind below the backup directory; must_kill says that the
+// backup makes that call (the others are kill points of earlier ways of writing the copy).
+struct BackupKill {
+    const char* call;
+    int nth;
+    bool must_kill;
+};
+
+inline std::vector<BackupKill> backup_kills() {
+    return {{"mkdir", 1, true},  {"mkdir", 4, true},  {"mkdir", 5, true},     {"mkdir", 7, true},
+            {"fsync", 1, true},  {"fsync", 3, true},  {"fsync", 5, true},     {"fsync", 6, true},
+            {"fsync", 7, true},  {"fsync", 9, true},  {"renameat2", 1, true}, {"renameat2", 2, true},
+            {"rename", 1, false}, {"link", 1, false}};
+}
+
+// For each kill point, a backup directory of its own below root: the backup of a new two-file dataset is
+// killed there in a forked child (set_backup names the directory; remove backs up and deletes, 0 when both
+// were done), what it left is aged, and one clean backup follows in this process.
+inline void expect_killed_backups_leave_no_cut_copy(const std::string& root, const std::string& log_name,
+                                                    const std::function<void(const std::string&)>& set_backup,
+                                                    const std::function<int(tag_t)>& remove) {
+    int n = 0;
+    for (const BackupKill& k : backup_kills()) {
+        SCOPED_TRACE(std::string("killed before ") + k.call + " " + std::to_string(k.nth));
+        const std::string backup = root + "/K" + std::to_string(++n) + "B";
+        set_backup(backup);
+        const tag_t ds = two_file_dataset();
+        const bool killed = run_killed(backup, k.call, k.nth, [&] { (void)remove(ds); });
+        if (k.must_kill) {
+            EXPECT_TRUE(killed) << "the backup makes that call";
+        }
+        age_entries_below(backup);
+        EXPECT_EQ(remove(ds), 0) << "the clean backup and delete";
+        EXPECT_FALSE(VT_is_saved(ds));
+        expect_only_whole_backups(backup, log_name);
+    }
+}
+
+}  // namespace jolvtest
