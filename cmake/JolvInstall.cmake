@@ -11,6 +11,8 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 set(JOLV_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/jolv)
 set(JOLV_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# Programs find the libraries through RUNPATH $ORIGIN/<this> (../lib).
+file(RELATIVE_PATH JOLV_LIBDIR_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
 
 # The libraries a site's module links, exported as jolv::basetool, jolv::qdktool, jolv::wkf and jolv::se
 # (libjolv_wkf links libjolv_se); the entry library, libjolv_ue and libjolv_rtp are loaded by the
@@ -30,8 +32,7 @@ install(TARGETS libjolv libjolv_ue libjolv_rtp LIBRARY DESTINATION ${CMAKE_INSTA
 function(jolv_install_batch_programs)
   get_property(_programs GLOBAL PROPERTY JOLV_BATCH_PROGRAMS)
   if(_programs)
-    file(RELATIVE_PATH _libdir_from_bin /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
-    set_target_properties(${_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${_libdir_from_bin}")
+    set_target_properties(${_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${JOLV_LIBDIR_FROM_BINDIR}")
     install(TARGETS ${_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endfunction()
@@ -126,8 +127,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/examples/site_module DESTINATION ${
 set(JOLV_PLATFORM_LIBRARIES libvelmora libvlhost libl7z)
 set(JOLV_PLATFORM_PROGRAMS vlserver vl_mail_smtp)
 set_target_properties(${JOLV_PLATFORM_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
-file(RELATIVE_PATH _libdir_from_bin /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
-set_target_properties(${JOLV_PLATFORM_PROGRAMS} PROPERTIES INSTALL_RPATH "$ORIGIN/${_libdir_from_bin}")
+set_target_properties(${JOLV_PLATFORM_PROGRAMS} PROPERTIES INSTALL_RPATH "$ORIGIN/${JOLV_LIBDIR_FROM_BINDIR}")
 install(TARGETS ${JOLV_PLATFORM_LIBRARIES} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         COMPONENT platform EXCLUDE_FROM_ALL)
 install(TARGETS ${JOLV_PLATFORM_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
