@@ -23,14 +23,28 @@ function(jolv_apply_common target)
   endif()
 endfunction()
 
+# The platform's libraries: in the build tree the stand-in's targets, in the installed package the
+# platform's own as cmake/FindVelmora.cmake imports them (libvelmora as Velmora::velmora, libl7z as
+# Velmora::l7z), so that a library's links read the same from a module built against the install.
+set(JOLV_PLATFORM_LINKS libvelmora libl7z)
+
 # jolv_library(<name> FOLDER <dir> [LINKS <libs...>] [SOURCES <extra sources...>])
-# A shared library built from <dir>/src/*.cpp with public headers in <dir>/include.
+# A shared library built from <dir>/src/*.cpp with public headers in <dir>/include (in the build tree;
+# installed, its headers lie in DIR/include).
 function(jolv_library name)
   cmake_parse_arguments(ARG "" "FOLDER" "LINKS;SOURCES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${ARG_FOLDER}/src/*.cpp ${ARG_FOLDER}/src/*.c)
   add_library(${name} SHARED ${_srcs} ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${ARG_FOLDER}/include PRIVATE ${ARG_FOLDER}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${ARG_FOLDER}/include> PRIVATE ${ARG_FOLDER}/src)
+  foreach(_link IN LISTS ARG_LINKS)
+    if(_link IN_LIST JOLV_PLATFORM_LINKS)
+      string(REGEX REPLACE "^lib" "" _platform_name ${_link})
+      target_link_libraries(${name} PRIVATE ${_link}
+                            INTERFACE $<BUILD_INTERFACE:${_link}> $<INSTALL_INTERFACE:Velmora::${_platform_name}>)
+    else()
+      target_link_libraries(${name} PUBLIC ${_link})
+    endif()
+  endforeach()
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
   jolv_apply_common(${name})
@@ -90,7 +104,7 @@ function(jolv_with_object_paths name)
   cmake_parse_arguments(ARG "REDUCED" "" "" ${ARGN})
   set(_dir ${PROJECT_SOURCE_DIR}/libjolv_rtp/objpath)
   target_sources(${name} PRIVATE ${_dir}/jolv_fct_dyn_prop.cpp)
-  target_include_directories(${name} PUBLIC ${_dir}/include PRIVATE ${_dir})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${_dir}/include> PRIVATE ${_dir})
   if(ARG_REDUCED)
     target_compile_definitions(${name} PRIVATE JOLV_OBJPATH_REDUCED)
   endif()

@@ -5,12 +5,18 @@
 # "platform") into ~/velmora, vlserver started on the installed examples, both batch programs run on a
 # copy of the example site. A sanitizer build (BUILD_KIND "sanitized") installs the same two prefixes
 # itself and starts its own vlserver, since only a sanitized host can load its libraries.
-# Then it checks what lies where, that start-up loaded every suite library from the prefix and none from
-# elsewhere, the platform's libraries from their own folder, and that start-up logged no warning. Last, in
-# a build without sanitizers, a host built without them loads every installed library.
-#   install_test.sh BUILD_DIR README VLSERVER PLAIN_HOST plain|sanitized
+# Then it checks what lies where, that every installed header compiles alone against the two prefixes
+# (none includes a header the install lacks), that start-up loaded every suite library from the prefix and
+# none from elsewhere, the platform's libraries from their own folder, and that start-up logged no warning.
+# Then it builds the installed example of a site's own module (share/jolv/examples/site_module) from the
+# two prefixes alone, once through the CMake package (find_package(jolv)) and once through pkg-config,
+# with the compiler CXX and without sanitizers, registers each build in a copy of the example registration
+# files and runs its handler through vlserver (the installed one; in a sanitizer build the build's, into
+# which a module built without sanitizers loads as well). Last, in a build without sanitizers, a host built
+# without them loads every installed library.
+#   install_test.sh BUILD_DIR README VLSERVER PLAIN_HOST plain|sanitized CXX
 set -euo pipefail
-build=$1 readme=$2 vlserver=$3 plain_host=$4 build_kind=$5
+build=$1 readme=$2 vlserver=$3 plain_host=$4 build_kind=$5 cxx=$6
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,7 +28,8 @@ show() { for f in "$@"; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done; re
 
 mkdir -p "$home" "$work/repo"
 unset LD_LIBRARY_PATH JOLV_CONFIG JOLV_LOCAL JOLV_LIBUXHOOKS_INI JOLV_LIBSVHOOKS_INI VL_TMP_DIR TMP VL_SITE VL_USER \
-      VL_PASSWORD_FILE VL_BIN
+      VL_PASSWORD_FILE VL_BIN CPATH C_INCLUDE_PATH CPLUS_INCLUDE_PATH LIBRARY_PATH CMAKE_PREFIX_PATH PKG_CONFIG_PATH \
+      Velmora_ROOT CXXFLAGS LDFLAGS
 if [ "$build_kind" = plain ]; then
   sed -n '/^<!-- install-example: install and run -->$/,/^<!-- \/install-example -->$/p' "$readme" |
     sed '1,/^```sh$/d; /^```$/,$d' > "$work/example.sh"
@@ -46,14 +53,37 @@ else
 fi
 
 # What lies where.
+listing() { (cd "$1" && ls -p | sort | tr '\n' ' '); }
 libraries="libjolv.so libjolv_basetool.so libjolv_qdktool.so libjolv_rtp.so libjolv_se.so libjolv_ue.so libjolv_wkf.so"
-[ "$(cd "$prefix/lib" && ls | sort | tr '\n' ' ')" = "$libraries " ] ||
-  fail "lib holds $(ls "$prefix/lib" | tr '\n' ' '), expected $libraries"
+[ "$(listing "$prefix/lib")" = "cmake/ $libraries pkgconfig/ " ] ||
+  fail "lib holds $(listing "$prefix/lib"), expected cmake/ $libraries pkgconfig/"
 for lib in $libraries; do
   readelf -d "$prefix/lib/$lib" | grep -q 'RUNPATH.*\[\$ORIGIN\]' || fail "$lib has no RUNPATH \$ORIGIN"
 done
-for header in jolv_export.h jolv_log.h jolv_ini.h jolv_handler_args.h jolv_preferences.h; do
+for header in jolv_export.h jolv_log.h jolv_ini.h jolv_handler_args.h jolv_preferences.h jolv_ah_arguments.h \
+              jolv_bom_handlers.h jolv_job_item.h; do
   [ -f "$prefix/include/jolv/$header" ] || fail "include/jolv/$header is missing"
+done
+[ "$(listing "$prefix/include")" = "jolv/ " ] || fail "include holds $(listing "$prefix/include")"
+# The development files: the CMake package, a pkg-config file per library a module links, and the
+# platform's own; none names a folder of this machine (the prefixes may move).
+[ "$(listing "$prefix/lib/cmake/jolv" | sed 's/jolvTargets-[a-z]*\.cmake //')" = \
+  "FindVelmora.cmake jolvConfig.cmake jolvConfigVersion.cmake jolvTargets.cmake " ] ||
+  fail "lib/cmake/jolv holds $(listing "$prefix/lib/cmake/jolv")"
+[ "$(listing "$prefix/lib/pkgconfig")" = "libjolv_basetool.pc libjolv_qdktool.pc libjolv_se.pc libjolv_wkf.pc " ] ||
+  fail "lib/pkgconfig holds $(listing "$prefix/lib/pkgconfig")"
+if grep -r -e "$home" -e "$source_dir" -e "$build" "$prefix/lib/cmake" "$prefix/lib/pkgconfig" "$platform/lib/pkgconfig"; then
+  fail "a package file names a folder of this machine"
+fi
+[ -f "$platform/include/velmora/wkf.h" ] || fail "the platform's include/velmora/wkf.h is missing"
+[ "$(listing "$platform/include")" = "velmora/ " ] || fail "the platform's include holds $(listing "$platform/include")"
+if ls "$platform/include/velmora" | grep testing; then fail "the stand-in's test control headers were installed"; fi
+# Every installed header compiles alone against the two prefixes: none includes one the install lacks.
+for header in "$prefix"/include/jolv/* "$platform"/include/velmora/*; do
+  name=${header#*/include/}
+  printf '#include <%s>\n' "$name" |
+    "$cxx" -x c++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include" -I"$platform/include" - \
+    > "$work/header.txt" 2>&1 || { show "$work/header.txt"; fail "$name does not compile alone against the installed prefixes"; }
 done
 for example in libuxhooks.ini libsvhooks.ini jolv_statusmanager.ini site.cfg purge_input.txt volumes_modify.txt; do
   [ -f "$examples/$example" ] || fail "share/jolv/examples/$example is missing"
@@ -70,8 +100,10 @@ fi
 for program in "$prefix"/bin/*; do
   readelf -d "$program" | grep -q 'RUNPATH.*\[\$ORIGIN/../lib\]' || fail "$program has no RUNPATH \$ORIGIN/../lib"
 done
-[ "$(cd "$platform/lib" && ls | sort | tr '\n' ' ')" = "libl7z.so libvelmora.so libvlhost.so " ] ||
-  fail "the platform's lib holds $(ls "$platform/lib" | tr '\n' ' ')"
+[ "$(listing "$platform/lib")" = "libl7z.so libvelmora.so libvlhost.so pkgconfig/ " ] ||
+  fail "the platform's lib holds $(listing "$platform/lib")"
+[ "$(listing "$platform/lib/pkgconfig")" = "libvelmora.pc " ] ||
+  fail "the platform's lib/pkgconfig holds $(listing "$platform/lib/pkgconfig")"
 [ "$(cd "$platform/bin" && ls | sort | tr '\n' ' ')" = "vl_mail_smtp vlserver " ] ||
   fail "the platform's bin holds $(ls "$platform/bin" | tr '\n' ' ')"
 
@@ -103,6 +135,68 @@ if grep -E '/(libvelmora|libl7z|libvlhost)\.so' "$work/loaded" | grep -v "^$plat
   fail "a platform library was loaded from outside its folder"
 fi
 
+# A site's own module: the installed example built from the two prefixes alone, through the CMake package
+# and through pkg-config, registered under [AddonModulCheck] and as the next action handler in a copy of
+# the example registration files, and its handler run by vlserver on the example site's first job.
+module_source=$examples/site_module
+[ -f "$module_source/CMakeLists.txt" ] && [ -f "$module_source/site_hello.cpp" ] ||
+  fail "share/jolv/examples/site_module is missing"
+server=$platform/bin/vlserver
+[ "$build_kind" = plain ] || server=$vlserver
+cmake -S "$module_source" -B "$work/module-cmake" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+      -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" -DCMAKE_PREFIX_PATH="$prefix" -DVelmora_ROOT="$platform" \
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF > "$work/module-cmake.txt" 2>&1 &&
+  cmake --build "$work/module-cmake" >> "$work/module-cmake.txt" 2>&1 ||
+  { show "$work/module-cmake.txt"; fail "the example module did not build with find_package(jolv)"; }
+if grep -e "$source_dir" -e "$build" "$work/module-cmake/build.ninja"; then
+  fail "the example module's build reached into the source or build tree"
+fi
+mkdir "$work/module-pkgconfig"
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig:$platform/lib/pkgconfig
+module_flags=$(pkg-config --cflags --libs libjolv_wkf libjolv_qdktool libjolv_basetool) &&
+  module_libdir=$(pkg-config --variable=libdir libjolv_wkf) || fail "pkg-config does not know the suite's libraries"
+# shellcheck disable=SC2086 # the flags are words
+"$cxx" -std=c++17 -Wall -Wextra -Werror -fPIC -shared -fvisibility=hidden -Wl,--no-undefined \
+  -o "$work/module-pkgconfig/libsite_hello.so" "$module_source/site_hello.cpp" $module_flags \
+  -Wl,-rpath,"$module_libdir" > "$work/module-pkgconfig.txt" 2>&1 ||
+  { show "$work/module-pkgconfig.txt"; fail "the example module did not build with pkg-config"; }
+unset PKG_CONFIG_PATH
+count() { grep -c -i "$1" "$2" || true; }
+modul=$(($(count '^modul[0-9]*=' "$examples/libuxhooks.ini") + 1))
+handler=$(($(count '^\[WKF_register_action_handler_[0-9]*\]' "$examples/libuxhooks.ini") + 1))
+for kind in cmake pkgconfig; do
+  module=$work/module-$kind/libsite_hello
+  [ -f "$module.so" ] || fail "the $kind build made no libsite_hello.so"
+  config=$work/config-$kind run=$work/run-$kind
+  mkdir "$config" "$run"
+  cp "$examples/libsvhooks.ini" "$config/"
+  sed "/^\[AddonModulCheck\]/a Modul$modul=$module" "$examples/libuxhooks.ini" > "$config/libuxhooks.ini"
+  printf '\n[WKF_register_action_handler_%d]\nHandler=SITE-AH-hello\nModule=%s\nFunction=SITE_AH_hello\n' \
+    "$handler" "$module" >> "$config/libuxhooks.ini"
+  (cd "$run" && LD_LIBRARY_PATH=$platform/lib JOLV_CONFIG=$config TEMP=$run ASAN_OPTIONS=detect_leaks=0 \
+     LD_DEBUG=libs LD_DEBUG_OUTPUT=$work/ld-module "$server" --site "$examples/site.cfg" \
+     --handler SITE-AH-hello -greeting=Moin "$prefix/lib/libjolv.so") > "$run/out.txt" 2>&1 ||
+    { show "$run/out.txt"; fail "vlserver did not run the $kind build's handler"; }
+  logs=("$run"/vlserver_JOLV_*.log)
+  [ -f "${logs[0]}" ] || fail "the $kind build's run wrote no log"
+  grep -q '^handler  SITE-AH-hello on job release-shaft' "$run/out.txt" && grep -qx '  status 0' "$run/out.txt" ||
+    { show "$run/out.txt"; fail "the $kind build's handler did not run with status 0"; }
+  grep -q '^ *Site Hello Module .*(V1.0.0)' "${logs[@]}" ||
+    { show "${logs[@]}"; fail "the $kind build's JOLV_Version was not called"; }
+  grep -qx 'site_hello: Moin, jdoe may change 000100/B' "${logs[@]}" ||
+    { show "${logs[@]}"; fail "the $kind build's handler logged no greeting for the job's target"; }
+  if grep -E "can't load|can't find|VersionInfo|\*\*\* (Warning|WARNING|Reason)" "$run/out.txt" "${logs[@]}"; then
+    fail "the $kind build's run logged a warning"
+  fi
+  grep -h "calling init: " "$work"/ld-module.* | sed -e 's|^.*calling init: ||' -e 's|/[^/]*/\.\./|/|g' |
+    sort -u > "$work/loaded-module"
+  grep -qx "$module.so" "$work/loaded-module" || fail "libsite_hello.so was not loaded from $work/module-$kind"
+  if grep -v "^$prefix/lib/" "$work/loaded-module" | grep "/libjolv"; then
+    fail "the $kind build's run loaded a suite library from outside the prefix"
+  fi
+  rm -f "$work"/ld-module.*
+done
+
 if [ "$build_kind" = plain ]; then
   installed=()
   for lib in $libraries; do installed+=("$prefix/lib/$lib"); done
@@ -112,4 +206,5 @@ if [ "$build_kind" = plain ]; then
 else
   echo "a sanitizer build: its own vlserver started the installed suite; the README's example and the plain host are not tried"
 fi
+echo "the example module, built with find_package(jolv) and with pkg-config, ran its handler through vlserver"
 echo "install layout and start from $prefix: ok"
