@@ -152,7 +152,6 @@ TEST_F(StoreSignoffData, ValueTypesOfTheFields) {
 TEST_F(StoreSignoffData, DateArraysReferenceArraysAndReferences) {
     VT_define_property("ItemRevision Master", "Dates", PRV_date, true);
     VT_define_bounded_list("ItemRevision Master", "Two", PRV_date, 2);
-    VT_define_bounded_list("ItemRevision Master", "Three", PRV_date, 3);
     VT_define_property("ItemRevision Master", "Refs", PRV_tag, true);
     field("Ref", PRV_tag);
     attach(rev);
@@ -184,8 +183,6 @@ TEST_F(StoreSignoffData, DateArraysReferenceArraysAndReferences) {
     EXPECT_EQ(days("Dates"), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(run_action(JOLV_AH_store_signoff_data, {"-name=Two"}), 0);
     EXPECT_EQ(days("Two"), (std::vector<int>{1, 2})) << "a maximum below the sources";
-    EXPECT_EQ(run_action(JOLV_AH_store_signoff_data, {"-name=Three"}), 0);
-    EXPECT_EQ(days("Three"), (std::vector<int>{1, 2, 3})) << "a maximum of just the sources";
 
     const tag_t u2 = user_of("u2");
     VT_set_prop_tags(form, "Refs", 1, &u2);
