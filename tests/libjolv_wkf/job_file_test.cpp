@@ -563,3 +563,15 @@ TEST_F(JobFileTest, AJobFilePathOf255CharactersIsBuilt) {
     EXPECT_EQ((deep + "/" + runs[0] + "/P1_A_001.job").size(), 255u);
     EXPECT_EQ(names_in(deep + "/" + runs[0]), (Texts{"P1_A_001.job", "jobtag.txt", "options.txt"}));
 }
+
+// Two revision targets with all types off: the item job written for the first does not stop the second's.
+TEST_F(JobFileTest, EachOfTwoTargetsGetsItsItemJob) {
+    nqpart("Drawing");
+    attach(item("P2", "A", "Plate").revs[0]);
+    ASSERT_EQ(run({"-typ=ItemRevision;NQPART", "-all_types=false"}), 0);
+    const Files written = files();
+    EXPECT_EQ(job_types(), (Texts{"Item", "Item"}));
+    ASSERT_EQ(written.count("P2_A_002.job"), 1u) << "the second target's job";
+    EXPECT_NE(written.at("P2_A_002.job").find("-iid=P2\n-irv=A\n"), std::string::npos);
+    EXPECT_NE(written.at("P2_A_002.job").find("-obj=Plate\n-rel=\n"), std::string::npos);
+}

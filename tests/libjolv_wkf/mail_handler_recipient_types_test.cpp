@@ -27,7 +27,7 @@ namespace {
 using Texts = std::vector<std::string>;
 
 // anna (logged in, a@x), bert (b@x, the reviewer of the level "L1" the mail runs in) and u1..u3 of Eng;
-// the target revision P1/A of the job; the participant type Analyst ("ANALYST") and projects with teams;
+// the target revision P1/A of the job; the participant types and projects of define_teams();
 // recipient forms of type "RecipientForm" in the folder "Recipients".
 class MailRecipientTypes : public jolvtest::RecipientTest {
 protected:
@@ -46,21 +46,6 @@ protected:
         VT_attach(root, rev, WKF_target_attachment);
         define_teams();
         define_forms();
-    }
-    void define_teams() {
-        VT_define_class("Participant", nullptr);
-        VT_define_type("Participant", nullptr, "Participant");
-        VT_define_type("Analyst", "Participant", "Participant");
-        VT_define_property("Participant", "assignee", PRV_tag, false);
-        VT_set_type_constant("ParticipantHandlerKeyword", "Analyst", "ANALYST");
-        VT_define_property("ItemRevision", "allowable_participant_types", PRV_tag, true);
-        VT_define_property("ItemRevision", "project_list", PRV_tag, true);
-        VT_define_class("VL_project", nullptr);
-        VT_define_type("VL_project", nullptr, "VL_project");
-        VT_define_attribute("VL_project", "project_team");
-        VT_define_class("ProjectTeam", nullptr);
-        VT_define_type("ProjectTeam", nullptr, "ProjectTeam");
-        VT_define_attribute("ProjectTeam", "project_members");
     }
     void define_forms() {
         const char* fields[] = {"to", "cc"};

@@ -110,6 +110,15 @@ protected:
         return t;
     }
     int private_dirs_left() const { return jolvtest::private_run_dirs(temp_.path()); }
+    // The revision is a target of another job, which releases with "Released".
+    static void in_releasing_job(tag_t revision) {
+        tag_t otherRoot = NULLTAG;
+        VT_create_job("other", &otherRoot);
+        tag_t released = VT_create_object("ReleaseStatus", nullptr);
+        VT_set_prop_string(released, "name", "Released");
+        VT_attach(otherRoot, released, WKF_release_status_attachment);
+        VT_set_prop_tags(revision, "process_stage_list", 1, &otherRoot);
+    }
 
     jolvtest::TempDir temp_;
     tag_t view = 0;
@@ -231,13 +240,7 @@ TEST_F(BomChildStatus, ExemptionsOfTheStatusCheck) {
     tag_t target = part("TGT", "Working"), other = part("OTH", "Working");
     attach(assembly(top, {target, other}));
     attach(target);
-    // OTH is a target of another job that releases with "Released".
-    tag_t otherRoot = NULLTAG;
-    VT_create_job("other", &otherRoot);
-    tag_t released = VT_create_object("ReleaseStatus", nullptr);
-    VT_set_prop_string(released, "name", "Released");
-    VT_attach(otherRoot, released, WKF_release_status_attachment);
-    VT_set_prop_tags(other, "process_stage_list", 1, &otherRoot);
+    in_releasing_job(other);
     EXPECT_EQ(check({"-rule=Latest Released", "-statelist=Released", "-log=all"}), WKF_nogo);
     EXPECT_EQ(messages(), (std::vector<std::string>{"OK: invalid status but target in same workflow",
                                                     "ERROR: latest release status is invalid"}));
@@ -395,14 +398,7 @@ TEST_F(BomChildStatus, AComponentWithoutAnyReleaseStatus) {
         VT_add_occurrence(bvr, item_of_rev(part("C2", "Released")), nullptr, "1");
         attach(bvr);
         if (c.asTarget) attach(child);
-        if (c.inReleasingJob) {
-            tag_t otherRoot = NULLTAG;
-            VT_create_job("other", &otherRoot);
-            tag_t released = VT_create_object("ReleaseStatus", nullptr);
-            VT_set_prop_string(released, "name", "Released");
-            VT_attach(otherRoot, released, WKF_release_status_attachment);
-            VT_set_prop_tags(child, "process_stage_list", 1, &otherRoot);
-        }
+        if (c.inReleasingJob) in_releasing_job(child);
         std::vector<const char*> args = {"-rule=Latest Working", "-log=all"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         EXPECT_EQ(check(args), WKF_nogo);
