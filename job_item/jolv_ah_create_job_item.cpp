@@ -133,18 +133,23 @@ int create_job_item(int count, const tag_t* objects, tag_t job, const Settings& 
     if (status == 0) JOLV_TRACED_CALL(status, PRV_save(item));
     if (status == 0) JOLV_TRACED_CALL(status, ART_ask_id(item, itemId));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(item, true));
+    const bool itemLocked = status == 0;
     if (status == 0 && job) status = relate(revision, job, specification);
     if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(revision, true));
+    const bool revisionLocked = itemLocked && status == 0;
     if (status == 0) status = relate_objects(count, objects, job, revision, specification);
-    if (status != 0) return status;
     bool formFailed = false;
-    status = fill_master_form(item, s, &formFailed);
+    if (status == 0) status = fill_master_form(item, s, &formFailed);
     if (formFailed) {
         delete_job_item(item, itemId);
         return status;
     }
-    if (status != 0) return status;
-    PRV_refresh(revision, false);
+    // The job item stays as far as it was made; its locks are given back on every path.
+    if (revisionLocked) PRV_refresh(revision, false);
+    if (status != 0) {
+        if (itemLocked) PRV_refresh(item, false);
+        return status;
+    }
     JOLV_TRACED_CALL(status, PRV_refresh(item, false));
     return status;
 }

@@ -148,6 +148,23 @@ TEST_F(RecountTest, NotWritableTopViewIsRefused) {
     EXPECT_EQ(recounted(line), std::vector<std::string>{"P1="});
 }
 
+// Only the top line's own view revision is tested: sub-assemblies whose views are checked out or not
+// writable are counted like any other line (the lists of lines to leave out stay empty).
+TEST_F(RecountTest, SubAssembliesOfAnyAccessAreCounted) {
+    Assembly out = assembly("OUT"), locked = assembly("LOCKED", false);
+    add(out, part("C1"), "10", "1");
+    add(locked, part("C2"), "10", "1");
+    VT_set_checked_out(out.bvr, true);
+    add(top, out.rev, "10", "2");
+    add(top, locked.rev, "10", "3");
+    add(top, part("P1"), "20", "4");
+    tag_t window = 0;
+    tag_t line = VT_open_window(top.rev, 0, &window);
+    EXPECT_EQ(JOLV_recount_bom(window, line), 0);
+    EXPECT_EQ(recounted(line), (std::vector<std::string>{"OUT=5", "LOCKED=5", "P1=4"}));
+    EXPECT_EQ(count_in_log("err_msg:<>\n"), 1) << log();
+}
+
 // The pack-all flag of the window the run made, while the run unpacks.
 void remember_pack_all(void* data) { *static_cast<int*>(data) = VT_window_pack_all(VT_newest_window()); }
 

@@ -386,4 +386,86 @@ TEST_F(CheckFields, ThroughTheServer) {
     EXPECT_EQ(errors()[0].text, "Describe the item");
 }
 
+// Where the error dataset of a failed target goes by -dataset_to (the last value given wins, its word in any
+// letter case), and the summary naming the place.
+TEST_F(CheckFields, TheErrorDatasetGoesToTheItemOrTheJob) {
+    struct Case {
+        std::vector<const char*> where;
+        const char* summary;
+        int place;  // 3 the job's root task, 2 related to the target's item, 1 related to the target
+    } cases[] = {
+        {{"-dataset_to=item"}, "Item(s).\n", 2},
+        {{"-dataset_to=ITEM"}, "Item(s).\n", 2},
+        {{"-dataset_to=target", "-dataset_to=Job"}, "Job.\n", 3},
+        {{"-dataset_to=item", "-dataset_to=job"}, "Job.\n", 3},
+        {{"-dataset_to=item", "-dataset_to=folder"}, "Item(s).\n", 2},  // another word leaves it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where.back()) + " after " + c.where.front());
+        VT_reset();
+        SetUp();
+        pref("JOLV_check_form_A_Item", "object_desc,Please fill in the description");
+        form(rev, "");
+        attach(rev);
+        std::vector<const char*> args = {"-obj_type=CheckForm", "-alias=A"};
+        args.insert(args.end(), c.where.begin(), c.where.end());
+        jolvtest::ArgList all(args);
+        testing::internal::CaptureStdout();
+        WKF_decision_t d = JOLV_RH_check_form({root, all.get()});
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(d, WKF_nogo);
+        int count = 0;
+        EXPECT_EQ(dataset_text("4711/01", &count), "Please fill in the description\n");
+        ASSERT_EQ(count, 1);
+        const tag_t* found = nullptr;
+        VT_datasets_named("4711/01", &found);
+        EXPECT_EQ(attachments(WKF_reference_attachment), c.place == 3 ? std::vector<tag_t>{found[0]} : std::vector<tag_t>{});
+        EXPECT_EQ(related(it.item, "ROMB_reference"), c.place == 2 ? std::vector<tag_t>{found[0]} : std::vector<tag_t>{});
+        EXPECT_EQ(related(rev, "ROMB_reference"), c.place == 1 ? std::vector<tag_t>{found[0]} : std::vector<tag_t>{});
+        ASSERT_FALSE(errors().empty());
+        EXPECT_EQ(errors().back().code, 919104);
+        EXPECT_EQ(errors().back().text, c.summary);
+        TearDown();
+    }
+}
+
+// -only_for_rev: only the revisions of that id (compared exactly) are looked at; the others, and items, are
+// passed over without a message.
+TEST_F(CheckFields, OnlyTheRevisionsOfTheGivenId) {
+    VT_item_t two = item("4712", "01,02");
+    for (tag_t r : {rev, two.revs[0], two.revs[1]}) {
+        form(r, "");
+        attach(r);
+    }
+    pref("JOLV_check_form_A_Item", "object_desc,Describe it");
+    struct Case {
+        const char* onlyFor;
+        WKF_decision_t decision;
+        std::vector<std::string> failed;  // the error datasets made, by name
+    } cases[] = {
+        {"-only_for_rev=02", WKF_nogo, {"4712/02"}},
+        {"-only_for_rev=01", WKF_nogo, {"4711/01", "4712/01"}},
+        {"-only_for_rev=1", WKF_go, {}},
+        {"-only_for_rev=03", WKF_go, {}},
+    };
+    std::vector<tag_t> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onlyFor);
+        DGN_clear_errors();
+        EXPECT_EQ(check_form({"-obj_type=CheckForm", "-alias=A", "-dataset_to=target", c.onlyFor}), c.decision);
+        std::vector<std::string> failed;
+        for (tag_t r : {rev, two.revs[0], two.revs[1]}) {
+            for (tag_t ds : related(r, "ROMB_reference")) {
+                if (std::find(seen.begin(), seen.end(), ds) != seen.end()) continue;
+                seen.push_back(ds);
+                char* name = nullptr;
+                PRV_ask_value_string(ds, "object_name", &name);
+                failed.push_back(jolvtest::take_text(name));
+            }
+        }
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(errors().empty(), c.failed.empty());
+    }
+}
+
 }  // namespace

@@ -45,6 +45,12 @@ void with_job_item_type(World& w) {
     VT_define_form_type("QUAVJob Master", 12, fields, types);
 }
 
+// The job-item type of with_job_item_type where the platform knows no master-form relation type.
+void with_job_item_type_without_master_form(World& w) {
+    with_job_item_type(w);
+    VT_remove_type("ROMB_master_form");
+}
+
 class AhArgumentsSweep : public FailureSweep {};
 
 TEST_F(AhArgumentsSweep, ArgumentsAndTargets) {
@@ -79,6 +85,13 @@ TEST_F(AhArgumentsSweep, ArgumentsAndTargets) {
          0,
          "WKF_setup_parser VL_ask_next_argument QDK_ask_argument_named_value WKF_substitute_keyword CFG_initialize "
          "CFG_ask_char_value HPA_alloc#7 PRV_refresh#7 "},
+
+        // ---- Reaching the failures the rows above cannot ----
+        {"JOLV_createJobItem without the master-form relation type", with_job_item_type_without_master_form,
+         [](World& w) {
+             return JOLV_createJobItem(1, &w.rev, NULLTAG, "Q", "T", true, false, "R", "J", "O", "U", "S", "OW", "G");
+         },
+         Rule::Fails, "", 2010},
     };
     sweep(table);
 }

@@ -16,6 +16,7 @@
 //     handler through VLH_call_action_handler / VLH_call_rule_handler. Bind everything before the first
 //     call: the entry library reads its file once per process (every test case runs in a process of
 //     its own).
+//     call_action_texts() takes arguments built at run time.
 //   - Each call keeps what the handler printed on standard output (printed()); errors() is the
 //     platform's error stack, log() and count_in_log() the log file after its header, attachments()
 //     the root task's attachments of a type.
@@ -152,12 +153,14 @@ protected:
     }
     int call_action(const char* handler, std::initializer_list<const char*> arguments,
                     int action = kCompleteAction) {
-        start_server();
         ArgList list(arguments);
-        testing::internal::CaptureStdout();
-        int status = VLH_call_action_handler(handler, {root, action, list.get()});
-        printed_ = testing::internal::GetCapturedStdout();
-        return status;
+        return call_action_with(handler, list, action);
+    }
+    // The same with arguments built at run time.
+    int call_action_texts(const char* handler, const std::vector<std::string>& arguments,
+                          int action = kCompleteAction) {
+        ArgList list(arguments);
+        return call_action_with(handler, list, action);
     }
     // The decision; *status is VLH_NOT_REGISTERED when no handler of that name was registered.
     WKF_decision_t call_rule(const char* handler, std::initializer_list<const char*> arguments,
@@ -193,6 +196,13 @@ protected:
     tag_t user = 0, job = 0, root = 0;
 
 private:
+    int call_action_with(const char* handler, ArgList& list, int action) {
+        start_server();
+        testing::internal::CaptureStdout();
+        int status = VLH_call_action_handler(handler, {root, action, list.get()});
+        printed_ = testing::internal::GetCapturedStdout();
+        return status;
+    }
     void bind(const char* kind, int n, const char* handler, const char* function, const char* module) {
         ASSERT_FALSE(started_) << "bind every handler before the first call through the server";
         ini_ += "[WKF_register_" + std::string(kind) + "_handler_" + std::to_string(n) + "]\nHandler=" + handler +

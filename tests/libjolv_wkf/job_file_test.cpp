@@ -5,6 +5,7 @@
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
+#include <velmora/stu.h>
 #include <velmora/testing.h>
 #include <velmora/testing_structure.h>
 #include <velmora/wkf.h>
@@ -481,3 +482,138 @@ TEST_F(JobFileTest, AKilledRunLeavesNoJobFolderButAWholeOne) {
 }
 
 }  // namespace
+
+// The reviewer who signed off, for -user=SIGNOFF: the first approver of the current release level, with
+// the group of the signoff's member; when the current level has no reviewer at all, the levels of the job
+// from the last to the first and each level's reviewers from the last, a reviewer who has not approved
+// forgotten. Users: cleo (c@x) of "qa" under "dba", dirk (d@x) and emil (e@x) of "dba"; line 4 is the
+// approver's group's full name and line 5 the approver's mail.
+class JobFileSignoffTest : public JobFileTest {
+protected:
+    struct Reviewer {
+        const char* id;
+        const char* group;
+        bool approved;
+    };
+    struct Level {
+        const char* name;
+        std::vector<Reviewer> reviewers;
+    };
+    void SetUp() override {
+        JobFileTest::SetUp();
+        VT_add_group("qa");
+        VT_set_group_parent("qa", "dba");
+        for (const char* id : {"cleo", "dirk", "emil"}) {
+            VT_add_user(id, nullptr, nullptr, false, id[0] == 'c' ? "qa" : "dba");
+            const std::string mail = std::string(1, id[0]) + "@x";
+            const char* attrs[9] = {"", "", "", "", "", "", "", "", mail.c_str()};
+            VT_set_person(id, id, 9, attrs);
+        }
+    }
+    // The review tasks of the job in order, each with its reviewers; the last one's task runs the handler.
+    tag_t levels(const std::vector<Level>& all) {
+        tag_t current = NULLTAG;
+        for (const Level& l : all) {
+            current = VT_create_sub_task(root, l.name);
+            VT_set_task_type(current, eWKFReviewTask);
+            VT_set_task_state(current, WKF_started);
+            if (l.reviewers.empty()) continue;
+            tag_t team = VT_create_sub_task(current, "select-signoff-team");
+            for (const Reviewer& r : l.reviewers) {
+                tag_t signoff = VT_add_signoff(team, VT_group_member(r.id, r.group), SIGNOFF_GROUPMEMBER);
+                if (r.approved) VT_set_signoff_decision(signoff, STU_approve_decision, "ok", {2026, 1, 2, 10, 0, 0});
+            }
+        }
+        return current;
+    }
+    // Lines 4 and 5 of the item job written in the task.
+    std::string user_lines(tag_t task, const char* user = "-user=SIGNOFF") {
+        jolvtest::ArgList list({"-typ=ItemRevision", "-additional_info=yes", user, "-mailto=true",
+                                ("-win_destination_path=" + dest).c_str()});
+        EXPECT_EQ(JOLV_AH_createJobFile({task, kCompleteAction, list.get()}), 0);
+        const std::string job = files()["P1_A_001.job"];
+        std::smatch m;
+        return std::regex_search(job, m, std::regex("-user=[^\n]*\n-mailto=[^\n]*\n")) ? m[0].str() : "<none>";
+    }
+};
+
+TEST_F(JobFileSignoffTest, TheReviewerWhoSignedOff) {
+    const Reviewer cleoYes{"cleo", "qa", true}, dirkYes{"dirk", "dba", true};
+    const Reviewer dirkNo{"dirk", "dba", false}, emilNo{"emil", "dba", false};
+    struct Case {
+        const char* what;
+        std::vector<Level> levels;  // the last is the current one
+        const char* lines;
+    } cases[] = {
+        {"the current level's approver after one who has not", {{"L1", {emilNo, cleoYes}}},
+         "-user=qa.dba\n-mailto=c@x\n"},
+        {"the first of two approvers of the current level", {{"L1", {dirkYes, cleoYes}}},
+         "-user=dba\n-mailto=d@x\n"},
+        {"an earlier level's approver, the current level without reviewers",
+         {{"L1", {cleoYes}}, {"L2", {}}}, "-user=qa.dba\n-mailto=c@x\n"},
+        {"the last level that has an approver", {{"L1", {dirkYes}}, {"L2", {cleoYes}}, {"L3", {}}},
+         "-user=qa.dba\n-mailto=c@x\n"},
+        {"a level's reviewers from the last", {{"L1", {dirkYes, cleoYes}}, {"L2", {}}},
+         "-user=qa.dba\n-mailto=c@x\n"},
+        {"a reviewer who has not approved is forgotten", {{"L1", {dirkYes, emilNo}}, {"L2", {}}},
+         "-user=dba\n-mailto=d@x\n"},
+        {"a level without an approver is passed over", {{"L1", {cleoYes}}, {"L2", {emilNo}}, {"L3", {}}},
+         "-user=qa.dba\n-mailto=c@x\n"},
+        {"nobody approved anywhere", {{"L1", {dirkNo}}, {"L2", {}}}, "-user=\n-mailto=\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        VT_reset();
+        SetUp();
+        EXPECT_EQ(user_lines(levels(c.levels)), c.lines);
+    }
+}
+
+// The user words of the handler: "true" chooses the reviewer who signed off as "SIGNOFF" does, in any case;
+// "false" chooses nobody.
+TEST_F(JobFileSignoffTest, TheUserWords) {
+    struct Case {
+        const char* user;
+        const char* lines;
+    } cases[] = {
+        {"-user=true", "-user=qa.dba\n-mailto=c@x\n"},
+        {"-user=TRUE", "-user=qa.dba\n-mailto=c@x\n"},
+        {"-user=signoff", "-user=qa.dba\n-mailto=c@x\n"},
+        {"-user=false", "-user=\n-mailto=\n"},
+        {"-user=jobowner", "-user=dba\n-mailto=\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        TearDown();
+        VT_reset();
+        SetUp();
+        EXPECT_EQ(user_lines(levels({{"L1", {{"dirk", "dba", false}, {"cleo", "qa", true}}}}), c.user), c.lines);
+    }
+}
+
+// One character below the bound: a job file path of 255 characters is built and written.
+TEST_F(JobFileTest, AJobFilePathOf255CharactersIsBuilt) {
+    std::string deep = dest + "/";
+    deep += std::string(255 - 32 - deep.size(), 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    jolvtest::ArgList list({"-typ=ItemRevision", ("-win_destination_path=" + deep).c_str()});
+    EXPECT_EQ(JOLV_AH_createJobFile({root, kCompleteAction, list.get()}), 0);
+    EXPECT_EQ(count_in_log("File Name exceeds allowed file length"), 0);
+    const Texts runs = names_in(deep);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ((deep + "/" + runs[0] + "/P1_A_001.job").size(), 255u);
+    EXPECT_EQ(names_in(deep + "/" + runs[0]), (Texts{"P1_A_001.job", "jobtag.txt", "options.txt"}));
+}
+
+// Two revision targets with all types off: the item job written for the first does not stop the second's.
+TEST_F(JobFileTest, EachOfTwoTargetsGetsItsItemJob) {
+    nqpart("Drawing");
+    attach(item("P2", "A", "Plate").revs[0]);
+    ASSERT_EQ(run({"-typ=ItemRevision;NQPART", "-all_types=false"}), 0);
+    const Files written = files();
+    EXPECT_EQ(job_types(), (Texts{"Item", "Item"}));
+    ASSERT_EQ(written.count("P2_A_002.job"), 1u) << "the second target's job";
+    EXPECT_NE(written.at("P2_A_002.job").find("-iid=P2\n-irv=A\n"), std::string::npos);
+    EXPECT_NE(written.at("P2_A_002.job").find("-obj=Plate\n-rel=\n"), std::string::npos);
+}

@@ -5,11 +5,13 @@
 
 #include <velmora/art.h>
 #include <velmora/hpa.h>
+#include <velmora/kdb.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,36 @@ TEST_F(JobItems, TypeWithoutMasterFormWritesNothing) {
     EXPECT_EQ(VT_call_count("PRV_set_value_string"), 0);
 }
 
+// Without the master-form relation type the job item is made, 2010 names the type, and neither the job
+// item nor its revision stays locked; nor do they after a relation to an object that failed.
+TEST_F(JobItems, NoMasterFormRelationTypeAndFailedRelationsGiveTheLocksBack) {
+    auto locked = [](tag_t object) {
+        int lock = -1;
+        EXPECT_EQ(KDB_ask_instance_lock(object, &lock), 0);
+        return lock != KDB_no_lock;
+    };
+    VT_item_t it = item("4711", "A");
+    VT_remove_type("ROMB_master_form");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(create({it.revs[0]}, job), 2010);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: unknown relation type ROMB_master_form\n");
+    ASSERT_EQ(VT_error_count(), 1);
+    EXPECT_EQ(VT_error_code(0), 2010);
+    EXPECT_STREQ(VT_error_text(0), "Unknown relation type ROMB_master_form\n");
+    tag_t made = job_item();
+    ASSERT_NE(made, NULLTAG);
+    EXPECT_EQ(related(made), (std::vector<tag_t>{job, it.revs[0]}));
+    EXPECT_FALSE(locked(made));
+    EXPECT_FALSE(locked(revision_of(made)));
+
+    VT_fail_call("LNK_create_relation", 2, 919002);
+    EXPECT_EQ(create({it.revs[0]}, job), 919002);
+    tag_t kept = job_item("000002");
+    ASSERT_NE(kept, NULLTAG);
+    EXPECT_FALSE(locked(kept));
+    EXPECT_FALSE(locked(revision_of(kept)));
+}
+
 class JobItemHandler : public JobItems {
 protected:
     void SetUp() override {
@@ -196,6 +228,47 @@ TEST_F(JobItemHandler, RunsThroughTheServer) {
     bind_action("JOLV-AH-createJobItem", "JOLV_AH_createJobItem");
     EXPECT_EQ(call_action("JOLV-AH-createJobItem", {"-type=Part"}), 0);
     EXPECT_EQ(setting("quav_m_job_s_05"), "Part");
+}
+
+// -status, -owner and -group through the server: each lands in its field after keyword substitution, the
+// later of two wins, and each is refused one character past its longest value.
+TEST_F(JobItemHandler, StatusOwnerAndGroupThroughTheServer) {
+    bind_action("JOLV-AH-createJobItem", "JOLV_AH_createJobItem");
+    keyword("$WHO", "pat");
+    const std::string s32(32, 's'), o32(32, 'o'), g128(128, 'g');
+    const std::string status32 = "-status=" + s32, owner32 = "-owner=" + o32, group128 = "-group=" + g128;
+    const std::string owner33 = owner32 + "o", group129 = group128 + "g", status33 = status32 + "s";
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        const char *s03, *s02, *s06;  // status, owner, group
+        const char* printed;
+    } rows[] = {
+        {{"-status=REL", "-owner=$WHO", "-group=Eng"}, 0, "REL", "pat", "Eng", ""},
+        {{"-group=A", "-group=B", "-status=X", "-status=Y"}, 0, "Y", "IREV", "B", ""},
+        {{status32, owner32, group128}, 0, s32.c_str(), o32.c_str(), g128.c_str(), ""},
+        {{owner33}, 33092, nullptr, nullptr, nullptr, "\"owner\" for handler \"JOLV-AH-createJobItem\" exceeds max length of 32"},
+        {{group129}, 33092, nullptr, nullptr, nullptr, "\"group\" for handler \"JOLV-AH-createJobItem\" exceeds max length of 128"},
+        {{"-group=G", status33}, 33092, nullptr, nullptr, nullptr, "\"status\" for handler \"JOLV-AH-createJobItem\" exceeds max length of 32"},
+    };
+    int made = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args[0].substr(0, 12));
+        EXPECT_EQ(call_action_texts("JOLV-AH-createJobItem", r.args), r.status);
+        EXPECT_NE(printed().find(r.printed), std::string::npos) << printed();
+        char id[16];
+        std::snprintf(id, sizeof id, "%06d", made + 1);
+        if (r.status != 0) {
+            EXPECT_EQ(job_item(id), NULLTAG);
+            continue;
+        }
+        ++made;
+        tag_t form = master_of(job_item(id));
+        ASSERT_NE(form, NULLTAG);
+        EXPECT_EQ(field(form, "quav_m_job_s_03"), r.s03);
+        EXPECT_EQ(field(form, "quav_m_job_s_02"), r.s02);
+        EXPECT_EQ(field(form, "quav_m_job_s_06"), r.s06);
+    }
 }
 
 TEST(WorkflowVersion, TheWholeBlockOnceAtLevelSeven) {

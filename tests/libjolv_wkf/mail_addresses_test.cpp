@@ -118,6 +118,18 @@ TEST_F(TemplateTest, TheTextDatasetInTheConfiguredFolderIsFound) {
     EXPECT_EQ(count_in_log("\nFound a correctly referenced dataset named : report\n"), 1) << log();
 }
 
+// A template held by two folders, the configured one second: every folder that holds it is looked at.
+TEST_F(TemplateTest, TheConfiguredFolderSecondAmongItsHolders) {
+    set_pref("JOLV_AH_SEND_MAIL_FOLDER", "Mail templates");
+    tag_t wanted = VT_create_workspace_object("Text", "report");
+    put(folder("Other"), wanted);
+    put(folder("Mail templates"), wanted);
+    tag_t found = NULLTAG;
+    EXPECT_EQ(JOLV_find_dataset("report", &found), 0);
+    EXPECT_EQ(found, wanted);
+    EXPECT_EQ(count_in_log("Soll [Mail templates] IST [Other]\n"), 1) << log();
+}
+
 TEST_F(TemplateTest, OnlyADirectTextOfTheExactTypeCounts) {
     set_pref("JOLV_AH_SEND_MAIL_FOLDER", "Mail templates");
     VT_define_type("MailText", "Text", "Dataset");

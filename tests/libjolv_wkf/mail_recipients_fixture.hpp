@@ -1,8 +1,10 @@
 // Recipient tests: users with persons, groups and roles, alias lists (class
 // RombAliasList) and the recipients attribute of tasks.
 #pragma once
+#include <velmora/prv.h>
 #include <velmora/testing.h>
 #include <velmora/testing_mail.h>
+#include <velmora/testing_objects.h>
 
 #include <string>
 #include <vector>
@@ -34,6 +36,24 @@ protected:
     static void set_mail(const char* id, const char* mail) {
         const char* attrs[9] = {"", "", "", "", "", "", "", "", mail};
         VT_set_person(id, id, 9, attrs);
+    }
+    // The participant types Analyst ("ANALYST") and Reviewer ("PROPOSED_REVIEWER") of revisions, and
+    // projects (VL_project) with their teams (ProjectTeam).
+    static void define_teams() {
+        VT_define_class("Participant", nullptr);
+        VT_define_type("Participant", nullptr, "Participant");
+        for (const char* t : {"Analyst", "Reviewer"}) VT_define_type(t, "Participant", "Participant");
+        VT_define_property("Participant", "assignee", PRV_tag, false);
+        VT_set_type_constant("ParticipantHandlerKeyword", "Analyst", "ANALYST");
+        VT_set_type_constant("ParticipantHandlerKeyword", "Reviewer", "PROPOSED_REVIEWER");
+        VT_define_property("ItemRevision", "allowable_participant_types", PRV_tag, true);
+        VT_define_property("ItemRevision", "project_list", PRV_tag, true);
+        VT_define_class("VL_project", nullptr);
+        VT_define_type("VL_project", nullptr, "VL_project");
+        VT_define_attribute("VL_project", "project_team");
+        VT_define_class("ProjectTeam", nullptr);
+        VT_define_type("ProjectTeam", nullptr, "ProjectTeam");
+        VT_define_attribute("ProjectTeam", "project_members");
     }
     static tag_t alias_list(const char* name, const std::vector<const char*>& members) {
         tag_t list = VT_create_object("RombAliasList", "RombAliasList");

@@ -33,20 +33,7 @@ protected:
         VT_add_user_to_group("u1", "Ops");
         VT_create_job("J", &root);
         task = VT_create_sub_task(root, "notify");
-        VT_define_class("Participant", nullptr);
-        VT_define_type("Participant", nullptr, "Participant");
-        for (const char* t : {"Analyst", "Reviewer"}) VT_define_type(t, "Participant", "Participant");
-        VT_define_property("Participant", "assignee", PRV_tag, false);
-        VT_set_type_constant("ParticipantHandlerKeyword", "Analyst", "ANALYST");
-        VT_set_type_constant("ParticipantHandlerKeyword", "Reviewer", "PROPOSED_REVIEWER");
-        VT_define_property("ItemRevision", "allowable_participant_types", PRV_tag, true);
-        VT_define_property("ItemRevision", "project_list", PRV_tag, true);
-        VT_define_class("VL_project", nullptr);
-        VT_define_type("VL_project", nullptr, "VL_project");
-        VT_define_attribute("VL_project", "project_team");
-        VT_define_class("ProjectTeam", nullptr);
-        VT_define_type("ProjectTeam", nullptr, "ProjectTeam");
-        VT_define_attribute("ProjectTeam", "project_members");
+        define_teams();
     }
     tag_t target_revision(const char* id) {
         tag_t rev = VT_build_item("Item", id, id, "A").revs[0];

@@ -164,4 +164,22 @@ TEST_F(MultiCheck, ThroughTheServer) {
     EXPECT_EQ(texts_from(0), (std::vector<std::string>{"919108 01. Dummy: PASS", "919109 PASS"}));
 }
 
+// A definition whose module cannot be loaded, or whose module has no such function: that check says no-go
+// with 22115 in its messages and its condition task is left as it was; the checks after it still run.
+TEST_F(MultiCheck, ADefinitionThatCannotBeBound) {
+    tag_t task = condition_task("Check");
+    pref("JOLV_RH_MULTI_FCTS", {"JOLV_RH_DummyTest;libjolv_wkf;Dummy", "JOLV_RH_Nowhere;libjolv_wkf;No function",
+                                "JOLV_RH_Elsewhere;libjolv_nothere;No module"});
+    pref("JOLV_RH_MULTI_CHECK_CONFIGS",
+         {"REL;JOLV_RH_Nowhere;;Check;OK;NOK", "REL;JOLV_RH_Elsewhere;;Check;OK;NOK", "REL;JOLV_RH_DummyTest"});
+    pref("JOLV_RH_MULTI-REL-JOLV_RH_DummyTest", {"-info_text=fine"});
+    EXPECT_EQ(check({"-config=REL"}), WKF_nogo);
+    const std::string unbound = "919108 \tError: Could not find given function and/or module\n (22115)";
+    EXPECT_EQ(texts_from(0), (std::vector<std::string>{unbound, "919108 01. No function: FAIL", unbound,
+                                                       "919108 02. No module: FAIL", "919108 \tInfo: fine (22115)",
+                                                       "919108 03. Dummy: PASS", "919109 FAIL"}));
+    EXPECT_EQ(VT_task_result(task), nullptr) << "no result set for a check that did not run";
+    EXPECT_EQ(count_in_log("WKF_nogo: iRetcode = 22115\n"), 2) << log();
+}
+
 }  // namespace

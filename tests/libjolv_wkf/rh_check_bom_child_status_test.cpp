@@ -110,6 +110,15 @@ protected:
         return t;
     }
     int private_dirs_left() const { return jolvtest::private_run_dirs(temp_.path()); }
+    // The revision is a target of another job, which releases with "Released".
+    static void in_releasing_job(tag_t revision) {
+        tag_t otherRoot = NULLTAG;
+        VT_create_job("other", &otherRoot);
+        tag_t released = VT_create_object("ReleaseStatus", nullptr);
+        VT_set_prop_string(released, "name", "Released");
+        VT_attach(otherRoot, released, WKF_release_status_attachment);
+        VT_set_prop_tags(revision, "process_stage_list", 1, &otherRoot);
+    }
 
     jolvtest::TempDir temp_;
     tag_t view = 0;
@@ -231,13 +240,7 @@ TEST_F(BomChildStatus, ExemptionsOfTheStatusCheck) {
     tag_t target = part("TGT", "Working"), other = part("OTH", "Working");
     attach(assembly(top, {target, other}));
     attach(target);
-    // OTH is a target of another job that releases with "Released".
-    tag_t otherRoot = NULLTAG;
-    VT_create_job("other", &otherRoot);
-    tag_t released = VT_create_object("ReleaseStatus", nullptr);
-    VT_set_prop_string(released, "name", "Released");
-    VT_attach(otherRoot, released, WKF_release_status_attachment);
-    VT_set_prop_tags(other, "process_stage_list", 1, &otherRoot);
+    in_releasing_job(other);
     EXPECT_EQ(check({"-rule=Latest Released", "-statelist=Released", "-log=all"}), WKF_nogo);
     EXPECT_EQ(messages(), (std::vector<std::string>{"OK: invalid status but target in same workflow",
                                                     "ERROR: latest release status is invalid"}));
@@ -361,3 +364,46 @@ TEST(BomChildStatusHelpers, ConditionsSplitIntoNameAndNonEmptyValues) {
 }
 
 }  // namespace
+
+// A component whose configured revision has no release status at all (configured by "Latest Working"): it
+// fails whatever the status list allows, $ANY included; only a job target, a BOM-line condition or a job
+// releasing it makes it valid. A second component, released and so not configured by that rule, always
+// fails, so that the report shows the first one's row.
+TEST_F(BomChildStatus, AComponentWithoutAnyReleaseStatus) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> extra;
+        bool asTarget, inReleasingJob;
+        const char* message;
+    } cases[] = {
+        {"the status list", {"-statelist=Released"}, false, false, "ERROR: no release status at all"},
+        {"any status", {"-statelist=Released,$ANY"}, false, false, "ERROR: no release status at all"},
+        {"a target too", {"-statelist=Released"}, true, false, "OK: invalid status but target in same workflow"},
+        {"a BOM-line condition", {"-statelist=Released", "-bomlineattr=Make:A"}, false, false, "OK: valid status"},
+        {"in a releasing job", {"-statelist=Released", "-check_job=yes"}, false, true,
+         "OK: invalid status but in workflow leading to valid status"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VT_reset();
+        SetUp();
+        bvrs_.clear();
+        items_.clear();
+        VT_define_revision_rule("Latest Working", VT_RULE_LATEST_WORKING);
+        tag_t note = VT_define_note_type("Make");
+        tag_t top = part("TOP", "");
+        tag_t child = part("C1", "");
+        tag_t bvr = assembly(top, {});
+        VT_set_occurrence_note(VT_add_occurrence(bvr, item_of_rev(child), nullptr, "1"), note, "A");
+        VT_add_occurrence(bvr, item_of_rev(part("C2", "Released")), nullptr, "1");
+        attach(bvr);
+        if (c.asTarget) attach(child);
+        if (c.inReleasingJob) in_releasing_job(child);
+        std::vector<const char*> args = {"-rule=Latest Working", "-log=all"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(check(args), WKF_nogo);
+        EXPECT_EQ(messages(), (std::vector<std::string>{c.message, "ERROR: no configured revision found"}));
+        EXPECT_NE(report().find(report_line("  1", "TOP/A", "C1/A", "all BVRs", "", c.message)), std::string::npos)
+            << report();
+    }
+}

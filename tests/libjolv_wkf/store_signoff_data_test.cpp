@@ -145,6 +145,94 @@ TEST_F(StoreSignoffData, ValueTypesOfTheFields) {
     EXPECT_EQ(ref[0], u1);
 }
 
+// Date arrays take the sources' dates after the dates they hold (or in their place with -overwrite), at
+// most as many as the field's maximum; reference arrays take the sources' users after the objects they
+// hold, a user held already included (only relation fields pass over what they hold); a scalar reference
+// field is written without the reference flag too.
+TEST_F(StoreSignoffData, DateArraysReferenceArraysAndReferences) {
+    VT_define_property("ItemRevision Master", "Dates", PRV_date, true);
+    VT_define_bounded_list("ItemRevision Master", "Two", PRV_date, 2);
+    VT_define_property("ItemRevision Master", "Refs", PRV_tag, true);
+    field("Ref", PRV_tag);
+    attach(rev);
+    signers(3);
+    auto user_of = [](const char* id) {
+        tag_t u = NULLTAG;
+        URG_find_user(id, &u);
+        return u;
+    };
+    auto days = [this](const char* name) {
+        int n = 0;
+        date_s* dates = nullptr;
+        EXPECT_EQ(PRV_ask_value_dates(form, name, &n, &dates), 0) << name;
+        std::vector<int> out;
+        for (int i = 0; i < n; ++i) out.push_back(dates[i].day);
+        HPA_free(dates);
+        return out;
+    };
+    auto tags = [this](const char* name) {
+        const tag_t* held = nullptr;
+        int n = VT_get_prop_tags(form, name, &held);
+        return std::vector<tag_t>(held, held + n);
+    };
+    EXPECT_EQ(run_action(JOLV_AH_store_signoff_data, {"-name=Dates"}), 0);
+    EXPECT_EQ(days("Dates"), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(run_action(JOLV_AH_store_signoff_data, {"-name=Dates"}), 0);
+    EXPECT_EQ(days("Dates"), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(run_action(JOLV_AH_store_signoff_data, {"-name=Dates", "-overwrite"}), 0);
+    EXPECT_EQ(days("Dates"), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(run_action(JOLV_AH_store_signoff_data, {"-name=Two"}), 0);
+    EXPECT_EQ(days("Two"), (std::vector<int>{1, 2})) << "a maximum below the sources";
+
+    const tag_t u2 = user_of("u2");
+    VT_set_prop_tags(form, "Refs", 1, &u2);
+    EXPECT_EQ(run_action(JOLV_AH_store_signoff_data, {"-name=Refs"}), 0);
+    EXPECT_EQ(tags("Refs"), (std::vector<tag_t>{u2, user_of("u1"), u2, user_of("u3")}));
+
+    EXPECT_EQ(run_action(JOLV_AH_store_signoff_data, {"-name=Ref"}), 0);
+    EXPECT_EQ(tags("Ref"), std::vector<tag_t>{}) << "filled even when empty";
+    EXPECT_EQ(run_action(JOLV_AH_store_signoff_data, {"-name=Ref", "-overwrite"}), 0);
+    EXPECT_EQ(tags("Ref"), std::vector<tag_t>{user_of("u1")});
+    EXPECT_EQ(VT_error_count(), 0);
+}
+
+// Each -mode word takes its own source: for the target revision B of 4712 (A owned by ua, B by ub and last
+// changed by um) in a job owned by uj with the decided signoff of u1.
+TEST_F(StoreSignoffData, EachModeWordTakesItsSource) {
+    for (const char* id : {"ua", "ub", "um", "uj"}) VT_add_user(id, nullptr, nullptr, false, "dba");
+    auto user_of = [](const char* id) {
+        tag_t u = NULLTAG;
+        URG_find_user(id, &u);
+        return u;
+    };
+    VT_item_t two = item("4712", "A,B");
+    VT_set_prop_tag(two.revs[0], "owning_user", user_of("ua"));
+    VT_set_prop_tag(two.revs[1], "owning_user", user_of("ub"));
+    VT_set_prop_tag(two.revs[1], "last_mod_user", user_of("um"));
+    VT_set_prop_tag(job, "owning_user", user_of("uj"));
+    signers(1);
+    field("Approver");
+    rev = two.revs[1];
+    form = rev_master();
+    attach(rev);
+    struct Case {
+        const char* mode;
+        const char* written;
+    } cases[] = {
+        {nullptr, "u1"},  {"-mode=signoff", "u1"},   {"-mode=jobowner", "uj"},      {"-mode=owner", "ub"},
+        {"-mode=OWNER", "ub"}, {"-mode=ownerfirstrev", "ua"}, {"-mode=modifier", "um"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode ? c.mode : "no -mode");
+        set("Approver", "");
+        std::vector<const char*> args = {"-name=Approver", "-dest=irm"};
+        if (c.mode) args.push_back(c.mode);
+        jolvtest::ArgList list(args);
+        EXPECT_EQ(JOLV_AH_store_signoff_data({root, kCompleteAction, list.get()}), 0);
+        EXPECT_EQ(value("Approver"), c.written);
+    }
+}
+
 TEST_F(StoreSignoffData, FieldMappedPerItemTypeAndTooLongPreferenceName) {
     VT_item_t part = VT_build_item("Part", "P-1", "p", "A");
     tag_t part_form = NULLTAG;
