@@ -29,6 +29,11 @@ function(jolv_coverage_exit_hook target)
   get_target_property(_type ${target} TYPE)
   if(_type STREQUAL "EXECUTABLE")
     target_link_libraries(${target} PRIVATE jolv_coverage_exit_program)
+    # gcc would write the counts at every exec call too (its own exec wrappers), in a test's child after the
+    # test limited its file size for the program (tests/support/full_disk.hpp): cut files, every later merge
+    # refused. A child's few steps before its exec go uncounted instead.
+    target_compile_options(${target} PRIVATE -fno-builtin-execl -fno-builtin-execlp -fno-builtin-execle
+                           -fno-builtin-execv -fno-builtin-execvp -fno-builtin-execve)
   elseif(_type MATCHES "^(SHARED|MODULE)_LIBRARY$")
     target_link_libraries(${target} PRIVATE jolv_coverage_exit)
   else()
