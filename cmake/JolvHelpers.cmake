@@ -6,6 +6,9 @@ set(JOLV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -f
 
 function(jolv_apply_common target)
   target_compile_options(${target} PRIVATE ${JOLV_WARNINGS})
+  if(JOLV_COVERAGE)
+    jolv_coverage_exit_hook(${target})
+  endif()
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden

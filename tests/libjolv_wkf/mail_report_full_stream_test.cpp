@@ -1,6 +1,6 @@
-// The mail report writer on a stream that takes nothing (/dev/full, unbuffered, so every write fails when it
-// is made): the report ends with 22301 at the first write that failed, and the template lines after it are
-// not substituted, so the files their keywords would export are not exported.
+// The mail report writer on a stream that takes nothing (unbuffered, so every write fails when it is made,
+// as on a full disk): the report ends with 22301 at the first write that failed, and the template lines after
+// it are not substituted, so the files their keywords would export are not exported.
 #include <velmora/dsk.h>
 #include <velmora/testing.h>
 #include <velmora/wkf.h>
@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -20,10 +21,19 @@ constexpr int kMailCannotGoOut = 22301;
 
 class WriterOnAFullStream : public jolvtest::MailReportExportTest {
 protected:
-    // A stream on /dev/full whose every write fails at once; a plain file of the test otherwise.
+    // A stream of the test's own whose every write fails at once with "No space left on device"; a plain
+    // file of the test otherwise. No file or device of the machine stands behind the full one: /dev/full is
+    // shared by every process, and a writer under test that stages its output over a name it is given
+    // replaces that device with a regular file, which takes every write.
     std::FILE* stream(bool full, const char* name) {
-        std::FILE* f = full ? std::fopen("/dev/full", "w") : std::fopen(work.file(name).c_str(), "w");
-        if (f && full) std::setvbuf(f, nullptr, _IONBF, 0);
+        if (!full) return std::fopen(work.file(name).c_str(), "w");
+        cookie_io_functions_t refusing{};
+        refusing.write = [](void*, const char*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        std::FILE* f = fopencookie(nullptr, "w", refusing);
+        if (f) std::setvbuf(f, nullptr, _IONBF, 0);
         return f;
     }
     static bool exists(const std::string& path) {
