@@ -374,17 +374,17 @@ TEST_F(CheckFields, ErrorFilesStayInAPrivateDirectory) {
 // Runs killed while their error files lie in the run folder leave that folder; once it is an hour old the
 // next run removes the folders of the dead processes, and its own goes as it ends.
 TEST_F(CheckFields, RunFoldersOfKilledRunsAreRemovedByTheNextRun) {
-    VT_item_t second = item("4712", "01");
-    form(rev, "");
-    form(second.revs[0], "");
+    VT_item_t second = item("4712", "01"), third = item("4713", "01");
+    for (tag_t target : {rev, second.revs[0], third.revs[0]}) {
+        form(target, "");
+        attach(target);
+    }
     VT_set_preference("JOLV_check_form_A_Item", 1, std::vector<const char*>{"object_desc,Describe it"}.data());
-    attach(rev);
-    attach(second.revs[0]);
-    for (long nth : {1L, 2L, 3L}) {
+    for (long nth : {1L, 2L, 3L}) {  // killed as the error dataset of the nth target is made
         SCOPED_TRACE(nth);
         const pid_t child = fork();
         if (child == 0) {
-            VT_before_call("PRV_ask_value_string", nth, [](void*) { raise(SIGKILL); }, nullptr);
+            VT_before_call("DSK_create_dataset_with_id", nth, [](void*) { raise(SIGKILL); }, nullptr);
             check_form({"-obj_type=CheckForm", "-alias=A"});
             _exit(0);
         }
