@@ -14,11 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -317,10 +317,14 @@ TEST_F(XmlExportTest, WithPathALinkOrAPipeAtTheFileStaysWhatItIs) {
 
     ASSERT_EQ(std::remove(name.c_str()), 0);
     ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
-    std::string through;
-    std::thread reader([&] { through = jolvtest::read_file(name); });
+    // the reader's end open before the export (so its open does not wait), read once the export is done
+    const int reader = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
     EXPECT_EQ(run({"-context=ExportMode"}), 0);
-    reader.join();
+    std::string through;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) through.append(buffer, static_cast<size_t>(n));
+    close(reader);
     EXPECT_EQ(through, whole);
     EXPECT_EQ(kind(name), static_cast<unsigned>(S_IFIFO));
     EXPECT_EQ(jolvtest::names_in(dir.path()), std::vector<std::string>{"4711_01.xml"}) << "no private file left";
