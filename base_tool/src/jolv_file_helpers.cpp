@@ -64,11 +64,13 @@ bool copy_to_new_target(int in, const char* to, mode_t mode) {
 }
 
 // A target that may exist: the copy is written under a private name beside it and takes the target's name
-// only when whole, so a failed copy leaves the old target as it was and no cut file under its name.
+// only when whole, so a failed copy leaves the old target as it was and no cut file under its name. The
+// target is the caller's: a device, a pipe or a socket there is written in place, a link is followed (and
+// stays), a file replaced keeps its mode.
 bool copy_over_target(int in, const char* to, mode_t mode) {
     jolv::StagedName staged;
     int out = -1;
-    if (!staged.create(to, mode, &out)) return false;
+    if (!staged.create(to, mode, &out, jolv::AtFinalName::Follow)) return false;
     if (!copy_and_close(in, out)) {
         jolv::log_file_not_written(to, errno);
         return false;  // the private file goes with staged

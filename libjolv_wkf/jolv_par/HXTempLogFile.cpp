@@ -4,6 +4,7 @@
 #include <jolv/jolv_helpers.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_staged_folder.hpp>
 
 #include <velmora/hpa.h>
 
@@ -14,15 +15,13 @@
 HXTempLogFile::HXTempLogFile(const std::string& name) {
     char* tmp = nullptr;
     getTmpDir(&tmp);
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/jolv_packreseq.XXXXXX";
+    const std::string prefix = std::string(tmp && *tmp ? tmp : "/tmp") + "/jolv_packreseq.";
     HPA_free(tmp);
-    std::vector<char> dir(pattern.begin(), pattern.end());
-    dir.push_back('\0');
-    if (!mkdtemp(dir.data())) {
-        JOLV_ERROR("Directory %s could not be made\n", pattern.c_str());
+    m_sDirectory = jolv::make_temporary_folder(prefix);
+    if (m_sDirectory.empty()) {
+        JOLV_ERROR("Directory %s could not be made\n", (prefix + "*").c_str());
         return;
     }
-    m_sDirectory = dir.data();
     std::vector<char> stem(name.begin(), name.end());
     stem.push_back('\0');
     JOLV_KillExtraChars(stem.data());

@@ -20,6 +20,7 @@
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
 #include <jolv/jolv_users.h>
+#include <jolv/jolv_staged_folder.hpp>
 #include <jolv/jolv_whole_file.hpp>
 
 #include "jolv_named_counter.hpp"
@@ -91,14 +92,11 @@ public:
         JOLV_KillExtraChars(user.data());
         name_ = "jolv_ah_renameItem_" + std::string(user.data()) + "_" + std::to_string(static_cast<long>(getpid())) +
                 ".txt";
-        std::string pattern = base + "/jolv_ah_renameItem.XXXXXX";
-        std::vector<char> dir(pattern.begin(), pattern.end());
-        dir.push_back('\0');
-        if (!mkdtemp(dir.data())) {
+        dir_ = jolv::make_temporary_folder(base + "/jolv_ah_renameItem.");
+        if (dir_.empty()) {
             path_ = base + "/" + name_;
             return false;
         }
-        dir_ = dir.data();
         path_ = dir_ + "/" + name_;
         int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         std::FILE* stream = fd >= 0 ? fdopen(fd, "w") : nullptr;

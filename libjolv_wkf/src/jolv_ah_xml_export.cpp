@@ -312,7 +312,9 @@ int export_attachment(const Settings& s, tag_t object, const std::string& date) 
     // the private file: O_EXCL (no link followed) under a name unique to the call, removed as it goes
     // unless commit() brought it in
     jolv::StagedName file;
-    if (!file.create(path, s.shared_directory ? 0644 : 0666)) return cannot_create(s, path, errno);
+    // a -path file is the caller's: a device or a pipe there is written in place, a link followed
+    const jolv::AtFinalName rule = s.shared_directory ? jolv::AtFinalName::NoFollow : jolv::AtFinalName::Follow;
+    if (!file.create(path, s.shared_directory ? 0644 : 0666, nullptr, rule)) return cannot_create(s, path, errno);
     status = export_to(s, a, file.path());
     if (status == XCH_cannot_write_file) report_not_written(path, status);
     return status == 0 ? bring_in(s, file) : status;

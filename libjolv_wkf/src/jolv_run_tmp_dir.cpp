@@ -4,6 +4,7 @@
 #include <jolv/jolv_helpers.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_staged_folder.hpp>
 
 #include <velmora/hpa.h>
 
@@ -21,15 +22,13 @@ bool JolvRunTmpDir::make() {
     char* tmp = nullptr;
     getTmpDir(&tmp);
     if (!tmp) return false;
-    std::string pattern = std::string(tmp) + "/jolv_wkf_XXXXXX";
+    const std::string prefix = std::string(tmp) + "/jolv_wkf_";
     HPA_free(tmp);
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) {
-        JOLV_ERROR("cannot create a private temporary directory %s: %s\n", pattern.c_str(), std::strerror(errno));
+    path_ = jolv::make_temporary_folder(prefix);
+    if (path_.empty()) {
+        JOLV_ERROR("cannot create a private temporary directory %s: %s\n", (prefix + "*").c_str(), std::strerror(errno));
         return false;
     }
-    path_ = buffer.data();
     return true;
 }
 

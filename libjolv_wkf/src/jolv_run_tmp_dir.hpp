@@ -1,6 +1,7 @@
-// The private temporary directory of one handler run: made with mkdtemp (mode 0700) in the
-// temporary directory, it holds the run's report and error files and goes, with its content,
-// when the run ends. A file of the same name in the shared temporary directory is never touched.
+// The private temporary directory of one handler run: "jolv_wkf_<pid>-<n>-<clock>-<host>" (mode 0700) in
+// the temporary directory (jolv::make_temporary_folder, which first removes the run folders that killed
+// processes left), it holds the run's report and error files and goes, with its content, when the run
+// ends. A file of the same name in the shared temporary directory is never touched.
 #pragma once
 #include <cstdio>
 #include <string>

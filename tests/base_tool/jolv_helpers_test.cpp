@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "full_disk.hpp"
@@ -222,6 +224,40 @@ TEST_F(FileHelpersTest, CopyThatCannotBeWrittenWholeLeavesNoCutTarget) {
     EXPECT_EQ(names, (std::vector<std::string>{"from.txt", "old.txt"}));
     EXPECT_EQ(JOLV_Copy_File(from.c_str(), old_target.c_str(), 0), 0) << "with room the copy is made";
     EXPECT_EQ(read_file(old_target), std::string(20000, 'x'));
+}
+
+// A target the caller names is written, never replaced: a link there is followed (it stays, the file it
+// names gets the copy), a named pipe gets the copy through its reader, a device is written in place; a
+// full device fails the copy and stays.
+TEST_F(FileHelpersTest, CopyOntoALinkAPipeOrADeviceLeavesItWhatItIs) {
+    std::string from = dir.file("from.txt");
+    write_file(from, "content\n");
+    auto kind = [](const std::string& path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0u;
+    };
+    ASSERT_EQ(mkdir(dir.file("own").c_str(), 0755), 0);
+    const std::string target = dir.file("own/target.txt"), link = dir.file("link.txt");
+    write_file(target, "old and longer content\n");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(JOLV_Copy_File(from.c_str(), link.c_str(), 0), 0);
+    EXPECT_EQ(kind(link), static_cast<unsigned>(S_IFLNK));
+    EXPECT_EQ(read_file(target), "content\n");
+
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string through;
+    std::thread reader([&] { through = read_file(fifo); });
+    EXPECT_EQ(JOLV_Copy_File(from.c_str(), fifo.c_str(), 0), 0);
+    reader.join();
+    EXPECT_EQ(through, "content\n");
+    EXPECT_EQ(kind(fifo), static_cast<unsigned>(S_IFIFO));
+
+    if (geteuid() != 0) GTEST_SKIP() << "a device node of the test's own needs root";
+    const std::string full = dir.file("full");
+    if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod refused: " << std::strerror(errno);
+    EXPECT_EQ(JOLV_Copy_File(from.c_str(), full.c_str(), 0), -1);
+    EXPECT_EQ(kind(full), static_cast<unsigned>(S_IFCHR)) << "the device is not replaced";
 }
 
 TEST_F(FileHelpersTest, DirectoriesExistenceDeletionAndAccess) {

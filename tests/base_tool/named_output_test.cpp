@@ -116,6 +116,15 @@ TEST(NamedOutput, ALinkIsFollowedOutsideSharedFoldersAndReplacedInThem) {
     EXPECT_EQ(kind_of(dir.file("hop.txt")), static_cast<mode_t>(S_IFLNK));
     EXPECT_EQ(read_file(target), "chained\n");
 
+    // a link in a shared folder (sticky, writable by all, as the temporary folder is) is not followed,
+    // whatever the rule: the rename replaces it
+    ASSERT_EQ(mkdir(dir.file("shared").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir.file("shared").c_str(), 01777), 0);
+    ASSERT_EQ(symlink(target.c_str(), dir.file("shared/out.txt").c_str()), 0);
+    ASSERT_TRUE(write_named(dir.file("shared/out.txt"), "shared\n", jolv::AtFinalName::Follow));
+    EXPECT_EQ(kind_of(dir.file("shared/out.txt")), static_cast<mode_t>(S_IFREG));
+    EXPECT_EQ(read_file(target), "chained\n") << "the link's target is not written";
+
     // the shared folder's rule: the link is replaced, its target left alone
     ASSERT_TRUE(write_named(dir.file("out.txt"), "mine\n", jolv::AtFinalName::NoFollow));
     EXPECT_EQ(kind_of(dir.file("out.txt")), static_cast<mode_t>(S_IFREG));

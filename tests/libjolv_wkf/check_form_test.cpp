@@ -11,9 +11,13 @@
 
 #include <algorithm>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "file_tree.hpp"
 #include "handler_fixture.hpp"
 #include "hpa_text.hpp"
 #include "jolv_check_form.hpp"
@@ -365,6 +369,40 @@ TEST_F(CheckFields, ErrorFilesStayInAPrivateDirectory) {
     EXPECT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(private_dirs_left(), 0);
+}
+
+// Runs killed while their error files lie in the run folder leave that folder; once it is an hour old the
+// next run removes the folders of the dead processes, and its own goes as it ends.
+TEST_F(CheckFields, RunFoldersOfKilledRunsAreRemovedByTheNextRun) {
+    VT_item_t second = item("4712", "01"), third = item("4713", "01");
+    for (tag_t target : {rev, second.revs[0], third.revs[0]}) {
+        form(target, "");
+        attach(target);
+    }
+    VT_set_preference("JOLV_check_form_A_Item", 1, std::vector<const char*>{"object_desc,Describe it"}.data());
+    for (long nth : {1L, 2L, 3L}) {  // killed as the error dataset of the nth target is made
+        SCOPED_TRACE(nth);
+        const pid_t child = fork();
+        if (child == 0) {
+            VT_before_call("DSK_create_dataset_with_id", nth, [](void*) { raise(SIGKILL); }, nullptr);
+            check_form({"-obj_type=CheckForm", "-alias=A"});
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run is killed in its middle";
+    }
+    const std::vector<std::string> left = jolvtest::names_in(temp_.path());
+    ASSERT_EQ(private_dirs_left(), 3) << ::testing::PrintToString(left);
+    for (const std::string& name : left) {
+        struct timeval times[2];
+        gettimeofday(&times[0], nullptr);
+        times[0].tv_sec -= 2 * 60 * 60;
+        times[1] = times[0];
+        ASSERT_EQ(lutimes(temp_.file(name).c_str(), times), 0);
+    }
+    EXPECT_EQ(check_form({"-obj_type=CheckForm", "-alias=A"}), WKF_nogo);
+    EXPECT_EQ(private_dirs_left(), 0) << ::testing::PrintToString(jolvtest::names_in(temp_.path()));
 }
 
 TEST_F(CheckFields, AFailedTargetListingKeepsGo) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -292,6 +293,43 @@ TEST_F(XmlExportTest, LongNamesSharingTheirFirstBytesAreEachWrittenWhole) {
 
 // The file brought in under its name is readable as the platform's own export would be: in a -path folder
 // by the process's file mask, in the shared temporary directory 0644 at most.
+// A -path file is the caller's: a link at its name is followed (the link stays, the file it names gets the
+// whole export), a named pipe gets the export through its reader and stays a pipe.
+TEST_F(XmlExportTest, WithPathALinkOrAPipeAtTheFileStaysWhatItIs) {
+    attach(bolt.revs[0]);
+    ASSERT_EQ(run({"-context=ExportMode"}), 0);
+    const std::string whole = exported("4711_01.xml");
+    ASSERT_FALSE(whole.empty());
+    const std::string name = dir.file("4711_01.xml");
+    auto kind = [](const std::string& path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0u;
+    };
+
+    jolvtest::TempDir own;
+    const std::string target = own.file("bolt.xml");
+    jolvtest::write_file(target, "earlier export\n");
+    ASSERT_EQ(std::remove(name.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+    EXPECT_EQ(run({"-context=ExportMode"}), 0);
+    EXPECT_EQ(kind(name), static_cast<unsigned>(S_IFLNK)) << "the link stays";
+    EXPECT_EQ(jolvtest::read_file(target), whole);
+
+    ASSERT_EQ(std::remove(name.c_str()), 0);
+    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    // the reader's end open before the export (so its open does not wait), read once the export is done
+    const int reader = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(run({"-context=ExportMode"}), 0);
+    std::string through;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) through.append(buffer, static_cast<size_t>(n));
+    close(reader);
+    EXPECT_EQ(through, whole);
+    EXPECT_EQ(kind(name), static_cast<unsigned>(S_IFIFO));
+    EXPECT_EQ(jolvtest::names_in(dir.path()), std::vector<std::string>{"4711_01.xml"}) << "no private file left";
+}
+
 TEST_F(XmlExportTest, ExportFilesTakeTheModeOfTheFolderKind) {
     jolvtest::TempDir temp;
     attach(bolt.revs[0]);

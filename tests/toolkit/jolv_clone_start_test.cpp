@@ -2,11 +2,15 @@
 #include <jolv/jolv_clone_start.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <velmora/testing.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "full_disk.hpp"
@@ -127,6 +131,43 @@ TEST_F(StartBatchTest, BatchFileThatCannotBeWrittenWholeIsRemoved) {
         << log;
     EXPECT_EQ(write_batch("V16"), 0) << "with room it is written";
     EXPECT_EQ(read_file(batch_path()).size(), 12002u + std::strlen(kV16Line));
+}
+
+// The batch file's name is the caller's: a device, a named pipe or a link there is written where it stands
+// and is still what it was; a device that takes nothing fails the call (1) and is not removed.
+TEST_F(StartBatchTest, ADevicePipeOrLinkAtTheNameStaysWhatItIs) {
+    write_file(pre_path(), "pre\n");
+    write_file(post_path(), "post\n");
+    const std::string expected = "pre\n" + std::string(kV16Line) + "post\n";
+    auto kind = [](const std::string& path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0u;
+    };
+    // a link into a folder of the caller's own: followed, the link stays, its target whole
+    const std::string target = capture.dir().file("elsewhere.bat");
+    write_file(target, "earlier\n");
+    ASSERT_EQ(symlink(target.c_str(), batch_path().c_str()), 0);
+    EXPECT_EQ(write_batch("V16"), 0);
+    EXPECT_EQ(kind(batch_path()), static_cast<unsigned>(S_IFLNK));
+    EXPECT_EQ(read_file(target), expected);
+    unlink(batch_path().c_str());
+
+    // a named pipe with its reader
+    ASSERT_EQ(mkfifo(batch_path().c_str(), 0600), 0);
+    std::string through;
+    std::thread reader([&] { through = read_file(batch_path()); });
+    EXPECT_EQ(write_batch("V16"), 0);
+    reader.join();
+    EXPECT_EQ(through, expected);
+    EXPECT_EQ(kind(batch_path()), static_cast<unsigned>(S_IFIFO));
+    unlink(batch_path().c_str());
+
+    // a full device: a node of the test's own where it may make one
+    if (geteuid() != 0) GTEST_SKIP() << "a device node of the test's own needs root";
+    if (mknod(batch_path().c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "mknod refused: " << std::strerror(errno);
+    EXPECT_EQ(write_batch("V16"), 1) << "a device that takes no byte is no success";
+    EXPECT_EQ(kind(batch_path()), static_cast<unsigned>(S_IFCHR)) << "the device is not removed";
 }
 
 TEST_F(StartBatchTest, ItemTextsThatCouldChangeTheCommandAreRefused) {

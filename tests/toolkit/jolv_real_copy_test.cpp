@@ -133,10 +133,21 @@ std::string directory_of_length(const std::string& under, size_t length) {
 // temporary directory so long that not one byte of the name fits (the cut path would be the private
 // directory itself or a file beside it) is refused: nothing exported, nothing left beside it.
 TEST_F(RealCopy, ATemporaryDirectoryTooLongForTheFileIsRefused) {
+    // The private directory's name ("jolv_copy_<pid>-<n>-<clock>-<host>") differs in length by a digit or
+    // two from call to call: the cases stay that far from the edge.
+    setenv("VL_TMP_DIR", tmp.path().c_str(), 1);
+    tag_t probe = 0;
+    ASSERT_EQ(JOLV_RealCopyDataset(source_with("my drawing.pdf"), "C", &probe), 0);
+    const char* probe_path = VT_file_source_path(VT_dataset_ref(probe, 0, nullptr, nullptr));
+    ASSERT_NE(probe_path, nullptr);
+    const std::string probed = probe_path;
+    const size_t name = probed.find('/', tmp.path().size() + 1) - tmp.path().size() - 1;  // of the private one
+    ASSERT_GT(name, std::string("jolv_copy_").size()) << probed;
+    ASSERT_LT(name, 200u) << probed;
     struct Case {
-        size_t length;  // of the temporary directory; the private one adds "/jolv_copy_XXXXXX"
+        size_t length;  // of the temporary directory; the private one adds "/" and its name
         bool copied;
-    } cases[] = {{241, true}, {242, false}, {243, false}, {250, false}};
+    } cases[] = {{248 - name, true}, {263 - name, false}, {265 - name, false}, {272 - name, false}};
     for (const Case& c : cases) {
         const std::string dir = directory_of_length(tmp.path() + "/t" + std::to_string(c.length), c.length);
         ASSERT_EQ(dir.size(), c.length);
@@ -151,8 +162,7 @@ TEST_F(RealCopy, ATemporaryDirectoryTooLongForTheFileIsRefused) {
             const char* source_path = VT_file_source_path(VT_dataset_ref(copy, 0, nullptr, nullptr));
             std::string from = source_path ? source_path : "(no copied file)";
             EXPECT_EQ(from.size(), 260u) << from;
-            EXPECT_EQ(from.substr(0, c.length + 18), dir + "/jolv_copy_" + from.substr(c.length + 11, 6) + "/")
-                << from;
+            EXPECT_EQ(from.substr(0, c.length + 11), dir + "/jolv_copy_") << from;
         } else {
             EXPECT_EQ(rc, 1) << c.length;
             EXPECT_EQ(VT_call_count("FXR_export_file"), 0) << c.length;

@@ -1,6 +1,7 @@
 // Text handling shared by the assembly-clone lists.
 #include "clone_list_text.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <jolv/jolv_clone_lists.h>
@@ -103,12 +104,12 @@ bool write_text(std::FILE* stream, const char* text) {
 }
 
 WrittenFile::WrittenFile(const char* path) : path_(path ? path : "") {
-    if (path) file_.adopt(std::fopen(path, "w"));
+    if (path) file_.adopt(jolv::open_named_output(path, O_TRUNC, 0666, "w"));
 }
 
 bool WrittenFile::finish() {
     if (file_.close_reporting(path_)) return true;
-    ::unlink(path_.c_str());
+    jolv::remove_cut_output(path_);  // a device or a pipe stays, a link stays and its cut file goes
     return false;
 }
 

@@ -68,7 +68,8 @@ bool write_text(std::FILE* stream, const char* text);
 
 // A file this module writes (the clone log, the start batch file, a filtered list): a later step of the
 // clone support or the clone program reads it under its name. finish() answers whether it was written
-// whole; when not, the error line names the file and the system's reason, and the cut file is removed.
+// whole; when not, the error line names the file and the system's reason, and the cut file is removed (a
+// device or a pipe at the name is left, a link stays: jolv::remove_cut_output).
 // A file given up on another path is closed without an answer, as it stands.
 class WrittenFile {
 public:

@@ -6,6 +6,7 @@
 #include <jolv/jolv_dataset_copy.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_item.h>
+#include <jolv/jolv_staged_folder.hpp>
 
 #include <velmora/dsk.h>
 #include <velmora/elm.h>
@@ -60,10 +61,8 @@ public:
         jolv::HpaBlock<char> tmp;
         getTmpDir(tmp.out());
         if (!tmp.get()) return false;  // no memory for the directory's name
-        std::string pattern = std::string(tmp.get()) + "/jolv_copy_XXXXXX";
-        if (!mkdtemp(&pattern[0])) return false;
-        path_ = pattern;
-        return true;
+        path_ = jolv::make_temporary_folder(std::string(tmp.get()) + "/jolv_copy_");
+        return !path_.empty();
     }
     const std::string& path() const { return path_; }
     // The file of the copy in the directory; an earlier one is removed.

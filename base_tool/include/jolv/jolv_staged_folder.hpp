@@ -94,6 +94,17 @@ private:
     std::vector<std::string> files_;
 };
 
+// A new private folder "<prefix><pid>-<n>-<clock>-<host>" of mode 0700 (PrivateFolder::make_temporary: the
+// folders of that prefix dead processes left are removed first), handed to the caller, who removes it.
+// Its path, or "" with errno when none could be made.
+inline std::string make_temporary_folder(const std::string& prefix) {
+    PrivateFolder folder;
+    if (!folder.make_temporary(prefix)) return std::string();
+    std::string path = folder.path();
+    folder.hand_on();
+    return path;
+}
+
 class StagedFolder {
 public:
     StagedFolder() = default;

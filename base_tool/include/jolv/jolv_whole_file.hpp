@@ -178,8 +178,10 @@ std::string take_private_name(const std::string& final_path, Make make) {
 enum class AtFinalName {
     // An output an administrator or a caller named: a regular file or none is replaced by the rename; a
     // device, a pipe or a socket is written in place; a symbolic link is followed to what it names (at most
-    // 40 links) and stays; a folder refuses the write (EISDIR). A regular file replaced keeps its mode, and
-    // its owner and group where the writer may give them (the set-id bits are not kept).
+    // 40 links) and stays, unless it lies in a shared folder (sticky and writable by all: in_shared_folder),
+    // where it is replaced as NoFollow replaces it; a folder refuses the write (EISDIR). A regular file
+    // replaced keeps its mode, and its owner and group where the writer may give them (the set-id bits are
+    // not kept).
     Follow,
     // A name in a shared folder (the temporary directory): no link is followed, the rename replaces
     // whatever stands there, and the file gets the writer's mode.
@@ -194,8 +196,15 @@ struct OutputTarget {
     struct stat old {};     // that file's status
 };
 
-// Finds what stands at final_path by the rule. False with errno (EISDIR for a folder, ELOOP for too many
-// links, or the error of a name that cannot be looked at).
+// Whether a folder is shared among users as the temporary folder is (sticky and writable by all): a link
+// there may be anyone's, so no link in it is followed, whatever the rule.
+inline bool in_shared_folder(const std::string& folder) {
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+}
+
+// Finds what stands at final_path by the rule (a link in a shared folder is never followed). False with
+// errno (EISDIR for a folder, ELOOP for too many links, or the error of a name that cannot be looked at).
 inline bool resolve_output(const std::string& final_path, AtFinalName rule, OutputTarget* target) {
     *target = OutputTarget();
     std::string path = final_path;
@@ -207,6 +216,10 @@ inline bool resolve_output(const std::string& final_path, AtFinalName rule, Outp
             return true;
         }
         if (S_ISLNK(st.st_mode) && rule == AtFinalName::Follow) {
+            if (in_shared_folder(folder_of(path))) {
+                target->path = path;  // replaced by the rename, as NoFollow does
+                return true;
+            }
             char named[4096];
             const ssize_t size = ::readlink(path.c_str(), named, sizeof named - 1);
             if (size <= 0) return false;
@@ -228,6 +241,36 @@ inline bool resolve_output(const std::string& final_path, AtFinalName rule, Outp
     }
     errno = ELOOP;
     return false;
+}
+
+// Opens an output named from outside where it stands (a log appended to, a file written in place) by the
+// Follow rule: the links at the name are followed (none in a shared folder: a link there refuses the
+// open with ELOOP), a device, a pipe or a socket is opened as it is, and a file is created with the mode
+// (the umask applies) when none stands there. flags adds O_TRUNC or O_APPEND. A stream of fdopen's mode,
+// or null with errno.
+inline std::FILE* open_named_output(const std::string& final_path, int flags, mode_t mode, const char* stream_mode) {
+    OutputTarget target;
+    if (!resolve_output(final_path, AtFinalName::Follow, &target)) return nullptr;
+    const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | flags, mode);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, stream_mode);
+    if (!stream) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+    }
+    return stream;
+}
+
+// Removes what a failed writer left of an output named from outside that it wrote where it stands: the
+// regular file at the name, or at the end of the links at it (the links stay); a device, a pipe or a
+// socket, and a folder, are left as they are. errno is kept.
+inline void remove_cut_output(const std::string& final_path) {
+    const int reason = errno;
+    OutputTarget target;
+    if (resolve_output(final_path, AtFinalName::Follow, &target) && target.replaces)
+        ::unlink(target.path.c_str());
+    errno = reason;
 }
 
 // Gives a new private file the mode of the regular file it replaces, and its owner and group where this
@@ -254,7 +297,8 @@ public:
     // Looks at the final name by the rule, then takes a private name beside where the file goes and creates
     // the empty file there (mode as open() applies it with the umask; a regular file replaced under Follow
     // gives its own), or opens the device, pipe or socket there for writing. The descriptor is handed back
-    // (the caller owns it) when fd is given, else closed. The private entries dead processes left in that
+    // (the caller owns it) when fd is given, else closed; without fd a device, pipe or socket is not opened
+    // (only its write permission checked): the caller opens path() itself. The private entries dead processes left in that
     // folder are removed. False with errno when nothing could be opened.
     bool create(const std::string& final_path, mode_t mode = 0666, int* fd = nullptr,
                 AtFinalName rule = AtFinalName::NoFollow) {
@@ -265,6 +309,13 @@ public:
         target_ = target.path;
         in_place_ = target.in_place;
         int opened = -1;
+        if (in_place_ && !fd) {
+            // the caller (or the platform) opens it itself: a pipe opened and closed here would end its
+            // reader's read before a byte was written
+            if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
+            private_ = target_;
+            return true;
+        }
         if (in_place_) {
             opened = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (opened < 0) return false;

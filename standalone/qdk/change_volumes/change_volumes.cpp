@@ -104,10 +104,26 @@ void print_banner(const Options& o) {
     std::printf("\n%s\n", kStars);
 }
 
-// Creates the file anew (empty); false when it cannot be opened or closed.
+// Creates the log anew (empty) where it stands (a link followed, a device or a pipe opened as it is);
+// false when it cannot be opened or closed.
 bool truncate_file(const std::string& path) {
-    jolv::WholeFile file(std::fopen(path.c_str(), "w"));
+    jolv::WholeFile file(jolv::open_named_output(path, O_TRUNC, 0666, "w"));
     return file.close();
+}
+
+// Whether the list can be written under its name, without touching an earlier list there (a run that
+// ends before its list is renamed into place leaves the earlier one whole): what stands at the name (or
+// at the end of its links) is writable for this process, and a private file made beside it, and removed
+// again, proves that its folder takes the new list. A device, a pipe or a socket is not opened here (a
+// pipe's reader would take the close for the end).
+bool list_can_be_written(const std::string& path) {
+    jolv::OutputTarget target;
+    if (!jolv::resolve_output(path, jolv::AtFinalName::Follow, &target)) return false;
+    if ((target.in_place || target.replaces) && ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
+    if (target.in_place) return true;
+    jolv::StagedName proof;
+    return proof.create(path, 0666, nullptr, jolv::AtFinalName::Follow);
 }
 
 // Steps 4 to 7: the log, output or input file and the mode; 0 or the code that ends the run.
@@ -117,7 +133,7 @@ int check_start(const Options& o, Report* report) {
         std::printf("  ERROR -10: Log file <%s> could not be opened!\n", o.log.c_str());
         return -10;
     }
-    if (o.file_given && o.mode == "list" && !truncate_file(o.file)) {
+    if (o.file_given && o.mode == "list" && !list_can_be_written(o.file)) {
         print_usage();
         std::printf("  ERROR -20: Output file <%s> could not be opened!\n", o.file.c_str());
         return -20;
@@ -469,7 +485,7 @@ void modify_access_line(int line, const char* text, bool dryrun, Report* report)
 void Report::to_file(const std::string& path, const std::string& text) {
     if (output_path_.empty()) {
         output_path_ = path;
-        if (!output_.open(path)) output_open_error_ = errno;
+        if (!output_.open(path, 0666, jolv::AtFinalName::Follow)) output_open_error_ = errno;
     }
     output_.file().put(text);  // a failed output takes no further line; close_output() says so
     print(text);
@@ -480,7 +496,7 @@ bool Report::close_output() {
     const bool whole = output_open_error_ == 0 && output_.commit();
     if (!whole) {
         const int reason = output_open_error_ != 0 ? output_open_error_ : output_.error();
-        ::unlink(output_path_.c_str());  // the empty file of the start checks is no list either
+        jolv::remove_cut_output(output_path_);  // no list of an earlier run either; a device or a pipe stays
         jolv::log_file_not_written(output_path_, reason);
         to_log(jolv::batch::file_not_written_text(output_path_, reason));
         output_whole_ = false;
@@ -494,7 +510,7 @@ void Report::print(const std::string& text) const { std::fputs(text.c_str(), out
 
 void Report::to_log(const std::string& text) {
     if (log_file_.empty()) return;
-    jolv::WholeFile log(std::fopen(log_file_.c_str(), "a"));
+    jolv::WholeFile log(jolv::open_named_output(log_file_, O_APPEND, 0666, "a"));
     const int open_error = log.is_open() ? 0 : errno;
     if (log.put(text) && log.close()) return;
     if (!log_whole_) return;  // reported once

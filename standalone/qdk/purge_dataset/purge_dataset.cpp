@@ -41,14 +41,9 @@ bool help_asked() {
     return false;
 }
 
-// The result log, created anew; a link in its place is not followed.
-FILE* open_log(const char* path) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    FILE* log = fdopen(fd, "w");
-    if (!log) close(fd);
-    return log;
-}
+// The result log, created anew where it stands: the administrator's link is followed (not one in a shared
+// folder), a device or a pipe is written as it is.
+FILE* open_log(const char* path) { return jolv::open_named_output(path, O_TRUNC, 0644, "w"); }
 
 void write_end_lines(ResultLog& log) {
     log.write("\n======================================================\n");

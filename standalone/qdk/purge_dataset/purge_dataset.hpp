@@ -34,7 +34,7 @@ int purge_dataset_revs_keep_limit(int keep_limit, tag_t dataset);
 // the purge is not lost), and the first failure is reported once with the file's name and the reason.
 class ResultLog {
 public:
-    // Creates the log anew (a link in its place is not followed); false when it cannot be opened.
+    // Creates the log anew where it stands (jolv::open_named_output); false when it cannot be opened.
     bool open(const char* path);
     // The text to the log; to the console as well when the log could not take it.
     void write(const std::string& text, bool to_console_when_lost = true);

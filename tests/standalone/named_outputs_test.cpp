@@ -1,0 +1,182 @@
+// The files an administrator names on the command line are written, never replaced: a device, a named
+// pipe or a link at the name is still what it was after the run (the device and the pipe written in place,
+// the link's target whole), a device that takes nothing fails the run and stays; and a list run killed at a
+// write leaves the earlier list whole, its private file gone after the next run.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/time.h>
+
+#include <signal.h>
+
+#include <thread>
+
+#include "batch_run.hpp"
+#include "full_disk.hpp"
+
+namespace {
+
+using jolvtest::BatchRun;
+using jolvtest::contains;
+
+mode_t kind_of(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Reads a named pipe to its end in a thread of its own.
+struct PipeReader {
+    explicit PipeReader(const std::string& path) : thread([this, path] { got = jolvtest::read_file(path); }) {}
+    ~PipeReader() {
+        if (thread.joinable()) thread.join();
+    }
+    std::string take() {
+        thread.join();
+        return got;
+    }
+    std::string got;
+    std::thread thread;
+};
+
+class NamedOutputs : public jolvtest::BatchSiteTest {
+protected:
+    void SetUp() override {
+        std::string lines = "site 1 Central local\n";
+        for (int v = 1; v <= 200; ++v)
+            lines += "volume VOLUME" + std::to_string(v) + " node" + std::to_string(v) + " Unix /vol" +
+                     std::to_string(v) + " C:\\v\n";
+        write_site(lines);
+    }
+    BatchRun volumes(std::vector<std::string> options, const std::function<void()>& in_child = nullptr) const {
+        options.insert(options.begin(), {"-u=infodba", std::string("-p=") + kAdminPassword, "-g=dba"});
+        return run(JOLV_CHANGE_VOLUMES, options, {}, in_child);
+    }
+    // A character device of the test's own (the machine's null or full device), or "" with the reason.
+    std::string device(const char* name, unsigned minor, std::string* reason) const {
+        if (geteuid() != 0) {
+            *reason = "a device node of the test's own needs root";
+            return "";
+        }
+        if (mknod(path(name).c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0) {
+            *reason = std::string("mknod refused: ") + std::strerror(errno);
+            return "";
+        }
+        return path(name);
+    }
+    // The hidden private files a writer left in the work folder.
+    std::vector<std::string> private_files() const {
+        std::vector<std::string> found;
+        for (const std::string& name : jolvtest::names_in(work_))
+            if (name[0] == '.' && contains(name, ".part")) found.push_back(name);
+        return found;
+    }
+};
+
+// The list and the log through a link into a folder of the administrator's own: the link stays, its target
+// gets the whole list. A named pipe gets the list through its reader and stays a pipe.
+TEST_F(NamedOutputs, ListAndLogThroughALinkAndAPipe) {
+    jolvtest::TempDir elsewhere;
+    const std::string list = elsewhere.file("volumes.txt"), log = elsewhere.file("run.log");
+    jolvtest::write_file(list, "earlier list\n");
+    ASSERT_EQ(symlink(list.c_str(), path("out.txt").c_str()), 0);
+    ASSERT_EQ(symlink(log.c_str(), path("run.log").c_str()), 0);
+    BatchRun r = volumes({"-file=out.txt", "-log=run.log"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(kind_of(path("out.txt")), static_cast<mode_t>(S_IFLNK)) << "the list's link stays";
+    EXPECT_EQ(kind_of(path("run.log")), static_cast<mode_t>(S_IFLNK)) << "the log's link stays";
+    const std::string listed = jolvtest::read_file(list);
+    EXPECT_EQ(listed.rfind("VOLUME1;node1;Unix;/vol1;C:\\v\n", 0), 0u) << listed;
+    EXPECT_TRUE(contains(listed, "VOLUME200;node200;Unix;/vol200;C:\\v\n")) << "the whole list";
+    EXPECT_TRUE(contains(jolvtest::read_file(log), "Current group: dba (bypass)\n"));
+    EXPECT_TRUE(private_files().empty());
+
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string through;
+    {
+        PipeReader reader(fifo);
+        BatchRun piped = volumes({"-file=" + fifo});
+        EXPECT_EQ(piped.code, 0) << piped.out;
+        through = reader.take();
+    }
+    EXPECT_EQ(through, listed) << "the reader gets the whole list";
+    EXPECT_EQ(kind_of(fifo), static_cast<mode_t>(S_IFIFO));
+    EXPECT_TRUE(private_files().empty());
+}
+
+// A device at the list's name is written where it stands; one that takes no byte fails the run (1, the
+// error line) and is still the device; the log on a device likewise.
+TEST_F(NamedOutputs, ADeviceIsWrittenInPlaceAndAFullOneFailsTheRunAndStays) {
+    std::string reason;
+    const std::string null_device = device("null", 3, &reason);
+    const std::string full_device = null_device.empty() ? "" : device("full", 7, &reason);
+    if (full_device.empty()) GTEST_SKIP() << reason;
+
+    BatchRun r = volumes({"-file=" + null_device, "-log=" + null_device});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(kind_of(null_device), static_cast<mode_t>(S_IFCHR));
+
+    BatchRun full = volumes({"-file=" + full_device});
+    EXPECT_EQ(full.code, 1) << full.out;
+    EXPECT_TRUE(contains(full.out, "ERROR: The file " + full_device + " could not be written: No space left on device\n"))
+        << full.out;
+    EXPECT_EQ(kind_of(full_device), static_cast<mode_t>(S_IFCHR)) << "the device is not removed";
+    EXPECT_TRUE(private_files().empty());
+}
+
+// A list run killed at a write of its list (the file-size limit's signal ends it there) leaves the earlier
+// list whole; the next run, once the dead run's private file is an hour old, removes it and lists anew.
+TEST_F(NamedOutputs, AListRunKilledAtAWriteLeavesTheEarlierListWhole) {
+    BatchRun first = volumes({"-file=out.txt"});
+    ASSERT_EQ(first.code, 0) << first.out;
+    const std::string earlier = read("out.txt");
+    ASSERT_GT(earlier.size(), 4096u) << "the list must pass the limit";
+
+    for (rlim_t limit : {rlim_t{1024}, rlim_t{4096}}) {
+        SCOPED_TRACE(limit);
+        BatchRun killed = volumes({"-file=out.txt"}, [limit] {
+            struct rlimit size {};
+            getrlimit(RLIMIT_FSIZE, &size);
+            size.rlim_cur = limit;
+            setrlimit(RLIMIT_FSIZE, &size);  // SIGXFSZ keeps its default: the write past the limit ends it
+        });
+        EXPECT_EQ(killed.code, 128 + SIGXFSZ) << killed.out;
+        EXPECT_EQ(read("out.txt"), earlier) << "the earlier list is whole";
+        for (const std::string& log : jolvtest::names_in(work_))
+            if (contains(log, "_JOLV_")) unlink(path(log).c_str());
+    }
+    const std::vector<std::string> left = private_files();
+    ASSERT_FALSE(left.empty()) << "the killed runs leave their private files";
+    for (const std::string& name : left) {
+        struct timeval times[2];
+        gettimeofday(&times[0], nullptr);
+        times[0].tv_sec -= 2 * 60 * 60;
+        times[1] = times[0];
+        ASSERT_EQ(lutimes(path(name).c_str(), times), 0);
+    }
+    BatchRun clean = volumes({"-file=out.txt"});
+    EXPECT_EQ(clean.code, 0) << clean.out;
+    EXPECT_EQ(read("out.txt"), earlier);
+    EXPECT_TRUE(private_files().empty()) << ::testing::PrintToString(private_files());
+}
+
+// The purge's result log through a link of the administrator's: followed, the link stays, the target holds
+// the whole log.
+TEST_F(NamedOutputs, PurgeLogThroughALink) {
+    write_site("item 001200 A Drive shaft\n"
+               "dataset 001200 A 001200-cad NQMASTER 3\n"
+               "dataset 001200 A 001200-cad NQMASTER 2\n");
+    write("purge.txt", "001200@A@001200-cad@NQMASTER\n");
+    jolvtest::TempDir elsewhere;
+    const std::string log = elsewhere.file("purge.log");
+    jolvtest::write_file(log, "earlier log\n");
+    ASSERT_EQ(symlink(log.c_str(), path("purge.log").c_str()), 0);
+    BatchRun r = run(JOLV_PURGE_DATASET, {"-u=infodba", "-pf=pw.txt", "-g=dba", "-input=purge.txt", "-log=purge.log"});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(kind_of(path("purge.log")), static_cast<mode_t>(S_IFLNK));
+    const std::string written = jolvtest::read_file(log);
+    EXPECT_EQ(written.rfind("Logfile: jolv_purge_dataset", 0), 0u) << written;
+    EXPECT_TRUE(contains(written, "End of jolv_purge_dataset\n")) << written;
+}
+
+}  // namespace
