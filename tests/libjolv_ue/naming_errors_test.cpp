@@ -33,8 +33,8 @@ protected:
     }
 };
 
-// The given type's name cannot be read: no mode is known, so whatever the type's row says the case is left
-// to the platform, and no id is made or number drawn.
+// The given type's name cannot be read: no mode is known, so whatever the type's row (or the row of Item, the
+// name taken when no type is given) says, the case is left to the platform, and no id is made or number drawn.
 TEST_F(NamingErrors, ATypeNameThatCannotBeReadLeavesTheCaseToThePlatform) {
     VT_define_item_type("Design", "Item", "Design Revision", "Design Master", "Design Revision Master");
     VT_item_t old_item = VT_build_item("Design", "4711-03", "old", "A");
@@ -44,7 +44,7 @@ TEST_F(NamingErrors, ATypeNameThatCannotBeReadLeavesTheCaseToThePlatform) {
         int result, decision;  // as the host hands them on
     } cases[] = {{"Design=1", 0, 0}, {"Design=2", 0, 0}, {"Design=0", 0, 0}};
     for (const auto& c : cases) {
-        preference("JOLV_NumberGenerator", {c.mode, "Design.Pattern1=^[0-9]+-"});
+        preference("JOLV_NumberGenerator", {c.mode, "Item=1", "Design.Pattern1=^[0-9]+-"});
         VT_fail_call("KND_ask_name2", 1, kInjected);
         Answer a = new_item_id(old_item.item, type_tag("Design"));
         EXPECT_EQ(a.result, c.result) << c.mode;
