@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <jolv/jolv_rename.h>
 
@@ -128,6 +129,37 @@ TEST_F(RenameTest, ThePreCheckAsksTheLastOfThreeRevisions) {
                       std::string(renamed ? "D" : std::string(1, static_cast<char>('A' + i))))
                 << i;
         }
+    }
+}
+
+// Which release statuses pass a revision over: a name found anywhere in the setting's list (also the last
+// of several, also as part of a longer name), the typed key first, the plain key when the typed one is empty.
+TEST_F(RenameTest, TheStatusesThatPassARevisionOver) {
+    const struct {
+        std::vector<const char*> rows;
+        const char* status;
+        bool passed_over;
+    } cases[] = {
+        {{"RenameOnRevisionStatus=Frozen;Released"}, "Released", true},
+        {{"RenameOnRevisionStatus=Released"}, "Rel", true},
+        {{"RenameOnRevisionStatus=Rel"}, "Released", false},
+        {{"RenameOnRevisionStatus.Item=Released", "RenameOnRevisionStatus=Other"}, "Released", true},
+        {{"RenameOnRevisionStatus.Item=Other", "RenameOnRevisionStatus=Released"}, "Released", false},
+        {{"RenameOnRevisionStatus.Item=", "RenameOnRevisionStatus=Released"}, "Released", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rows.front()) + " over " + c.status);
+        const std::string id = "S-" + std::to_string(++n);
+        VT_item_t two = item("A,B", id.c_str());
+        VT_add_release_status(two.revs[0], c.status, date_s{2020, 1, 2, 3, 4, 5});
+        VT_set_modifiable(two.revs[0], false);
+        settings(c.rows);
+        const std::string newId = "N-" + std::to_string(n);
+        EXPECT_EQ(CJOLV_ReName::RenameItem(two.item, newId.c_str(), "", ""),
+                  c.passed_over ? 0 : jolv::rn::kStatusNotAllowed);
+        EXPECT_EQ(name_of(two.revs[0]), "Bracket");
+        EXPECT_EQ(name_of(two.revs[1]), c.passed_over ? newId : "Bracket");
     }
 }
 
