@@ -1032,6 +1032,37 @@ TEST_F(JobFileCallTest, TheProcessorStartedFindsTheWholeJobDirectory) {
     const std::vector<std::string> steps = probe.steps();
     jolvtest::expect_folder_synced_before_published(steps, dirs[0]);
     EXPECT_EQ(steps.back(), "fsync " + j.destination) << "the last step before the start";
+
+// A root that is relative or climbs with ".." is never used: it admits nothing, not even a destination
+// below the folder it would name ("." would otherwise stand for "/", every folder), and a sound root listed
+// after it still serves.
+TEST_F(JobFileCallTest, ARelativeRootOrOneWithDotDotIsNotUsed) {
+    const std::string outside = tmp.file("outside");
+    mkdir(outside.c_str(), 0777);
+    mkdir((root + "/a").c_str(), 0777);
+    const std::string bad_roots[] = {"jobs", ".", "./", root + "/../jobs", ""};
+    for (const std::string& bad : bad_roots) {
+        SCOPED_TRACE("root <" + bad + ">");
+        set_list("JOLV_CRJ_DESTINATION_ROOTS", {bad});
+        for (const std::string& destination : {root + "/a", outside}) {
+            DGN_clear_errors();
+            JobFiles j;
+            j.destination = destination;
+            j.program = kRecorder;
+            EXPECT_EQ(write_jobs(j), kInvalidArgument) << destination;
+            EXPECT_TRUE(newest_error_is(kInvalidArgument, "Argument [destination] value is not valid.\n"))
+                << destination;
+            EXPECT_TRUE(names_in(destination).empty()) << destination;
+            EXPECT_TRUE(started().empty()) << destination;
+        }
+        EXPECT_TRUE(logged("WARNING: destination root <" + bad +
+                           "> of JOLV_CRJ_DESTINATION_ROOTS is not an absolute path without \"..\"; not used.\n"))
+            << log();
+        set_list("JOLV_CRJ_DESTINATION_ROOTS", {bad, root});
+        JobFiles j = job();
+        EXPECT_EQ(write_jobs(j), 0) << log();
+        EXPECT_EQ(job_dirs(j.destination).size(), 1u);
+    }
 }
 
 }  // namespace
