@@ -6,6 +6,7 @@
 #include "env.hpp"
 #include "text.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -90,11 +91,20 @@ void write_header() {
     JOLV_LOG(JOLV_LEVEL_PRINT_VERINFO, false, "\n");
 }
 
+// From now on every line goes to the file's end, wherever that is: a rotation that copies the log and
+// truncates it under the open stream (logrotate's copytruncate) then gets the next line at the start of
+// the emptied file, not at the old offset behind a hole of NUL bytes. The file was truncated when opened.
+void append_from_now(FILE* file) {
+    const int flags = fcntl(fileno(file), F_GETFL);
+    if (flags >= 0) (void)fcntl(fileno(file), F_SETFL, flags | O_APPEND);
+}
+
 void open_log_file() {
     LoggerState& s = state();
     s.opening = true;
     build_path();
     s.file = JOLV_Open_File_No_Link(s.path, 0644);  // the folder is shared: a link there is not followed
+    if (s.file) append_from_now(s.file);
     if (!s.file) JOLV_LOG(JOLV_LEVEL_ERROR, true, "Can't open %s-Session-LogFile %s\n", s.product, s.path);
     write_header();
     s.opening = false;
@@ -131,8 +141,9 @@ void vJOLV_LOG(int level, bool forceTimestamp, const char* format, va_list args)
 
     size_t size = std::strlen(format) + 256;
     if (size < 1056) size = 1056;
-    std::vector<char> text(size + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
+    // A longer text is cut at its last whole character and keeps its line end.
+    const std::string formatted = jolv::format_cut(size, format, args);
+    const char* text = formatted.c_str();
 
     std::string indent(static_cast<size_t>(s.trace_depth) * 2, ' ');
     bool stamp = s.timestamps || forceTimestamp;
@@ -145,14 +156,14 @@ void vJOLV_LOG(int level, bool forceTimestamp, const char* format, va_list args)
         if (!s.file) {
             s.console_threshold = 1;
         } else {
-            std::string line = stamped_line(indent, text.data(), stamp);
+            std::string line = stamped_line(indent, text, stamp);
             if (!write_log_line(s.file, line)) lost_line = std::move(line);
         }
     }
     const bool to_console =
         (level != JOLV_LEVEL_PRINT_VERINFO || s.version_to_console) && s.console_threshold <= level;
     if (to_console) {
-        std::string line = stamped_line(indent, text.data(), stamp);
+        std::string line = stamped_line(indent, text, stamp);
         std::fputs(line.c_str(), stdout);
     } else if (!lost_line.empty()) {
         // The log file could not take the line (a full folder, a quota): it goes to the console, as the

@@ -303,7 +303,7 @@ void FormatByRow(const FormatRow& row, std::string* value) {
     } else if (row.kind == FormatKind::Date) {
         format_date(row, value);
     } else if (!value->empty()) {
-        (void)printed(row.format, value->c_str(), value);
+        (void)printed(row.format, jolv::text_for_precision(row.format.c_str(), *value).c_str(), value);
     }
     turn_case(row.caseFlag, value);
 }

@@ -111,7 +111,8 @@ bool write_rule(const std::string& format, const std::vector<std::string>& words
         int count = n < 3 ? values.counts[n] : 0;
         ++n;
         int written = p.kind == FormatPiece::Text
-                          ? std::snprintf(piece, sizeof piece, p.text.c_str(), text_of_word(word, values).c_str())
+                          ? std::snprintf(piece, sizeof piece, p.text.c_str(),
+                                          jolv::text_for_precision(p.text.c_str(), text_of_word(word, values)).c_str())
                           : std::snprintf(piece, sizeof piece, p.text.c_str(), count);
         if (written < 0) return false;
         out->append(piece, static_cast<size_t>(written) < sizeof piece ? static_cast<size_t>(written) : sizeof piece - 1);

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "test_env.hpp"
+#include "utf8.hpp"
 #include "time_zone.hpp"
 
 using jolvtest::read_file;
@@ -279,6 +280,63 @@ TEST_F(LoggerTest, LongMessageIsCutNotOverrun) {
     JOLV_TRACE("%s", big.c_str());
     std::string console = testing::internal::GetCapturedStdout();
     EXPECT_EQ(console.size(), 1056u);
+}
+
+// A message longer than its buffer ends at its last whole character and keeps its line end, in the file
+// and on the console, so that the next line starts a line of its own. Characters of two, three and four
+// bytes put the cut at every place inside a character.
+TEST_F(LoggerTest, LongMessageIsCutAtAWholeCharacterAndKeepsItsLineEnd) {
+    JOLV_SetLogLevel(1);
+    const struct {
+        const char* what;
+        std::string character;
+    } cases[] = {{"umlauts", "ä"}, {"three-byte characters", "図"}, {"four-byte characters", "😀"},
+                 {"umlauts behind one letter", "xä"}};
+    for (const auto& c : cases) {
+        std::string name;
+        while (name.size() < 2200) name += c.character;
+        testing::internal::CaptureStdout();
+        JOLV_ERROR("Unknown argument -%s\n", name.c_str());
+        JOLV_ERROR("next line\n");
+        const std::string console = testing::internal::GetCapturedStdout();
+        const std::string log = read_file(JOLV_GetLogFilePath());
+        for (const std::string& text : {console, log.substr(log.rfind("Unknown argument -"))}) {
+            const size_t at = text.find("Unknown argument -");
+            const size_t end = text.find('\n', at);
+            ASSERT_NE(end, std::string::npos) << c.what;
+            const std::string message = text.substr(at, end + 1 - at);
+            EXPECT_TRUE(jolvtest::valid_utf8(message)) << c.what;
+            EXPECT_LE(message.size(), 1056u) << c.what;
+            EXPECT_GT(message.size() + c.character.size(), 1056u) << c.what << ": as much as fits";
+            EXPECT_TRUE(std::regex_search(text.substr(end + 1), std::regex(R"(^\S+ UTC - next line\n)")))
+                << c.what << ": the next line starts a line of its own";
+        }
+    }
+}
+
+// Sites rotate the log by copying it and truncating it under the running process: every line after a
+// rotation starts at the emptied file's start, no NUL byte (the hole of a write at the old offset) is in
+// the file, and each line is in one of the copies or the live file.
+TEST_F(LoggerTest, CopyAndTruncateRotationLeavesNoNulBytesAndLosesNoLine) {
+    JOLV_SetLogLevel(4);
+    JOLV_SetLogLevelStdOut(9);
+    std::string rotated;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 50; ++i) JOLV_ERROR("round %d line %d\n", round, i);
+        const std::string path = JOLV_GetLogFilePath();
+        rotated += read_file(path);
+        ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    }
+    JOLV_ERROR("after the last rotation\n");
+    const std::string live = read_file(JOLV_GetLogFilePath());
+    EXPECT_EQ(live.find('\0'), std::string::npos) << "NUL bytes before the line: " << live.find_first_not_of('\0');
+    EXPECT_TRUE(std::regex_match(live, std::regex(R"(\S+ UTC - after the last rotation\n)"))) << live.size();
+    EXPECT_EQ(rotated.find('\0'), std::string::npos);
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 50; ++i) {
+            const std::string line = "UTC - round " + std::to_string(round) + " line " + std::to_string(i) + "\n";
+            EXPECT_EQ(jolvtest::occurrences(rotated, line), 1) << line;
+        }
 }
 
 TEST_F(LoggerTest, TimestampSwitchStampsEveryLine) {

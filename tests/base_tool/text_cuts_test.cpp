@@ -5,26 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "utf8.hpp"
+
 #include <string>
 #include <vector>
 
 namespace {
 
-// The length of the UTF-8 character that starts with the byte (0 for a byte no character starts with).
-size_t sequence_length(unsigned char lead) {
-    return lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-}
-
-bool valid_utf8(const std::string& text) {
-    for (size_t at = 0; at < text.size();) {
-        size_t n = sequence_length(static_cast<unsigned char>(text[at]));
-        if (n == 0 || at + n > text.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return false;
-        at += n;
-    }
-    return true;
-}
+using jolvtest::valid_utf8;
+size_t sequence_length(unsigned char lead) { return jolvtest::utf8_sequence_length(lead); }
 
 std::string times(const std::string& text, size_t n) {
     std::string out;

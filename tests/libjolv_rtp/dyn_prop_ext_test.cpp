@@ -133,12 +133,15 @@ TEST_F(DynPropExt, FormatRowsShapeTheValue) {
         {"store", {"42"}, "42"},
         {"otherconv", {"42"}, "42"},
         {"percent", {"42"}, "00042%"},
+        // A text's precision counts bytes but never ends inside a character: one character less.
+        {"short", {"Äö1"}, "<Ä>"},
+        {"padded", {"Äöü"}, "  Äö"},
     };
     set_rows("JOLV_RTP_DYN_PROP_FORMATS",
              {"int;%05d", "intbad;%05d", "intafterblank;%05d", "float;%.2f;,", "date;%d.%m.%Y;%Y-%m-%d;-",
               "datenoempty;%d.%m.%Y;%Y-%m-%d", "text;<%s>", "nokind;abc", "upper;%s;_UPPER_", "lower;%s;_LOWER_",
               "both;%s;_LOWER_;_UPPER_", "CASED;%05d", "twoconv;%d %s", "twotexts;%s%s", "store;%d%n",
-              "otherconv;%5d%x", "percent;%05d%%"});
+              "otherconv;%5d%x", "percent;%05d%%", "short;<%.3s>", "padded;%6.5s"});
     std::vector<std::string> props, sources;
     for (const Case& c : cases) {
         if (props.empty() || props.back() != c.prop) props.push_back(c.prop);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ue_fixture.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -193,6 +194,33 @@ TEST_F(DatasetNames, AThirdWordTakesItsOwnValue) {
         DatasetAnswer a = name_for(rev, pdf, spec, nullptr);
         EXPECT_EQ(a.decision, 2) << c.rule;
         EXPECT_EQ(a.name, c.name) << c.rule;
+    }
+}
+
+// A precision counts bytes, as printf counts them, but never ends inside a character: it takes one
+// character less. Widths stay bytes.
+TEST_F(DatasetNames, APrecisionEndsBeforeTheCharacterThatDoesNotFit) {
+    rev = VT_build_item("Design", "Äö1234", "housing", "A").revs[0];
+    struct Case {
+        const char* rule;
+        const char* name;
+    } cases[] = {
+        {"%.1s-%.3s_%03d~ITEMID~ITEMID~COUNT", "-Ä_001"},
+        {"%.2s|%.4s|%.5s~ITEMID~ITEMID~ITEMID", "Ä|Äö|Äö1"},
+        {"%5.3s|%-6.5s|~ITEMID~ITEMID", "   Ä|Äö1 |"},
+        {"%.0s%s~ITEMID~ITEMID", "Äö1234"},
+        {"%.128s~ITEMID", "Äö1234"},
+    };
+    for (const Case& c : cases) {
+        load({});
+        const std::string parsed = parse(c.rule);
+        EXPECT_EQ(parsed, c.name) << c.rule;
+        EXPECT_TRUE(jolvtest::valid_utf8(parsed)) << c.rule;
+        std::string row = std::string("PDF=") + c.rule;
+        jolvtest::UserExitTest::preference("JOLV_DataSetNames", {row.c_str()});
+        DatasetAnswer a = name_for(rev, pdf, spec, nullptr);
+        EXPECT_EQ(a.decision, 2) << c.rule;
+        EXPECT_EQ(a.name, c.name) << c.rule << ": the new dataset's name";
     }
 }
 

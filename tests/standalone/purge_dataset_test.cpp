@@ -1,6 +1,7 @@
 // jolv_purge_dataset run as an administrator runs it, on a site file of its own: options, keep limits,
 // the input lines and their messages, and the site as the next run sees it.
 #include "batch_run.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -16,6 +17,9 @@ class PurgeProgram : public jolvtest::BatchSiteTest {
 protected:
     void SetUp() override {
         BatchSiteTest::SetUp();
+        write_drive_shaft_site();
+    }
+    void write_drive_shaft_site() const {
         write_site("item 001200 A,B Drive shaft\n"
                    "dataset 001200 A 001200-cad NQMASTER 5\n"
                    "dataset 001200 A 001200-cad NQMASTER 4\n"
@@ -119,11 +123,67 @@ TEST_F(PurgeProgram, EmptyLineEndsTheInputAndTheLogStillEnds) {
     EXPECT_EQ(site_lines("dataset 001200 B")[0], "dataset 001200 B 001200-pdf PDF 2");
 }
 
-TEST_F(PurgeProgram, LongLineIsReadInPiecesOf199Characters) {
-    BatchRun r = purge_input(std::string(250, 'X') + "\n");
+// A line is read whole up to the length of its four fields (128 characters each and three "@"): a line of
+// 200 characters whose first 199 end in "@MSWord" purges its own MSWordX dataset, and the MSWord dataset
+// of the same name keeps every version.
+TEST_F(PurgeProgram, ALineOfFullFieldsIsReadWholeAndPurgesExactlyItsOwnDataset) {
+    const std::string item(128, 'P');
+    const std::string name = item.substr(0, 53) + "-drawing";
+    ASSERT_EQ(name.size(), 61u);
+    write_site("item " + item + " A Long id\n"
+               "dataset " + item + " A " + name + " MSWord 5\n"
+               "dataset " + item + " A " + name + " MSWordX 5\n");
+    const std::string line = item + "@A@" + name + "@MSWordX";
+    ASSERT_EQ(line.size(), 200u);
+    BatchRun r = purge_input(line + "\n", {"-k=2"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "WARNING: 1.) Item [" + std::string(199, 'X') + "] not found in database !\n"));
-    EXPECT_TRUE(contains(r.out, "WARNING: 2.) Item [" + std::string(51, 'X') + "] not found in database !\n"));
+    EXPECT_EQ(site_lines("dataset " + item + " A " + name),
+              (std::vector<std::string>{"dataset " + item + " A " + name + " MSWord 5",
+                                        "dataset " + item + " A " + name + " MSWordX 2"}));
+    const std::string log = read("purge.log");
+    EXPECT_TRUE(contains(log, "ItemId [" + item + "], RevId [A], Name[" + name + "], Type[MSWordX]\n")) << log;
+    EXPECT_TRUE(contains(log, "1.) ItemId [" + item + "] RevId [A] Name [" + name + "] purged.\n" + kEndLines)) << log;
+    EXPECT_FALSE(contains(r.out, "not found")) << r.out;
+}
+
+// A line longer than its four fields can be is refused whole: nothing is purged for any part of it, the
+// error line names its counter, and the next line, with the next counter, is read as before. A long line
+// of umlauts puts no cut character into the log, the console or the trace.
+TEST_F(PurgeProgram, ALineLongerThanItsFieldsPurgesNothingAndIsNamedInTheLog) {
+    std::string umlauts;
+    while (umlauts.size() < 596) umlauts += "ä";
+    // Read in pieces of 199 characters, the fourth piece of this line would be a request of its own.
+    const std::string long_line = umlauts + "X" + "001200@A@001200-cad@NQMASTER";
+    const struct {
+        const char* what;
+        std::string line;
+        bool refused;
+    } cases[] = {
+        {"a line of 515 characters", std::string(515, 'X'), false},
+        {"a line of 516 characters", std::string(516, 'X'), true},
+        {"a long line of umlauts naming a dataset at its end", long_line, true},
+    };
+    for (const auto& c : cases) {
+        write_drive_shaft_site();
+        write("purge.txt", c.line + "\n001200@B@001200-pdf@PDF\n");
+        BatchRun r = run(JOLV_PURGE_DATASET, {"-u=infodba", "-pf=pw.txt", "-g=dba", "-input=purge.txt", "-log=purge.log"},
+                {{"JOLV_LOG_LEVEL", "1"}});
+        EXPECT_EQ(r.code, 0) << c.what << r.err;
+        const std::string log = read("purge.log");
+        const std::string error = "ERROR: 1.) Line of " + std::to_string(c.line.size()) +
+                                  " characters is longer than the 515 of an input line: nothing purged for it !\n";
+        EXPECT_EQ(contains(log, error), c.refused) << c.what << log;
+        EXPECT_EQ(contains(r.out, error), c.refused) << c.what << r.out;
+        EXPECT_EQ(contains(log, "WARNING: 1.) Item [" + c.line + "] not found in database !\n"), !c.refused) << c.what;
+        EXPECT_EQ(jolvtest::occurrences(log, "], RevId ["), c.refused ? 1 : 2) << c.what << ": one line, one counter";
+        EXPECT_TRUE(contains(log, "2.) ItemId [001200] RevId [B] Name [001200-pdf] purged.\n")) << c.what << log;
+        EXPECT_EQ(site_lines("dataset 001200 A 001200-cad NQMASTER"),
+                  (std::vector<std::string>{"dataset 001200 A 001200-cad NQMASTER 5",
+                                            "dataset 001200 A 001200-cad NQMASTER 4"}))
+            << c.what;
+        for (const std::string& text : {log, r.out, trace_log()})
+            EXPECT_TRUE(jolvtest::valid_utf8(text)) << c.what;
+    }
 }
 
 TEST_F(PurgeProgram, NameAndTypeMatchWithCaseAndEveryMatchingDatasetIsPurged) {

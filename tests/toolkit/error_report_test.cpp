@@ -78,6 +78,20 @@ TEST_F(ErrorReport, OutputErrorToTheStackRemovesOneLineEnd) {
     EXPECT_NE(log.find("will write <bad x>\n"), std::string::npos) << log;
 }
 
+// A message longer than the 4 000 characters of the extended logger and OutputError ends at its last
+// whole character; a logged one keeps its line end.
+TEST_F(ErrorReport, LongMessagesEndAtAWholeCharacter) {
+    std::string umlauts;
+    while (umlauts.size() < 4100) umlauts += "ä";
+    JOLV_ERROR_EXT("x%s\n", umlauts.c_str());
+    const std::string log = capture.log();
+    const std::string kept = "x" + umlauts.substr(0, 3998) + "\n";  // "x", 1 999 umlauts, the line end
+    EXPECT_NE(log.find(kept), std::string::npos) << log.size();
+    EXPECT_EQ(log.find("\xc3\n"), std::string::npos) << "no character cut before the line end";
+    EXPECT_EQ(OutputError(false, 919000, 2, nullptr, "x%s", umlauts.c_str()), 0);
+    EXPECT_EQ(std::string(VT_error_text(VT_error_count() - 1)), "x" + umlauts.substr(0, 3998));
+}
+
 TEST_F(ErrorReport, OutputErrorFailedPushReturnsItsStatus) {
     VT_fail_call("DGN_store_error_s1", 1, 66);
     EXPECT_EQ(OutputError(false, 1, 3, nullptr, "m"), 66);

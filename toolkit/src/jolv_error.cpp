@@ -2,6 +2,7 @@
 // OutputError and the library's version report.
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -17,12 +18,11 @@ namespace {
 
 constexpr const char* kNullTagUid = "AAAAAAAAAAAAAA";
 
-// A message formatted into the fixed buffer, cut at its size.
+// A message formatted into the fixed buffer, cut at its last whole character (a line keeps its end).
 struct Message {
     char text[JOLV_EXT_MESSAGE_SIZE + 1];
     Message(const char* format, va_list args) {
-        text[0] = '\0';
-        if (format) std::vsnprintf(text, sizeof text, format, args);
+        jolv::copy_bounded(text, sizeof text, jolv::format_cut(JOLV_EXT_MESSAGE_SIZE, format, args).c_str());
     }
 };
 

@@ -4,6 +4,7 @@
 // Header only: nothing here is exported.
 #pragma once
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 
 #include <cctype>
 #include <string>
@@ -41,6 +42,30 @@ inline bool format_fields_fit(const char* format) {
         if (!*p) break;
     }
     return true;
+}
+
+// The precision of the format's first conversion (the digits after its "."; "%%" passed over, a size
+// above kMaxFormatField counts as kMaxFormatField + 1), or -1 when that conversion has none.
+inline int first_precision(const char* format) {
+    for (const char* p = format; p && *p; ++p) {
+        if (*p != '%') continue;
+        if (*++p == '%') continue;
+        while (*p && !std::isalpha(static_cast<unsigned char>(*p)) && *p != '.') ++p;
+        if (*p != '.') return -1;
+        int size = 0;
+        for (++p; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+            if (size <= kMaxFormatField) size = size * 10 + (*p - '0');
+        return size;
+    }
+    return -1;
+}
+
+// The text for the format's first conversion, a "%s": a precision counts bytes, as printf counts them, but
+// never ends inside a UTF-8 character, so the text is cut to it by cut_text and printf has nothing left
+// to cut.
+inline std::string text_for_precision(const char* format, const std::string& text) {
+    const int precision = first_precision(format);
+    return precision < 0 ? text : cut_text(text, static_cast<size_t>(precision));
 }
 
 // The configured format when its fields fit, else the fallback, with a warning that names the setting and

@@ -2,10 +2,13 @@
 // (header only: nothing here is exported).
 #pragma once
 #include <climits>
+#include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace jolv {
 // How many bytes of a text of `length` bytes a cut at `limit` bytes keeps: all of them when they fit,
@@ -44,6 +47,29 @@ inline size_t copy_bounded(char* out, size_t size, const char* in) {
     if (n) std::memcpy(out, in, n);
     out[n] = '\0';
     return n;
+}
+
+// The text of the format and its arguments in at most `limit` bytes. A longer text is cut by cut_length,
+// and one that ended with a line end keeps it (the cut makes room for it), so that a cut line is still a
+// line of its own. The text is formatted a second time only when it is longer than the limit; a format
+// the C library refuses gives the empty text.
+inline std::string format_cut(size_t limit, const char* format, va_list args) {
+    if (!format) return std::string();
+    std::vector<char> buffer(limit + 1);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    if (n < 0 || static_cast<size_t>(n) <= limit) {
+        va_end(again);
+        return n < 0 ? std::string() : std::string(buffer.data(), static_cast<size_t>(n));
+    }
+    std::vector<char> whole(static_cast<size_t>(n) + 1);
+    std::vsnprintf(whole.data(), whole.size(), format, again);
+    va_end(again);
+    const bool line_end = limit > 0 && whole[static_cast<size_t>(n) - 1] == '\n';
+    std::string out(whole.data(), cut_length(whole.data(), static_cast<size_t>(n), line_end ? limit - 1 : limit));
+    if (line_end) out += '\n';
+    return out;
 }
 
 // The decimal integer at the start of the text (leading white space skipped), 0 when

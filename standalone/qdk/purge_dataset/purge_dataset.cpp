@@ -1,9 +1,11 @@
-// jolv_purge_dataset: logs in with bypass, reads the input file line by line (at most 199 characters a
-// read), finds each line's revision and purges the matching datasets attached to it. Warnings and
+// jolv_purge_dataset: logs in with bypass, reads the input file line by line (each line whole; one
+// longer than its four fields can be is refused), finds each line's revision and purges the matching datasets attached to it. Warnings and
 // errors go to the console and the result log, the steps to the suite's trace log.
 #include "purge_dataset.hpp"
 
 #include "batch_text.hpp"
+
+#include <jolv/jolv_text.h>
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_item.h>
@@ -17,6 +19,7 @@
 #include <velmora/hpa.h>
 #include <velmora/qdk.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -26,8 +29,6 @@
 
 namespace jolv::purge {
 namespace {
-
-constexpr int kLineBuffer = 200;  // a read takes at most 199 characters, the line feed included
 
 // A flag option given exactly (the query matches by prefix).
 bool flag_given(const char* option) {
@@ -129,17 +130,28 @@ void process_line(ResultLog& log, int counter, int keep_limit, const std::string
     purge_revision(log, counter, keep_limit, revision, fields);
 }
 
-// Reads the input in pieces of at most 199 characters until a piece shorter than 2 characters.
+int as_int(size_t n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
+
+// A line longer than its four fields can be: no field of it is trusted, nothing is purged for it.
+void refuse_line(ResultLog& log, int counter, const InputLine& line) {
+    std::string text = format("ERROR: %d.) Line of %d characters is longer than the %d of an input line: "
+                              "nothing purged for it !\n",
+                              counter, as_int(line.characters), as_int(kMaxLine));
+    print_and_log(log, text);
+    JOLV_TRACE("%s", text.c_str());
+}
+
+// Reads the input line by line until a read shorter than 2 characters.
 void process_input(ResultLog& log, FILE* input, int keep_limit) {
     JOLV_TRACE("Input file opened ...\n");
     for (int counter = 1;; ++counter) {
-        char buffer[kLineBuffer] = {};
-        if (!std::fgets(buffer, sizeof buffer, input)) buffer[0] = '\0';
-        size_t length = std::strlen(buffer);
-        JOLV_TRACE("-------- processed line  %d .) <%s> length=%d\n", counter, buffer, static_cast<int>(length));
-        if (length < 2) break;
-        if (buffer[length - 1] == '\n') buffer[length - 1] = '\0';
-        process_line(log, counter, keep_limit, buffer);
+        InputLine line;
+        read_input_line(input, &line);
+        JOLV_TRACE("-------- processed line  %d .) <%s> length=%d\n", counter, line.read.c_str(),
+                   as_int(line.length));
+        if (line.length < 2) break;
+        if (line.too_long) refuse_line(log, counter, line);
+        else process_line(log, counter, keep_limit, line.text);
     }
 }
 
@@ -172,6 +184,27 @@ PurgeEnd purge_from_input(ResultLog& log, const char* input_file, int keep_limit
 }
 
 }  // namespace
+
+void read_input_line(FILE* input, InputLine* line) {
+    *line = InputLine{};
+    size_t nul = std::string::npos;  // where the first NUL stands: a C text ends there
+    std::string kept;
+    for (int c; (c = std::getc(input)) != EOF;) {
+        if (c == '\n') {
+            line->line_feed = true;
+            break;
+        }
+        if (c == '\0' && nul == std::string::npos) nul = line->characters;
+        if (kept.size() <= kMaxLine) kept += static_cast<char>(c);
+        ++line->characters;
+    }
+    line->too_long = line->characters > kMaxLine;
+    if (nul != std::string::npos) kept.resize(std::min(nul, kept.size()));
+    line->text = jolv::cut_text(kept, kMaxLine);
+    line->read = line->text;
+    if (line->line_feed && nul == std::string::npos && !line->too_long) line->read += '\n';
+    line->length = nul != std::string::npos ? nul : line->characters + (line->line_feed ? 1 : 0);
+}
 
 int split_purge_line(const std::string& line, PurgeLine* fields) {
     std::string* parts[] = {&fields->item_id, &fields->rev_id, &fields->dataset_name};

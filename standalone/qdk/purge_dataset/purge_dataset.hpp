@@ -16,6 +16,24 @@ constexpr const char* kProgramVersion = "V11.2.2.1";
 // In the current directory: the administrator's record lies under no fixed name in a shared directory.
 constexpr const char* kDefaultLogFile = "JOLV_purge_dataset.log";
 
+// An input line holds four fields of at most 128 characters and their three "@".
+constexpr size_t kMaxField = 128;
+constexpr size_t kMaxLine = 4 * kMaxField + 3;
+
+// One read of the input file: a whole line, however long.
+struct InputLine {
+    std::string read;       // what the line holds as a C text (up to a NUL), its line feed included
+    std::string text;       // the same without its line feed
+    size_t length = 0;      // the length of `read`: a read shorter than 2 ends the input
+    size_t characters = 0;  // every character of the line, its line feed not counted
+    bool line_feed = false; // the line ended in a line feed (not at the end of the file)
+    bool too_long = false;  // more than kMaxLine characters: `read` and `text` keep their first kMaxLine,
+                            // cut at a whole UTF-8 character
+};
+
+// Reads the next line whole, up to its line feed or the end of the file (at the end: an empty read).
+void read_input_line(FILE* input, InputLine* line);
+
 struct PurgeLine {
     std::string item_id;
     std::string rev_id;
