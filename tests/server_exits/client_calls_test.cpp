@@ -1032,6 +1032,7 @@ TEST_F(JobFileCallTest, TheProcessorStartedFindsTheWholeJobDirectory) {
     const std::vector<std::string> steps = probe.steps();
     jolvtest::expect_folder_synced_before_published(steps, dirs[0]);
     EXPECT_EQ(steps.back(), "fsync " + j.destination) << "the last step before the start";
+}
 
 // A root that is relative or climbs with ".." is never used: it admits nothing, not even a destination
 // below the folder it would name ("." would otherwise stand for "/", every folder), and a sound root listed
