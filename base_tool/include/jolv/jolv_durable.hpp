@@ -153,7 +153,7 @@ inline std::string private_suffix() {
     static std::atomic<unsigned long> counter{0};
     struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    char suffix[48];
+    char suffix[96];
     std::snprintf(suffix, sizeof suffix, "%ld-%lu-%lx-", static_cast<long>(getpid()), counter.fetch_add(1),
                   static_cast<unsigned long>(now.tv_nsec));
     return suffix + private_host_tag();
