@@ -32,11 +32,11 @@ endfunction()
 set(JOLV_PLATFORM_LINKS libvelmora libl7z)
 
 # jolv_library(<name> FOLDER <dir> [LINKS <libs...>] [SOURCES <extra sources...>])
-# A shared library built from <dir>/src/*.cpp with public headers in <dir>/include (in the build tree;
+# A shared library built from the sources under <dir>/src (sub-folders too) with public headers in <dir>/include (in the build tree;
 # installed, its headers lie in DIR/include).
 function(jolv_library name)
   cmake_parse_arguments(ARG "" "FOLDER" "LINKS;SOURCES" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${ARG_FOLDER}/src/*.cpp ${ARG_FOLDER}/src/*.c)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${ARG_FOLDER}/src/*.cpp ${ARG_FOLDER}/src/*.c)
   add_library(${name} SHARED ${_srcs} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${ARG_FOLDER}/include> PRIVATE ${ARG_FOLDER}/src)
   foreach(_link IN LISTS ARG_LINKS)
