@@ -176,3 +176,8 @@ void measure_built(benchmark::State& state, Run run) {
 #define JOLV_BENCHMARK_AT_TWO_SIZES(name, small, large)                             \
     BENCHMARK(name)->Arg(small)->Iterations(30)->Unit(benchmark::kMillisecond);     \
     BENCHMARK(name)->Arg(large)->Iterations(3)->Unit(benchmark::kMillisecond)
+
+// The same for work that waits on the disk (syncs): the time that counts is the wall clock's.
+#define JOLV_BENCHMARK_AT_TWO_SIZES_ON_THE_CLOCK(name, small, large)                                 \
+    BENCHMARK(name)->Arg(small)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();       \
+    BENCHMARK(name)->Arg(large)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()
