@@ -324,5 +324,26 @@ class CheckConfigReference(unittest.TestCase):
         self.assertNotIn("export  JOLV_Version", out)
 
 
+class CheckConfigFolders(unittest.TestCase):
+    """The settings scan reads every folder of scripts/source-folders."""
+
+    def check(self, changes, expect_ok, expect_text=None):
+        with tempfile.TemporaryDirectory() as root:
+            fixture(root, **changes)
+            rc, out = run(root)
+        self.assertEqual(rc == 0, expect_ok, out)
+        if expect_text:
+            self.assertIn(expect_text, out)
+
+    def test_a_setting_read_in_any_source_folder_must_be_documented(self):
+        reader = '#include <cstdlib>\nconst char* level() { return std::getenv("JOLV_FIX_LEVEL"); }\n'
+        for folder in ("named_counter/src", "job_item/src", "delete_backup/src", "standalone/qdk"):
+            with self.subTest(folder):
+                self.check({folder + "/reader.cpp": reader}, False,
+                           "environment variable JOLV_FIX_LEVEL is not in docs/configuration.md")
+                self.check({folder + "/reader.cpp": reader,
+                            "docs/configuration.md": "# Configuration\n\n`JOLV_FIX_LEVEL`: the level.\n"}, True)
+
+
 if __name__ == "__main__":
     unittest.main()
