@@ -324,8 +324,18 @@ class CheckConfigReference(unittest.TestCase):
         self.assertNotIn("export  JOLV_Version", out)
 
 
-class CheckConfigFolders(unittest.TestCase):
-    """The settings scan reads every folder of scripts/source-folders."""
+class CheckConfigFoldersAndDecisions(unittest.TestCase):
+    """The settings scan reads every folder of scripts/source-folders; decision ids are given once and cited ids
+    exist."""
+
+    @staticmethod
+    def did(number, tag="FX"):
+        """A decision id of the fixture (built here, so this file cites no id of the suite's own)."""
+        return "D-%s-%03d" % (tag, number)
+
+    def decisions(self):
+        return "# Fixture\n\n- **%s** One choice.\n- **%s** (issue 7) Another,\n  on two lines.\n" % (
+            self.did(1), self.did(2))
 
     def check(self, changes, expect_ok, expect_text=None):
         with tempfile.TemporaryDirectory() as root:
@@ -344,6 +354,29 @@ class CheckConfigFolders(unittest.TestCase):
                 self.check({folder + "/reader.cpp": reader,
                             "docs/configuration.md": "# Configuration\n\n`JOLV_FIX_LEVEL`: the level.\n"}, True)
 
+    def test_cited_decisions_exist_and_each_id_is_given_once(self):
+        cited = "// Decision %s: the name is taken with O_EXCL.\nint f();\n"
+        cases = [
+            ("ids given and cited", {"libjolv_wkf/src/cited.cpp": cited % self.did(2)}, True, None),
+            ("a cited id no entry gives", {"libjolv_wkf/src/cited.cpp": cited % self.did(3)}, False,
+             "libjolv_wkf/src/cited.cpp:1: decision %s is cited but no entry" % self.did(3)),
+            ("an id cited in a page",
+             {"docs/reference/page.md": lambda t: t + "\nSee decision %s.\n" % self.did(9)}, False,
+             "decision %s is cited" % self.did(9)),
+            ("an id given twice", {"docs/decisions/other.md": "# Other\n\n- **%s** A third.\n" % self.did(1)}, False,
+             "decision %s is given 2 times" % self.did(1)),
+        ]
+        for what, changes, ok, text in cases:
+            with self.subTest(what):
+                changes = dict(changes)
+                changes["docs/decisions/fixture.md"] = self.decisions()
+                self.check(changes, ok, text)
+
+    def test_next_id_follows_the_highest_of_its_tag(self):
+        with tempfile.TemporaryDirectory() as root:
+            fixture(root, **{"docs/decisions/fixture.md": self.decisions()})
+            self.assertEqual(run(root, "--next-id", "FX"), (0, self.did(3) + "\n"))
+            self.assertEqual(run(root, "--next-id", "NEW"), (0, self.did(1, "NEW") + "\n"))
 
 if __name__ == "__main__":
     unittest.main()
