@@ -1,6 +1,6 @@
 // The deletion of one object for good: what still refers to it (task attachments, relations, folder
 // entries) is cleared away first, and the object is deleted when only revision anchors are left.
-#include "jolv_ah_delete_object.hpp"
+#include "jolv_delete_object.hpp"
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_log.h>
