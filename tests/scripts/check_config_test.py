@@ -74,11 +74,15 @@ JOLV_C_API int JOLV_Svc(void* return_value);
 JOLV_C_API void JOLV_Version(void);
 """
 
+SE_SOURCE = """#include <jolv/jolv_se.h>
+int JOLV_Svc(void* return_value) { return 0; }
+"""
+
 PAGE = """# Fixture
 
 ### `JOLV-AH-fix`
 
-Library `libjolv_wkf`, function `JOLV_AH_fix`.
+Library `libjolv_wkf`, function `JOLV_AH_fix`, in `libjolv_wkf/src/jolv_ah_fix.cpp`.
 
 | argument | value | default | required | what it changes | falls back to |
 |---|---|---|---|---|---|
@@ -88,7 +92,7 @@ Library `libjolv_wkf`, function `JOLV_AH_fix`.
 
 ### `JOLV-AH-other`
 
-Library `libjolv_wkf`, function `JOLV_AH_other`.
+Library `libjolv_wkf`, function `JOLV_AH_other`, in `libjolv_wkf/src/jolv_ah_other.cpp`.
 
 | argument | value | default | required | what it changes | falls back to |
 |---|---|---|---|---|---|
@@ -96,7 +100,7 @@ Library `libjolv_wkf`, function `JOLV_AH_other`.
 
 ### `JOLV_Svc`
 
-Library `libjolv_se`, function `JOLV_Svc`.
+Library `libjolv_se`, function `JOLV_Svc`, in `server_exits/src/jolv_svc.cpp`.
 """
 
 
@@ -116,6 +120,7 @@ def fixture(root, **changes):
         "libjolv_wkf/src/jolv_ah_fix.cpp": HANDLER,
         "libjolv_wkf/src/jolv_ah_other.cpp": OTHER,
         "server_exits/include/jolv/jolv_se.h": SE_HEADER,
+        "server_exits/src/jolv_svc.cpp": SE_SOURCE,
         "demo/libuxhooks.ini": UX_INI,
         "demo/libsvhooks.ini": SV_INI,
     }
@@ -261,7 +266,7 @@ class CheckConfigReference(unittest.TestCase):
     def test_handler_no_row_binds_is_checked_in_the_section_naming_it(self):
         third = ('#include <jolv/jolv_fix.h>\nint JOLV_AH_third(WKF_action_message_t msg) {\n    HandlerArguments args;\n'
                  '    return read_each_argument(msg, &args, [](const char* name, const char*) { return strcmp(name, "level"); });\n}\n')
-        section = ("\n### `JOLV-AH-third`\n\nLibrary `libjolv_wkf`, function `JOLV_AH_third`.\n\n"
+        section = ("\n### `JOLV-AH-third`\n\nLibrary `libjolv_wkf`, function `JOLV_AH_third`, in `libjolv_wkf/src/jolv_ah_third.cpp`.\n\n"
                    "| argument | value | default | required | what it changes | falls back to |\n|---|---|---|---|---|---|\n"
                    "| `-%s=` | a word | | no | | |\n")
         cases = [
@@ -305,6 +310,20 @@ class CheckConfigReference(unittest.TestCase):
             ("a function other than the one the rows bind",
              {"docs/reference/page.md": replace("function `JOLV_AH_other`", "function `JOLV_AH_fix`")},
              "function `JOLV_AH_other`"),
+            ("a first line without its source",
+             {"docs/reference/page.md": replace(", in `libjolv_wkf/src/jolv_ah_other.cpp`.", ".")},
+             "names the source: \"Library `<library>`, function `JOLV_AH_other`, in `<path>`.\""),
+            ("a source that is no file",
+             {"docs/reference/page.md": replace("src/jolv_ah_other.cpp`", "src/jolv_ah_gone.cpp`")},
+             "source libjolv_wkf/src/jolv_ah_gone.cpp named for JOLV_AH_other is no file"),
+            ("a source that only declares the function",
+             {"docs/reference/page.md": replace("in `libjolv_wkf/src/jolv_ah_other.cpp`",
+                                                "in `libjolv_wkf/include/jolv/jolv_fix.h`")},
+             "function JOLV_AH_other is defined in none of `libjolv_wkf/include/jolv/jolv_fix.h`"),
+            ("a source that defines another function",
+             {"docs/reference/page.md": replace("in `libjolv_wkf/src/jolv_ah_other.cpp`",
+                                                "in `libjolv_wkf/src/jolv_ah_fix.cpp`")},
+             "function JOLV_AH_other is defined in none of `libjolv_wkf/src/jolv_ah_fix.cpp`"),
             ("a handler's section without its argument table",
              {"docs/reference/page.md": replace("| argument | value | default | required | what it changes | falls back to |\n|---|---|---|---|---|---|\n| `-mode=`", "| `-mode=`")},
              "has the table"),
