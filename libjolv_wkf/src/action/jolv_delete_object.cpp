@@ -301,6 +301,7 @@ int delete_unreferenced(tag_t object, bool isDataset, tag_t primary) {
 
 }  // namespace
 
+// Decision D-WKF-107: an object leaves its tasks only when it is really deleted.
 int delete_object(tag_t object, bool isDataset, tag_t primary) {
     JOLV_FUNCTION_TRACE("delete_object");
     int status = delete_unreferenced(object, isDataset, primary);
