@@ -154,6 +154,7 @@ int read_string(tag_t object, const char* property, Owned<char>* value) {
 }
 
 // Control characters (bytes below 0x20 and 0x7f) made "_": no name on disk holds one.
+// Decision D-DB-020: control characters never reach a name on disk.
 void underscore_controls(std::string* name) {
     for (char& c : *name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
@@ -431,6 +432,7 @@ void report_delete_log(const std::string& path, int reason) {
 // Opens the delete log for appending (made when missing); a link in its place is not followed (the backup
 // directory is shared). Null with errno when it cannot be opened.
 std::FILE* open_delete_log(const std::string& path) {
+    // Decision D-DB-018: the delete log's folder is shared: a link in its place is not followed.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     std::FILE* log = ::fdopen(fd, "a");

@@ -54,6 +54,7 @@ bool copy_and_close(int in, int out) {
 }
 
 // A target that must not exist: created exclusively, removed again when it did not receive the whole content.
+// Decision D-BT-041: fail-if-exists creates the target with O_EXCL: an existing file is never opened.
 bool copy_to_new_target(int in, const char* to, mode_t mode) {
     int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (out < 0) return false;
@@ -118,6 +119,7 @@ bool own_regular_file(int fd) {
 
 }  // namespace
 
+// Decision D-BT-007: O_NOFOLLOW, non-blocking, and only a regular file of the user with one name is truncated.
 FILE* JOLV_Open_File_No_Link(const char* path, int mode) {
     if (!path) {
         errno = EINVAL;

@@ -96,6 +96,7 @@ void write_header() {
 // the emptied file, not at the old offset behind a hole of NUL bytes. The file was truncated when opened.
 void append_from_now(FILE* file) {
     const int flags = fcntl(fileno(file), F_GETFL);
+    // Decision D-BT-006: O_APPEND after the truncation, so a copytruncate rotation leaves no hole.
     if (flags >= 0) (void)fcntl(fileno(file), F_SETFL, flags | O_APPEND);
 }
 
@@ -103,6 +104,7 @@ void open_log_file() {
     LoggerState& s = state();
     s.opening = true;
     build_path();
+    // Decision D-BT-007: the log's folder is shared: no link followed, only the process's own file emptied.
     s.file = JOLV_Open_File_No_Link(s.path, 0644);  // the folder is shared: a link there is not followed
     if (s.file) append_from_now(s.file);
     if (!s.file) JOLV_LOG(JOLV_LEVEL_ERROR, true, "Can't open %s-Session-LogFile %s\n", s.product, s.path);

@@ -76,6 +76,7 @@ const char* DynRegServerExitsIniPath() {
             JOLV_DEBUG("DYNREG: Libsvhooks used %s\n", ini);
             return new std::string(ini);
         }
+        // Decision D-EN-006: libsvhooks.ini is never read from the temporary directory, which any local user can write.
         if (JOLV_CfgPathIsTemporary()) {
             JOLV_WARNING("DYNREG: Warning libsvhooks.ini not read from the temporary directory %s\n",
                          JOLV_GetCfgPath());

@@ -1030,6 +1030,7 @@ int group_fields(int count, char** fields, int* groupCount, tag_t** groups) {
 int store_row(const Rows& r, bool primaries, int count, char** fields) {
     int at = *r.valid;
     JOLV_TRACE("Source path configured: %s;%s\n", fields[0], fields[1]);
+    // Decision D-OP-014: the row's path is kept whole, whatever its length.
     std::string path = primaries ? std::string("SEC2PRIM:") + fields[1] : std::string(fields[1]);
     (*r.names)[at] = JOLV_CopyString(fields[0]);
     (*r.paths)[at] = JOLV_CopyString(path.c_str());

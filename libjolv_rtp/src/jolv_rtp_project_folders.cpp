@@ -150,6 +150,7 @@ int choose_project(tag_t object, tag_t* chosen) {
     tag_t* projects = nullptr;
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, "project_list", &count, &projects));
+    // Decision D-RTP-015: compiled once per call, freed on every path; one that does not compile matches nothing.
     regex_t pattern;
     bool compiled = status == 0 && count > 0 && !g_config.attributeMode && g_config.matcher &&
                     regcomp(&pattern, g_config.matcher, REG_EXTENDED) == 0;
@@ -234,6 +235,7 @@ int enquiry_id(std::string* id) {
 }
 
 // Steps of a live enquiry: its selection and expressions, the run and the rows not excluded.
+// Decision D-RTP-014: the enquiry is deleted on every path once it was created.
 int run_enquiry(const char* id, tag_t project, const char* typeName, int* count, tag_t** objects, int excludeCount,
                 const tag_t* excluded) {
     int status = 0;

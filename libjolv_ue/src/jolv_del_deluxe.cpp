@@ -13,6 +13,7 @@
 namespace {
 
 // A folder that still has entries; a CAD dataset whose revision is used in a structure.
+// Decision D-DB-015: the user exits' refusal codes, not the server exits' ones.
 constexpr DeleteRefusals kRefusals{919303, 919304};
 
 // The object to be deleted (first in the message's arguments) through the check in the mode.

@@ -111,6 +111,7 @@ void forget(LockedTasks* taken, tag_t task) {
 
 // The tasks the lock took that the walk back through the tree did not reach, each released with what it
 // still lists below it; the first failure.
+// Decision D-UE-068: every task the lock took is released, whatever call fails.
 int release_rest(LockedTasks* taken) {
     if (!taken || taken->empty()) return 0;
     JOLV_TRACE("%d locked task(s) not reached by the walk are released\n", static_cast<int>(taken->size()));
@@ -162,6 +163,7 @@ void debug_entry(int number, const ErrorEntry& e) {
 
 }  // namespace
 
+// Decision D-UE-068: the release reaches every task already locked, whatever call fails.
 int lock_job(tag_t job, bool lock, LockedTasks* taken) {
     JOLV_FUNCTION_TRACE("lock_job");
     framed_diagnostic("Before", lock, "WKFJob", job);

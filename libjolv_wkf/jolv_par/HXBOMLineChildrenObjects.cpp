@@ -57,6 +57,7 @@ int HXBOMLineChildrenObjects::process(int increment, const char* defaultQuantity
     return 0;
 }
 
+// Decision D-PAR-010: no overflow past the top of int: the number does not fit.
 bool HXBOMLineChildrenObjects::nextSequenceNumber(std::string* out) {
     if (!sum_fits(m_iSeqno, m_iSeqnoIncr)) return false;
     m_iSeqno += m_iSeqnoIncr;

@@ -24,6 +24,7 @@ HXTempLogFile::HXTempLogFile(const std::string& name) {
     }
     std::vector<char> stem(name.begin(), name.end());
     stem.push_back('\0');
+    // Decision D-PAR-017: the -log value never climbs out of the private folder.
     JOLV_KillExtraChars(stem.data());
     m_sPath = m_sDirectory + "/" + stem.data() + std::to_string(static_cast<long>(getpid())) + ".log";
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 constexpr size_t kJobDirectorySize = 1024;
+// Decision D-SE-023: no job directory name: refused, nothing written.
 constexpr int kJobDirectoryNotMade = 515186;
 
 // The parameters in the client job call's order; job_directory (kJobDirectorySize + 1 bytes) receives

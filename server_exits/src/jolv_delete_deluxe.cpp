@@ -10,6 +10,7 @@
 
 namespace {
 // A folder that still has entries; a CAD dataset whose revision is used in a structure.
+// Decision D-DB-001: the server exits' refusal codes.
 constexpr DeleteRefusals kRefusals{919500, 919502};
 }  // namespace
 

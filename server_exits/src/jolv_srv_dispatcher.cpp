@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kServiceName = "JOLV_SrvCallDispatcherFromVantix";  // also the path row's name
 constexpr const char* kTimeFormat = "%d-%b-%Y %H:%M:%S";
 constexpr int kMissingArgument = 33032;
-// What every request gets, whatever the client sent (docs/decisions.md).
+// What every request gets, whatever the client sent (decision D-SE-025).
 constexpr int kPriority = 2;
 constexpr int kInterval = 0;
 constexpr long long kNoStartTime = 0;

@@ -97,6 +97,7 @@ int RecordsToDelete(tag_t object, const DeletionEntry& entry, std::vector<LNK_re
 }
 
 // StartJob through the short wrapper, whose lines log its failure; the status is handed back.
+// Decision D-SE-061: a refused workflow does not end the action pass.
 int TracedStartJob(CJOLV_StatusManager& manager, tag_t object, const char* section) {
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, manager.StartJob(object, section));

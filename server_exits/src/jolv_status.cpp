@@ -235,6 +235,7 @@ int CJOLV_Status::SetReleaseStatusObj(tag_t tagObj, const char* status) {
     return rc;
 }
 
+// Decision D-SE-052: never half-made: a failing step leaves no status behind.
 int CJOLV_Status::SetReleaseStatusObj(tag_t tagObj, const char* objectType, const char* status) {
     JOLV_TRACE("CJOLV_Ws::SetReleaseStatusObj tag=%d ObjType=%s ReleaseStatus=%s\n", static_cast<int>(tagObj),
                objectType ? objectType : "", status ? status : "");

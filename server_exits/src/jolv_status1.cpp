@@ -63,6 +63,7 @@ CJOLV_Status1::~CJOLV_Status1() {
     if (_tagRelState) DelRelTagOnNotReferenze(_tagRelState);
 }
 
+// Decision D-SE-050: never half-made: a failing step deletes the new status object again.
 int CJOLV_Status1::Init(const char* state) {
     _tagRelState = 0;
     if (!state || !*state) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "delete_fixture.hpp"
-#include "jolv_ah_delete_object.hpp"
+#include "jolv_delete_object.hpp"
 
 namespace {
 

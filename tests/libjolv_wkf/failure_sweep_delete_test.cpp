@@ -5,7 +5,7 @@
 
 #include "arg_list.hpp"
 #include "failure_sweep.hpp"
-#include "jolv_ah_delete_object.hpp"
+#include "jolv_delete_object.hpp"
 
 namespace {
 

@@ -74,11 +74,15 @@ JOLV_C_API int JOLV_Svc(void* return_value);
 JOLV_C_API void JOLV_Version(void);
 """
 
+SE_SOURCE = """#include <jolv/jolv_se.h>
+int JOLV_Svc(void* return_value) { return 0; }
+"""
+
 PAGE = """# Fixture
 
 ### `JOLV-AH-fix`
 
-Library `libjolv_wkf`, function `JOLV_AH_fix`.
+Library `libjolv_wkf`, function `JOLV_AH_fix`, in `libjolv_wkf/src/jolv_ah_fix.cpp`.
 
 | argument | value | default | required | what it changes | falls back to |
 |---|---|---|---|---|---|
@@ -88,7 +92,7 @@ Library `libjolv_wkf`, function `JOLV_AH_fix`.
 
 ### `JOLV-AH-other`
 
-Library `libjolv_wkf`, function `JOLV_AH_other`.
+Library `libjolv_wkf`, function `JOLV_AH_other`, in `libjolv_wkf/src/jolv_ah_other.cpp`.
 
 | argument | value | default | required | what it changes | falls back to |
 |---|---|---|---|---|---|
@@ -96,7 +100,7 @@ Library `libjolv_wkf`, function `JOLV_AH_other`.
 
 ### `JOLV_Svc`
 
-Library `libjolv_se`, function `JOLV_Svc`.
+Library `libjolv_se`, function `JOLV_Svc`, in `server_exits/src/jolv_svc.cpp`.
 """
 
 
@@ -116,6 +120,7 @@ def fixture(root, **changes):
         "libjolv_wkf/src/jolv_ah_fix.cpp": HANDLER,
         "libjolv_wkf/src/jolv_ah_other.cpp": OTHER,
         "server_exits/include/jolv/jolv_se.h": SE_HEADER,
+        "server_exits/src/jolv_svc.cpp": SE_SOURCE,
         "demo/libuxhooks.ini": UX_INI,
         "demo/libsvhooks.ini": SV_INI,
     }
@@ -261,7 +266,7 @@ class CheckConfigReference(unittest.TestCase):
     def test_handler_no_row_binds_is_checked_in_the_section_naming_it(self):
         third = ('#include <jolv/jolv_fix.h>\nint JOLV_AH_third(WKF_action_message_t msg) {\n    HandlerArguments args;\n'
                  '    return read_each_argument(msg, &args, [](const char* name, const char*) { return strcmp(name, "level"); });\n}\n')
-        section = ("\n### `JOLV-AH-third`\n\nLibrary `libjolv_wkf`, function `JOLV_AH_third`.\n\n"
+        section = ("\n### `JOLV-AH-third`\n\nLibrary `libjolv_wkf`, function `JOLV_AH_third`, in `libjolv_wkf/src/jolv_ah_third.cpp`.\n\n"
                    "| argument | value | default | required | what it changes | falls back to |\n|---|---|---|---|---|---|\n"
                    "| `-%s=` | a word | | no | | |\n")
         cases = [
@@ -305,6 +310,20 @@ class CheckConfigReference(unittest.TestCase):
             ("a function other than the one the rows bind",
              {"docs/reference/page.md": replace("function `JOLV_AH_other`", "function `JOLV_AH_fix`")},
              "function `JOLV_AH_other`"),
+            ("a first line without its source",
+             {"docs/reference/page.md": replace(", in `libjolv_wkf/src/jolv_ah_other.cpp`.", ".")},
+             "names the source: \"Library `<library>`, function `JOLV_AH_other`, in `<path>`.\""),
+            ("a source that is no file",
+             {"docs/reference/page.md": replace("src/jolv_ah_other.cpp`", "src/jolv_ah_gone.cpp`")},
+             "source libjolv_wkf/src/jolv_ah_gone.cpp named for JOLV_AH_other is no file"),
+            ("a source that only declares the function",
+             {"docs/reference/page.md": replace("in `libjolv_wkf/src/jolv_ah_other.cpp`",
+                                                "in `libjolv_wkf/include/jolv/jolv_fix.h`")},
+             "function JOLV_AH_other is defined in none of `libjolv_wkf/include/jolv/jolv_fix.h`"),
+            ("a source that defines another function",
+             {"docs/reference/page.md": replace("in `libjolv_wkf/src/jolv_ah_other.cpp`",
+                                                "in `libjolv_wkf/src/jolv_ah_fix.cpp`")},
+             "function JOLV_AH_other is defined in none of `libjolv_wkf/src/jolv_ah_fix.cpp`"),
             ("a handler's section without its argument table",
              {"docs/reference/page.md": replace("| argument | value | default | required | what it changes | falls back to |\n|---|---|---|---|---|---|\n| `-mode=`", "| `-mode=`")},
              "has the table"),
@@ -323,6 +342,60 @@ class CheckConfigReference(unittest.TestCase):
             self.assertIn(line, out)
         self.assertNotIn("export  JOLV_Version", out)
 
+
+class CheckConfigFoldersAndDecisions(unittest.TestCase):
+    """The settings scan reads every folder of scripts/source-folders; decision ids are given once and cited ids
+    exist."""
+
+    @staticmethod
+    def did(number, tag="FX"):
+        """A decision id of the fixture (built here, so this file cites no id of the suite's own)."""
+        return "D-%s-%03d" % (tag, number)
+
+    def decisions(self):
+        return "# Fixture\n\n- **%s** One choice.\n- **%s** (issue 7) Another,\n  on two lines.\n" % (
+            self.did(1), self.did(2))
+
+    def check(self, changes, expect_ok, expect_text=None):
+        with tempfile.TemporaryDirectory() as root:
+            fixture(root, **changes)
+            rc, out = run(root)
+        self.assertEqual(rc == 0, expect_ok, out)
+        if expect_text:
+            self.assertIn(expect_text, out)
+
+    def test_a_setting_read_in_any_source_folder_must_be_documented(self):
+        reader = '#include <cstdlib>\nconst char* level() { return std::getenv("JOLV_FIX_LEVEL"); }\n'
+        for folder in ("named_counter/src", "job_item/src", "delete_backup/src", "standalone/qdk"):
+            with self.subTest(folder):
+                self.check({folder + "/reader.cpp": reader}, False,
+                           "environment variable JOLV_FIX_LEVEL is not in docs/configuration.md")
+                self.check({folder + "/reader.cpp": reader,
+                            "docs/configuration.md": "# Configuration\n\n`JOLV_FIX_LEVEL`: the level.\n"}, True)
+
+    def test_cited_decisions_exist_and_each_id_is_given_once(self):
+        cited = "// Decision %s: the name is taken with O_EXCL.\nint f();\n"
+        cases = [
+            ("ids given and cited", {"libjolv_wkf/src/cited.cpp": cited % self.did(2)}, True, None),
+            ("a cited id no entry gives", {"libjolv_wkf/src/cited.cpp": cited % self.did(3)}, False,
+             "libjolv_wkf/src/cited.cpp:1: decision %s is cited but no entry" % self.did(3)),
+            ("an id cited in a page",
+             {"docs/reference/page.md": lambda t: t + "\nSee decision %s.\n" % self.did(9)}, False,
+             "decision %s is cited" % self.did(9)),
+            ("an id given twice", {"docs/decisions/other.md": "# Other\n\n- **%s** A third.\n" % self.did(1)}, False,
+             "decision %s is given 2 times" % self.did(1)),
+        ]
+        for what, changes, ok, text in cases:
+            with self.subTest(what):
+                changes = dict(changes)
+                changes["docs/decisions/fixture.md"] = self.decisions()
+                self.check(changes, ok, text)
+
+    def test_next_id_follows_the_highest_of_its_tag(self):
+        with tempfile.TemporaryDirectory() as root:
+            fixture(root, **{"docs/decisions/fixture.md": self.decisions()})
+            self.assertEqual(run(root, "--next-id", "FX"), (0, self.did(3) + "\n"))
+            self.assertEqual(run(root, "--next-id", "NEW"), (0, self.did(1, "NEW") + "\n"))
 
 if __name__ == "__main__":
     unittest.main()

@@ -131,6 +131,7 @@ int JOLV_GetNamedRefForm(tag_t tagObj, const char* cNamedRef, tag_t* ptagForm, l
     return status;
 }
 
+// Decision D-TK-114: a failed copy of a value text fails the call.
 int JOLV_FRM_describe(tag_t form, char** formName, int* fieldCount, char*** fieldNames, char*** fieldNames2,
                       int** valueLengths, char*** values) {
     JOLV_FUNCTION_TRACE("JOLV_FRM_describe");

@@ -164,6 +164,7 @@ int JOLV_GetItemAndRevFromOccObj(tag_t child, const char* ruleName, tag_t* item,
     return status;
 }
 
+// Decision D-TK-117: 2002 when the type name cannot be copied, not 0 without type.
 int JOLV_GetItemFromOccObj(tag_t child, tag_t* item, char** type) {
     int status = 0;
     bool is_revision = false, is_item = false;
@@ -275,6 +276,7 @@ int JOLV_IsViewOfType(tag_t viewOrBvr, const char* viewTypeName, bool* verdict) 
     return status;
 }
 
+// Decision D-TK-116: the item's lock is given back and a half-made view removed on every path.
 int createBVR(tag_t tItem, tag_t tItemRev, const char* szViewType, tag_t* p_tBVR, tag_t* p_tBV) {
     JOLV_FUNCTION_TRACE("createBVR");
     if (*p_tBVR != 0) return 0;

@@ -50,6 +50,7 @@ int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bo
     return 0;
 }
 
+// Decision D-TK-069: 2002 when the pattern cannot be allocated, never 0 without a match.
 int EscapeInString(const char* text, const char* characters, char** result, char escape) {
     if (text == nullptr || characters == nullptr) return 0;
     size_t length = std::strlen(text);

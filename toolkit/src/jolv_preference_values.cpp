@@ -59,6 +59,7 @@ bool is_switched_off(const char* value) {
 
 extern "C" {
 
+// Decision D-TK-110: a failed copy of a value fails the call, no null text inside the count.
 int JOLV_GetPreferenceArray(const char* name, int* count, char*** values, int /*scope*/) {
     *count = 0;
     *values = nullptr;

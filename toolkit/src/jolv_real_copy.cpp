@@ -61,6 +61,7 @@ public:
         jolv::HpaBlock<char> tmp;
         getTmpDir(tmp.out());
         if (!tmp.get()) return false;  // no memory for the directory's name
+        // Decision D-TK-112: no private folder without the temporary directory's name (never "/tmp" instead).
         path_ = jolv::make_temporary_folder(std::string(tmp.get()) + "/jolv_copy_");
         return !path_.empty();
     }
@@ -172,6 +173,7 @@ int copy_reference(tag_t copy, int index, tag_t type, const char* type_name, con
 
 extern "C" {
 
+// Decision D-TK-113: a temporary path that would not fit is refused, never cut outside its folder.
 int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* ptagNewDS) {
     JOLV_FUNCTION_TRACE("JOLV_RealCopyDataset");
     *ptagNewDS = NULLTAG;

@@ -88,6 +88,7 @@ int JOLV_ask_status(tag_t object, int* count, JOLV_ReleaseStatusInfo** records) 
     return 0;
 }
 
+// Decision D-TK-111: a name that cannot be copied fails the call.
 int JOLV_ask_status_names(tag_t object, int* count, char*** names) {
     int status = 0;
     tag_t* statuses = nullptr;

@@ -78,6 +78,7 @@ inline bool sync_file_at(const std::string& path) {
 
 // Syncs a folder, so that the names created or renamed in it survive a power cut. A file system that
 // cannot sync a folder (EINVAL) keeps its names by other means: that is no failure.
+// Decision D-BT-013: a failed sync is a failed write; EINVAL (no folder sync on that file system) is none.
 inline bool sync_folder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -109,6 +110,7 @@ inline bool rename_durably(const std::string& from, const std::string& to) {
 
 // One rename that refuses an existing name (renameat2 with RENAME_NOREPLACE): 0, or -1 with errno
 // (EEXIST when the name is taken; EINVAL or ENOSYS when the file system or the kernel cannot do it).
+// Decision D-BT-014: a published name is never replaced (RENAME_NOREPLACE).
 inline int rename_no_replace(const std::string& from, const std::string& to) {
     return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
 }
@@ -214,12 +216,14 @@ inline long prefixed_name_pid(const std::string& name, const std::string& prefix
 
 // How long a dead process's private entry stays untouched before it is removed (a process id may come
 // back; an hour also leaves time to look at what a crash left).
+// Decision D-BT-015: the sweep's rules: an hour untouched, at most every 10 minutes per folder.
 constexpr time_t kStaleEntryAge = 60 * 60;
 // A process looks at one folder for such entries at most this often: a server process runs for weeks and
 // writes many files into one folder.
 constexpr time_t kSweepInterval = 10 * 60;
 
 // Whether the process of that id is gone (only ESRCH says so: EPERM is another user's live process).
+// Decision D-BT-015: only ESRCH means gone; EPERM is another user's live process.
 inline bool process_is_gone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 // Removes what lies in the open folder dir (files, links and folders, no link followed, at most 8 levels),
@@ -260,6 +264,7 @@ inline void remove_stale_entry(int dir, const char* name, const struct stat& st)
 
 // Whether an entry is a dead process's own, old enough to go: a regular file or a folder (no link, device
 // or pipe) of this user, unchanged for kStaleEntryAge, of a process of this host that is gone.
+// Decision D-BT-015: only this host's dead processes' own regular files or folders, never a link.
 inline bool is_stale_entry(const struct stat& st, long pid, time_t now) {
     if (pid <= 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) || st.st_uid != ::geteuid()) return false;
     if (now - st.st_mtime < kStaleEntryAge) return false;

@@ -63,6 +63,7 @@ inline int first_precision(const char* format) {
 // The text for the format's first conversion, a "%s": a precision counts bytes, as printf counts them, but
 // never ends inside a UTF-8 character, so the text is cut to it by cut_text and printf has nothing left
 // to cut.
+// Decision D-UE-024: a precision counts bytes but never ends inside a character.
 inline std::string text_for_precision(const char* format, const std::string& text) {
     const int precision = first_precision(format);
     return precision < 0 ? text : cut_text(text, static_cast<size_t>(precision));

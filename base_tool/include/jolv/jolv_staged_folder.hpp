@@ -138,6 +138,7 @@ public:
             errno = ENOENT;
             return false;
         }
+        // Decision D-BT-010: each file of the folder is made exclusively (O_EXCL, O_NOFOLLOW).
         const std::string staged = private_.path() + "/" + name;
         const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) return false;

@@ -16,6 +16,7 @@ namespace jolv {
 // ends before that character, so it never splits one. Bytes that form no UTF-8 character (a stray
 // continuation byte, Latin-1 text) are cut as they stand. Every cut of a text to a length in bytes
 // (names, descriptions, ids, file names, values) ends here.
+// Decision D-ROB-002: a cut never ends inside a UTF-8 character.
 inline size_t cut_length(const char* text, size_t length, size_t limit) {
     if (!text || length <= limit) return text ? length : 0;
     auto continuation = [text](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
@@ -53,6 +54,7 @@ inline size_t copy_bounded(char* out, size_t size, const char* in) {
 // and one that ended with a line end keeps it (the cut makes room for it), so that a cut line is still a
 // line of its own. The text is formatted a second time only when it is longer than the limit; a format
 // the C library refuses gives the empty text.
+// Decision D-BT-005: cut at the last whole character, the line end kept.
 inline std::string format_cut(size_t limit, const char* format, va_list args) {
     if (!format) return std::string();
     std::vector<char> buffer(limit + 1);

@@ -162,6 +162,7 @@ inline bool WholeFile::close_reporting(const std::string& path) {
 // Takes a private name beside final_path: make(name) creates the file or folder exclusively (O_EXCL, a
 // mkdir) and answers false with errno EEXIST when the name is taken, which moves on to a new name (at
 // most 100 tries). The name made, or "" with errno when none could be made.
+// Decision D-BT-015: a taken name moves on to the next, at most 100 tries; the name carries pid and host.
 template <class Make>
 std::string take_private_name(const std::string& final_path, Make make) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -322,6 +323,7 @@ public:
             private_ = target_;
         } else {
             sweep_private_names(folder_of(target_));
+            // Decision D-BT-010: a private name of its own (O_EXCL, O_NOFOLLOW), never an existing file or a link.
             std::string taken = take_private_name(target_, [&opened, mode](const std::string& name) {
                 opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
                 return opened >= 0;

@@ -160,6 +160,7 @@ int ParseConfigInput(const char* argName, int* kind, char** input, bool* referen
     return 1;
 }
 
+// Decision D-WKF-008: a failed split or copy is the call's status.
 int AddConfigEntry(const char* argName, const char* argValue, int* entryCount, int* kind, char** input,
                    bool* referenceFlag, int* outputCount, char*** outputList) {
     std::string value = argValue ? argValue : "";

@@ -195,6 +195,7 @@ SourceValue value_of_source(const Store& s, int k) {
 
 }  // namespace
 
+// Decision D-WKF-004: the application bypass is put back on every path.
 int StoreSignoffs(tag_t revision, tag_t tDestObj, int fieldCount, char** fieldNames, int iSourceCount,
                   char** OutputValues, tag_t* RefObjs, date_s* SourceDateList, bool lDelete, bool lOverwrite,
                   bool lDeleteJustLastSet, bool referenceFlag, int* iWrittenIndex, int* currentSource) {
@@ -271,6 +272,7 @@ int EmptyArrayAttribute(tag_t tDestObj, const char* field, int valueType) {
     return status;
 }
 
+// Decision D-WKF-006: a name that does not fit its room is no preference, never a cut one.
 int ask_handler_pref(const char* itemType, const char* field, char** resultField) {
     JOLV_FUNCTION_TRACE("ask_handler_pref");
     int status = 0;

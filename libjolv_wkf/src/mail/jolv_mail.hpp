@@ -27,6 +27,7 @@ void JOLV_free_recipient_lists(RecipientList* addresses, RecipientTagList* tags)
 // Appends the address and its tag unless the list holds the address already (any letter
 // case) or there is no address; 0, or HPA_ERR_NO_MEMORY (both lists as they were) when the
 // address cannot be copied or a list cannot grow.
+// Decision D-WKF-053: 2002 when the list cannot grow: a failure is not reported as success.
 int JOLV_add_to_list(RecipientList* addresses, RecipientTagList* tags, const char* address, tag_t tag);
 
 // Platform status codes of the mail program.

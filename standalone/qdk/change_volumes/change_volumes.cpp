@@ -352,6 +352,7 @@ void list_access(int count, const tag_t* volumes, const std::string& output, Rep
 
 // A piece that filled the buffer up to the end of its line leaves the line feed in the file; it is taken
 // with the piece, so that a line of exactly 255 characters is no line and an empty one.
+// Decision D-QDK-021: a line of exactly 255 characters is one line, not one and an empty one.
 void take_line_end(const char* piece, FILE* in) {
     size_t n = std::strlen(piece);
     if (n + 1 < static_cast<size_t>(kLineBuffer) || piece[n - 1] == '\n') return;

@@ -86,6 +86,7 @@ int export_structure(tag_t session, tag_t mode, const char* itemId, const char* 
 
 }  // namespace
 
+// Decision D-WKF-142: the window and the export session are given back on every path.
 int JOLV_FCT_ExportView(const char* itemId, const char* revId, const char* transferMode, const char* revRule,
                         const char* viewType, const char* filePath) {
     JOLV_FUNCTION_TRACE("JOLV_FCT_ExportView");

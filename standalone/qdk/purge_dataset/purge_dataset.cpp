@@ -185,6 +185,7 @@ PurgeEnd purge_from_input(ResultLog& log, const char* input_file, int keep_limit
 
 }  // namespace
 
+// Decision D-QDK-009: each line read whole; a longer one is refused, never cut.
 void read_input_line(FILE* input, InputLine* line) {
     *line = InputLine{};
     size_t nul = std::string::npos;  // where the first NUL stands: a C text ends there

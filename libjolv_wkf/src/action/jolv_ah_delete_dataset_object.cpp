@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "jolv_ah_delete_object.hpp"
+#include "jolv_delete_object.hpp"
 #include "jolv_ah_handler_args.hpp"
 
 #undef JOLV_FILE

@@ -1,6 +1,6 @@
 // The deletion of one object for good: what still refers to it (task attachments, relations, folder
 // entries) is cleared away first, and the object is deleted when only revision anchors are left.
-#include "jolv_ah_delete_object.hpp"
+#include "jolv_delete_object.hpp"
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_log.h>
@@ -301,6 +301,7 @@ int delete_unreferenced(tag_t object, bool isDataset, tag_t primary) {
 
 }  // namespace
 
+// Decision D-WKF-107: an object leaves its tasks only when it is really deleted.
 int delete_object(tag_t object, bool isDataset, tag_t primary) {
     JOLV_FUNCTION_TRACE("delete_object");
     int status = delete_unreferenced(object, isDataset, primary);

@@ -113,6 +113,7 @@ struct TargetCheck {
         if (args.lOutputToFile) {
             file.put(message);
         } else {
+            // Decision D-WKF-150: the message is an argument of "%s", never the format.
             OutputError(false, kFieldMessage, DGN_severity_warning, nullptr, "%s", message.c_str());
         }
     }
