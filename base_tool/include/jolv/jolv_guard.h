@@ -22,6 +22,20 @@
 // available", any other exception as "ERROR: <function>: exception: <its text>". scripts/check-config
 // fails for an exported function written without the guard.
 #pragma once
+
+#ifndef __cplusplus
+// C throws nothing: a C source writes its exports the same way, and the guard is empty.
+#define JOLV_GUARD
+#define JOLV_GUARD_STATUS
+#define JOLV_GUARD_RULE
+#define JOLV_GUARD_VALUE(value)
+#define JOLV_GUARD_VOID
+#define JOLV_GUARD_LOGGED_VALUE(value)
+#define JOLV_GUARD_LOGGED_VOID
+#define JOLV_GUARD_SILENT
+#define JOLV_GUARD_SILENT_VALUE(value)
+#else
+
 #include <jolv/jolv_log.h>
 
 #include <cstdio>
@@ -138,3 +152,5 @@ inline void failed_logged(const char* door) noexcept { log_failure(door); }
     catch (...) {                      \
         return value;                  \
     }
+
+#endif  // __cplusplus
