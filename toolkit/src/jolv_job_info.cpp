@@ -3,6 +3,7 @@
 #include "hpa_block.hpp"
 #include "unit_handler_utils.hpp"
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_utils.h>
 #include <jolv/jolv_log.h>
 
@@ -121,7 +122,7 @@ int ask_identifier(tag_t user, char* sUserName) {
 extern "C" {
 
 // Decision D-TK-115: a failing query of the logged-in user is the status, never 0 without a user.
-int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOffDate, tag_t* p_user_tag) {
+int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOffDate, tag_t* p_user_tag) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_getJobInfo");
     *p_dSignOffDate = KDB_null_date();
     sUserName[0] = '\0';
@@ -143,6 +144,6 @@ int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOf
     }
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"
