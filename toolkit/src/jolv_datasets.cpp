@@ -1,6 +1,6 @@
 // Datasets and named references: creation, attaching files, relations and
 // the object behind a named reference.
-#include "bounded_copy.hpp"
+#include <jolv/jolv_text.h>
 #include "hpa_block.hpp"
 #include "unit_dataset_utils.hpp"
 
@@ -34,7 +34,7 @@ int push_error(int code, const char* text) {
 // The dataset format: the given one cut at its size, else the tool's first output format.
 int dataset_format(tag_t tool, const char* datasettype, const char* given, char format[DSK_FORMAT_SIZE + 1]) {
     if (given) {
-        jolv::copy_into(format, DSK_FORMAT_SIZE + 1, given);
+        jolv::copy_bounded(format, DSK_FORMAT_SIZE + 1, given);
         return 0;
     }
     int rc = 0, count = 0;
@@ -42,7 +42,7 @@ int dataset_format(tag_t tool, const char* datasettype, const char* given, char 
     JOLV_TRACED_CALL(rc, DSK_ask_tool_output_formats(tool, &count, formats.out()));
     if (rc) return kToolNotAsked;
     if (count < 1) return push_error(kNoFormat, datasettype);
-    jolv::copy_into(format, DSK_FORMAT_SIZE + 1, formats[0]);
+    jolv::copy_bounded(format, DSK_FORMAT_SIZE + 1, formats[0]);
     return 0;
 }
 

@@ -110,7 +110,7 @@ bool hand_out_name(const std::string& name, char* output) {
         return false;
     }
     JOLV_TRACE("before strcpy filename");
-    jolv::copy_cut(output, name.c_str(), kMaxFileName);
+    jolv::copy_bounded(output, kMaxFileName + 1, name.c_str());
     JOLV_TRACE("fileName:<%s>\n", output);
     return true;
 }

@@ -1,5 +1,5 @@
 // Copies of datasets whose file references get file objects of their own.
-#include "bounded_copy.hpp"
+#include <jolv/jolv_text.h>
 #include "hpa_block.hpp"
 #include "unit_itool.hpp"
 

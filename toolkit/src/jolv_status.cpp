@@ -25,7 +25,7 @@ int read_status_record(tag_t statusObject, JOLV_ReleaseStatusInfo* record) {
     int status = 0;
     char* name = nullptr;
     JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_string(statusObject, "name", &name));
-    jolv::copy_cut(record->name, name, kStatusNameMax);
+    jolv::copy_bounded(record->name, kStatusNameMax + 1, name);
     HPA_free(name);
     JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_date(statusObject, "date_released", &record->released));
     return status;
@@ -54,7 +54,7 @@ int JOLV_ask_latest_status(tag_t object, char* name) {
     if (count > 0) {
         char* latest = nullptr;
         JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[count - 1], "name", &latest));
-        if (status == 0) jolv::copy_cut(name, latest, kStatusNameMax);
+        if (status == 0) jolv::copy_bounded(name, kStatusNameMax + 1, latest);
         HPA_free(latest);
     }
     HPA_free(statuses);
