@@ -7,6 +7,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -282,19 +283,21 @@ void post_action(tag_t property, const char* state) {
     continue_job(state, c, o, j);
 }
 
-bool is(const char* action, const char* word) { return strcasecmp(action, word) == 0; }
-
 }  // namespace
 
 int ProcessJobDirectly(tag_t tJob, tag_t /*tRootTask*/, tag_t tGivenTask, const char* action, const char* szComment) {
     int status = 0;
     bool flag = false;
-    if (action && is(action, "delete")) {
+    if (action && jolv::iequals(action, "delete")) {
         JOLV_TRACED_CALL(status, JOLV_delete_job(tJob));
-    } else if (action && (is(action, "complete") || is(action, "comment"))) {
-        JOLV_TRACED_CALL(status, JOLV_complete_task(tJob, tGivenTask, "any", szComment, is(action, "comment"), &flag));
+    } else if (action && (jolv::iequals(action, "complete") || jolv::iequals(action, "comment"))) {
+        JOLV_TRACED_CALL(status,
+                         JOLV_complete_task(tJob, tGivenTask, "any", szComment, jolv::iequals(action, "comment"), &flag));
     } else {
-        const int decision = !action ? 0 : is(action, "approve") ? 89 : is(action, "reject") ? 78 : 0;
+        const int decision = !action                             ? 0
+                             : jolv::iequals(action, "approve") ? 89
+                             : jolv::iequals(action, "reject")  ? 78
+                                                                : 0;
         JOLV_TRACED_CALL(status, JOLV_set_decision(tJob, tGivenTask, "any", decision, szComment, &flag));
     }
     return status;

@@ -10,6 +10,7 @@
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -33,7 +34,6 @@ constexpr const char* kPrefixMark = "PREFIX:";
 
 const char* or_null(const char* text) { return text ? text : "NULL"; }
 bool is_set(const char* text) { return text && *text; }
-bool same_name(const char* name, const char* generic) { return name && generic && strcasecmp(name, generic) == 0; }
 
 // The names of the generic arguments; a null name switches its argument off.
 struct GenericNames {
@@ -164,17 +164,17 @@ int CheckForInternalArgs(const char* name, const char* value, const GenericNames
                          bool* internal) {
     *internal = true;
     // arguments: caller (args_from_type unless the caller names another)
-    if (same_name(name, names.obj_type)) {
+    if (jolv::iequals(name, names.obj_type)) {
         if (is_set(value)) request->from_obj_type = value;
         return 0;
     }
     // arguments: caller (args_from_att unless the caller names another)
-    if (same_name(name, names.obj_att)) {
+    if (jolv::iequals(name, names.obj_att)) {
         if (is_set(value)) request->from_obj_att = attachment_kind(value, request->from_obj_att);
         return 0;
     }
     // arguments: caller (args_from_attrs unless the caller names another)
-    if (same_name(name, names.attrs)) return is_set(value) ? add_rule(value, request) : 0;
+    if (jolv::iequals(name, names.attrs)) return is_set(value) ? add_rule(value, request) : 0;
     *internal = false;
     return 0;
 }
@@ -202,7 +202,7 @@ private:
         JOLV_TRACE(trace, number, or_null(arg.name), or_null(arg.value));
         if (status != 0) return append_with(status, text);
         bool internal = false;
-        if (pref_counts && (same_name(arg.name, names_.pref) || same_name(arg.name, names_.pref_alias))) {
+        if (pref_counts && (jolv::iequals(arg.name, names_.pref) || jolv::iequals(arg.name, names_.pref_alias))) {
             internal = true;
             if (is_set(arg.value)) request_->from_pref = arg.value;
         } else {

@@ -7,6 +7,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_status.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -40,8 +41,6 @@ struct Settings {
     ReleaseJobInfo job;
 };
 
-bool named(const char* name, const char* wanted) { return vl_strcasecmp(name, wanted) == 0; }
-
 // The names the preference holds take the place of the relations gathered so far.
 int relations_from_preference(Settings& s, const char* preference) {
     int status = 0, count = 0;
@@ -57,9 +56,9 @@ int relations_from_preference(Settings& s, const char* preference) {
 }
 
 void job_name(ReleaseJobInfo& job, const char* value) {
-    if (named(value, "$JobPlusCounter")) {
+    if (jolv::iequals(value, "$JobPlusCounter")) {
         job.iJobNameMode = 1;
-    } else if (named(value, "$ObjectString")) {
+    } else if (jolv::iequals(value, "$ObjectString")) {
         job.iJobNameMode = 2;
     } else {
         job.iJobNameMode = 0;
@@ -68,31 +67,31 @@ void job_name(ReleaseJobInfo& job, const char* value) {
 }
 
 int store_argument(Settings& s, const char* name, const char* value) {
-    if (named(name, "status")) {
+    if (jolv::iequals(name, "status")) {
         if (value) {
             s.status = value;
             s.statusGiven = true;
         }
-    } else if (named(name, "rev_status")) {
+    } else if (jolv::iequals(name, "rev_status")) {
         if (value) s.revStatus = value;
-    } else if (named(name, "relation")) {
+    } else if (jolv::iequals(name, "relation")) {
         if (value) s.relations.push_back(value);
-    } else if (named(name, "relations_from_pref") || named(name, "relation_from_pref")) {
+    } else if (jolv::iequals(name, "relations_from_pref") || jolv::iequals(name, "relation_from_pref")) {
         if (value) return relations_from_preference(s, value);
-    } else if (named(name, "latest")) {
+    } else if (jolv::iequals(name, "latest")) {
         s.latest = true;
-    } else if (named(name, "proc_name")) {
+    } else if (jolv::iequals(name, "proc_name")) {
         s.job.lStartProcess = true;
         if (value) s.job.szProcName = value;
-    } else if (named(name, "subprocess")) {
+    } else if (jolv::iequals(name, "subprocess")) {
         s.job.lSubProcess = true;
-    } else if (named(name, "job_name")) {
+    } else if (jolv::iequals(name, "job_name")) {
         if (value) job_name(s.job, value);
-    } else if (named(name, "job_desc")) {
+    } else if (jolv::iequals(name, "job_desc")) {
         if (value) s.job.szNewJobDesc = value;
-    } else if (named(name, "parallelrevs")) {
+    } else if (jolv::iequals(name, "parallelrevs")) {
         s.parallelRevs = true;
-    } else if (named(name, "single_process")) {
+    } else if (jolv::iequals(name, "single_process")) {
         s.job.lSingleProcess = true;
     } else {
         JOLV_ERROR("Invalid argument to handler \"%s\": \"%s\"\n", kHandlerName, name);
@@ -181,8 +180,8 @@ int read_status_words(const Settings& s, StatusWords* w) {
     w->any = w->none = w->words.empty();
     for (size_t i = 0; i < w->words.size(); ++i) {
         const char* word = w->words[i].c_str();
-        if (named(word, "any") || named(word, "any_and_none")) w->any = true;
-        if (named(word, "none") || named(word, "any_and_none")) w->none = true;
+        if (jolv::iequals(word, "any") || jolv::iequals(word, "any_and_none")) w->any = true;
+        if (jolv::iequals(word, "none") || jolv::iequals(word, "any_and_none")) w->none = true;
         JOLV_TRACE("ValidStatusList[%d]=%s\n", static_cast<int>(i), word);
     }
     return status;

@@ -79,8 +79,6 @@ struct Attachment {
     char rev_id[ART_id_size + 1] = "";
 };
 
-bool is(const std::string& text, const char* word) { return strcasecmp(text.c_str(), word) == 0; }
-
 // A text taken from the object names one file in the directory: separators and colons become "_".
 std::string kept_in_directory(std::string text) {
     for (char& c : text)
@@ -102,7 +100,7 @@ void set_postfix(Settings& s, const std::string& value) {
 int store_argument(Settings& s, const std::string& name, const char* given) {
     if (!given) return 0;
     const std::string value = given;
-    if (is(name, "context")) {
+    if (jolv::iequals(name, "context")) {
         if (value.empty()) {
             JOLV_TRACE("Invalid argument to handler \"%s\": \"%s\"\n", kHandlerName, name.c_str());
             JOLV_TRACE("Usage:\t%s\n", kUsage);
@@ -111,27 +109,27 @@ int store_argument(Settings& s, const std::string& name, const char* given) {
         }
         s.context = value;
         s.has_context = true;
-    } else if (is(name, "attach")) {
-        if (is(value, "target")) s.attachment_type = WKF_target_attachment;
-        else if (is(value, "reference")) s.attachment_type = WKF_reference_attachment;
-    } else if (is(name, "path")) {
+    } else if (jolv::iequals(name, "attach")) {
+        if (jolv::iequals(value, "target")) s.attachment_type = WKF_target_attachment;
+        else if (jolv::iequals(value, "reference")) s.attachment_type = WKF_reference_attachment;
+    } else if (jolv::iequals(name, "path")) {
         if (value.empty()) JOLV_TRACE("Empty path given, using ROMB_TMP\n");
         s.directory = value;
-    } else if (is(name, "obj_class") || is(name, "obj_type")) {
+    } else if (jolv::iequals(name, "obj_class") || jolv::iequals(name, "obj_type")) {
         if (value.empty()) JOLV_TRACE("Empty object class given, using %s\n", kDefaultType);
         s.type = value;
-    } else if (is(name, "view_type") || is(name, "rev_rule")) {
-        (is(name, "view_type") ? s.view_type : s.rev_rule) = value;
+    } else if (jolv::iequals(name, "view_type") || jolv::iequals(name, "rev_rule")) {
+        (jolv::iequals(name, "view_type") ? s.view_type : s.rev_rule) = value;
         s.bom_export = true;
-    } else if (is(name, "prefix")) {
+    } else if (jolv::iequals(name, "prefix")) {
         s.prefix = value;
-    } else if (is(name, "postfix")) {
+    } else if (jolv::iequals(name, "postfix")) {
         set_postfix(s, value);
-    } else if (is(name, "date_format")) {
+    } else if (jolv::iequals(name, "date_format")) {
         s.date_format = jolv::fitting_format(value, "", "-date_format");  // refused: the standard format
-    } else if (is(name, "ext")) {
+    } else if (jolv::iequals(name, "ext")) {
         s.ext = value;
-    } else if (is(name, "use_attr")) {
+    } else if (jolv::iequals(name, "use_attr")) {
         s.use_attr = value;
     }
     return 0;
@@ -216,8 +214,8 @@ int display_name(const Settings& s, tag_t object, std::string* name) {
 
 // "<directory>/<prefix><name part><postfix><date>.<ext>"; longer than 260 characters is refused with 1.
 int file_path(const Settings& s, const Attachment& a, const std::string& date, std::string* path) {
-    const bool by_id_and_rev = s.use_attr.empty() || is(s.use_attr, "$ITEMID_REV");
-    const bool by_id = is(s.use_attr, kItemIdKeyword);
+    const bool by_id_and_rev = s.use_attr.empty() || jolv::iequals(s.use_attr, "$ITEMID_REV");
+    const bool by_id = jolv::iequals(s.use_attr, kItemIdKeyword);
     std::string name;
     int status = 0;
     if (a.is_revision && by_id_and_rev)

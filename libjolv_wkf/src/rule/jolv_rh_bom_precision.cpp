@@ -11,6 +11,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
 #include <jolv/jolv_whole_file.hpp>
@@ -47,7 +48,6 @@ constexpr const char* kDefaultRule = "Latest Working";
 constexpr const char* kMissingChildRow = "\tERROR : No configured revision found";
 constexpr size_t kColumnWidth = 25;
 
-bool same_word(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 bool non_empty(const char* value) { return value && *value; }
 
 // The text left-aligned in a column of 25 characters; a longer text is kept whole.
@@ -64,29 +64,30 @@ struct Settings {
 };
 
 int read_argument(const char* name, const char* value, Settings* s) {
-    if (same_word(name, "set_task_result")) {
+    if (jolv::iequals(name, "set_task_result")) {
         if (non_empty(value)) {
             s->conditionTask = value;
             JOLV_TRACE("set_task_result = %s\n", value);
         }
-    } else if (same_word(name, "stop")) {
-        if (same_word(value, "n")) s->stop = false;
-    } else if (same_word(name, "maxdepth")) {
+    } else if (jolv::iequals(name, "stop")) {
+        if (jolv::iequals(value, "n")) s->stop = false;
+    } else if (jolv::iequals(name, "maxdepth")) {
         if (non_empty(value)) s->maxDepth = ParseBomDepth(value);
-    } else if (same_word(name, "view_type") || same_word(name, "ViewType")) {
+    } else if (jolv::iequals(name, "view_type") || jolv::iequals(name, "ViewType")) {
         if (non_empty(value)) s->viewType = value;
-    } else if (same_word(name, "check")) {
+    } else if (jolv::iequals(name, "check")) {
         if (non_empty(value)) {
             s->checkSet = true;
-            if (same_word(value, "imprecise") || same_word(value, "precise")) s->checkPrecision = BomPrecisionOfWord(value);
-            else if (same_word(value, "both")) s->checkPrecision = kEitherPrecision;
+            if (jolv::iequals(value, "imprecise") || jolv::iequals(value, "precise"))
+                s->checkPrecision = BomPrecisionOfWord(value);
+            else if (jolv::iequals(value, "both")) s->checkPrecision = kEitherPrecision;
         }
     } else if (strncasecmp(name, "config", 6) == 0) {
         if (non_empty(value)) s->configPreference = value;
-    } else if (same_word(name, "rule")) {
+    } else if (jolv::iequals(name, "rule")) {
         if (non_empty(value)) s->ruleName = value;
-    } else if (same_word(name, "output")) {
-        if (same_word(value, "error")) s->toDataset = false;
+    } else if (jolv::iequals(name, "output")) {
+        if (jolv::iequals(value, "error")) s->toDataset = false;
     }
     return 0;
 }

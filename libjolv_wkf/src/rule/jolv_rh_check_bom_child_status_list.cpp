@@ -66,8 +66,6 @@ constexpr int kUnknownStatus = 39014;
 constexpr int kCannotOpen = 1071, kCannotDelete = 1077;
 constexpr size_t kShortLimit = 128, kListLimit = 1024, kTaskLimit = 240;
 
-bool same_word(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
-
 bool is_valid(int result) { return result >= JOLV_COMP_CHECK_valid_status; }
 
 const char* message_of(int result) {
@@ -85,7 +83,7 @@ const char* message_of(int result) {
 // An entry of the status list names the status (any letter case), or is $ANY.
 bool status_listed(int count, char** statuses, const char* name) {
     for (int i = 0; i < count; ++i)
-        if (same_word(statuses[i], kAny) || same_word(statuses[i], name)) return true;
+        if (jolv::iequals(statuses[i], kAny) || jolv::iequals(statuses[i], name)) return true;
     return false;
 }
 
@@ -119,7 +117,7 @@ bool type_checked(const BomChildCheck& check, const char* type) {
     if (check.typeCount == 0) return true;
     for (int i = 0; i < check.typeCount; ++i) {
         JOLV_TRACE("Test %s vs. %s from valid type list\n", type, check.types[i]);
-        if (same_word(type, check.types[i])) return true;
+        if (jolv::iequals(type, check.types[i])) return true;
     }
     return false;
 }
@@ -205,9 +203,9 @@ struct Settings {
 // A yes/no value: on or off, false when it is neither.
 bool yes_no(const char* value, bool* on) {
     for (const char* yes : {"yes", "y", "true"})
-        if (same_word(value, yes)) return *on = true;
+        if (jolv::iequals(value, yes)) return *on = true;
     for (const char* no : {"no", "n", "false"})
-        if (same_word(value, no)) return !(*on = false);
+        if (jolv::iequals(value, no)) return !(*on = false);
     return false;
 }
 
@@ -222,31 +220,31 @@ int keep_argument(const char* name, const char* value, Settings* s) {
         return 0;
     };
     auto flag = [&](bool* into) { return within(value, kShortLimit) && yes_no(value, into) ? 0 : kInvalidValue; };
-    if (same_word(name, "rule") || same_word(name, "RevRule")) {
+    if (jolv::iequals(name, "rule") || jolv::iequals(name, "RevRule")) {
         s->rulegiven = true;
         return text(kShortLimit, &s->rule);
     }
-    if (same_word(name, "maxdepth")) {
+    if (jolv::iequals(name, "maxdepth")) {
         if (!within(value, kShortLimit) || std::atoi(value) < 0) return kInvalidValue;
         s->depth = std::atoi(value);
         return 0;
     }
-    if (same_word(name, "statelist")) return text(kListLimit, &s->stateList);
+    if (jolv::iequals(name, "statelist")) return text(kListLimit, &s->stateList);
     if (std::strcmp(name, "types_only") == 0) return text(kListLimit, &s->typesOnly);
-    if (same_word(name, "check_job")) return flag(&s->checkJob);
-    if (same_word(name, "stop")) return flag(&s->stop);
-    if (same_word(name, "view_under_rev")) return flag(&s->viewUnderRev);
-    if (same_word(name, "log")) {
+    if (jolv::iequals(name, "check_job")) return flag(&s->checkJob);
+    if (jolv::iequals(name, "stop")) return flag(&s->stop);
+    if (jolv::iequals(name, "view_under_rev")) return flag(&s->viewUnderRev);
+    if (jolv::iequals(name, "log")) {
         if (!within(value, kShortLimit)) return kInvalidValue;
         s->logAll = std::strcmp(value, "all") == 0;
         return 0;
     }
-    if (same_word(name, "set_task_result")) return text(kTaskLimit, &s->conditionTask);
-    if (same_word(name, "bomlineattr")) {
+    if (jolv::iequals(name, "set_task_result")) return text(kTaskLimit, &s->conditionTask);
+    if (jolv::iequals(name, "bomlineattr")) {
         if (!value || !*value || !std::strchr(value, ':')) return kInvalidValue;
         return increaseStrPtrArray(value, &s->conditions.count, &s->conditions.texts);
     }
-    if (same_word(name, "ViewType") || same_word(name, "view_type")) {
+    if (jolv::iequals(name, "ViewType") || jolv::iequals(name, "view_type")) {
         if (value && *value) s->viewType = value;
         return 0;
     }
@@ -263,7 +261,7 @@ int read_arguments(const RuleArguments& args, Settings* s) {
         if (status == 0) {
             const char* given = name ? name : "";
             JOLV_TRACE("Argument = [%s]\n", given);
-            if (!same_word(given, "ViewType") && !same_word(given, "view_type"))
+            if (!jolv::iequals(given, "ViewType") && !jolv::iequals(given, "view_type"))
                 JOLV_TRACE("Value = [%s]\n", substituted ? substituted : "(null)");
             status = keep_argument(given, substituted, s);
             if (status == kInvalidValue) DGN_store_error_s1(DGN_severity_error, kInvalidValue, given);
@@ -302,7 +300,7 @@ int check_status_types(const TextArray& statuses) {
     int status = 0;
     for (int i = 0; status == 0 && i < statuses.count; ++i) {
         const char* word = statuses.texts[i] ? statuses.texts[i] : "";
-        if (same_word(word, kAny) || same_word(word, kNone)) continue;
+        if (jolv::iequals(word, kAny) || jolv::iequals(word, kNone)) continue;
         tag_t type = NULLTAG;
         JOLV_TRACED_CALL(status, STU_find_status_type(word, &type));
         if (status == 0 && type == NULLTAG) {

@@ -40,8 +40,6 @@ constexpr const char* kLaterFailed = "%s: \nLater revision %s with not allowed s
 constexpr const char* kNoPrevious = "%s: \nTarget %s has no previous revisions.\n";
 constexpr const char* kNoLater = "%s: \nTarget %s has no newer revisions.\n";
 
-bool same_word(const char* value, const char* word) { return value && strcasecmp(value, word) == 0; }
-
 // One condition list as the splitter hands it out.
 struct Conditions {
     int count = 0;
@@ -82,7 +80,7 @@ int read_argument(const char* name, const char* value, Settings* s) {
     };
     for (const ListArgument& a : {ListArgument{"previous_status", &s->previous}, ListArgument{"current_status", &s->current},
                                   ListArgument{"next_status", &s->next}})
-        if (same_word(name, a.name)) return read_conditions(value, a.list);
+        if (jolv::iequals(name, a.name)) return read_conditions(value, a.list);
     struct Switch {
         const char* name;
         bool* flag;
@@ -92,16 +90,16 @@ int read_argument(const char* name, const char* value, Settings* s) {
                             Switch{"next_check", &s->nextAll, "all"}, Switch{"check_revs", &s->allRevs, "all"},
                             Switch{"stop", &s->stop, "Y"}, Switch{"previous_mandatory", &s->previousMandatory, nullptr},
                             Switch{"next_mandatory", &s->nextMandatory, nullptr}}) {
-        if (!same_word(name, w.name)) continue;
-        *w.flag = !w.word || same_word(value, w.word);
+        if (!jolv::iequals(name, w.name)) continue;
+        *w.flag = !w.word || jolv::iequals(value, w.word);
         return 0;
     }
-    if (same_word(name, "object_type")) {
+    if (jolv::iequals(name, "object_type")) {
         if (value && *value) s->objectType = value;
         return 0;
     }
-    if (same_word(name, "att_type")) {
-        s->attachmentType = same_word(value, "reference") ? WKF_reference_attachment : WKF_target_attachment;
+    if (jolv::iequals(name, "att_type")) {
+        s->attachmentType = jolv::iequals(value, "reference") ? WKF_reference_attachment : WKF_target_attachment;
         return 0;
     }
     int status = PrintCheckStatusUsage(name);

@@ -37,7 +37,6 @@ constexpr const char* kMessageHead = "\nJOLV-RH-publishItemOfRev";
 constexpr const char* kPrivilegeMessage = "\nYou don't have the privileges to publish the object\n";
 
 const char* yes_no(bool answer) { return answer ? "Yes" : "No"; }
-bool same_word(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
 // Stores a handler message (code 22115, severity error), cut at 1024 characters.
 void store_message(const std::string& tail) {
@@ -61,15 +60,15 @@ int read_argument(const char* text, PublishSettings* s) {
     if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
     if (status == 0) {
         JOLV_TRACE("Parameter: %s = %s\n", name ? name : "", value ? value : "NULL");
-        if (same_word(name, "site")) {
+        if (jolv::iequals(name, "site")) {
             JOLV_TRACE("Value = [%s]\n", substituted ? substituted : "NULL");
             if (substituted) {
                 s->siteName = substituted;
                 s->haveSite = true;
             }
-        } else if (same_word(name, "assembly_only")) {
+        } else if (jolv::iequals(name, "assembly_only")) {
             s->assembliesOnly = true;
-        } else if (same_word(name, "singlepart_only")) {
+        } else if (jolv::iequals(name, "singlepart_only")) {
             s->singlePartsOnly = true;
         } else {
             DGN_store_error(DGN_severity_error, kBadArguments);
