@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_error.h>
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
@@ -286,13 +287,8 @@ int publish_free_name(const std::string& copy, const std::string& folder, const 
 // The platform's text for a code it answered (the newest entry of that code on its error stack), else
 // "error <code>": the platform's export sets no errno.
 std::string platform_reason(int code) {
-    int status = 0, count = 0;
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    JOLV_TRACED_CALL(status, DGN_ask_errors(&count, &severities, &codes, &texts));
-    for (int i = status == 0 ? count - 1 : -1; i >= 0; --i)
-        if (codes[i] == code && texts[i]) return texts[i];
-    return "error " + std::to_string(code);
+    std::string text;
+    return jolv::newest_error_text(code, &text, jolv::ErrorQuery::traced) ? text : "error " + std::to_string(code);
 }
 
 // Exports the file whole into the folder under the first free name (*path): first into a private folder beside

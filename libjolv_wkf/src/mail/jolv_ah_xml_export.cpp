@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_dates.h>
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_helpers.h>
@@ -264,13 +265,8 @@ int refused_in_temporary_directory(const Settings& s, const std::string& path) {
 
 // The reason the platform gave with its newest error of the code (why the file could not be written).
 std::string platform_reason(int code) {
-    int status = 0, count = 0;
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    JOLV_TRACED_CALL(status, DGN_ask_errors(&count, &severities, &codes, &texts));
-    for (int i = status == 0 ? count - 1 : -1; i >= 0; --i)
-        if (codes[i] == code && texts[i]) return texts[i];
-    return "error " + std::to_string(code);
+    std::string text;
+    return jolv::newest_error_text(code, &text, jolv::ErrorQuery::traced) ? text : "error " + std::to_string(code);
 }
 
 // The export answered that it could not write its file: the line of a file not written names the file

@@ -3,6 +3,7 @@
 #include <jolv/jolv_rh_multi_check.h>
 
 #include <jolv/jolv_attachments.h>
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
@@ -178,28 +179,28 @@ int AddToStringList(const char* text, StringList* list, bool* added, bool duplic
 }
 
 int GetErrorCount(int* count) {
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    *count = 0;
-    return DGN_ask_errors(count, &severities, &codes, &texts);
+    std::vector<jolv::ErrorStackEntry> entries;
+    const int status = jolv::read_error_stack(&entries);
+    *count = static_cast<int>(entries.size());
+    return status;
 }
 
 int CopyErrorsIntoList(StringList* list, int leave) {
-    int count = 0;
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    int status = DGN_ask_errors(&count, &severities, &codes, &texts);
+    std::vector<jolv::ErrorStackEntry> entries;
+    const int status = jolv::read_error_stack(&entries);
     if (status != 0) return status;
+    const int count = static_cast<int>(entries.size());
     std::vector<std::string> lines;
     for (int i = count - 1; i >= leave && i >= 0; --i) {
-        JOLV_TRACE("Processing error %d of %d: severity=%d, error=%d\n", i + 1, count, severities[i], codes[i]);
-        const char* label = severities[i] == 1 ? "Info" : severities[i] == 2 ? "Warning" : severities[i] == 3 ? "Error" : nullptr;
+        const jolv::ErrorStackEntry& e = entries[static_cast<size_t>(i)];
+        JOLV_TRACE("Processing error %d of %d: severity=%d, error=%d\n", i + 1, count, e.severity, e.code);
+        const char* label = e.severity == 1 ? "Info" : e.severity == 2 ? "Warning" : e.severity == 3 ? "Error" : nullptr;
         if (!label) continue;
         char buffer[kLineMax + 1];
-        if (texts[i] && *texts[i])
-            std::snprintf(buffer, sizeof buffer, "\t%s: %s (%d)", label, texts[i], codes[i]);
+        if (!e.text.empty())
+            std::snprintf(buffer, sizeof buffer, "\t%s: %s (%d)", label, e.text.c_str(), e.code);
         else
-            std::snprintf(buffer, sizeof buffer, "\t%s: %d", label, codes[i]);
+            std::snprintf(buffer, sizeof buffer, "\t%s: %d", label, e.code);
         lines.push_back(buffer);
     }
     for (const std::string& l : lines) AddToStringList(l.c_str(), list, nullptr, true, false);

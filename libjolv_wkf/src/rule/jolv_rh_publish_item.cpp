@@ -4,6 +4,7 @@
 #include <jolv/jolv_rh_erp_publish.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -96,23 +97,21 @@ int read_arguments(WKF_rule_message_t msg, RuleArguments* args, PublishSettings*
 
 // The number of entries on the error stack now (0 when it cannot be asked).
 int error_count() {
-    int count = 0;
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    if (DGN_ask_errors(&count, &severities, &codes, &texts) != 0) return 0;
-    return count;
+    std::vector<jolv::ErrorStackEntry> entries;
+    jolv::read_error_stack(&entries);
+    return static_cast<int>(entries.size());
 }
 
 // Traces the entries from index `from` on; the code of the first one of severity 4 or less, 0 when none.
 int trace_errors_from(int from) {
-    int count = 0, first = 0;
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    if (DGN_ask_errors(&count, &severities, &codes, &texts) != 0) return 0;
-    for (int i = from; i < count; ++i) {
-        JOLV_TRACE("error stack: severity %d, code %d, text %s\n", severities[i], codes[i],
-                   texts[i] ? texts[i] : "null");
-        if (first == 0 && severities[i] <= 4) first = codes[i];
+    int first = 0;
+    std::vector<jolv::ErrorStackEntry> entries;
+    jolv::read_error_stack(&entries);
+    for (size_t i = from > 0 ? static_cast<size_t>(from) : 0; i < entries.size(); ++i) {
+        const jolv::ErrorStackEntry& e = entries[i];
+        JOLV_TRACE("error stack: severity %d, code %d, text %s\n", e.severity, e.code,
+                   e.has_text ? e.text.c_str() : "null");
+        if (first == 0 && e.severity <= 4) first = e.code;
     }
     return first;
 }
