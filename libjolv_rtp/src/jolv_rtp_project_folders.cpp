@@ -4,6 +4,7 @@
 // once per process (at every call while the local preference cache is disabled).
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_item.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
 #include <jolv/jolv_preferences.h>
@@ -51,14 +52,9 @@ struct Configuration {
 };
 Configuration g_config;
 
-void free_texts(char** texts, int count) {
-    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-    HPA_free(texts);
-}
-
 void drop_configuration() {
-    free_texts(g_config.names, g_config.rows);
-    free_texts(g_config.types, g_config.rows);
+    jolv::free_text_array(g_config.rows, g_config.names);
+    jolv::free_text_array(g_config.rows, g_config.types);
     HPA_free(g_config.matcher);
     g_config = Configuration{};
 }
@@ -94,7 +90,7 @@ int fill_rows(int count, char** values) {
                 g_config.names[g_config.rows] = g_config.types[g_config.rows] = nullptr;
             }
         }
-        free_texts(words, n);
+        jolv::free_text_array(n, words);
     }
     return status;
 }
@@ -118,7 +114,7 @@ int load_configuration() {
             if (status == 0) status = fill_rows(count, values);
         }
     }
-    free_texts(values, count);
+    jolv::free_text_array(count, values);
     return status;
 }
 

@@ -3,6 +3,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filters.h>
 #include <jolv/jolv_forms.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
@@ -75,9 +76,6 @@ int source_matches(const std::string& section, tag_t sourceRevision, bool* match
 }
 
 void convert_section(const std::string& name) {
-    int status = 0;
-    int count = 0;
-    char** values = nullptr;
     // settings: JOLV_SetDefault_<type>_<action>
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name.c_str(), &count, &values));
     if (status == 0 && count > 0)

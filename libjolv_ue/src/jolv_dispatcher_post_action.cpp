@@ -5,6 +5,7 @@
 #include <jolv/jolv_ue_actions.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -44,7 +45,7 @@ struct StateConfig {
         HPA_free(provider);
         HPA_free(service);
         HPA_free(actionOnError);
-        jolv::ue::free_words(argCount, args);
+        jolv::free_text_array(argCount, args);
     }
 };
 
@@ -63,8 +64,8 @@ struct RequestData {
         for (char* t : {provider, service, state, type}) HPA_free(t);
         HPA_free(primaries);
         HPA_free(secondaries);
-        jolv::ue::free_words(argCount, names);
-        jolv::ue::free_words(argCount, values);
+        jolv::free_text_array(argCount, names);
+        jolv::free_text_array(argCount, values);
     }
 };
 

@@ -56,26 +56,14 @@ std::string Cut(const std::string& text, size_t n);
 int Refuse(int code);
 
 // An HPA text handed to the caller, released with the holder.
-struct HpaText {
-    char* text = nullptr;
-    ~HpaText() { HPA_free(text); }
-    HpaText() = default;
-    HpaText(const HpaText&) = delete;
-    HpaText& operator=(const HpaText&) = delete;
-    const char* c_str() const { return text ? text : ""; }
-};
-// An HPA list handed to the caller, released with the holder.
+using jolv::HpaText;
+// An HPA list handed to the caller and its length, released with the holder.
 template <class T>
 struct HpaList {
     int count = 0;
-    T* items = nullptr;
-    ~HpaList() { HPA_free(items); }
-    HpaList() = default;
-    HpaList(const HpaList&) = delete;
-    HpaList& operator=(const HpaList&) = delete;
+    HpaBlock<T> items;
     void clear() {
-        HPA_free(items);
-        items = nullptr;
+        items.reset();
         count = 0;
     }
 };

@@ -80,7 +80,8 @@ int RenameRevisionValues(tag_t revision, const RevisionPass& pass) {
 int RenameRelatedOfRevision(tag_t revision, const RevisionPass& pass) {
     int status = 0;
     HpaList<LNK_relation_t> relations;
-    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(revision, NULLTAG, &relations.count, &relations.items));
+    JOLV_TRACED_CALL_SHORT(status,
+                           LNK_list_secondary_objects(revision, NULLTAG, &relations.count, relations.items.out()));
     for (int i = 0; i < relations.count && status == 0; ++i) {
         bool changed = false;
         JOLV_TRACED_CALL(status, ProcessRelatedObj(relations.items[i], pass.settings.exclRevRelations.c_str(),
@@ -93,7 +94,7 @@ int RenameRelatedOfRevision(tag_t revision, const RevisionPass& pass) {
 int RenameViewRevisions(tag_t revision, const RevisionPass& pass) {
     int status = 0;
     HpaList<tag_t> views;
-    JOLV_TRACED_CALL_SHORT(status, ART_rev_list_bom_view_revs(revision, &views.count, &views.items));
+    JOLV_TRACED_CALL_SHORT(status, ART_rev_list_bom_view_revs(revision, &views.count, views.items.out()));
     for (int i = 0; i < views.count && status == 0; ++i) {
         tag_t view = views.items[i];
         if (!performs(pass.action)) {
@@ -126,7 +127,7 @@ int CJOLV_ReName::CheckRevisionStatuses(int iRevCount, const tag_t* RevList, con
     const std::string allowed = cRenameOnStatus ? cRenameOnStatus : "";
     for (int i = 0; i < iRevCount; ++i) {
         HpaText idText;
-        JOLV_TRACED_CALL_SHORT(status, ELM_ask_object_id_string(RevList[i], &idText.text));
+        JOLV_TRACED_CALL_SHORT(status, ELM_ask_object_id_string(RevList[i], idText.out()));
         JOLV_TRACE("CJOLV_ReName::CheckRevisionStatuses: Revision[%d]:<%s>\n", i, idText.c_str());
         if (JOLV_TestModifiableAndNotCheckout(RevList[i])) continue;
         char latest[kStatusLength + 1] = "";

@@ -6,6 +6,7 @@
 #include "jolv_rn.hpp"
 #include "service_frame.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -45,7 +46,7 @@ struct ServiceTexts {
 class ArgumentReader {
 public:
     ArgumentReader& text(HpaText* out) {
-        if (status_ == 0) JOLV_TRACED_CALL(status_, UAX_get_string_argument(&out->text));
+        if (status_ == 0) JOLV_TRACED_CALL(status_, UAX_get_string_argument(out->out()));
         return *this;
     }
     ArgumentReader& tag(tag_t* out) {

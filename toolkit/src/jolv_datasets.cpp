@@ -1,7 +1,7 @@
 // Datasets and named references: creation, attaching files, relations and
 // the object behind a named reference.
 #include <jolv/jolv_text.h>
-#include "hpa_block.hpp"
+#include <jolv/jolv_hpa_block.h>
 #include "unit_dataset_utils.hpp"
 
 #include <jolv/jolv_datasets.h>

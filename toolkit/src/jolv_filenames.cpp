@@ -3,6 +3,7 @@
 #include "unit_allg_utilities.hpp"
 
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -121,11 +122,6 @@ bool is_special(unsigned char c) {
     for (unsigned char t : table)
         if (c == t) return true;
     return false;
-}
-
-void free_words(int count, char** words) {
-    for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-    HPA_free(words);
 }
 
 }  // namespace
@@ -248,7 +244,7 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     HPA_free(word);
     HPA_free(copy);
     if (!ok) {
-        free_words(filled, out);
+        jolv::free_text_array(filled, out);
         return -1;
     }
     *count = n;

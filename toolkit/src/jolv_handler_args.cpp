@@ -7,6 +7,7 @@
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -97,8 +98,7 @@ public:
 private:
     void release() {
         if (!entries_) return;
-        for (int i = 0; i < count_; ++i) HPA_free(entries_[i]);
-        HPA_free(entries_);
+        jolv::free_text_array(count_, entries_);
     }
     char** entries_ = nullptr;
     int count_ = 0;
@@ -153,8 +153,7 @@ int add_rule(const char* value, Request* request) {
         if (rule.has_value_attribute) rule.value_attribute = words[1];
         request->rules.push_back(rule);
     }
-    for (int i = 0; i < words_count && words; ++i) HPA_free(words[i]);
-    HPA_free(words);
+    jolv::free_text_array(words_count, words);
     return status;
 }
 
@@ -238,8 +237,7 @@ int read_preference(const std::string& name, ArgumentReader* reader, Result* res
     if (status == 0) status = grown;
     for (int i = 0; i < m; ++i) status = reader->preference_value(values[i], i + 1, status);
     JOLV_TRACE("We now have %d (from %d preference) args\n", result->count(), m);
-    for (int i = 0; i < m && values; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::free_text_array(m, values);
     return status;
 }
 

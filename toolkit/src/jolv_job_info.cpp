@@ -1,6 +1,6 @@
 // The user and signoff date to record for a handler's task.
 #include <jolv/jolv_text.h>
-#include "hpa_block.hpp"
+#include <jolv/jolv_hpa_block.h>
 #include "unit_handler_utils.hpp"
 
 #include <jolv/jolv_handler_utils.h>

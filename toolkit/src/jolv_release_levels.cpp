@@ -1,6 +1,6 @@
 // Release levels of a job and the reviewers of a level.
 #include <jolv/jolv_text.h>
-#include "hpa_block.hpp"
+#include <jolv/jolv_hpa_block.h>
 #include "unit_wkftool.hpp"
 
 #include <jolv/jolv_log.h>

@@ -1,6 +1,7 @@
 // Release-status queries over the object's "release_status_list".
 #include "text_copy.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status.h>
@@ -38,8 +39,7 @@ int ask_names_short(tag_t object, int* count, char*** names) {
 }
 
 void free_names(int count, char** names) {
-    for (int i = 0; names && i < count; ++i) HPA_free(names[i]);
-    HPA_free(names);
+    jolv::free_text_array(count, names);
 }
 }  // namespace
 

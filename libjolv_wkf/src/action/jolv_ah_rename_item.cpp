@@ -10,6 +10,7 @@
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_helpers.h>
 #include <jolv/jolv_item.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
 #include <jolv/jolv_preferences.h>
@@ -185,8 +186,7 @@ struct Words {
     int count = 0;
     char** items = nullptr;
     ~Words() {
-        for (int i = 0; i < count; ++i) HPA_free(items[i]);
-        HPA_free(items);
+        jolv::free_text_array(count, items);
     }
     const char* at(int i) const { return i < count && items[i] ? items[i] : ""; }
 };

@@ -6,6 +6,7 @@
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
@@ -62,8 +63,7 @@ DatasetTypes& dataset_types() {
 }
 void free_dataset_types() {
     DatasetTypes& t = dataset_types();
-    for (int i = 0; t.names && i < t.count; ++i) HPA_free(t.names[i]);
-    HPA_free(t.names);
+    jolv::free_text_array(t.count, t.names);
     t = DatasetTypes();
 }
 
@@ -366,8 +366,7 @@ int store_entry(Call& c, int e, tag_t target, bool isRevision, tag_t dest, int c
         JOLV_TRACE("Index of used output attribute now %d\n", written);
         JOLV_TRACE("Index of last processed source now %d\n", k);
     }
-    for (size_t i = 0; values && i < n; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::free_text_array(n, values);
     HPA_free(refs);
     return status;
 }

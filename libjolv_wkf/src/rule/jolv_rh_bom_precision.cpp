@@ -8,6 +8,7 @@
 #include <jolv/jolv_condition_tasks.h>
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_item.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_preferences.h>
@@ -101,8 +102,7 @@ struct ConfigTable {
     ConfigTable(const ConfigTable&) = delete;
     ConfigTable& operator=(const ConfigTable&) = delete;
     ~ConfigTable() {
-        for (int i = 0; types && i < count; ++i) HPA_free(types[i]);
-        HPA_free(types);
+        jolv::free_text_array(count, types);
         HPA_free(precisions);
     }
     bool make_room(int rows) {
@@ -137,8 +137,7 @@ int read_configuration(const Settings& s, ConfigTable* table) {
     bool complete = status == 0 && table->make_room(rows);
     for (int i = 0; complete && i < rows; ++i)
         if (values[i]) complete = add_row(values[i], table);
-    for (int i = 0; values && i < rows; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::free_text_array(rows, values);
     if (status != 0) return status;
     int itemPrecision = table->count == 0 || s.checkSet ? s.checkPrecision : kEitherPrecision;
     if (!complete || !table->add(kCatchAllType, itemPrecision)) {
@@ -252,7 +251,7 @@ struct PrecisionRun {
     Settings s;
     ConfigTable config;
     int targetCount = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> targets;
     JolvRunTmpDir tmpDir;
     std::string reportPath;
     jolv::WholeFile report;
@@ -263,7 +262,6 @@ struct PrecisionRun {
     PrecisionRun(WKF_rule_message_t m, bool l) : msg(m), legacy(l) {}
     PrecisionRun(const PrecisionRun&) = delete;
     PrecisionRun& operator=(const PrecisionRun&) = delete;
-    ~PrecisionRun() { HPA_free(targets); }
 
     void prepare() {
         status = ReadRuleArguments(msg, &args, &job);
@@ -276,7 +274,8 @@ struct PrecisionRun {
         JOLV_TRACE("configuration count = %d\n", config.count);
         JOLV_TRACE("max depth = %d\n", s.maxDepth);
         if (status == 0)
-            JOLV_TRACED_CALL(status, WKF_ask_attachments(args.root, WKF_target_attachment, &targetCount, &targets));
+            JOLV_TRACED_CALL(status,
+                             WKF_ask_attachments(args.root, WKF_target_attachment, &targetCount, targets.out()));
         JOLV_TRACE("Job has [%d] targets\n", targetCount);
         if (status != 0) {
             JOLV_ERROR("Internal error %d occured, terminate process\n", status);

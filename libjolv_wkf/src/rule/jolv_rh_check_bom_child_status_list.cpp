@@ -9,6 +9,7 @@
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_helpers.h>
 #include <jolv/jolv_item.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_status.h>
@@ -319,7 +320,6 @@ struct ChildStatusRun {
     explicit ChildStatusRun(WKF_rule_message_t m) : msg(m) {}
     ChildStatusRun(const ChildStatusRun&) = delete;
     ChildStatusRun& operator=(const ChildStatusRun&) = delete;
-    ~ChildStatusRun() { HPA_free(targets); }
 
     WKF_rule_message_t msg;
     RuleArguments args;
@@ -327,7 +327,7 @@ struct ChildStatusRun {
     TextArray statuses, types;
     tag_t job = NULLTAG, rule = NULLTAG;
     int targetCount = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> targets;
     int status = 0;
     WKF_decision_t decision = WKF_go;
 
@@ -339,7 +339,9 @@ struct ChildStatusRun {
         if (status == 0) status = split(s.stateList, &statuses);
         if (status == 0) status = check_status_types(statuses);
         if (status == 0 && !s.typesOnly.empty()) status = split(s.typesOnly, &types);
-        if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_attachments(args.root, WKF_target_attachment, &targetCount, &targets));
+        if (status == 0)
+            JOLV_TRACED_CALL(status,
+                             WKF_ask_attachments(args.root, WKF_target_attachment, &targetCount, targets.out()));
         if (status != 0) return;
         JOLV_TRACE("Job has [%d] targets\n", targetCount);
         if (targetCount == 0) DGN_store_error(DGN_severity_error, kNoTargets);
@@ -350,7 +352,7 @@ struct ChildStatusRun {
         BomChildCheck c;
         c.job = job;
         c.targetCount = targetCount;
-        c.targets = targets;
+        c.targets = targets.get();
         c.rule = rule;
         c.depth = s.depth;
         c.statusCount = statuses.count;
@@ -407,8 +409,7 @@ struct ChildStatusRun {
 }  // namespace
 
 void FreeStrPtrArray(int count, char** array) {
-    for (int i = 0; array && i < count; ++i) HPA_free(array[i]);
-    HPA_free(array);
+    jolv::free_text_array(count, array);
 }
 
 int increaseStrPtrArray(const char* text, int* count, char*** array) {

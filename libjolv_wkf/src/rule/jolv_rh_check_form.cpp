@@ -7,6 +7,7 @@
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_text.h>
@@ -79,8 +80,7 @@ struct TextList {
     char** texts = nullptr;
     ~TextList() { clear(); }
     void clear() {
-        for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-        HPA_free(texts);
+        jolv::free_text_array(count, texts);
         count = 0;
         texts = nullptr;
     }

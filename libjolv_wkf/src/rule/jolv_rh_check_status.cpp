@@ -6,6 +6,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_status_conditions.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -128,8 +129,7 @@ struct Call {
     RuleArguments args;
     Settings s;
     int targetCount = 0;
-    tag_t* targets = nullptr;
-    ~Call() { HPA_free(targets); }
+    jolv::HpaBlock<tag_t> targets;
 };
 
 // Stores the message on the object's id; with -stop the check ends (22115), else the id lookup's status.
@@ -225,7 +225,7 @@ int check(Call& c) {
     JOLV_TRACE("check_revs all: %d, stop: %d, previous_mandatory: %d, next_mandatory: %d, att_type: %d\n", s.allRevs,
                s.stop, s.previousMandatory, s.nextMandatory, s.attachmentType);
     if (status != 0) return status;
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(c.args.root, s.attachmentType, &c.targetCount, &c.targets));
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(c.args.root, s.attachmentType, &c.targetCount, c.targets.out()));
     if (status != 0) return status;
     JOLV_TRACE("Job has [%d] targets\n", c.targetCount);
     for (int i = 0; status == 0 && i < c.targetCount; ++i) status = check_target(s, i, c.targets[i]);

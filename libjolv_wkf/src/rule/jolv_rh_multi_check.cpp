@@ -7,6 +7,7 @@
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
@@ -56,8 +57,7 @@ struct Words {
     int count = 0;
     char** words = nullptr;
     ~Words() {
-        for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-        HPA_free(words);
+        jolv::free_text_array(count, words);
     }
     std::string at(int i) const {
         if (i >= count || !words[i]) return "";
@@ -71,8 +71,7 @@ struct Values {
     int count = 0;
     char** values = nullptr;
     ~Values() {
-        for (int i = 0; values && i < count; ++i) HPA_free(values[i]);
-        HPA_free(values);
+        jolv::free_text_array(count, values);
     }
 };
 
@@ -97,8 +96,7 @@ int read_rows(const char* preference, std::vector<std::vector<std::string>>* row
 }
 
 void free_string_list(StringList* list) {
-    for (int i = 0; list->texts && i < list->count; ++i) HPA_free(list->texts[i]);
-    HPA_free(list->texts);
+    jolv::free_text_array(list->count, list->texts);
     *list = StringList();
 }
 
