@@ -9,6 +9,7 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_preference_sections.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_traced_call.h>
@@ -28,14 +29,7 @@ namespace {
 void LoadSettings(bool* loaded) {
     if (*loaded && !JOLV_IsLocPrefCacheDisabled()) return;
     *loaded = true;
-    int count = 0;
-    char** values = nullptr;
-    JOLV_GetPreferenceArray("JOLV_ItemRename", &count, &values);
-    if (count > 0)
-        JOLV_CreateProfileFromPref("JOLV_ItemRename", count, const_cast<const char**>(values), JOLV_PREF_PROFILE_NAME,
-                                   false);
-    for (int i = 0; i < count; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::convert_preference_section("JOLV_ItemRename", false, jolv::PreferenceRead::plain);
 }
 
 struct ServiceTexts {
