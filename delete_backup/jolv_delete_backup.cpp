@@ -134,8 +134,8 @@ int refuse(tag_t named, int refusal) {
 
 int refuse_folder(const std::string& path) {
     std::string text = "Error during backup folder creation ( " + path + " )";
-    DGN_store_error_s1(DGN_severity_error, kBackupFolderRefused, text.c_str());
-    return kBackupFolderRefused;
+    DGN_store_error_s1(DGN_severity_error, kGeneralError, text.c_str());
+    return kGeneralError;
 }
 
 // The current local time in the format (HPA text).

@@ -4,8 +4,8 @@
 // once per process (at every call while the local preference cache is disabled).
 #include <jolv/jolv_enquiry_id.h>
 #include <jolv/jolv_filenames.h>
-#include <jolv/jolv_item.h>
 #include <jolv/jolv_hpa_block.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
 #include <jolv/jolv_preferences.h>

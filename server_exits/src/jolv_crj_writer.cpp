@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_arrays.h>
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
@@ -33,7 +34,7 @@ namespace {
 constexpr size_t kMaxPath = 256;
 constexpr size_t kMaxGroupName = 1023;
 constexpr size_t kMaxCity = 32;
-constexpr int kFileNotCreated = 2010;
+using jolv::code::kGeneralError;
 constexpr int kNameTooLong = 1;
 
 const char* or_empty(const char* text) { return text ? text : ""; }
@@ -86,8 +87,8 @@ int refuse_file(Writer* w, const std::string& path, bool opened, int reason) {
     if (opened) jolv::log_file_not_written(path, reason);
     JOLV_ERROR("ERROR: File %s couldn't be created!\n", path.c_str());
     std::string text = "ERROR: File " + path + " couldn't be created!\n";
-    DGN_store_error_s1(DGN_severity_error, kFileNotCreated, text.c_str());
-    return kFileNotCreated;
+    DGN_store_error_s1(DGN_severity_error, kGeneralError, text.c_str());
+    return kGeneralError;
 }
 
 int create_file(Writer* w, const std::string& path, JobFile* f) {
@@ -473,8 +474,8 @@ int write_options(Writer* w, const char* options) {
     if (path.size() > kMaxPath) {
         JOLV_ERROR("File Name exceeds allowed file length of %d.\n", static_cast<int>(kMaxPath));
         std::string text = "File Name exceeds allowed file length of " + std::to_string(kMaxPath) + ".\n";
-        DGN_store_error_s1(DGN_severity_error, kFileNotCreated, text.c_str());
-        return kFileNotCreated;
+        DGN_store_error_s1(DGN_severity_error, kGeneralError, text.c_str());
+        return kGeneralError;
     }
     JOLV_TRACE("Options File: %s\n", path.c_str());
     JobFile f;

@@ -1,4 +1,5 @@
 // JOLV_DeleteDeluxe: the delete check with file backup for clients, before they delete objects.
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 // A folder that still has entries; a CAD dataset whose revision is used in a structure.
-constexpr DeleteRefusals kRefusals{919500, 919502};
+constexpr DeleteRefusals kRefusals{jolv::code::kSeDeleteFolderHasEntries, jolv::code::kSeDeleteCadInStructure};
 }  // namespace
 
 int JOLV_DeleteDeluxe(void* return_value) {

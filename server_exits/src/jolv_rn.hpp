@@ -4,6 +4,9 @@
 // objects, BOM views). A rename runs a test pass (only checks) and then a
 // perform pass (the changes), selected by the action flags.
 #pragma once
+#include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
+
 #include <velmora/base.h>
 #include <velmora/hpa.h>
 #include <velmora/lnk.h>
@@ -24,11 +27,11 @@ enum Action {
 inline bool performs(int action) { return (action & kPerform) != 0; }
 
 // Own codes of the engine.
-constexpr int kNoItemId = 919320;
-constexpr int kNotModifiable = 919342;
-constexpr int kStatusNotAllowed = 919343;
-constexpr int kInvalidSaveOldId = 919344;
-constexpr int kRegisteredIdLocked = 919345;
+using jolv::code::kNoItemId;
+using jolv::code::kRenameNotModifiable;
+using jolv::code::kRenameStatusNotAllowed;
+using jolv::code::kInvalidSaveOldId;
+using jolv::code::kRegisteredIdLocked;
 constexpr int kIdRegistered = 100304;
 constexpr int kRegistryDown = 100309;
 constexpr int kNoRevision = 48053;

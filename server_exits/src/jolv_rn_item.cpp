@@ -73,7 +73,7 @@ int CheckNewIdFree(tag_t item, const char* newItemId) {
 // What both passes check of the item before anything changes: modifiable, the new id free, the
 // target of SaveOldId.
 int CheckItem(tag_t item, const PassValues& v, const char* newItemId, OldIdTarget* oldIdTarget) {
-    if (!JOLV_TestModifiableAndNotCheckout(item)) return Refuse(kNotModifiable);
+    if (!JOLV_TestModifiableAndNotCheckout(item)) return Refuse(kRenameNotModifiable);
     int status = 0;
     JOLV_TRACED_CALL(status, CheckNewIdFree(item, newItemId));
     if (status == 0) JOLV_TRACED_CALL(status, ResolveSaveOldId(item, v.itemType, oldIdTarget));
@@ -99,7 +99,7 @@ int RenameViewsOfItem(tag_t item, const PassValues& v, int action, const NewValu
     JOLV_TRACED_CALL(status, ART_list_bom_views(item, &views.count, views.items.out()));
     for (int i = 0; i < views.count && status == 0; ++i) {
         if (!performs(action)) {
-            if (!JOLV_TestModifiableAndNotCheckout(views.items[i])) status = Refuse(kNotModifiable);
+            if (!JOLV_TestModifiableAndNotCheckout(views.items[i])) status = Refuse(kRenameNotModifiable);
         } else {
             JOLV_TRACED_CALL(status, CJOLV_ReName::RenameObj(views.items[i], fresh.itemId, v.old.itemId.c_str()));
         }

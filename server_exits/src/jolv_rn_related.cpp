@@ -231,7 +231,7 @@ int ProcessRelatedObj(const LNK_relation_t& RelationInfo, const char* exclusion,
     bool modify = isIco || JOLV_TestModifiableAndNotCheckout(object);
     bool ignore = isIco || IsNoWriteAccessIgnored(cPrimaryType, relation, object);
     JOLV_TRACE("bTestOnly = %d, modify=%d, ignore=%d\n", !performs(iAction), modify, ignore);
-    if (!performs(iAction)) return modify || ignore ? 0 : Refuse(kNotModifiable);
+    if (!performs(iAction)) return modify || ignore ? 0 : Refuse(kRenameNotModifiable);
     if (isIco) {
         JOLV_TRACE("RenameAttachment: icm0 (ICO)\n");
         JOLV_TRACED_CALL(status, ChangeIcoId(object, old.itemId.c_str(), old.revId.c_str(), fresh.itemId, fresh.revId,

@@ -32,14 +32,14 @@ int ReadOnlyRevision(tag_t revision, const std::string& renameOnStatus) {
     JOLV_TRACED_CALL_SHORT(status, JOLV_ask_latest_status(revision, latest));
     if (!latest[0]) {
         JOLV_ERROR("Revision readonly or checked out\n");
-        return Refuse(kNotModifiable);
+        return Refuse(kRenameNotModifiable);
     }
     if (StatusAllowed(latest, renameOnStatus)) {
         JOLV_TRACE("Revision readonly, but is released with latest Status %s so continue with next\n", latest);
         return 0;
     }
     JOLV_ERROR("Revision readonly, and has latest Status %s which is not allowed for rename\n", latest);
-    return Refuse(kStatusNotAllowed);
+    return Refuse(kRenameStatusNotAllowed);
 }
 
 // Step 2 of ChangeRevInfos on the locked revision; the caller gives the lock back.
@@ -98,7 +98,7 @@ int RenameViewRevisions(tag_t revision, const RevisionPass& pass) {
     for (int i = 0; i < views.count && status == 0; ++i) {
         tag_t view = views.items[i];
         if (!performs(pass.action)) {
-            if (!JOLV_TestModifiableAndNotCheckout(view)) return Refuse(kNotModifiable);
+            if (!JOLV_TestModifiableAndNotCheckout(view)) return Refuse(kRenameNotModifiable);
         } else if ((pass.action & kItemIdOnly) == 0) {
             JOLV_TRACED_CALL(status, CJOLV_ReName::RenameObjExtended(view, pass.fresh.itemId, pass.fresh.revId,
                                                                      pass.old.itemId.c_str(), pass.old.revId.c_str()));
@@ -134,7 +134,7 @@ int CJOLV_ReName::CheckRevisionStatuses(int iRevCount, const tag_t* RevList, con
         JOLV_TRACED_CALL_SHORT(status, JOLV_ask_latest_status(RevList[i], latest));
         if (!latest[0]) {
             JOLV_ERROR("Revision readonly or checked out\n");
-            return Refuse(kNotModifiable);
+            return Refuse(kRenameNotModifiable);
         }
         if (StatusAllowed(latest, allowed)) {
             JOLV_TRACE("Revision readonly, but is released with latest Status %s so continue with next\n", latest);
@@ -149,7 +149,7 @@ int CJOLV_ReName::CheckRevisionStatuses(int iRevCount, const tag_t* RevList, con
             }
         }
         JOLV_ERROR("Revision readonly, and has latest Status %s which is not allowed for rename\n", latest);
-        return Refuse(kStatusNotAllowed);
+        return Refuse(kRenameStatusNotAllowed);
     }
     return 0;
 }

@@ -81,7 +81,7 @@ int RefuseReplica(tag_t item, bool* refused) {
     *refused = status != 0 || replica;
     if (status != 0 || !replica) return status;
     JOLV_ERROR("JOLV_ReNameItem: Replica not modifiable\n");
-    status = Refuse(kNotModifiable);
+    status = Refuse(kRenameNotModifiable);
     char oldId[ART_id_size + 1] = "";
     if (ART_ask_id(item, oldId) == 0)
         JOLV_TRACE("JOLV_ReNameItem  Old Id=%s:%d is a Replica - not modifiable\n", oldId, static_cast<int>(item));

@@ -2,6 +2,7 @@
 // by the short-form writer into a new job directory below a configured root, then, when the client names
 // one the server lists, a program started on that directory.
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
@@ -33,7 +34,7 @@ namespace {
 
 
 constexpr const char* kServiceName = "JOLV_SrvCallCRJFromVantix";
-constexpr int kInvalidArgument = 919998;
+using jolv::code::kJobFileInvalidArgument;
 constexpr const char* kDefaultTypes = "NQPART;NQMASTER";
 constexpr const char* kDefaultRelation = "ROMB_specification";
 constexpr const char* kEveryRelation = "all";
@@ -79,8 +80,8 @@ int read_text(JobCall* call, int i) {
 int invalid_argument(const char* name, bool push = true) {
     std::string text = std::string("Argument [") + name + "] value is not valid.\n";
     JOLV_ERROR("%s", text.c_str());
-    if (push) DGN_store_error_s1(DGN_severity_error, kInvalidArgument, text.c_str());
-    return kInvalidArgument;
+    if (push) DGN_store_error_s1(DGN_severity_error, kJobFileInvalidArgument, text.c_str());
+    return kJobFileInvalidArgument;
 }
 
 // Arguments 1 to 3: the type list (with its default) and the destination (argument 3; argument 2 is
@@ -204,8 +205,8 @@ int find_relation_types(const char* list, RelationTypes* out) {
             std::snprintf(text, sizeof text, "type NOT found: no:%d; name:", count);
             std::string message = text + std::string(names.texts[i]) + "\n";
             JOLV_TRACE("%s", message.c_str());
-            DGN_store_error_s1(DGN_severity_error, kInvalidArgument, message.c_str());
-            status = kInvalidArgument;
+            DGN_store_error_s1(DGN_severity_error, kJobFileInvalidArgument, message.c_str());
+            status = kJobFileInvalidArgument;
         } else {
             JOLV_TRACE("type found: no:%d; name:%s, tag:%d\n", count, names.texts[i],
                        static_cast<int>(out->tags[i]));
@@ -312,8 +313,8 @@ int write_and_start(JobCall* call) {
     std::fflush(stdout);
     const char text[] = "ERROR: \"JOLV_CRJ_from_vantix\" did not start the server.\n";
     JOLV_ERROR("%s", text);
-    DGN_store_error_s1(DGN_severity_error, kInvalidArgument, text);
-    return kInvalidArgument;
+    DGN_store_error_s1(DGN_severity_error, kJobFileInvalidArgument, text);
+    return kJobFileInvalidArgument;
 }
 
 // Every step in its order; the first that fails ends the call with its status.

@@ -3,6 +3,7 @@
 #include <jolv/jolv_ah_attach.h>
 
 #include <jolv/jolv_attachments.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_fct_dyn_prop.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_handler_args.h>
@@ -33,7 +34,7 @@ namespace {
 
 constexpr const char* kRowsName = "JOLV-AH-attach-related-objects";  // every row's configuration name
 constexpr const char* kPrimaryHandler = "JOLV-AH-attachPrimaryRelatedObjects";
-constexpr int kMissingArgument = 33032;
+using jolv::code::kMissingArgument;
 constexpr int kTaskAttachment = 9;
 int kInputTypes[] = {WKF_target_attachment, WKF_reference_attachment, kTaskAttachment};
 

@@ -4,6 +4,7 @@
 #include <jolv/jolv_ah_dispatcher.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_fct_dyn_prop.h>
 #include <jolv/jolv_handler_args.h>
@@ -40,7 +41,7 @@ constexpr const char* kTimeFormat = "%d-%b-%Y %H:%M:%S";
 constexpr const char* kTaskPrefix = "WKFTask:";
 constexpr size_t kTaskPrefixLength = 8;
 constexpr size_t kPathPrefixLength = 5;  // "PATH:" and "PREF:"
-constexpr int kMissingArgument = 33032;
+using jolv::code::kMissingArgument;
 constexpr int kInvalidValue = 33092;
 constexpr int kMediumPriority = 2;
 

@@ -2,6 +2,7 @@
 #include <jolv/jolv_ah_cut_relation.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kMissingArgument = 33032;
+using jolv::code::kMissingArgument;
 constexpr int kNone = 0;
 
 struct Settings {

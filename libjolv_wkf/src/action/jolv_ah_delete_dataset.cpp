@@ -3,6 +3,7 @@
 #include <jolv/jolv_delete_handlers.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -31,8 +32,8 @@
 namespace {
 
 constexpr int kNoDeletePrivilege = 33014;
-constexpr int kUnknownName = 33020;
-constexpr int kMissingArgument = 33032;
+using jolv::code::kInvalidArgument;
+using jolv::code::kMissingArgument;
 
 struct Settings {
     std::string objectType, reference, primaryType;
@@ -51,8 +52,8 @@ struct Run {
 
 int unknown_name(const char* format, const char* name) {
     JOLV_ERROR(format, name);
-    DGN_store_error(DGN_severity_error, kUnknownName);
-    return kUnknownName;
+    DGN_store_error(DGN_severity_error, kInvalidArgument);
+    return kInvalidArgument;
 }
 
 int store_argument(Settings& s, int index, const char* name, const char* value) {

@@ -3,6 +3,7 @@
 #include <jolv/jolv_release_handlers.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -30,9 +31,9 @@
 namespace {
 
 constexpr const char* kHandlerName = "JOLV-AH-release-previtemrev";
-constexpr int kInvalidArgument = 33020;
+using jolv::code::kInvalidArgument;
 constexpr int kNoTargets = 33030;
-constexpr int kNoArguments = 33032;
+using jolv::code::kMissingArgument;
 
 struct Settings {
     std::string status = kNoReleaseStatus, revStatus;
@@ -269,8 +270,8 @@ int read_arguments(const WKF_action_message_t& msg, Run& run) {
     if (status != 0 || run.arguments.count == 0) {
         JOLV_ERROR("No arguments supplied to handler \"%s\"!", kHandlerName);
         JOLV_ERROR("Usage: -<Argument variable>=<Variable Name>\n");
-        DGN_store_error(DGN_severity_error, kNoArguments);
-        status = kNoArguments;
+        DGN_store_error(DGN_severity_error, kMissingArgument);
+        status = kMissingArgument;
     }
     JOLV_TRACE("Number of AH arguments = [%d]\n", run.arguments.count);
     if (status != 0) return status;

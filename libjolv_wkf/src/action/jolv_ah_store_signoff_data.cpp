@@ -3,10 +3,11 @@
 #include <jolv/jolv_ah_signoff.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_handler_args.h>
-#include <jolv/jolv_item.h>
 #include <jolv/jolv_hpa_block.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
@@ -39,9 +40,9 @@ constexpr const char* kMessageName = "JOLV-AH-store-signoff-data";
 constexpr const char* kDatasetListPref = "JOLV_Store_Signoff_Dataset_List";
 constexpr const char* kNamedRefForm = "NQPART-ATTR";
 constexpr const char* kNamedRefFormType = "NQPartAttr";
-constexpr int kInvalidArgument = 33020;
-constexpr int kNoArguments = 33032;
-constexpr int kStoreFailed = 22115;
+using jolv::code::kInvalidArgument;
+using jolv::code::kMissingArgument;
+using jolv::code::kHandlerMessage;
 constexpr size_t kModeMax = 240;
 constexpr size_t kDestMax = 240;
 constexpr size_t kTemplateMax = 81;
@@ -228,8 +229,8 @@ int read_arguments(Call& c) {
     if (c.argCount <= 0) {
         JOLV_ERROR("ERROR: No arguments supplied to handler \"%s\"!", kMessageName);
         log_usage();
-        DGN_store_error(DGN_severity_error, kNoArguments);
-        return kNoArguments;
+        DGN_store_error(DGN_severity_error, kMissingArgument);
+        return kMissingArgument;
     }
     if ((status = AllocConfigEntries(c.argCount, &c.entries)) != 0) return status;
     JOLV_TRACE("Number of AH arguments = [%d]\n", c.argCount);
@@ -427,7 +428,7 @@ int run(Call& c) {
 void store_closing_error() {
     char text[1025];
     std::snprintf(text, sizeof text, "%s\n\tAn error occurred while storing date/user\n", kMessageName);
-    DGN_store_error_s1(DGN_severity_error, kStoreFailed, text);
+    DGN_store_error_s1(DGN_severity_error, kHandlerMessage, text);
 }
 
 }  // namespace

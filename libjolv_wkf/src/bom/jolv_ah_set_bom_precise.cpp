@@ -3,6 +3,7 @@
 #include <jolv/jolv_bom_handlers.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_traced_call.h>
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr const char* kHandlerName = "JOLV_AH_set_bom_precise";
-constexpr int kInvalidArgument = 33020;
+using jolv::code::kInvalidArgument;
 const char* const kUsageUnknownName =
     "Usage: [-RevRule=<revision rule>] [-ViewType=<view type>] [-precise={true|false}]\n";
 const char* const kUsageInvalidValue =

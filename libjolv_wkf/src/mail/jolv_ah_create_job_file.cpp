@@ -1,6 +1,7 @@
 // The job-file handler: its arguments as the settings of one run of the job-file writer.
 #include <jolv/jolv_ah_job_file.h>
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr const char* kHandlerName = "JOLV_AH_createJobFile";
-constexpr int kInvalidName = 33020;
+using jolv::code::kInvalidArgument;
 constexpr int kInvalidValue = 33092;
 constexpr int kLastSetupAction = 100;
 constexpr const char* kDestinationSetting = "JOLV_CJF_DESTINATION_PATH";
@@ -46,11 +47,11 @@ int refuse_value(const char* name) {
 }
 
 int refuse_name(const char* name) {
-    DGN_store_error(DGN_severity_error, kInvalidName);
+    DGN_store_error(DGN_severity_error, kInvalidArgument);
     JOLV_ERROR("Argument [-%s] for handler \"JOLV-AH-createJobFile\" \nis not valid. See usage for the expected "
                "parameters.\n\n%s",
                name, "see documentation");
-    return kInvalidName;
+    return kInvalidArgument;
 }
 
 // A "true"/"false" switch; anything else (no value too) is refused.

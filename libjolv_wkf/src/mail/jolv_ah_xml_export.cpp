@@ -3,6 +3,7 @@
 #include <jolv/jolv_ah_xml_export.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_format_fields.h>
@@ -51,9 +52,9 @@ constexpr const char* kUsage =
     "[-obj_type={ItemRevision|Item|...}] [-prefix=] [-postfix=[$DATE]] [-date_format=] [-ext=]\n"
     "[-use_attr={$ITEMID_REV|$ITEMID|attr_name}]";
 constexpr int kLastSetupAction = 100;
-constexpr int kMissingArguments = 33032;
-constexpr int kInvalidArgument = 33020;
-constexpr int kNoTransferMode = 2010;
+using jolv::code::kMissingArgument;
+using jolv::code::kInvalidArgument;
+using jolv::code::kGeneralError;
 constexpr int kPathTooLong = 1;
 constexpr int kFileRefused = 1;  // a file of the temporary directory that cannot be made
 constexpr int kPauseMs = 2000;
@@ -347,7 +348,7 @@ int xml_export(const WKF_action_message_t& msg) {
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_job(msg.task, &arguments.job));
     if (status != 0 || arguments.count == 0) {
         trace_missing_arguments();
-        return kMissingArguments;
+        return kMissingArgument;
     }
     Settings s;
     status = jolv::ah::for_each_argument(
@@ -355,7 +356,7 @@ int xml_export(const WKF_action_message_t& msg) {
     if (s.context_refused) return kInvalidArgument;
     if (!s.has_context) {
         trace_missing_arguments();
-        return kMissingArguments;
+        return kMissingArgument;
     }
     // A call that failed while the arguments were read ends the handler with its status.
     if (status == 0) status = export_all(s, arguments.root);
@@ -410,8 +411,8 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     if (mode == NULLTAG) {
         if (session != NULLTAG) XCH_delete_session(session);
         JOLV_FUNCTION_EXIT_AS("KORVAXExportSimple -> no transfer mode\n");
-        DGN_store_error_s1(DGN_severity_error, kNoTransferMode, "transfer mode does not exist");
-        return kNoTransferMode;
+        DGN_store_error_s1(DGN_severity_error, kGeneralError, "transfer mode does not exist");
+        return kGeneralError;
     }
     JOLV_TRACED_CALL(status, XCH_session_set_file(session, filePath));
     if (status == 0) JOLV_TRACED_CALL(status, XCH_session_set_transfer_mode(session, mode));

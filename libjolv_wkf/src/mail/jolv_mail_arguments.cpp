@@ -4,6 +4,7 @@
 #include "jolv_mail.hpp"
 #include "jolv_mail_handler.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
@@ -26,8 +27,8 @@
 
 namespace {
 
-constexpr int kInvalidArgument = 33020;
-constexpr int kNoArguments = 33032;
+using jolv::code::kInvalidArgument;
+using jolv::code::kMissingArgument;
 constexpr int kInvalidValue = 33092;
 constexpr int kSecondTemplate = 1000002;
 constexpr int kTargetsKind = 1;
@@ -203,7 +204,7 @@ int JOLV_get_notify_arguments(const WKF_action_message_t& msg, tag_t tJob, Notif
     JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &root, msg.arguments, &count, &list, nullptr,
                                                              false, "args_from_pref", "args_from_type",
                                                              "args_from_att", "args_from_attrs"));
-    if (status == 0 && count == 0) status = store(kNoArguments);
+    if (status == 0 && count == 0) status = store(kMissingArgument);
     InputForm form;
     for (int i = 0; i < count && status == 0; ++i) {
         JOLV_TRACE("argument: %d\n", i);
@@ -222,9 +223,9 @@ int JOLV_get_notify_arguments(const WKF_action_message_t& msg, tag_t tJob, Notif
     if (list && list[0]) VL_free_strings(list);
     else HPA_free(list);
     if (status == 0 && a->report_type == -1) {
-        store(kNoArguments);
+        store(kMissingArgument);
         JOLV_ERROR("-report not given!\n");
-        status = kNoArguments;
+        status = kMissingArgument;
     }
     if (a->szExportPreference.empty()) a->szExportPreference = "JOLV_AH_SEND_MAIL_EXPORT";
     if (status == 0 && !form.type.empty() && !form.fields.empty())

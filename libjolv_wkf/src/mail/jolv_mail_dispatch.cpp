@@ -3,6 +3,7 @@
 #include "jolv_mail.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kGroupNotFound = 10538;
 constexpr int kDistributionListNotFound = 17106;
-constexpr int kUnknownDataType = 33020;
+using jolv::code::kInvalidArgument;
 
 bool exactly(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
@@ -167,7 +168,7 @@ int dispatch(tag_t task, const Resolution& r, RecipientList* recipients, Recipie
     } else if (jolv::iequals(type, "ROMBUSER") || exactly(type, "VLUSER")) {
         JOLV_TRACED_CALL(status, JOLV_process_rombuser_recipient(value, recipients, recipientTags));
     } else {
-        status = kUnknownDataType;
+        status = kInvalidArgument;
     }
     return status;
 }

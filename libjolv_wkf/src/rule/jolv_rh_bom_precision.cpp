@@ -5,10 +5,11 @@
 #include <jolv/jolv_rh_bom_precision.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_condition_tasks.h>
 #include <jolv/jolv_error.h>
-#include <jolv/jolv_item.h>
 #include <jolv/jolv_hpa_block.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_preferences.h>
@@ -37,9 +38,9 @@
 
 namespace {
 
-constexpr int kRowCode = 919112;
-constexpr int kFinalError = 919111;
-constexpr int kHandlerMessage = 22115;
+using jolv::code::kBomPrecisionRow;
+using jolv::code::kBomPrecisionFinal;
+using jolv::code::kHandlerMessage;
 constexpr const char* kLegacyFinalText =
     "JOLV-RH-checkBomPrecise\n                 attached Assemblies are not all precise\n";
 constexpr const char* kBvrClass = "PSBOMViewRevision";
@@ -164,7 +165,7 @@ int find_rule(const Settings& s, tag_t* rule) {
 // Writes a finished row: to the report, or onto the error stack as a warning.
 void put_row(const std::string& row, FILE* report, bool toDataset) {
     if (toDataset) OutputError(true, 0, 0, report, "%s", row.c_str());
-    else OutputError(false, kRowCode, DGN_severity_warning, nullptr, "%s", row.c_str());
+    else OutputError(false, kBomPrecisionRow, DGN_severity_warning, nullptr, "%s", row.c_str());
 }
 
 // The first configuration entry whose type the item is of (or a subtype of): its index, -1 when none.
@@ -358,7 +359,7 @@ struct PrecisionRun {
         if ((decision == WKF_nogo || anyProblems) && s.stop) {
             int severity = decision == WKF_nogo ? DGN_severity_error : DGN_severity_warning;
             if (legacy) DGN_store_error_s1(severity, kHandlerMessage, kLegacyFinalText);
-            else DGN_store_error(severity, kFinalError);
+            else DGN_store_error(severity, kBomPrecisionFinal);
         }
         if (status != 0) JOLV_TRACE("Internal Error => NOGO\n");
     }

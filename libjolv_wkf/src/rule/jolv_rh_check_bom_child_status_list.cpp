@@ -5,11 +5,12 @@
 #include <jolv/jolv_rh_check_bom_child_status.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_condition_tasks.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_helpers.h>
-#include <jolv/jolv_item.h>
 #include <jolv/jolv_hpa_block.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_status.h>
@@ -56,12 +57,12 @@ constexpr const char* kLogDatasetName = "RH-check-bom-child";  // LOG_DATASET_NA
 constexpr const char* kLogDatasetType = "Text";                // LOG_DATASET_TYPE, LOG_DATASET_NRTYPE
 constexpr const char* kAny = "$ANY";
 constexpr const char* kNone = "$NONE";
-constexpr int kHandlerMessage = 22115;
+using jolv::code::kHandlerMessage;
 constexpr int kInvalidValue = 33092;
-constexpr int kInvalidArgument = 33020;
+using jolv::code::kInvalidArgument;
 constexpr int kNoTargets = 33030;
-constexpr int kMissingArgument = 33032;
-constexpr int kArgumentNeeded = 919302;
+using jolv::code::kMissingArgument;
+using jolv::code::kArgumentNeeded;
 constexpr int kUnknownRule = 710041;
 constexpr int kUnknownStatus = 39014;
 constexpr int kCannotOpen = 1071, kCannotDelete = 1077;

@@ -3,6 +3,7 @@
 #include <jolv/jolv_rh_erp_publish.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_text.h>
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr const char* kTraceName = "jolv_rh_check_erp_status";
-constexpr int kNotInErp = 919107;  // RH_not_in_erp
+using jolv::code::kNotInErp;
 constexpr size_t kMessageMax = 1024;
 
 struct ErpSettings {

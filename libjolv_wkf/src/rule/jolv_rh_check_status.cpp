@@ -4,9 +4,10 @@
 #include <jolv/jolv_rh_check_status.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
-#include <jolv/jolv_log.h>
 #include <jolv/jolv_hpa_block.h>
+#include <jolv/jolv_log.h>
 #include <jolv/jolv_status_conditions.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -31,7 +32,7 @@ namespace {
 constexpr const char* kHandlerName = "JOLV-RH-checkStatus";
 constexpr const char* kListDelimiter = ";";  // JOLV_CJF_TYPE_DELIMITER
 constexpr const char* kRevisionType = "ItemRevision";
-constexpr int kHandlerMessage = 22115;
+using jolv::code::kHandlerMessage;
 constexpr int kUsageError = 22116;
 constexpr size_t kMessageMax = 1024;
 

@@ -3,11 +3,12 @@
 #include <jolv/jolv_rh_multi_check.h>
 
 #include <jolv/jolv_attachments.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_handler_args.h>
-#include <jolv/jolv_item.h>
 #include <jolv/jolv_hpa_block.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
@@ -33,10 +34,10 @@
 
 namespace {
 
-constexpr int kNotFound = 22115;
+using jolv::code::kHandlerMessage;
 constexpr int kNoConditionTask = 33080;
-constexpr int kSummaryLine = 919108;
-constexpr int kOverall = 919109;
+using jolv::code::kMultiCheckSummaryLine;
+using jolv::code::kMultiCheckOverall;
 constexpr size_t kLineMax = 4000;
 constexpr int kListStep = 200;
 
@@ -263,8 +264,8 @@ WKF_decision_t RunConfiguredCheck(tag_t job, WKF_rule_message_t msg, const Check
     void* module = LoadNamedModule(d.module.c_str(), d.location.c_str());
     auto rule = reinterpret_cast<WKF_rule_handler_t>(JOLV_named_module_function(module, d.function.c_str()));
     if (!rule) {
-        DGN_store_error_s1(DGN_severity_error, kNotFound, "Could not find given function and/or module\n");
-        JOLV_ERROR("WKF_nogo: iRetcode = %d\n", kNotFound);
+        DGN_store_error_s1(DGN_severity_error, kHandlerMessage, "Could not find given function and/or module\n");
+        JOLV_ERROR("WKF_nogo: iRetcode = %d\n", kHandlerMessage);
         return WKF_nogo;
     }
     JOLV_TRACE("Calling rule handler %s.%s()\n", d.module.c_str(), d.function.c_str());
@@ -393,11 +394,11 @@ WKF_decision_t JOLV_RH_MultiCheck(WKF_rule_message_t msg) {
     }
     JOLV_TRACE("We now have %d errors to re-add to the stack\n", c.messages.count);
     for (int i = 0; i < c.messages.count; ++i)
-        DGN_store_error_s1(DGN_severity_information, kSummaryLine, c.messages.texts[i]);
+        DGN_store_error_s1(DGN_severity_information, kMultiCheckSummaryLine, c.messages.texts[i]);
     if (decision == WKF_go)
-        DGN_store_error_s1(DGN_severity_information, kOverall, pass.c_str());
+        DGN_store_error_s1(DGN_severity_information, kMultiCheckOverall, pass.c_str());
     else
-        DGN_store_error_s1(DGN_severity_error, kOverall, failText.c_str());
+        DGN_store_error_s1(DGN_severity_error, kMultiCheckOverall, failText.c_str());
     if (JOLV_IsLocPrefCacheDisabled()) cfg = MultiConfig();
     JOLV_FUNCTION_EXIT();
     return decision;
@@ -424,9 +425,9 @@ WKF_decision_t JOLV_RH_DummyTest(WKF_rule_message_t msg) {
         HPA_free(name);
         HPA_free(value);
     }
-    if (hasInfo) DGN_store_error_s1(DGN_severity_information, kNotFound, info.c_str());
-    if (hasWarning) DGN_store_error_s1(DGN_severity_warning, kNotFound, warning.c_str());
-    if (hasError) DGN_store_error_s1(DGN_severity_error, kNotFound, error.c_str());
+    if (hasInfo) DGN_store_error_s1(DGN_severity_information, kHandlerMessage, info.c_str());
+    if (hasWarning) DGN_store_error_s1(DGN_severity_warning, kHandlerMessage, warning.c_str());
+    if (hasError) DGN_store_error_s1(DGN_severity_error, kHandlerMessage, error.c_str());
     JOLV_FUNCTION_EXIT();
     return hasError ? WKF_nogo : WKF_go;
 }

@@ -4,6 +4,7 @@
 #include <jolv/jolv_rh_erp_publish.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
@@ -28,9 +29,9 @@
 
 namespace {
 
-constexpr int kBadArguments = 33020;
+using jolv::code::kInvalidArgument;
 constexpr int kNoTargets = 33030;
-constexpr int kHandlerMessage = 22115;
+using jolv::code::kHandlerMessage;
 constexpr int kNoSuchRecord = 100004;
 constexpr int kNoSiteId = 1;
 constexpr size_t kMessageMax = 1024;
@@ -72,9 +73,9 @@ int read_argument(const char* text, PublishSettings* s) {
         } else if (jolv::iequals(name, "singlepart_only")) {
             s->singlePartsOnly = true;
         } else {
-            DGN_store_error(DGN_severity_error, kBadArguments);
+            DGN_store_error(DGN_severity_error, kInvalidArgument);
             JOLV_ERROR("UNKNOWN Argument = [%s]\n", name ? name : "");
-            status = kBadArguments;
+            status = kInvalidArgument;
         }
     }
     HPA_free(name);
@@ -89,8 +90,8 @@ int read_arguments(WKF_rule_message_t msg, RuleArguments* args, PublishSettings*
     for (int i = 0; status == 0 && i < args->count; ++i) status = read_argument(args->list[i], s);
     if (status == 0 && s->assembliesOnly && s->singlePartsOnly) {
         JOLV_ERROR("Only one of the parameters -singlepart_only and -assembly_only may be set");
-        DGN_store_error(DGN_severity_error, kBadArguments);
-        status = kBadArguments;
+        DGN_store_error(DGN_severity_error, kInvalidArgument);
+        status = kInvalidArgument;
     }
     return status;
 }
