@@ -20,6 +20,7 @@ struct DeleteRefusals {
 // Status of a backup folder or backup file that cannot be made (its path too long, or refused by the file
 // system), and of a backup file name or delete log that cannot be.
 using jolv::code::kGeneralError;
+constexpr int kBackupFolderRefused = kGeneralError;  // the name the backup's tests use
 constexpr int kBackupRefused = 1;
 
 // Checks the objects; when all pass and backups are configured, backs up every dataset among them.

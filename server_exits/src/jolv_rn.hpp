@@ -29,7 +29,9 @@ inline bool performs(int action) { return (action & kPerform) != 0; }
 // Own codes of the engine.
 using jolv::code::kNoItemId;
 using jolv::code::kRenameNotModifiable;
+constexpr int kNotModifiable = kRenameNotModifiable;  // the names the rename engine's tests use
 using jolv::code::kRenameStatusNotAllowed;
+constexpr int kStatusNotAllowed = kRenameStatusNotAllowed;
 using jolv::code::kInvalidSaveOldId;
 using jolv::code::kRegisteredIdLocked;
 constexpr int kIdRegistered = 100304;

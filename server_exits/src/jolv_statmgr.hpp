@@ -23,6 +23,7 @@ using jolv::code::kTypeNotSelected;
 using jolv::code::kStatusNotAllowed;
 using jolv::code::kNeedFieldEmpty;
 using jolv::code::kStatusCheckedOut;
+constexpr int kCheckedOut = kStatusCheckedOut;  // the name the status manager's tests use
 constexpr int kPassTest = 1, kPassAttribute = 0, kPassAction = 2;
 constexpr size_t kValueSize = 1024;  // a value holds at most 1023 characters
 }  // namespace jolv::statmgr
