@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(PreferenceSection, RowsBecomeTheSectionAndForceReplacesIt) {
+TEST_F(PreferenceSection, RowsBecomeTheSectionAndAConvertedSectionIsKept) {
     for (jolv::PreferenceRead read : {jolv::PreferenceRead::traced, jolv::PreferenceRead::plain}) {
         const char* section = read == jolv::PreferenceRead::traced ? "STEPS_Traced" : "STEPS_Plain";
         set(section, {"Colour=red", "Size=4"});
@@ -35,11 +35,24 @@ TEST_F(PreferenceSection, RowsBecomeTheSectionAndForceReplacesIt) {
         EXPECT_EQ(value(section, "Colour"), "red") << section;
         EXPECT_EQ(value(section, "Size"), "4") << section;
         set(section, {"Colour=blue"});
-        jolv::convert_preference_section(section, false, read);
-        EXPECT_EQ(value(section, "Colour"), "red") << section << ": a converted section is kept without force";
         jolv::convert_preference_section(section, true, read);
-        EXPECT_EQ(value(section, "Colour"), "blue") << section << ": force replaces it";
+        EXPECT_EQ(value(section, "Colour"), "red") << section << ": a converted section is kept";
     }
+}
+
+TEST_F(PreferenceSection, WithoutTheCacheAConversionWithoutForceStartsTheProfileAfresh) {
+    JOLV_SetDisableLocPrefCache(true);
+    set("STEPS_First", {"Colour=red"});
+    set("STEPS_Second", {"Shape=round"});
+    jolv::convert_preference_section("STEPS_First", false);
+    jolv::convert_preference_section("STEPS_Second", true);
+    EXPECT_EQ(value("STEPS_First", "Colour"), "red");
+    EXPECT_EQ(value("STEPS_Second", "Shape"), "round") << "force adds to the profile as it is";
+    set("STEPS_First", {"Colour=blue"});
+    jolv::convert_preference_section("STEPS_First", false, jolv::PreferenceRead::plain);
+    EXPECT_EQ(value("STEPS_First", "Colour"), "blue") << "read again into a fresh profile";
+    EXPECT_EQ(value("STEPS_Second", "Shape"), "(none)");
+    JOLV_SetDisableLocPrefCache(false);
 }
 
 TEST_F(PreferenceSection, OnlyTheTracedReadIsTraced) {

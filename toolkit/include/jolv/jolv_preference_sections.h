@@ -12,8 +12,10 @@ namespace jolv {
 // read, whose values are converted whatever its status says (the naming exits and the rename services).
 enum class PreferenceRead { traced, plain };
 
-// Converts the preference's rows (nothing for a preference without values) into its section of the profile;
-// force replaces the section a conversion before made.
+// Converts the preference's rows (nothing for a preference without values) into its section of the profile
+// (a section the profile has already is kept). While the local preference cache is disabled, a conversion
+// without force starts the profile afresh; force adds the section to the profile as it is (the further
+// sections of one reading).
 inline void convert_preference_section(const char* preference, bool force,
                                        PreferenceRead read = PreferenceRead::traced) {
     int status = 0, count = 0;
