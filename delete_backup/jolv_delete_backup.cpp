@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_error.h>
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
@@ -38,7 +39,6 @@
 
 namespace {
 
-template <class T> using Owned = jolv::HpaOwned<T>;
 
 const char kBackupDirPreference[] = "JOLV_DELBackupTopDirCentral";
 const char kTypesPreference[] = "JOLV_DEL_DELUXE_TYPES";
@@ -81,14 +81,14 @@ int read_settings(DeleteSettings* s) {
     if (s->read) return 0;
     *s = DeleteSettings();
     int status = 0;
-    Owned<char> dir;
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kBackupDirPreference, &dir.p, nullptr));
+    jolv::HpaBlock<char> dir;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kBackupDirPreference, dir.out(), nullptr));
     if (status == 0) status = read_types(&s->types);
     if (status != 0) {
         *s = DeleteSettings();  // a failed read is not kept: the next call reads both again
         return status;
     }
-    s->backup_dir = text_or_empty(dir.p);
+    s->backup_dir = text_or_empty(dir.get());
     if (s->types.empty()) s->types.assign(std::begin(kDefaultTypes), std::end(kDefaultTypes));
     s->read = true;
     return 0;
@@ -126,30 +126,30 @@ int is_of_class(tag_t object, const char* class_name, bool* answer) {
 // Pushes the refusal with the object's display name (the empty text when it cannot be read).
 int refuse(tag_t named, int refusal) {
     int read = 0;
-    Owned<char> name;
-    JOLV_TRACED_CALL(read, PRV_UIF_ask_value(named, "object_name", &name.p));
-    DGN_store_error_s1(DGN_severity_error, refusal, read == 0 ? text_or_empty(name.p) : "");
+    jolv::HpaBlock<char> name;
+    JOLV_TRACED_CALL(read, PRV_UIF_ask_value(named, "object_name", name.out()));
+    DGN_store_error_s1(DGN_severity_error, refusal, read == 0 ? text_or_empty(name.get()) : "");
     return refusal;
 }
 
 int refuse_folder(const std::string& path) {
     std::string text = "Error during backup folder creation ( " + path + " )";
-    DGN_store_error_s1(DGN_severity_error, kBackupFolderRefused, text.c_str());
-    return kBackupFolderRefused;
+    DGN_store_error_s1(DGN_severity_error, kGeneralError, text.c_str());
+    return kGeneralError;
 }
 
 // The current local time in the format (HPA text).
-int time_text(const char* format, Owned<char>* text) {
+int time_text(const char* format, jolv::HpaBlock<char>* text) {
     date_s now{};
     JOLV_GetTime(&now);
     int status = 0;
-    JOLV_TRACED_CALL(status, DTX_date_to_string(now, format, &text->p));
+    JOLV_TRACED_CALL(status, DTX_date_to_string(now, format, text->out()));
     return status;
 }
 
-int read_string(tag_t object, const char* property, Owned<char>* value) {
+int read_string(tag_t object, const char* property, jolv::HpaBlock<char>* value) {
     int status = 0;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(object, property, &value->p));
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(object, property, value->out()));
     return status;
 }
 
@@ -194,10 +194,10 @@ struct Holders {
 int find_holders(tag_t dataset, tag_t holding, Holders* h) {
     int status = 0;
     int count = 0;
-    Owned<LNK_relation_t> relations;
-    JOLV_TRACED_CALL(status, LNK_list_primary_objects(dataset, NULLTAG, &count, &relations.p));
+    jolv::HpaBlock<LNK_relation_t> relations;
+    JOLV_TRACED_CALL(status, LNK_list_primary_objects(dataset, NULLTAG, &count, relations.out()));
     for (int i = 0; status == 0 && i < count; ++i) {
-        const LNK_relation_t& r = relations.p[i];
+        const LNK_relation_t& r = relations.get()[i];
         bool revision = false;
         bool item = false;
         status = is_of_class(r.primary, "ItemRevision", &revision);
@@ -221,23 +221,23 @@ int find_holders(tag_t dataset, tag_t holding, Holders* h) {
 int name_part(const Holders& h, const char* user_id, std::string* level, std::string* parent) {
     int status = 0;
     if (h.revision != NULLTAG || h.item != NULLTAG) {
-        Owned<char> item_id;
-        Owned<char> rev_id;
+        jolv::HpaBlock<char> item_id;
+        jolv::HpaBlock<char> rev_id;
         status = read_string(h.item != NULLTAG ? h.item : h.revision, "item_id", &item_id);
         if (status == 0 && h.revision != NULLTAG) status = read_string(h.revision, "item_revision_id", &rev_id);
         if (status != 0) return status;
-        *parent = text_or_empty(item_id.p);
-        *level = cleaned(item_id.p);
+        *parent = text_or_empty(item_id.get());
+        *level = cleaned(item_id.get());
         if (h.revision != NULLTAG) {
-            *parent += std::string("/") + text_or_empty(rev_id.p);
-            *level += "_" + cleaned(rev_id.p);
+            *parent += std::string("/") + text_or_empty(rev_id.get());
+            *level += "_" + cleaned(rev_id.get());
         }
         return 0;
     }
-    Owned<char> other_name;
+    jolv::HpaBlock<char> other_name;
     if (h.other != NULLTAG) status = read_string(h.other, "object_name", &other_name);
     if (status != 0) return status;
-    *parent = other_name.p && *other_name.p ? other_name.p : text_or_empty(user_id);
+    *parent = other_name.get() && *other_name.get() ? other_name.get() : text_or_empty(user_id);
     *level = cleaned(parent->c_str());
     return 0;
 }
@@ -287,13 +287,8 @@ int publish_free_name(const std::string& copy, const std::string& folder, const 
 // The platform's text for a code it answered (the newest entry of that code on its error stack), else
 // "error <code>": the platform's export sets no errno.
 std::string platform_reason(int code) {
-    int status = 0, count = 0;
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    JOLV_TRACED_CALL(status, DGN_ask_errors(&count, &severities, &codes, &texts));
-    for (int i = status == 0 ? count - 1 : -1; i >= 0; --i)
-        if (codes[i] == code && texts[i]) return texts[i];
-    return "error " + std::to_string(code);
+    std::string text;
+    return jolv::newest_error_text(code, &text, jolv::ErrorQuery::traced) ? text : "error " + std::to_string(code);
 }
 
 // Exports the file whole into the folder under the first free name (*path): first into a private folder beside
@@ -377,11 +372,11 @@ int object_to_check(tag_t object, const CallForm& form, tag_t* checked) {
 // The structure check of a dataset of a checked type; a refusal is remembered (*refused) and answers 0.
 int check_dataset_of_type(tag_t dataset, const CallForm& form, const DeleteSettings& s, const DeleteRefusals& refusals,
                           bool* refused, tag_t* revision) {
-    Owned<char> type;
+    jolv::HpaBlock<char> type;
     int status = read_string(dataset, "object_type", &type);
     if (status != 0) return status;
-    JOLV_TRACE("Dataset Type: %s\n", text_or_empty(type.p));
-    if (!is_checked_type(s, type.p)) return 0;
+    JOLV_TRACE("Dataset Type: %s\n", text_or_empty(type.get()));
+    if (!is_checked_type(s, type.get())) return 0;
     bool current = true;
     if (form.user_exits) status = is_current_version(dataset, &current);
     if (status != 0 || !current) return status;
@@ -447,13 +442,13 @@ std::FILE* open_delete_log(const std::string& path) {
 // Step 6: the backups of the queued datasets, logged in the user's delete log.
 int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
     int status = 0;
-    Owned<char> user_id;
-    JOLV_TRACED_CALL(status, KDB_get_user_id(&user_id.p));
+    jolv::HpaBlock<char> user_id;
+    JOLV_TRACED_CALL(status, KDB_get_user_id(user_id.out()));
     if (status != 0) return status;
     // the delete log lies in the backup directory, which the first backup of a site makes
     JOLV_TRACED_CALL(status, CreateAndCheckSubDir(s.backup_dir.c_str()));
     if (status != 0) return status;
-    std::string log_path = s.backup_dir + "/delete_" + text_or_empty(user_id.p) + ".log";
+    std::string log_path = s.backup_dir + "/delete_" + text_or_empty(user_id.get()) + ".log";
     JOLV_TRACE("Using central log file=%s\n", log_path.c_str());
     jolv::WholeFile log(open_delete_log(log_path));
     if (!log.is_open()) {
@@ -542,14 +537,14 @@ int check_dataset(tag_t dataset, tag_t* revision, int refusal) {
     // without the relation type no revision holds the dataset by it (type 0 would list every relation)
     if (status != 0 || check_relation_cache() == NULLTAG) return status;
     int count = 0;
-    Owned<tag_t> primaries;
-    JOLV_TRACED_CALL(status, LNK_list_primary_objects_only(dataset, check_relation_cache(), &count, &primaries.p));
+    jolv::HpaBlock<tag_t> primaries;
+    JOLV_TRACED_CALL(status, LNK_list_primary_objects_only(dataset, check_relation_cache(), &count, primaries.out()));
     for (int i = 0; status == 0 && i < count; ++i) {
         bool is_revision = false;
-        status = is_of_class(primaries.p[i], "ItemRevision", &is_revision);
+        status = is_of_class(primaries.get()[i], "ItemRevision", &is_revision);
         if (status != 0 || !is_revision) continue;
-        JOLV_TRACED_CALL(status, check_revision(primaries.p[i], dataset, refusal));
-        *revision = primaries.p[i];
+        JOLV_TRACED_CALL(status, check_revision(primaries.get()[i], dataset, refusal));
+        *revision = primaries.get()[i];
     }
     return status;
 }
@@ -557,39 +552,39 @@ int check_dataset(tag_t dataset, tag_t* revision, int refusal) {
 int check_revision(tag_t revision, tag_t dataset, int refusal) {
     int status = 0;
     int count = 0;
-    Owned<tag_t> parents;
-    JOLV_TRACED_CALL(status, OCC_where_used_all(revision, 1, &count, &parents.p));
+    jolv::HpaBlock<tag_t> parents;
+    JOLV_TRACED_CALL(status, OCC_where_used_all(revision, 1, &count, parents.out()));
     if (status != 0) return status;
     return count > 0 ? refuse(dataset, refusal) : 0;
 }
 
 int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, jolv::WholeFile* log) {
     int status = 0;
-    Owned<char> user_id;
-    JOLV_TRACED_CALL(status, KDB_get_user_id(&user_id.p));
+    jolv::HpaBlock<char> user_id;
+    JOLV_TRACED_CALL(status, KDB_get_user_id(user_id.out()));
     if (status == 0) status = holding_relation_type(&backup_relation_cache());
     Holders holders;
     holders.revision = revision;
     if (status == 0 && revision == NULLTAG) status = find_holders(dataset, backup_relation_cache(), &holders);
-    Owned<char> type;
-    Owned<char> name;
+    jolv::HpaBlock<char> type;
+    jolv::HpaBlock<char> name;
     if (status == 0) status = read_string(dataset, "object_type", &type);
     if (status == 0) status = read_string(dataset, "object_name", &name);
     std::string level;
     std::string parent;
-    if (status == 0) status = name_part(holders, user_id.p, &level, &parent);
-    Owned<char> stamp;
+    if (status == 0) status = name_part(holders, user_id.get(), &level, &parent);
+    jolv::HpaBlock<char> stamp;
     if (status == 0) status = time_text("%Y%m%d%H%M%S", &stamp);
     if (status != 0) return status;
-    std::string name_level = cleaned(name.p);
+    std::string name_level = cleaned(name.get());
     std::string folder = std::string(text_or_empty(backup_dir)) + "/" + level;
     if (!name_level.empty()) folder += "/" + name_level;
-    folder += std::string("/") + text_or_empty(stamp.p);
+    folder += std::string("/") + text_or_empty(stamp.get());
     if (climbs(level) || climbs(name_level)) return refuse_folder(folder);
     JOLV_TRACED_CALL(status, CreateAndCheckSubDir(folder.c_str()));
     if (status == 0)
-        JOLV_TRACED_CALL(status, ExportAllNamedRefs(dataset, folder.c_str(), log, user_id.p, parent.c_str(),
-                                                    text_or_empty(name.p), text_or_empty(type.p)));
+        JOLV_TRACED_CALL(status, ExportAllNamedRefs(dataset, folder.c_str(), log, user_id.get(), parent.c_str(),
+                                                    text_or_empty(name.get()), text_or_empty(type.get())));
     return status;
 }
 
@@ -610,21 +605,21 @@ int ExportAllNamedRefs(tag_t dataset, const char* folder, jolv::WholeFile* log, 
     if (status == 0) JOLV_TRACED_CALL(status, KDB_is_cached(dataset, &cached));
     if (status != 0 || current != dataset || cached || !folder || !*folder) return status;
     int count = 0;
-    Owned<tag_t> references;
-    JOLV_TRACED_CALL(status, DSK_ask_dataset_named_refs(dataset, &count, &references.p));
+    jolv::HpaBlock<tag_t> references;
+    JOLV_TRACED_CALL(status, DSK_ask_dataset_named_refs(dataset, &count, references.out()));
     if (status != 0) return status;
     JOLV_TRACE("%d named references found for dataset\n", count);
     for (int i = 0; status == 0 && i < count; ++i)
-        status = export_file(references.p[i], folder, log, user_id, parent, dataset_name, dataset_type);
+        status = export_file(references.get()[i], folder, log, user_id, parent, dataset_name, dataset_type);
     return status;
 }
 
 int WriteToDeleteLog(jolv::WholeFile* log, const char* user_id, const char* parent, const char* dataset_name,
                      const char* dataset_type, const char* path) {
-    Owned<char> now;
+    jolv::HpaBlock<char> now;
     int status = time_text("%Y-%m-%d %H:%M:%S", &now);
     if (!log) return status;
-    std::string values[] = {text_or_empty(now.p), text_or_empty(user_id), text_or_empty(parent),
+    std::string values[] = {text_or_empty(now.get()), text_or_empty(user_id), text_or_empty(parent),
                             text_or_empty(dataset_name), text_or_empty(dataset_type), text_or_empty(path)};
     for (std::string& v : values) jolv::blank_line_breaks(&v[0]);
     log->print("%s,%s:%s;%s (%s);%s\n", values[0].c_str(), values[1].c_str(), values[2].c_str(), values[3].c_str(),

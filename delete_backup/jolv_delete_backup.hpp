@@ -4,6 +4,7 @@
 // One unit, built (hidden) into every library that offers the check; each build passes its own
 // refusal codes.
 #pragma once
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_whole_file.hpp>
 
 #include <velmora/base.h>
@@ -18,7 +19,8 @@ struct DeleteRefusals {
 
 // Status of a backup folder or backup file that cannot be made (its path too long, or refused by the file
 // system), and of a backup file name or delete log that cannot be.
-constexpr int kBackupFolderRefused = 2010;
+using jolv::code::kGeneralError;
+constexpr int kBackupFolderRefused = kGeneralError;  // the name the backup's tests use
 constexpr int kBackupRefused = 1;
 
 // Checks the objects; when all pass and backups are configured, backs up every dataset among them.

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -23,7 +24,7 @@ namespace {
 constexpr const char* kJobItemType = "QUAVJob";
 constexpr const char* kSpecification = "ROMB_specification";
 constexpr const char* kMasterForm = "ROMB_master_form";
-constexpr int kUnknownRelationType = 2010;
+using jolv::code::kGeneralError;
 
 // The job's settings, written to the master form in this order.
 struct Settings {
@@ -103,8 +104,8 @@ int fill_master_form(tag_t item, const Settings& s, bool* formFailed) {
         std::fprintf(stderr, "ERROR: unknown relation type %s\n", kMasterForm);
         char text[1001];
         std::snprintf(text, sizeof text, "Unknown relation type %s\n", kMasterForm);
-        DGN_store_error_s1(DGN_severity_error, kUnknownRelationType, text);
-        return kUnknownRelationType;
+        DGN_store_error_s1(DGN_severity_error, kGeneralError, text);
+        return kGeneralError;
     }
     int count = 0;
     tag_t* forms = nullptr;

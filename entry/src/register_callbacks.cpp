@@ -7,6 +7,7 @@
 #include <jolv/jolv_entry.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_ini.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -69,12 +70,6 @@ void apply_global_setting(const char* key, int value) {
     else if (std::strcmp(key, "DisableLocPrefCache") == 0) JOLV_SetDisableLocPrefCache(on);
 }
 
-void free_texts(int count, char** texts) {
-    if (!texts) return;
-    for (int i = 0; i < count; ++i) HPA_free(texts[i]);
-    HPA_free(texts);
-}
-
 // Splits one key=value text and applies it; the status of the split.
 int apply_global_value(const char* text) {
     int count = 0;
@@ -82,7 +77,7 @@ int apply_global_value(const char* text) {
     int rc = 0;
     JOLV_TRACED_CALL_SHORT(rc, JOLV_splitItemString(text, "=", &count, &words));
     if (count >= 2) apply_global_setting(words[0], DynRegLeadingInt(words[1]));
-    free_texts(count, words);
+    jolv::free_text_array(count, words);
     return 0;
 }
 
@@ -94,7 +89,7 @@ int apply_global_preference() {
     JOLV_TRACED_CALL_SHORT(rc, JOLV_GetPreferenceArray("JOLV_Global", &count, &values));
     for (int i = 0; i < count && rc == 0; ++i)
         if (values[i]) rc = apply_global_value(values[i]);
-    free_texts(count, values);
+    jolv::free_text_array(count, values);
     return rc;
 }
 

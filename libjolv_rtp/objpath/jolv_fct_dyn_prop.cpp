@@ -8,6 +8,7 @@
 #include <jolv/jolv_filters.h>
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -482,8 +483,7 @@ void StepSettings::release() {
     HPA_free(locale);
     separator = nullptr;
     locale = nullptr;
-    for (int i = 0; statuses && i < statusCount; ++i) HPA_free(statuses[i]);
-    HPA_free(statuses);
+    jolv::free_text_array(statusCount, statuses);
     statuses = nullptr;
     statusCapacity = 0;
     statusCount = 0;
@@ -1054,8 +1054,7 @@ int parse_rows(const Rows& r, bool primaries, int rowCount, char** rows, const c
         char** fields = nullptr;
         JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &count, &fields));
         if (status == 0 && count >= 2) status = store_row(r, primaries, count, fields);
-        for (int f = 0; fields && f < count; ++f) HPA_free(fields[f]);
-        HPA_free(fields);
+        jolv::free_text_array(count, fields);
     }
     return status;
 }
@@ -1074,8 +1073,7 @@ int rows_from_preferences(const Rows& r, bool primaries, bool* lastStatus) {
     if (status == 0) *lastStatus = flag_on(latest, "YT1");
     if (status == 0 && count > 0) status = allocate_rows(r, count);
     if (status == 0 && count > 0) status = parse_rows(r, primaries, count, values, nullptr);
-    for (int i = 0; values && i < count; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::free_text_array(count, values);
     HPA_free(latest);
     return status;
 }

@@ -3,6 +3,7 @@
 // handed out one by one as a text array.
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -46,11 +47,6 @@ struct ArrayRows {
 };
 ArrayRows g_arrayRows;
 
-void free_texts(char** texts, int count) {
-    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-    HPA_free(texts);
-}
-
 // All values of a multi-valued preference; the status of the read.
 int read_rows(const char* name, std::vector<std::string>* rows) {
     int count = 0, status = 0;
@@ -59,7 +55,7 @@ int read_rows(const char* name, std::vector<std::string>* rows) {
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name, &count, &values));
     for (int i = 0; status == 0 && i < count; ++i)
         if (values[i]) rows->push_back(values[i]);
-    free_texts(values, count);
+    jolv::free_text_array(count, values);
     return status;
 }
 
@@ -297,7 +293,7 @@ char** hand_out(const std::vector<std::string>& values) {
     for (size_t i = 0; i < values.size(); ++i) {
         out[i] = JOLV_CopyString(values[i].c_str());
         if (!out[i]) {
-            free_texts(out, static_cast<int>(i));
+            jolv::free_text_array(static_cast<int>(i), out);
             return nullptr;
         }
     }
@@ -410,7 +406,7 @@ int ask_joined(HKS_message_t* m, char** value) {
         else HPA_free(values[0]);
         values[0] = nullptr;
     }
-    free_texts(values, count);
+    jolv::free_text_array(count, values);
     return 0;
 }
 
@@ -432,7 +428,7 @@ int ask_array(HKS_message_t* m, TextArrayOutput out) {
         *out.count = count;
         *out.values = values;
     } else {
-        free_texts(values, count);
+        jolv::free_text_array(count, values);
     }
     return 0;
 }

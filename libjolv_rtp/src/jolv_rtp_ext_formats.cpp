@@ -6,6 +6,7 @@
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_format_fields.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
 #include <jolv/jolv_traced_call.h>
@@ -120,8 +121,7 @@ std::vector<std::string> suite_fields(const std::string& text) {
     char** words = nullptr;
     if (JOLV_splitItemString(text.c_str(), ";", &n, &words) == 0)
         for (int i = 0; i < n; ++i) fields.push_back(words[i] ? words[i] : "");
-    for (int i = 0; words && i < n; ++i) HPA_free(words[i]);
-    HPA_free(words);
+    jolv::free_text_array(n, words);
     return fields;
 }
 

@@ -6,6 +6,7 @@
 // while the local preference cache is disabled); whatever fails, the value is "ERROR" and the status 0.
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -58,11 +59,6 @@ struct MappingTable {
     char* loaded = nullptr;
 };
 MappingTable g_table;
-
-void free_texts(char** texts, int count) {
-    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-    HPA_free(texts);
-}
 
 void drop_table() {
     for (int i = 0; i < g_table.rows; ++i) {
@@ -141,7 +137,7 @@ int append_rows(const char* property, int count, char** values) {
         char** words = nullptr;
         JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], JOLV_MAP_STATUS_PREF_SEP, &n, &words));
         if (status == 0 && n == 2) status = append_row(i, property, words);
-        free_texts(words, n);
+        jolv::free_text_array(n, words);
     }
     return status;
 }
@@ -160,7 +156,7 @@ int load_rows(const char* property) {
     if (status == 0 && count == 0)
         JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_MAP_STATUS_PREF, &count, &values));
     if (status == 0) status = append_rows(property, count, values);
-    free_texts(values, count);
+    jolv::free_text_array(count, values);
     return status;
 }
 

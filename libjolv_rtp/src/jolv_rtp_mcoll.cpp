@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -68,8 +69,7 @@ int configuration_from_preference(HKS_message_t* m, char* keyword, char* attribu
         if (values[3]) *column = std::atoi(values[3]);
     }
     HPA_free(type);
-    for (int i = 0; values && i < count; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::free_text_array(count, values);
     return status;
 }
 
@@ -156,8 +156,7 @@ int GetColumnValueFromAttr(tag_t source, int column, const char* attribute, cons
                      "check libuxhooks.ini for rtp mcol and value of attibute!\n");
     }
     HPA_free(text);
-    for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-    HPA_free(words);
+    jolv::free_text_array(count, words);
     return status;
 }
 

@@ -2,8 +2,10 @@
 // attribute of the object names (by default item_id) or a pattern matches, and the workspace objects
 // of the configured types in that project, the object itself left out. The configuration is read
 // once per process (at every call while the local preference cache is disabled).
+#include <jolv/jolv_enquiry_id.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
@@ -38,7 +40,6 @@ constexpr const char* JOLV_PREF_PROJMATCHER = "JOLV_PROJ_MATCHER";
 constexpr const char* kDefaultMatcher = "ATTR:item_id";
 constexpr const char* kAttributePrefix = "ATTR:";
 constexpr size_t kAttributePrefixLength = 5;
-constexpr size_t kOsUserNameSize = 32;
 constexpr const char* kEnquiryClass = "WorkspaceObject";
 
 // The configuration of the process: the matcher and the rows (property name, object type).
@@ -52,14 +53,9 @@ struct Configuration {
 };
 Configuration g_config;
 
-void free_texts(char** texts, int count) {
-    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-    HPA_free(texts);
-}
-
 void drop_configuration() {
-    free_texts(g_config.names, g_config.rows);
-    free_texts(g_config.types, g_config.rows);
+    jolv::free_text_array(g_config.rows, g_config.names);
+    jolv::free_text_array(g_config.rows, g_config.types);
     HPA_free(g_config.matcher);
     g_config = Configuration{};
 }
@@ -95,7 +91,7 @@ int fill_rows(int count, char** values) {
                 g_config.names[g_config.rows] = g_config.types[g_config.rows] = nullptr;
             }
         }
-        free_texts(words, n);
+        jolv::free_text_array(n, words);
     }
     return status;
 }
@@ -119,7 +115,7 @@ int load_configuration() {
             if (status == 0) status = fill_rows(count, values);
         }
     }
-    free_texts(values, count);
+    jolv::free_text_array(count, values);
     return status;
 }
 
@@ -211,30 +207,6 @@ void collect(const char* property, tag_t object, tag_t project, jolv::rtp::TagAr
     else HPA_free(result);
 }
 
-// "<OS user name><%Y%m%d%H%M%S>" of the logged-in user and the local time.
-int enquiry_id(std::string* id) {
-    int status = 0;
-    tag_t member = NULLTAG, user = NULLTAG;
-    char* osName = nullptr;
-    char* stamp = nullptr;
-    JOLV_TRACED_CALL(status, URG_ask_current_groupmember(&member));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_groupmember_user(member, &user));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_os_user_name(user, &osName));
-    if (status == 0) {
-        date_s now{};
-        JOLV_GetTime(&now);
-        JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &stamp));
-    }
-    if (status == 0) {
-        char name[kOsUserNameSize + 1];
-        jolv::copy_bounded(name, sizeof name, osName);
-        *id = std::string(name) + (stamp ? stamp : "");
-    }
-    HPA_free(osName);
-    HPA_free(stamp);
-    return status;
-}
-
 // Steps of a live enquiry: its selection and expressions, the run and the rows not excluded.
 // Decision D-RTP-014: the enquiry is deleted on every path once it was created.
 int run_enquiry(const char* id, tag_t project, const char* typeName, int* count, tag_t** objects, int excludeCount,
@@ -282,7 +254,7 @@ int GetMatchingObjectsInProject(tag_t project, const char* typeName, int* count,
     *count = 0;
     *objects = nullptr;
     std::string id;
-    int status = enquiry_id(&id);
+    int status = jolv::enquiry_id(&id, jolv::EnquiryIdForm::cut_name);
     if (status == 0) {
         JOLV_TRACE("KDB_enquiry_create...szEnqId=%s \n", id.c_str());
         JOLV_TRACED_CALL(status, KDB_enquiry_create(id.c_str()));

@@ -8,6 +8,7 @@
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_preference_sections.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_rtp_resquant.h>
 #include <jolv/jolv_traced_call.h>
@@ -290,7 +291,8 @@ int ProcessPackedLine(tag_t line, const char* attribute, double* sum, bool* deci
 
 int _JOLV_RTP_res_uom(HKS_message_t* m, va_list args, bool bomLine) {
     JOLV_FUNCTION_TRACE("_JOLV_RTP_res_uom");
-    if (LoadRuntimeProperties(&g_unitLoaded)) ConvertPreferenceSection(kBusinessTypeSection, true);
+    // settings: JOLV_BusinessObjectType
+    if (LoadRuntimeProperties(&g_unitLoaded)) jolv::convert_preference_section(kBusinessTypeSection, true);
     char** value = TextOutput(args);
     tag_t item = NULLTAG;
     std::string text;

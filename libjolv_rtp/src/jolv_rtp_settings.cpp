@@ -1,6 +1,8 @@
 // Configuration shared by several property families.
 #include "jolv_rtp_settings.hpp"
 
+#include <jolv/jolv_hpa_block.h>
+#include <jolv/jolv_preference_sections.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_traced_call.h>
@@ -13,21 +15,11 @@
 namespace jolv {
 namespace rtp {
 
-void ConvertPreferenceSection(const char* preference, bool force) {
-    int status = 0, count = 0;
-    char** values = nullptr;
-    // settings: JOLV_RunTimeProperties JOLV_BusinessObjectType
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &count, &values));
-    if (status == 0 && count > 0)
-        JOLV_CreateProfileFromPref(preference, count, const_cast<const char**>(values), JOLV_PREF_PROFILE_NAME, force);
-    for (int i = 0; values && i < count; ++i) HPA_free(values[i]);
-    HPA_free(values);
-}
-
 bool LoadRuntimeProperties(bool* loaded) {
     if (*loaded && !JOLV_IsLocPrefCacheDisabled()) return false;
     *loaded = true;
-    ConvertPreferenceSection(kRuntimePropertiesSection, false);
+    // settings: JOLV_RunTimeProperties
+    jolv::convert_preference_section(kRuntimePropertiesSection, false);
     return true;
 }
 

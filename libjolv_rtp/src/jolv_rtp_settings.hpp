@@ -11,10 +11,6 @@ namespace rtp {
 
 constexpr const char* kRuntimePropertiesSection = "JOLV_RunTimeProperties";
 
-// Converts the key=value rows of the preference into its section of the preference profile
-// (nothing for a preference without values).
-void ConvertPreferenceSection(const char* preference, bool force);
-
 // Converts JOLV_RunTimeProperties when the family's flag says it has not been yet in this process,
 // and at every call while the local preference cache is disabled; sets the flag. True when it converted.
 bool LoadRuntimeProperties(bool* loaded);

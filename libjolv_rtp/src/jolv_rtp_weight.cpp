@@ -5,6 +5,7 @@
 // type, named reference, attribute, type). The number format and decimal symbol are loaded once per process
 // from their preferences, section "General" of the ini file overriding them.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_ini.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -154,8 +155,7 @@ int read_preference_configuration(const char* property, tag_t revision, int stat
         if (status != 0) JOLV_ERROR("preference %s not found\n", name);
     }
     take_preference_values(name, count, values, config);
-    for (int i = 0; values && i < count; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::free_text_array(count, values);
     return status;
 }
 

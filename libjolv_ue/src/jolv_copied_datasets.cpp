@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -27,7 +28,7 @@ using jolv::ue::kCopyDataSetNames;
 using jolv::ue::kDataSetNames;
 
 constexpr int kNotHandled = 42;
-constexpr int kNoReferencingRevision = 919308;
+using jolv::code::kNoReferencingRevision;
 constexpr size_t kTypeLimit = 32;
 constexpr size_t kSubStringSize = 100;   // an evaluated sub-string, with its NUL
 constexpr size_t kCopiedNameSize = 200;  // a copied name after the replacement, with its NUL

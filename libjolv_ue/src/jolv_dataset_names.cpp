@@ -9,6 +9,7 @@
 #include <jolv/jolv_paramline.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -35,12 +36,6 @@ constexpr size_t kTypeLimit = 32;   // characters of a type name
 constexpr size_t kValueLimit = 1024;
 
 bool given(const char* text) { return text && *text; }
-
-void copy_into(char* out, const std::string& text, size_t limit) {
-    size_t n = text.size() < limit ? text.size() : limit;
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
 
 // Reads the key unless it is longer than the profile reader compares.
 std::string read_rule_key(const char* section, const std::string& key) {
@@ -138,7 +133,7 @@ int write_name(const char* who, const char* rule, const std::string& format, con
                    static_cast<unsigned>(size ? size - 1 : 0));
         return 1;
     }
-    copy_into(name, text, size - 1);
+    jolv::copy_bounded(name, size, text.c_str());
     return 0;
 }
 
@@ -187,8 +182,8 @@ int CJOLV_Ng::GetIniKeyValueStepByStep(const char* section, tag_t owner, const c
         if (!found.empty()) break;
     }
     if (found.empty()) found = defaultValue;
-    copy_into(key, last.size() > kKeyLimit ? std::string() : last, kKeyLimit);
-    copy_into(value, found, kValueLimit);
+    jolv::copy_bounded(key, kKeyLimit + 1, last.size() > kKeyLimit ? "" : last.c_str());
+    jolv::copy_bounded(value, kValueLimit + 1, found.c_str());
     JOLV_FUNCTION_EXIT();
     return 0;
 }
@@ -230,7 +225,7 @@ int CJOLV_Ng::GetDefaultRelationOfRevType(tag_t revision, const char* dt, char* 
         return 1;
     }
     JOLV_TRACE("Default Relation Preference in use:%s  \n", found.c_str());
-    copy_into(relation, found, kTypeLimit);
+    jolv::copy_bounded(relation, kTypeLimit + 1, found.c_str());
     JOLV_FUNCTION_EXIT();
     return 0;
 }

@@ -3,7 +3,9 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filters.h>
 #include <jolv/jolv_forms.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_preference_sections.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_text.h>
@@ -75,14 +77,8 @@ int source_matches(const std::string& section, tag_t sourceRevision, bool* match
 }
 
 void convert_section(const std::string& name) {
-    int status = 0;
-    int count = 0;
-    char** values = nullptr;
     // settings: JOLV_SetDefault_<type>_<action>
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name.c_str(), &count, &values));
-    if (status == 0 && count > 0)
-        JOLV_CreateProfileFromPref(name.c_str(), count, const_cast<const char**>(values), JOLV_PREF_PROFILE_NAME, true);
-    jolv::ue::free_words(count, values);
+    jolv::convert_preference_section(name.c_str(), true);
 }
 
 std::string type_name2(tag_t object, int* status) {

@@ -1,5 +1,6 @@
 // The delete check and the file backup before deletion: the two method actions of the delete message.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 #include <jolv/jolv_ue_actions.h>
@@ -15,7 +16,7 @@ namespace {
 
 // A folder that still has entries; a CAD dataset whose revision is used in a structure.
 // Decision D-DB-015: the user exits' refusal codes, not the server exits' ones.
-constexpr DeleteRefusals kRefusals{919303, 919304};
+constexpr DeleteRefusals kRefusals{jolv::code::kUeDeleteFolderHasEntries, jolv::code::kUeDeleteCadInStructure};
 
 // The object to be deleted (first in the message's arguments) through the check in the mode.
 int check_deleted_object(va_list args, int mode) {

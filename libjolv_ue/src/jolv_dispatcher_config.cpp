@@ -4,6 +4,7 @@
 #include "dispatcher_internal.hpp"
 
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -68,9 +69,9 @@ int build_table() {
         JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &n, &fields));
         StateRow row;
         if (status == 0 && row_of(n, fields, &row)) config().rows.push_back(row);
-        jolv::ue::free_words(n, fields);
+        jolv::free_text_array(n, fields);
     }
-    jolv::ue::free_words(count, values);
+    jolv::free_text_array(count, values);
     return status;
 }
 
@@ -98,7 +99,7 @@ int hand_out_arguments(const StateRow& row, const char* state, int* argCount, ch
         copy_text(words[i], &(*argList)[*argCount], &status);
         if (status == 0) ++*argCount;
     }
-    jolv::ue::free_words(n, words);
+    jolv::free_text_array(n, words);
     return status;
 }
 
@@ -109,7 +110,7 @@ int read_list(const char* name, std::vector<std::string>* list) {
     // settings: TS_unsuccessful_states TS_successful_states
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name, &count, &values));
     if (status == 0) list->assign(values, values + count);
-    jolv::ue::free_words(count, values);
+    jolv::free_text_array(count, values);
     return status;
 }
 

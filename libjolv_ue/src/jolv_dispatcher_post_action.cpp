@@ -6,8 +6,10 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -44,7 +46,7 @@ struct StateConfig {
         HPA_free(provider);
         HPA_free(service);
         HPA_free(actionOnError);
-        jolv::ue::free_words(argCount, args);
+        jolv::free_text_array(argCount, args);
     }
 };
 
@@ -63,8 +65,8 @@ struct RequestData {
         for (char* t : {provider, service, state, type}) HPA_free(t);
         HPA_free(primaries);
         HPA_free(secondaries);
-        jolv::ue::free_words(argCount, names);
-        jolv::ue::free_words(argCount, values);
+        jolv::free_text_array(argCount, names);
+        jolv::free_text_array(argCount, values);
     }
 };
 
@@ -283,19 +285,21 @@ void post_action(tag_t property, const char* state) {
     continue_job(state, c, o, j);
 }
 
-bool is(const char* action, const char* word) { return strcasecmp(action, word) == 0; }
-
 }  // namespace
 
 int ProcessJobDirectly(tag_t tJob, tag_t /*tRootTask*/, tag_t tGivenTask, const char* action, const char* szComment) {
     int status = 0;
     bool flag = false;
-    if (action && is(action, "delete")) {
+    if (action && jolv::iequals(action, "delete")) {
         JOLV_TRACED_CALL(status, JOLV_delete_job(tJob));
-    } else if (action && (is(action, "complete") || is(action, "comment"))) {
-        JOLV_TRACED_CALL(status, JOLV_complete_task(tJob, tGivenTask, "any", szComment, is(action, "comment"), &flag));
+    } else if (action && (jolv::iequals(action, "complete") || jolv::iequals(action, "comment"))) {
+        JOLV_TRACED_CALL(status,
+                         JOLV_complete_task(tJob, tGivenTask, "any", szComment, jolv::iequals(action, "comment"), &flag));
     } else {
-        const int decision = !action ? 0 : is(action, "approve") ? 89 : is(action, "reject") ? 78 : 0;
+        const int decision = !action                             ? 0
+                             : jolv::iequals(action, "approve") ? 89
+                             : jolv::iequals(action, "reject")  ? 78
+                                                                : 0;
         JOLV_TRACED_CALL(status, JOLV_set_decision(tJob, tGivenTask, "any", decision, szComment, &flag));
     }
     return status;

@@ -6,6 +6,7 @@
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_helpers.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -44,7 +45,6 @@ struct NameRuleTable {
     int* lengths = nullptr;
 };
 
-using jolv::ue::free_words;
 using jolv::ue::zeroed_block;
 
 // The rule's length, kept within 0..128 (a warning names the rule when it is not).
@@ -186,7 +186,7 @@ int GetItemNamePrefs(const char* preference, char*** types, char*** attributes, 
     // settings: JOLV_ItemProp2ItemName JOLV_RevProp2ItemName
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &count, &values));
     if (status != 0 || count == 0) {
-        free_words(count, values);
+        jolv::free_text_array(count, values);
         return status;
     }
     *types = zeroed_block<char*>(count);
@@ -213,9 +213,9 @@ int GetItemNamePrefs(const char* preference, char*** types, char*** attributes, 
                 ++*rows;
             }
         }
-        free_words(fields, words);
+        jolv::free_text_array(fields, words);
     }
-    free_words(count, values);
+    jolv::free_text_array(count, values);
     return status;
 }
 

@@ -2,6 +2,7 @@
 // change, and the report of the error stack after a failed decision.
 #include "task_decisions.hpp"
 
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -130,13 +131,10 @@ struct ErrorEntry {
 
 // The entries as they stand now: the stack's own arrays change with the next error.
 std::vector<ErrorEntry> error_entries() {
-    int count = 0;
-    const int* severities = nullptr;
-    const int* codes = nullptr;
-    const char** texts = nullptr;
+    std::vector<jolv::ErrorStackEntry> entries;
+    jolv::read_error_stack(&entries);
     std::vector<ErrorEntry> out;
-    if (DGN_ask_errors(&count, &severities, &codes, &texts) != 0) return out;
-    for (int i = 0; i < count && severities && codes; ++i) out.push_back({severities[i], codes[i]});
+    for (const auto& e : entries) out.push_back({e.severity, e.code});
     return out;
 }
 

@@ -2,6 +2,7 @@
 // (name and value) or by the objects that take part in the job's root task.
 #include "dispatcher_internal.hpp"
 
+#include <jolv/jolv_enquiry_id.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -23,27 +24,6 @@
 namespace {
 
 constexpr const char* kRequestClass = "DispatcherRequest";
-
-// The operating-system user name of the logged-in user and the time to the second, then this process's
-// id and a running number of the process: no two enquiries of one second collide, in one process or two.
-int enquiry_id(std::string* id) {
-    int status = 0;
-    tag_t member = NULLTAG, user = NULLTAG;
-    char* osName = nullptr;
-    char* time = nullptr;
-    JOLV_TRACED_CALL(status, URG_ask_current_groupmember(&member));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_groupmember_user(member, &user));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_os_user_name2(user, &osName));
-    date_s now{};
-    JOLV_GetTime(&now);
-    if (status == 0) JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &time));
-    static unsigned long running = 0;
-    *id = std::string(osName ? osName : "") + (time ? time : "") + "_" + std::to_string(getpid()) + "_" +
-          std::to_string(++running);
-    HPA_free(osName);
-    HPA_free(time);
-    return status;
-}
 
 using Step = std::function<int()>;
 
@@ -146,7 +126,7 @@ int GetJobRequests(tag_t rootTask, bool viaPrimary, const char* argName, const c
     *list = nullptr;
     if (!argName || !argValue) argValue = nullptr;
     std::string id;
-    int status = enquiry_id(&id);
+    int status = jolv::enquiry_id(&id, jolv::EnquiryIdForm::pid_and_serial);
     JOLV_TRACE("KDB_enquiry_create...szEnqId=%s \n", id.c_str());
     if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_create(id.c_str()));
     const bool created = status == 0;

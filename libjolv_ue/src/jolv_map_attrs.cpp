@@ -5,6 +5,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -50,7 +51,6 @@ MappingTable g_mappings;
 
 bool empty_text(const char* text) { return !text || !*text; }
 
-using jolv::ue::free_words;
 using jolv::ue::zeroed_block;
 
 int mode_of(const char* option) {
@@ -104,9 +104,9 @@ int read_mappings(MappingTable* t) {
         char** words = nullptr;
         JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &fields, &words));
         if (status == 0 && fields >= 4) status = store_row(t, fields, words);
-        free_words(fields, words);
+        jolv::free_text_array(fields, words);
     }
-    free_words(count, values);
+    jolv::free_text_array(count, values);
     return status;
 }
 

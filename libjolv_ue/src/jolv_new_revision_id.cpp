@@ -3,6 +3,7 @@
 #include <jolv/jolv_ue.h>
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_profile.h>
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr int kNotHandled = 42;
-constexpr int kInvalidRevisionType = 919311;
+using jolv::code::kInvalidRevisionType;
 enum BlockMode { kSecondIdThenPlatform = 0, kBlockMode = 1, kAlphaNumMode = 2 };
 
 struct PlatformTypes {

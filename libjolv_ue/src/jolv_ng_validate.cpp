@@ -2,6 +2,7 @@
 // combined check of item id, revision id and name.
 #include <jolv/jolv_ng.h>
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -18,9 +19,9 @@ namespace {
 
 using jolv::ue::kNumberValidator;
 
-constexpr int kInvalidId = 919309;
-constexpr int kInvalidRevId = 919310;
-constexpr int kInvalidName = 919311;
+using jolv::code::kInvalidId;
+using jolv::code::kInvalidRevId;
+using jolv::code::kInvalidName;
 
 std::string text(const char* s) { return s ? s : ""; }
 

@@ -1,14 +1,15 @@
 // Revision ids counted from the id of the item's latest revision: alphanumeric mode
 // (one of the two parts of the id counted) and block mode (the positions a mask marks).
 #pragma once
+#include <jolv/jolv_codes.h>
 #include <velmora/base.h>
 
 #include <string>
 
 // Statuses of block mode (logged, not pushed).
-constexpr int kNoConfigBlock = 919312;
-constexpr int kNoCountingPosition = 919313;
-constexpr int kCounterOverflow = 919314;
+using jolv::code::kNoConfigBlock;
+using jolv::code::kNoCountingPosition;
+using jolv::code::kCounterOverflow;
 
 // Both modes hand the caller an id of 129 bytes (HPA) in every case: the new id, or the empty text
 // after a failure. 1 for an id or a block counter beyond its limit (128 characters, 99 positions).

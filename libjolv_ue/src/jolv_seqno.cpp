@@ -335,8 +335,7 @@ int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNu
                 next += step;
             }
         }
-        for (int e = 0; numbers && e < existing; ++e) HPA_free(numbers[e]);
-        HPA_free(numbers);
+        jolv::free_text_array(existing, numbers);
         HPA_free(items);
     }
     for (char* text : out)

@@ -7,6 +7,7 @@
 #include "task_decisions.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -30,15 +31,6 @@ constexpr const char* kSignoffTaskName = "perform-signoffs";
 constexpr int kApprove = 89;  // STU_approve_decision
 constexpr int kReject = 78;   // STU_reject_decision
 constexpr int kNoDecision = 0;
-
-const char* or_empty(const char* text) { return text ? text : ""; }
-
-// An HPA text freed when it goes out of scope.
-struct OwnedText {
-    char* text = nullptr;
-    ~OwnedText() { HPA_free(text); }
-    const char* get() const { return or_empty(text); }
-};
 
 // JOLV_SET_DECISION_NO_SRT=IGNORE (any case): no started task is no failure.
 bool no_started_task_ignored() {
@@ -83,10 +75,10 @@ int refresh_level_tasks(tag_t root) {
     JOLV_TRACED_CALL(status, WKF_ask_sub_tasks(root, &count, &levels));
     for (int i = 0; status == 0 && i < count; ++i) {
         int state = 0;
-        OwnedText text;
+        jolv::HpaText text;
         JOLV_TRACED_CALL(status, WKF_ask_state(levels[i], &state));
-        if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_state_string2(state, &text.text));
-        if (status == 0) JOLV_TRACE("level_task=%d state [%s] \n", i, text.get());
+        if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_state_string2(state, text.out()));
+        if (status == 0) JOLV_TRACE("level_task=%d state [%s] \n", i, text.c_str());
         if (status == 0 && state != kLevelTaskPassedOver) status = refresh_signoffs(levels[i]);
     }
     HPA_free(levels);
@@ -126,12 +118,12 @@ int refresh_and_show(tag_t job, int status, tag_t task, const char* traceFormat,
     JOLV_TRACED_CALL(closing, JOLV_refresh_entire_job(job));
     if (status == 0 && closing == 0 && task != NULLTAG) {
         int state = 0;
-        OwnedText text;
+        jolv::HpaText text;
         JOLV_TRACED_CALL(closing, WKF_ask_state(task, &state));
         if (closing == 0) {
-            JOLV_TRACED_CALL(closing, WKF_ask_state_string2(state, &text.text));
-            JOLV_TRACE(traceFormat, text.get());
-            std::printf(consoleFormat, text.get());
+            JOLV_TRACED_CALL(closing, WKF_ask_state_string2(state, text.out()));
+            JOLV_TRACE(traceFormat, text.c_str());
+            std::printf(consoleFormat, text.c_str());
         }
     }
     return closing;
@@ -139,9 +131,9 @@ int refresh_and_show(tag_t job, int status, tag_t task, const char* traceFormat,
 
 // The current review level: the job's started review task, or the given task's own when it (or its
 // parent) is a started review task; 22303 when there is none.
-int find_review_level(tag_t job, tag_t givenTask, int status, tag_t* level, OwnedText* name) {
+int find_review_level(tag_t job, tag_t givenTask, int status, tag_t* level, jolv::HpaText* name) {
     if (givenTask == NULLTAG) {
-        if (status == 0) JOLV_TRACED_CALL(status, JOLV_ask_current_review_task(job, level, &name->text));
+        if (status == 0) JOLV_TRACED_CALL(status, JOLV_ask_current_review_task(job, level, name->out()));
         return status;
     }
     tag_t candidate = NULLTAG;
@@ -154,7 +146,7 @@ int find_review_level(tag_t job, tag_t givenTask, int status, tag_t* level, Owne
     }
     bool started = false;
     if (status == 0 && candidate != NULLTAG) {
-        JOLV_TRACED_CALL(status, WKF_ask_name2(candidate, &name->text));
+        JOLV_TRACED_CALL(status, WKF_ask_name2(candidate, name->out()));
         if (status == 0) JOLV_TRACED_CALL(status, HasTaskState(candidate, WKF_started, &started));
     }
     if (status != 0 || !started) return kNoStartedReviewTask;
@@ -174,9 +166,9 @@ int trigger_when_still_started(tag_t level, tag_t signoffTask, int decision) {
     int state = 0;
     JOLV_TRACED_CALL(status, WKF_ask_state(signoffTask, &state));
     if (status != 0 || state != WKF_started) return status;
-    OwnedText text;
-    JOLV_TRACED_CALL(status, WKF_ask_state_string2(state, &text.text));
-    JOLV_TRACE("after approve - state of perform-signoffs task = %s\n", text.get());
+    jolv::HpaText text;
+    JOLV_TRACED_CALL(status, WKF_ask_state_string2(state, text.out()));
+    JOLV_TRACE("after approve - state of perform-signoffs task = %s\n", text.c_str());
     JOLV_TRACE("state is still started, so trigger approve action because approve didn't complete the task.\n");
     if (status == 0 && decision == kApprove)
         JOLV_TRACED_CALL(status, WKF_trigger_action(level, WKF_approve_action, "approved by jolv_set_decision"));
@@ -193,10 +185,10 @@ int decide_level(tag_t level, tag_t user, int decision, const char* comment, tag
     int state = 0;
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_state(*signoffTask, &state));
     if (status != 0) return status;
-    OwnedText text;
-    JOLV_TRACED_CALL(status, WKF_ask_state_string2(state, &text.text));
-    JOLV_TRACE("vor perform-trigger, state [%s] \n", text.get());
-    std::printf("state of perform-signoffs task = %s\n", text.get());
+    jolv::HpaText text;
+    JOLV_TRACED_CALL(status, WKF_ask_state_string2(state, text.out()));
+    JOLV_TRACE("vor perform-trigger, state [%s] \n", text.c_str());
+    std::printf("state of perform-signoffs task = %s\n", text.c_str());
     if (status != 0) return status;
     print_decision(decision);
     int decided = 0;
@@ -209,24 +201,24 @@ int set_decision_steps(tag_t job, tag_t givenTask, const char* levelName, int de
                        bool* reviewTaskFound) {
     *reviewTaskFound = false;
     int status = 0;
-    OwnedText userName;
+    jolv::HpaText userName;
     tag_t user = NULLTAG;
-    JOLV_TRACED_CALL(status, KDB_get_user(&userName.text, &user));
+    JOLV_TRACED_CALL(status, KDB_get_user(userName.out(), &user));
     if (status == 0) JOLV_TRACED_CALL(status, JOLV_refresh_entire_job(job));
     tag_t level = NULLTAG;
-    OwnedText currentName;
+    jolv::HpaText currentName;
     status = find_review_level(job, givenTask, status, &level, &currentName);
-    JOLV_TRACE("current level = [%s]\n", currentName.get());
+    JOLV_TRACE("current level = [%s]\n", currentName.c_str());
     if (status == kNoStartedReviewTask) return report_no_started_task(status);
     if (status != 0) return status;
-    std::printf("current level = %s\n", currentName.get());
+    std::printf("current level = %s\n", currentName.c_str());
     *reviewTaskFound = true;
     LockedTasks taken;
     status = lock_job(job, true, &taken);
     const int lockStatus = status;
     JOLV_TRACE("now look if the right level is active and approve");
     tag_t signoffTask = NULLTAG;
-    if (name_matches(levelName, currentName.text)) {
+    if (name_matches(levelName, currentName.get())) {
         JOLV_TRACE("approve the job if current level is the right one");
         if (lockStatus == 0) status = decide_level(level, user, decision, comment, &signoffTask);
     }
@@ -239,13 +231,13 @@ int set_decision_steps(tag_t job, tag_t givenTask, const char* levelName, int de
 
 // The current do task: the given task when it is a started do task (33017 when it is a do task not
 // started), none for a given task of another kind, else the job's first started do task.
-int find_do_task(tag_t job, tag_t givenTask, int status, tag_t* task, OwnedText* name) {
+int find_do_task(tag_t job, tag_t givenTask, int status, tag_t* task, jolv::HpaText* name) {
     if (givenTask == NULLTAG) {
-        if (status == 0) JOLV_TRACED_CALL(status, JOLV_ask_current_task_of_type(job, kDoTaskKind, task, &name->text));
+        if (status == 0) JOLV_TRACED_CALL(status, JOLV_ask_current_task_of_type(job, kDoTaskKind, task, name->out()));
         return status;
     }
     bool isDoTask = false;
-    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_name2(givenTask, &name->text));
+    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_name2(givenTask, name->out()));
     if (status == 0) JOLV_TRACED_CALL(status, IsTaskOfType(givenTask, kDoTaskKind, &isDoTask, nullptr));
     if (!isDoTask) return status;
     bool started = false;
@@ -262,10 +254,10 @@ int complete_current(tag_t task, const char* comment, bool commentOnly) {
     int state = 0;
     JOLV_TRACED_CALL(status, WKF_ask_state(task, &state));
     if (status == 0) {
-        OwnedText text;
-        JOLV_TRACED_CALL(status, WKF_ask_state_string2(state, &text.text));
-        JOLV_TRACE("before completing: state [%s] \n", text.get());
-        std::printf("state of do-task = %s\n", text.get());
+        jolv::HpaText text;
+        JOLV_TRACED_CALL(status, WKF_ask_state_string2(state, text.out()));
+        JOLV_TRACE("before completing: state [%s] \n", text.c_str());
+        std::printf("state of do-task = %s\n", text.c_str());
     }
     if (status != 0) return status;
     if (commentOnly) {
@@ -281,8 +273,8 @@ int complete_current(tag_t task, const char* comment, bool commentOnly) {
 // A reference that keeps the job: listed with its name and type, or as no workspace object.
 int list_reference(int number, tag_t reference) {
     int status = 0;
-    OwnedText tagText;
-    JOLV_TRACED_CALL(status, KDB_tag_to_string(reference, &tagText.text));
+    jolv::HpaText tagText;
+    JOLV_TRACED_CALL(status, KDB_tag_to_string(reference, tagText.out()));
     if (status != 0) {
         JOLV_TRACE("reference %d = non WorkspaceObject [tag=unknown]\n", number);
         std::fprintf(stderr, "reference %d = non WorkspaceObject [tag=unknown]\n", number);
@@ -293,13 +285,13 @@ int list_reference(int number, tag_t reference) {
     if (described != 0) {
         int ignored = 0;
         JOLV_TRACED_CALL(ignored, DGN_clear_last_error(described));
-        JOLV_TRACE("reference %d = non WorkspaceObject [tag=%s]\n", number, tagText.get());
-        std::fprintf(stderr, "reference %d = non WorkspaceObject [tag=%s]\n", number, tagText.get());
+        JOLV_TRACE("reference %d = non WorkspaceObject [tag=%s]\n", number, tagText.c_str());
+        std::fprintf(stderr, "reference %d = non WorkspaceObject [tag=%s]\n", number, tagText.c_str());
         return 0;
     }
-    JOLV_TRACE("reference %d = %s of type %s [tag=%s]\n", number, d.name, d.type, tagText.get());
-    std::fprintf(stderr, "reference %d = %s of type %s [tag=%s]\n", number, d.name, d.type, tagText.get());
-    std::printf("reference %d = %s of type %s [tag=%s]\n", number, d.name, d.type, tagText.get());
+    JOLV_TRACE("reference %d = %s of type %s [tag=%s]\n", number, d.name, d.type, tagText.c_str());
+    std::fprintf(stderr, "reference %d = %s of type %s [tag=%s]\n", number, d.name, d.type, tagText.c_str());
+    std::printf("reference %d = %s of type %s [tag=%s]\n", number, d.name, d.type, tagText.c_str());
     return 0;
 }
 
@@ -372,23 +364,23 @@ int JOLV_complete_task(tag_t job, tag_t givenTask, const char* taskName, const c
     JOLV_TRACED_CALL(status, JOLV_refresh_entire_job(job));
     if (done) *done = false;
     tag_t task = NULLTAG;
-    OwnedText name;
+    jolv::HpaText name;
     status = find_do_task(job, givenTask, status, &task, &name);
-    JOLV_TRACE("current task = [%s]\n", name.get());
+    JOLV_TRACE("current task = [%s]\n", name.c_str());
     if (status == kNoStartedDoTask) return report_no_started_task(status);
     if (status != 0) return status;
-    std::printf("current task = %s\n", name.get());
+    std::printf("current task = %s\n", name.c_str());
     if (task == NULLTAG) return 0;
     LockedTasks taken;
     status = lock_job(job, true, &taken);
     JOLV_TRACE("now look if the right level is active and approve");
-    if (!name_matches(taskName, name.text)) {
+    if (!name_matches(taskName, name.get())) {
         int unlocked = lock_job(job, false, &taken);
         return first_failure(status, unlocked);
     }
     JOLV_TRACE("complete the task if current task is the right one");
     if (status == 0) status = complete_current(task, comment, commentOnly);
-    JOLV_TRACE("Completing task %s returned %d\n", name.get(), status);
+    JOLV_TRACE("Completing task %s returned %d\n", name.c_str(), status);
     if (done) *done = status == 0;
     int closing = refresh_and_show(job, status, task, "after refresh entire job - state of do-task = %s\n",
                                    "state of do task = %s\n");

@@ -1,6 +1,7 @@
 // The functions of the exits UX_create_item, UX_create_revision and
 // UX_validate_item_rev_id, and the method action before a revision is copied.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_ng.h>
 #include <jolv/jolv_ue.h>
 
@@ -29,7 +30,7 @@ using jolv::ue::kNumberGenerator;
 using jolv::ue::kNumberValidator;
 
 constexpr int kNotHandled = 42;
-constexpr int kInvalidRevId = 919310;
+using jolv::code::kInvalidRevId;
 enum ResultCode { kValid = 0, kInvalid = 1, kChangedOffered = 2, kChangedForced = 3 };
 
 using jolv::HpaText;

@@ -6,6 +6,7 @@
 #include <jolv/jolv_condition_tasks.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -40,13 +41,8 @@ struct WorkflowRows {
 };
 WorkflowRows g_rows;
 
-void free_texts(char** texts, int count) {
-    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-    HPA_free(texts);
-}
-
 void release_rows() {
-    free_texts(g_rows.values, g_rows.count);
+    jolv::free_text_array(g_rows.count, g_rows.values);
     g_rows = WorkflowRows{};
 }
 
@@ -106,7 +102,7 @@ int GetWorkflowBasedOnType(tag_t object, char** workflow, const char* action) {
                 if (!*workflow) status = HPA_ERR_NO_MEMORY;
             }
         }
-        free_texts(words, n);
+        jolv::free_text_array(n, words);
     }
     if (JOLV_IsLocPrefCacheDisabled()) release_rows();
     return status;

@@ -39,7 +39,7 @@ constexpr const char* kCopyRevSection = "JOLV_CopyRev";
 constexpr const char* kBusinessObjectType = "JOLV_BusinessObjectType";
 constexpr const char* kDateFormat = "JOLV_DateFormat";
 
-template <class T> using HpaBlock = jolv::HpaPtr<T>;
+using jolv::HpaBlock;
 
 std::string text(const char* s) { return s ? s : ""; }
 

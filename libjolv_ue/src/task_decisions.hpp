@@ -2,6 +2,7 @@
 // completed or commented, the job deleted; with the job's locks over its whole task tree, the lock
 // diagnostic and the report of the error stack after a failed decision. None is exported.
 #pragma once
+#include <jolv/jolv_codes.h>
 #include <velmora/base.h>
 
 #include <vector>
@@ -14,7 +15,7 @@ constexpr int kReviewTaskKind = 1;  // eWKFReviewTask
 constexpr int kNoStartedDoTask = 33017;
 constexpr int kNoStartedReviewTask = 22303;
 // The job is referenced by objects other than workflow tasks and jobs.
-constexpr int kJobStillReferenced = 919307;
+using jolv::code::kJobStillReferenced;
 
 // Decides the job's current review level for the logged-in user ("any" or the level's name; null decides
 // nothing). *reviewTaskFound: a started review task was found.

@@ -7,12 +7,6 @@
 namespace jolv {
 namespace ue {
 
-// Frees each of the count words, then their array.
-inline void free_words(int count, char** words) {
-    for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-    HPA_free(words);
-}
-
 // A zero-filled HPA block of count entries (VL_free_strings frees the set ones).
 template <class T> T* zeroed_block(int count) {
     void* block = HPA_alloc(sizeof(T) * static_cast<size_t>(count));

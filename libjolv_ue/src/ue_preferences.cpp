@@ -1,6 +1,8 @@
 // The naming exits' preference conversion.
 #include "ue_preferences.hpp"
 
+#include <jolv/jolv_hpa_block.h>
+#include <jolv/jolv_preference_sections.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 
@@ -12,17 +14,8 @@ namespace ue {
 void convert_sections(bool* converted, const char* const* sections, int count) {
     if (*converted && !JOLV_IsLocPrefCacheDisabled()) return;
     *converted = true;
-    for (int i = 0; i < count; ++i) {
-        int n = 0;
-        char** values = nullptr;
-        // settings: caller
-        JOLV_GetPreferenceArray(sections[i], &n, &values);
-        if (n > 0)
-            JOLV_CreateProfileFromPref(sections[i], n, const_cast<const char**>(values), JOLV_PREF_PROFILE_NAME,
-                                       i > 0);
-        for (int v = 0; values && v < n; ++v) HPA_free(values[v]);
-        HPA_free(values);
-    }
+    // settings: caller
+    for (int i = 0; i < count; ++i) jolv::convert_preference_section(sections[i], i > 0, jolv::PreferenceRead::plain);
 }
 
 std::string rule_text(const std::string& key, const std::string& fallback, const char* section) {

@@ -6,6 +6,7 @@
 
 #include <jolv/jolv_bom_handlers.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -20,7 +21,7 @@
 
 namespace {
 constexpr int kInformation = 57538;
-constexpr int kExceptionCode = 2010;
+using jolv::code::kGeneralError;
 const char kSeveralOwners[] =
     "This BOMView Revision is referenced by more than one Item Revision, you will not be allowed to modify its "
     "structure. You must first revise the BOMView Revision in the Item Revision whose structure you want to change.";
@@ -77,9 +78,9 @@ int HXPackAndResequenceBOMActionHandler::execute() {
     try {
         status = resequenceAndPackBOM();
     } catch (...) {
-        DGN_store_error_s1(DGN_severity_error, kExceptionCode, kException);
+        DGN_store_error_s1(DGN_severity_error, kGeneralError, kException);
         JOLV_ERROR("%s", kException);
-        status = kExceptionCode;
+        status = kGeneralError;
     }
     if (m_bLogStored && m_messageParser.getParameterBool("inform", false))
         DGN_store_error_s1(DGN_severity_information, kInformation, kLogStored);
@@ -173,9 +174,9 @@ int JOLV_AH_PackAndResequenceBom(WKF_action_message_t message) JOLV_GUARD {
         HXPackAndResequenceBOMActionHandler handler(message);
         status = handler.execute();
     } catch (...) {
-        DGN_store_error_s1(DGN_severity_error, kExceptionCode, kException);
+        DGN_store_error_s1(DGN_severity_error, kGeneralError, kException);
         JOLV_ERROR("%s", kException);
-        status = kExceptionCode;
+        status = kGeneralError;
     }
     JOLV_TRACE("%s", kHandlerTrace);
     return status;

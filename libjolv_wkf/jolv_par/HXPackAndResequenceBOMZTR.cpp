@@ -7,6 +7,7 @@
 
 #include <jolv/jolv_bom_handlers.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -15,7 +16,7 @@
 #include <velmora/kdb.h>
 
 namespace {
-constexpr int kExceptionCode = 2010;
+using jolv::code::kGeneralError;
 
 // The logged-in user's id.
 int user_id(std::string* id) {
@@ -95,8 +96,8 @@ int JOLV_ZTR_PackAndResequenceBom2(tag_t topBOMLine, int countBOMLines, tag_t* b
         status = entry.execute();
         made = entry.m_tagDataset;
     } catch (...) {
-        DGN_store_error(DGN_severity_error, kExceptionCode);
-        status = kExceptionCode;
+        DGN_store_error(DGN_severity_error, kGeneralError);
+        status = kGeneralError;
     }
     if (dataset) *dataset = made;
     return status;

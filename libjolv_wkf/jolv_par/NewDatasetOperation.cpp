@@ -1,6 +1,7 @@
 // The new dataset operation: one import per object.
 #include "NewDatasetOperation.h"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -12,7 +13,7 @@
 
 namespace {
 // The toolkit's status for a dataset type whose default tool has no output format.
-constexpr int kNoToolFormat = 919209;
+using jolv::code::kNoToolFormat;
 constexpr int kPartOfDataset = 2;  // reference type of the imported file
 
 const char* text(const char* s) { return s ? s : ""; }

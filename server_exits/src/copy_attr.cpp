@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
@@ -41,15 +42,14 @@ public:
     Tags() = default;
     Tags(const Tags&) = delete;
     Tags& operator=(const Tags&) = delete;
-    ~Tags() { HPA_free(tags_); }
     int* count() { return &count_; }
-    tag_t** out() { return &tags_; }
+    tag_t** out() { return tags_.out(); }
     int size() const { return count_; }
     tag_t operator[](int i) const { return tags_[i]; }
 
 private:
     int count_ = 0;
-    tag_t* tags_ = nullptr;
+    jolv::HpaBlock<tag_t> tags_;
 };
 
 int read_rules_if_needed(CopyRules* r, int status) {

@@ -1,6 +1,7 @@
 // The attribute copy service's rules: the rows of the three preferences, parsed and checked.
 #include "copy_attr.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_text.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const int kSyntaxError = 2010;
+using jolv::code::kGeneralError;
 const int kUnknownType = 39014;
 const int kUnknownRelation = 35004;
 const size_t kRowLength = 1024;
@@ -47,10 +48,10 @@ bool skipped(const std::string& row) { return row.size() < 3 || row[0] == '#'; }
 void push(int code, const std::string& text) { DGN_store_error_s1(DGN_severity_error, code, text.c_str()); }
 
 int syntax_error(const std::string& row, const char* expected) {
-    push(kSyntaxError, "Syntax error in preference line: " + row + "\n" + expected);
+    push(kGeneralError, "Syntax error in preference line: " + row + "\n" + expected);
     JOLV_ERROR("ERROR: syntax error in preference line: %s\n", row.c_str());
     JOLV_ERROR("       %s", expected);
-    return kSyntaxError;
+    return kGeneralError;
 }
 
 // Every value of the preference handed to the parser: *row_status becomes that of the last row;
@@ -204,20 +205,20 @@ int JOLV_add_attribute(CopyAttributeList* attributes, const std::string& type_na
     tag_t type = 0;
     int rc = find_workspace_type(type_name, &type);
     if (rc == 0 && !type) {
-        push(kSyntaxError, "The object type " + type_name + " specified in preference does not exist or is no "
+        push(kGeneralError, "The object type " + type_name + " specified in preference does not exist or is no "
                                                             "WorkspaceObject.\n");
         JOLV_ERROR("ERROR: the object type %s specified in preference does not exist or is no WorkspaceObject.\n",
                    type_name.c_str());
-        rc = kSyntaxError;
+        rc = kGeneralError;
     }
     tag_t property = 0;
     if (rc == 0) JOLV_TRACED_CALL(rc, KND_ask_property_by_name(type, attribute_name.c_str(), &property));
     if (rc == KND_property_not_found || (rc == 0 && type && !property)) {
-        push(kSyntaxError,
+        push(kGeneralError,
              "The property named " + attribute_name + " is not known for object type " + type_name + ".\n");
         JOLV_ERROR("ERROR: the property named %s is not known for object type %s.\n", attribute_name.c_str(),
                    type_name.c_str());
-        rc = kSyntaxError;
+        rc = kGeneralError;
     }
     JOLV_FUNCTION_EXIT();
     return rc;

@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_arrays.h>
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
@@ -29,12 +30,11 @@
 
 namespace {
 
-template <class T> using Owned = jolv::HpaOwned<T>;
 
 constexpr size_t kMaxPath = 256;
 constexpr size_t kMaxGroupName = 1023;
 constexpr size_t kMaxCity = 32;
-constexpr int kFileNotCreated = 2010;
+using jolv::code::kGeneralError;
 constexpr int kNameTooLong = 1;
 
 const char* or_empty(const char* text) { return text ? text : ""; }
@@ -87,8 +87,8 @@ int refuse_file(Writer* w, const std::string& path, bool opened, int reason) {
     if (opened) jolv::log_file_not_written(path, reason);
     JOLV_ERROR("ERROR: File %s couldn't be created!\n", path.c_str());
     std::string text = "ERROR: File " + path + " couldn't be created!\n";
-    DGN_store_error_s1(DGN_severity_error, kFileNotCreated, text.c_str());
-    return kFileNotCreated;
+    DGN_store_error_s1(DGN_severity_error, kGeneralError, text.c_str());
+    return kGeneralError;
 }
 
 int create_file(Writer* w, const std::string& path, JobFile* f) {
@@ -119,10 +119,10 @@ void read_user(const char* user_flag, const char* mail_flag, const char* city_fl
     bool by_id = user_flag && std::strcmp(user_flag, "currentUserId") == 0;
     if (!by_name && !by_id) return;
     int status = 0;
-    Owned<char> name;
+    jolv::HpaBlock<char> name;
     tag_t user = NULLTAG;
-    JOLV_TRACED_CALL(status, KDB_get_user(&name.p, &user));
-    if (by_name && status == 0) h->user = or_empty(name.p);
+    JOLV_TRACED_CALL(status, KDB_get_user(name.out(), &user));
+    if (by_name && status == 0) h->user = or_empty(name.get());
     JOLV_TRACE("Username: %s, usertag: %d\n", h->user.c_str(), static_cast<int>(user));
     if (by_id && status == 0) {
         char id[URG_user_id_size_c + 1] = "";
@@ -165,9 +165,9 @@ int collect(tag_t target, const tag_t* types, int type_count, std::vector<LNK_re
     int status = 0;
     for (int i = 0; status == 0 && i < type_count; ++i) {
         int n = 0;
-        Owned<LNK_relation_t> found;
-        JOLV_TRACED_CALL(status, LNK_list_secondary_objects(target, types ? types[i] : NULLTAG, &n, &found.p));
-        for (int k = 0; status == 0 && k < n; ++k) records->push_back(found.p[k]);
+        jolv::HpaBlock<LNK_relation_t> found;
+        JOLV_TRACED_CALL(status, LNK_list_secondary_objects(target, types ? types[i] : NULLTAG, &n, found.out()));
+        for (int k = 0; status == 0 && k < n; ++k) records->push_back(found.get()[k]);
     }
     return status;
 }
@@ -249,8 +249,8 @@ int JOLV_buildDirName(char* name) {
     JOLV_FUNCTION_TRACE("JOLV_buildDirName");
     name[0] = '\0';
     int status = 0;
-    Owned<char> id;
-    JOLV_TRACED_CALL(status, KDB_get_user_id(&id.p));
+    jolv::HpaBlock<char> id;
+    JOLV_TRACED_CALL(status, KDB_get_user_id(id.out()));
     if (status == 0) {
         std::time_t t = std::time(nullptr);
         std::tm local{};
@@ -258,7 +258,7 @@ int JOLV_buildDirName(char* name) {
         char stamp[32] = "";
         std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
         JOLV_TRACE("pid:<%s>\n", stamp);
-        std::string dir = std::string(stamp) + or_empty(id.p);
+        std::string dir = std::string(stamp) + or_empty(id.get());
         jolv::copy_bounded(name, kMaxPath + 1, dir.c_str());
         JOLV_TRACE("dirName:<%s>\n", name);
     }
@@ -296,20 +296,20 @@ int JOLV_write_bom_infos(jolv::WholeFile& job_file, tag_t revision) {
     JOLV_FUNCTION_TRACE("JOLV_write_bom_infos");
     int status = 0;
     int count = 0;
-    Owned<tag_t> bvrs;
-    JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &count, &bvrs.p));
+    jolv::HpaBlock<tag_t> bvrs;
+    JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &count, bvrs.out()));
     if (status == 0) JOLV_TRACE("Found <%d> BOMRevs\n", count);
     for (int i = 0; status == 0 && i < count; ++i) {
         int occurrences = 0;
-        Owned<tag_t> list;
+        jolv::HpaBlock<tag_t> list;
         int listed = 0;
-        JOLV_TRACED_CALL(listed, OCC_list_occurrences_of_bvr(bvrs.p[i], &occurrences, &list.p));
+        JOLV_TRACED_CALL(listed, OCC_list_occurrences_of_bvr(bvrs.get()[i], &occurrences, list.out()));
         if (listed != 0 || occurrences == 0) continue;
         char type[ELM_type_size + 1] = "";
         char name[ELM_name_size + 1] = "";
         int read = 0;
-        JOLV_TRACED_CALL(read, ELM_ask_object_type(bvrs.p[i], type));
-        JOLV_TRACED_CALL(read, ELM_ask_name(bvrs.p[i], name));
+        JOLV_TRACED_CALL(read, ELM_ask_object_type(bvrs.get()[i], type));
+        JOLV_TRACED_CALL(read, ELM_ask_name(bvrs.get()[i], name));
         job_file.print("-bom_rev_type=%s\n-bom_rev_name=%s\n", one_line(type).c_str(), one_line(name).c_str());
     }
     JOLV_FUNCTION_EXIT();
@@ -474,8 +474,8 @@ int write_options(Writer* w, const char* options) {
     if (path.size() > kMaxPath) {
         JOLV_ERROR("File Name exceeds allowed file length of %d.\n", static_cast<int>(kMaxPath));
         std::string text = "File Name exceeds allowed file length of " + std::to_string(kMaxPath) + ".\n";
-        DGN_store_error_s1(DGN_severity_error, kFileNotCreated, text.c_str());
-        return kFileNotCreated;
+        DGN_store_error_s1(DGN_severity_error, kGeneralError, text.c_str());
+        return kGeneralError;
     }
     JOLV_TRACE("Options File: %s\n", path.c_str());
     JobFile f;
@@ -495,17 +495,17 @@ int JOLV_fct_CRJ_from_vantix(const char* destination_path, const char* type, con
                              const char* new_group, bool bFileOnlyPid, int target_count, tag_t* of_targetList,
                              char* job_directory) {
     JOLV_FUNCTION_TRACE("JOLV_fct_CRJ_from_vantix");
-    Owned<tag_t> targets;
-    targets.p = of_targetList;
+    jolv::HpaBlock<tag_t> targets;
+    targets.reset(of_targetList);
     job_directory[0] = '\0';
     trace_parameters(destination_path, type, all_types, target_flag, iRelationTypeCount, jobtype, options, state_flag,
                      file_flag, user_flag, mail_flag, city_flag, new_status, new_owner, new_group, bFileOnlyPid);
     for (int i = 0; i < target_count; ++i) {
         JOLV_TRACE("Targets-tags %d\n", static_cast<int>(of_targetList[i]));
-        Owned<char> id;
+        jolv::HpaBlock<char> id;
         int traced = 0;
-        JOLV_TRACED_CALL(traced, ELM_ask_id_string(of_targetList[i], &id.p));
-        JOLV_TRACE("id = %s\n", or_empty(id.p));
+        JOLV_TRACED_CALL(traced, ELM_ask_id_string(of_targetList[i], id.out()));
+        JOLV_TRACE("id = %s\n", or_empty(id.get()));
     }
     const bool all = is_true(all_types);
     JOLV_TRACE("szTyp <%s> szFileFlag <%s> szJobtype <%s>\n", or_empty(type), or_empty(file_flag), or_empty(jobtype));

@@ -1,5 +1,6 @@
 // JOLV_DeleteDeluxe: the delete check with file backup for clients, before they delete objects.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -12,7 +13,7 @@
 namespace {
 // A folder that still has entries; a CAD dataset whose revision is used in a structure.
 // Decision D-DB-001: the server exits' refusal codes.
-constexpr DeleteRefusals kRefusals{919500, 919502};
+constexpr DeleteRefusals kRefusals{jolv::code::kSeDeleteFolderHasEntries, jolv::code::kSeDeleteCadInStructure};
 }  // namespace
 
 int JOLV_DeleteDeluxe(void* return_value) JOLV_GUARD {

@@ -4,6 +4,9 @@
 // objects, BOM views). A rename runs a test pass (only checks) and then a
 // perform pass (the changes), selected by the action flags.
 #pragma once
+#include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
+
 #include <velmora/base.h>
 #include <velmora/hpa.h>
 #include <velmora/lnk.h>
@@ -24,11 +27,13 @@ enum Action {
 inline bool performs(int action) { return (action & kPerform) != 0; }
 
 // Own codes of the engine.
-constexpr int kNoItemId = 919320;
-constexpr int kNotModifiable = 919342;
-constexpr int kStatusNotAllowed = 919343;
-constexpr int kInvalidSaveOldId = 919344;
-constexpr int kRegisteredIdLocked = 919345;
+using jolv::code::kNoItemId;
+using jolv::code::kRenameNotModifiable;
+constexpr int kNotModifiable = kRenameNotModifiable;  // the names the rename engine's tests use
+using jolv::code::kRenameStatusNotAllowed;
+constexpr int kStatusNotAllowed = kRenameStatusNotAllowed;
+using jolv::code::kInvalidSaveOldId;
+using jolv::code::kRegisteredIdLocked;
 constexpr int kIdRegistered = 100304;
 constexpr int kRegistryDown = 100309;
 constexpr int kNoRevision = 48053;
@@ -56,26 +61,14 @@ std::string Cut(const std::string& text, size_t n);
 int Refuse(int code);
 
 // An HPA text handed to the caller, released with the holder.
-struct HpaText {
-    char* text = nullptr;
-    ~HpaText() { HPA_free(text); }
-    HpaText() = default;
-    HpaText(const HpaText&) = delete;
-    HpaText& operator=(const HpaText&) = delete;
-    const char* c_str() const { return text ? text : ""; }
-};
-// An HPA list handed to the caller, released with the holder.
+using jolv::HpaText;
+// An HPA list handed to the caller and its length, released with the holder.
 template <class T>
 struct HpaList {
     int count = 0;
-    T* items = nullptr;
-    ~HpaList() { HPA_free(items); }
-    HpaList() = default;
-    HpaList(const HpaList&) = delete;
-    HpaList& operator=(const HpaList&) = delete;
+    HpaBlock<T> items;
     void clear() {
-        HPA_free(items);
-        items = nullptr;
+        items.reset();
         count = 0;
     }
 };

@@ -41,7 +41,7 @@ int ReadPassValues(tag_t item, tag_t revision, PassValues* v) {
     if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_name(item, name));
     if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_description(item, desc));
     if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_object_type(item, type));
-    if (status == 0) JOLV_TRACED_CALL(status, ART_list_all_revs(item, &v->revisions.count, &v->revisions.items));
+    if (status == 0) JOLV_TRACED_CALL(status, ART_list_all_revs(item, &v->revisions.count, v->revisions.items.out()));
     v->old.itemId = id;
     v->old.name = name;
     v->old.desc = desc;
@@ -73,7 +73,7 @@ int CheckNewIdFree(tag_t item, const char* newItemId) {
 // What both passes check of the item before anything changes: modifiable, the new id free, the
 // target of SaveOldId.
 int CheckItem(tag_t item, const PassValues& v, const char* newItemId, OldIdTarget* oldIdTarget) {
-    if (!JOLV_TestModifiableAndNotCheckout(item)) return Refuse(kNotModifiable);
+    if (!JOLV_TestModifiableAndNotCheckout(item)) return Refuse(kRenameNotModifiable);
     int status = 0;
     JOLV_TRACED_CALL(status, CheckNewIdFree(item, newItemId));
     if (status == 0) JOLV_TRACED_CALL(status, ResolveSaveOldId(item, v.itemType, oldIdTarget));
@@ -84,7 +84,7 @@ int RenameRelatedOfItem(tag_t item, const PassValues& v, const TypeSettings& set
                         const NewValues& fresh) {
     int status = 0;
     HpaList<LNK_relation_t> relations;
-    JOLV_TRACED_CALL(status, LNK_list_secondary_objects(item, NULLTAG, &relations.count, &relations.items));
+    JOLV_TRACED_CALL(status, LNK_list_secondary_objects(item, NULLTAG, &relations.count, relations.items.out()));
     for (int i = 0; i < relations.count && status == 0; ++i) {
         bool changed = false;
         JOLV_TRACED_CALL(status, ProcessRelatedObj(relations.items[i], settings.exclItemRelations.c_str(),
@@ -96,10 +96,10 @@ int RenameRelatedOfItem(tag_t item, const PassValues& v, const TypeSettings& set
 int RenameViewsOfItem(tag_t item, const PassValues& v, int action, const NewValues& fresh) {
     int status = 0;
     HpaList<tag_t> views;
-    JOLV_TRACED_CALL(status, ART_list_bom_views(item, &views.count, &views.items));
+    JOLV_TRACED_CALL(status, ART_list_bom_views(item, &views.count, views.items.out()));
     for (int i = 0; i < views.count && status == 0; ++i) {
         if (!performs(action)) {
-            if (!JOLV_TestModifiableAndNotCheckout(views.items[i])) status = Refuse(kNotModifiable);
+            if (!JOLV_TestModifiableAndNotCheckout(views.items[i])) status = Refuse(kRenameNotModifiable);
         } else {
             JOLV_TRACED_CALL(status, CJOLV_ReName::RenameObj(views.items[i], fresh.itemId, v.old.itemId.c_str()));
         }
@@ -121,7 +121,7 @@ int RenameItemPart(tag_t item, const PassValues& v, const TypeSettings& settings
     if (status == 0) status = RenameRelatedOfItem(item, v, settings, *action, fresh);
     if (status == 0) status = RenameViewsOfItem(item, v, *action, fresh);
     if (status == 0 && (*action & kItemIdOnly) == 0)
-        JOLV_TRACED_CALL(status, CJOLV_ReName::CheckRevisionStatuses(v.revisions.count, v.revisions.items,
+        JOLV_TRACED_CALL(status, CJOLV_ReName::CheckRevisionStatuses(v.revisions.count, v.revisions.items.get(),
                                                                      settings.renameOnStatus.c_str(), action));
     return status;
 }
@@ -132,7 +132,7 @@ int RenameRevisions(const std::vector<tag_t>& revisions, const PassValues& v, co
     RevisionPass pass{v.chosen, v.revisionType, settings, v.old, fresh, action};
     for (size_t i = 0; i < revisions.size() && status == 0; ++i) {
         HpaText idText;
-        JOLV_TRACED_CALL(status, ELM_ask_object_id_string(revisions[i], &idText.text));
+        JOLV_TRACED_CALL(status, ELM_ask_object_id_string(revisions[i], idText.out()));
         if (status != 0) break;
         JOLV_TRACE("Revision[%d]:<%s>\n", static_cast<int>(i), idText.c_str());
         JOLV_TRACED_CALL(status, ChangeRevInfos(revisions[i], pass));
@@ -182,7 +182,7 @@ int RenameItemTreeCombined(tag_t item, tag_t revision, const char* newItemId, co
     if (status == 0 && (action & kItem)) status = RenameItemPart(item, v, settings, &action, fresh);
     std::vector<tag_t> revisions;
     if (action & kItem)
-        revisions.assign(v.revisions.items, v.revisions.items + v.revisions.count);
+        revisions.assign(v.revisions.items.get(), v.revisions.items.get() + v.revisions.count);
     else if (v.chosen != NULLTAG)
         revisions.push_back(v.chosen);
     if (status == 0 && (action & kRevisions)) status = RenameRevisions(revisions, v, settings, action, fresh);

@@ -50,10 +50,10 @@ int RegistrySiteId(bool traced, int* siteId) {
     int status = 0;
     HpaText siteName, infoName;
     tag_t site = NULLTAG;
-    JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, "ITEM_id_registry_site", &siteName.text, ""));
+    JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, "ITEM_id_registry_site", siteName.out(), ""));
     if (status == 0 && traced) JOLV_TRACE("ITEM_id_registry_site=%s\n", siteName.c_str());
     if (status == 0) JOLV_TRACED_CALL(status, URG_find_site(siteName.c_str(), &site));
-    if (status == 0 && site) JOLV_TRACED_CALL(status, URG_ask_site_info2(site, &infoName.text, siteId));
+    if (status == 0 && site) JOLV_TRACED_CALL(status, URG_ask_site_info2(site, infoName.out(), siteId));
     return status;
 }
 
@@ -75,13 +75,13 @@ int CheckItemIdRegistry(tag_t item, const char* newItemId, char oldItemId[kIdBuf
     *mode = 0;
     *registerNew = false;
     HpaText type, siteName, groupName;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_type", &type.text));
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_type", type.out()));
     if (status == 0) *mode = ModeOf(type.c_str());
     bool registry = false, always = false, registered = false, publish = false;
     if (status == 0) JOLV_TRACED_CALL(status, JOLV_get_logical_pref(0, "ITEM_id_registry", &registry, false));
     if (status == 0) JOLV_TRACE("ITEM_id_registry=%s\n", truth(registry));
     if (status == 0 && !registry) return 0;
-    if (status == 0) JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, "ITEM_id_registry_site", &siteName.text, ""));
+    if (status == 0) JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, "ITEM_id_registry_site", siteName.out(), ""));
     if (status == 0) JOLV_TRACE("ITEM_id_registry_site=%s\n", siteName.c_str());
     if (status == 0)
         JOLV_TRACED_CALL(status, JOLV_get_logical_pref(0, "ITEM_id_always_register_on_creation", &always, false));
@@ -90,7 +90,7 @@ int CheckItemIdRegistry(tag_t item, const char* newItemId, char oldItemId[kIdBuf
     int siteId = 0;
     HpaText infoName;
     if (status == 0) JOLV_TRACED_CALL(status, URG_find_site(siteName.c_str(), &site));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_site_info(site, &infoName.text, &siteId));
+    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_site_info(site, infoName.out(), &siteId));
     char current[ART_id_size + 1] = "";
     if (status == 0) JOLV_TRACED_CALL(status, ART_ask_id(item, current));
     if (status == 0) jolv::copy_bounded(oldItemId, kIdBuffer, current);
@@ -107,7 +107,7 @@ int CheckItemIdRegistry(tag_t item, const char* newItemId, char oldItemId[kIdBuf
         JOLV_TRACE("%s is registered=%s (%d)\n", current, truth(registered), answer);
     }
     tag_t group = NULLTAG;
-    if (status == 0) JOLV_TRACED_CALL(status, KDB_ask_group(&groupName.text, &group));
+    if (status == 0) JOLV_TRACED_CALL(status, KDB_ask_group(groupName.out(), &group));
     if (status == 0 && *mode == 3) {
         logical granted = false;
         JOLV_TRACED_CALL(status, GRD_check_privilege(item, "PUBLISH", &granted));

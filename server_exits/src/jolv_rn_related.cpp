@@ -145,7 +145,7 @@ int RenameWorkspaceObject(tag_t object, const std::string& origName, const char*
     JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(object, "Dataset", &isDataset));
     if (status != 0 || !isDataset) return status;
     HpaText newName;
-    JOLV_TRACED_CALL(status, ELM_ask_id_string(object, &newName.text));
+    JOLV_TRACED_CALL(status, ELM_ask_id_string(object, newName.out()));
     if (status == 0) JOLV_TRACED_CALL(status, CJOLV_ReName::RenameNamedRef(object, origName.c_str(), newName.c_str()));
     if (status == 0) JOLV_TRACED_CALL(status, RenameOlderVersions(object, origName.c_str(), newName.c_str()));
     return status;
@@ -194,12 +194,13 @@ int ChangeIcoId(tag_t tIco, const char* cOldItemId, const char* cOldRevId, const
         if (status != 0) return status;
     }
     HpaText oldId;
-    JOLV_TRACED_CALL(status, KLZ_ask_classification_object_id(tIco, &oldId.text));
-    if (!oldId.text) return status;
+    JOLV_TRACED_CALL(status, KLZ_ask_classification_object_id(tIco, oldId.out()));
+    if (!oldId.get()) return status;
     std::string newId;
     bool found = !(iAction & kItemIdOnly) && given(cNewRevId)
-                     ? CJOLV_ReName::ChangeStringExtended(oldId.text, cOldItemId, cOldRevId, cNewItemId, cNewRevId, newId)
-                     : CJOLV_ReName::ChangeString(oldId.text, cOldItemId, cNewItemId, newId);
+                     ? CJOLV_ReName::ChangeStringExtended(oldId.get(), cOldItemId, cOldRevId, cNewItemId, cNewRevId,
+                                                          newId)
+                     : CJOLV_ReName::ChangeString(oldId.get(), cOldItemId, cNewItemId, newId);
     if (found && tIco && idAttribute) {
         JOLV_TRACED_CALL(status, KDB_refresh_instances_any_class(1, &tIco, KDB_modify_lock));
         if (status == 0) JOLV_TRACED_CALL(status, KDB_set_attr_string(1, &tIco, idAttribute, newId.c_str()));
@@ -230,7 +231,7 @@ int ProcessRelatedObj(const LNK_relation_t& RelationInfo, const char* exclusion,
     bool modify = isIco || JOLV_TestModifiableAndNotCheckout(object);
     bool ignore = isIco || IsNoWriteAccessIgnored(cPrimaryType, relation, object);
     JOLV_TRACE("bTestOnly = %d, modify=%d, ignore=%d\n", !performs(iAction), modify, ignore);
-    if (!performs(iAction)) return modify || ignore ? 0 : Refuse(kNotModifiable);
+    if (!performs(iAction)) return modify || ignore ? 0 : Refuse(kRenameNotModifiable);
     if (isIco) {
         JOLV_TRACE("RenameAttachment: icm0 (ICO)\n");
         JOLV_TRACED_CALL(status, ChangeIcoId(object, old.itemId.c_str(), old.revId.c_str(), fresh.itemId, fresh.revId,
@@ -239,7 +240,7 @@ int ProcessRelatedObj(const LNK_relation_t& RelationInfo, const char* exclusion,
     }
     HpaText origName;
     char type[ELM_type_size + 1] = "";
-    JOLV_TRACED_CALL(status, ELM_ask_id_string(object, &origName.text));
+    JOLV_TRACED_CALL(status, ELM_ask_id_string(object, origName.out()));
     if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_object_type(object, type));
     if (status != 0) return status;
     JOLV_TRACE("RenameAttachment:%s\n", type);

@@ -32,14 +32,14 @@ int ReadOnlyRevision(tag_t revision, const std::string& renameOnStatus) {
     JOLV_TRACED_CALL_SHORT(status, JOLV_ask_latest_status(revision, latest));
     if (!latest[0]) {
         JOLV_ERROR("Revision readonly or checked out\n");
-        return Refuse(kNotModifiable);
+        return Refuse(kRenameNotModifiable);
     }
     if (StatusAllowed(latest, renameOnStatus)) {
         JOLV_TRACE("Revision readonly, but is released with latest Status %s so continue with next\n", latest);
         return 0;
     }
     JOLV_ERROR("Revision readonly, and has latest Status %s which is not allowed for rename\n", latest);
-    return Refuse(kStatusNotAllowed);
+    return Refuse(kRenameStatusNotAllowed);
 }
 
 // Step 2 of ChangeRevInfos on the locked revision; the caller gives the lock back.
@@ -80,7 +80,8 @@ int RenameRevisionValues(tag_t revision, const RevisionPass& pass) {
 int RenameRelatedOfRevision(tag_t revision, const RevisionPass& pass) {
     int status = 0;
     HpaList<LNK_relation_t> relations;
-    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(revision, NULLTAG, &relations.count, &relations.items));
+    JOLV_TRACED_CALL_SHORT(status,
+                           LNK_list_secondary_objects(revision, NULLTAG, &relations.count, relations.items.out()));
     for (int i = 0; i < relations.count && status == 0; ++i) {
         bool changed = false;
         JOLV_TRACED_CALL(status, ProcessRelatedObj(relations.items[i], pass.settings.exclRevRelations.c_str(),
@@ -93,11 +94,11 @@ int RenameRelatedOfRevision(tag_t revision, const RevisionPass& pass) {
 int RenameViewRevisions(tag_t revision, const RevisionPass& pass) {
     int status = 0;
     HpaList<tag_t> views;
-    JOLV_TRACED_CALL_SHORT(status, ART_rev_list_bom_view_revs(revision, &views.count, &views.items));
+    JOLV_TRACED_CALL_SHORT(status, ART_rev_list_bom_view_revs(revision, &views.count, views.items.out()));
     for (int i = 0; i < views.count && status == 0; ++i) {
         tag_t view = views.items[i];
         if (!performs(pass.action)) {
-            if (!JOLV_TestModifiableAndNotCheckout(view)) return Refuse(kNotModifiable);
+            if (!JOLV_TestModifiableAndNotCheckout(view)) return Refuse(kRenameNotModifiable);
         } else if ((pass.action & kItemIdOnly) == 0) {
             JOLV_TRACED_CALL(status, CJOLV_ReName::RenameObjExtended(view, pass.fresh.itemId, pass.fresh.revId,
                                                                      pass.old.itemId.c_str(), pass.old.revId.c_str()));
@@ -126,14 +127,14 @@ int CJOLV_ReName::CheckRevisionStatuses(int iRevCount, const tag_t* RevList, con
     const std::string allowed = cRenameOnStatus ? cRenameOnStatus : "";
     for (int i = 0; i < iRevCount; ++i) {
         HpaText idText;
-        JOLV_TRACED_CALL_SHORT(status, ELM_ask_object_id_string(RevList[i], &idText.text));
+        JOLV_TRACED_CALL_SHORT(status, ELM_ask_object_id_string(RevList[i], idText.out()));
         JOLV_TRACE("CJOLV_ReName::CheckRevisionStatuses: Revision[%d]:<%s>\n", i, idText.c_str());
         if (JOLV_TestModifiableAndNotCheckout(RevList[i])) continue;
         char latest[kStatusLength + 1] = "";
         JOLV_TRACED_CALL_SHORT(status, JOLV_ask_latest_status(RevList[i], latest));
         if (!latest[0]) {
             JOLV_ERROR("Revision readonly or checked out\n");
-            return Refuse(kNotModifiable);
+            return Refuse(kRenameNotModifiable);
         }
         if (StatusAllowed(latest, allowed)) {
             JOLV_TRACE("Revision readonly, but is released with latest Status %s so continue with next\n", latest);
@@ -148,7 +149,7 @@ int CJOLV_ReName::CheckRevisionStatuses(int iRevCount, const tag_t* RevList, con
             }
         }
         JOLV_ERROR("Revision readonly, and has latest Status %s which is not allowed for rename\n", latest);
-        return Refuse(kStatusNotAllowed);
+        return Refuse(kRenameStatusNotAllowed);
     }
     return 0;
 }

@@ -8,8 +8,10 @@
 #include "jolv_rn.hpp"
 #include "service_frame.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_preference_sections.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_traced_call.h>
@@ -29,14 +31,7 @@ namespace {
 void LoadSettings(bool* loaded) {
     if (*loaded && !JOLV_IsLocPrefCacheDisabled()) return;
     *loaded = true;
-    int count = 0;
-    char** values = nullptr;
-    JOLV_GetPreferenceArray("JOLV_ItemRename", &count, &values);
-    if (count > 0)
-        JOLV_CreateProfileFromPref("JOLV_ItemRename", count, const_cast<const char**>(values), JOLV_PREF_PROFILE_NAME,
-                                   false);
-    for (int i = 0; i < count; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::convert_preference_section("JOLV_ItemRename", false, jolv::PreferenceRead::plain);
 }
 
 struct ServiceTexts {
@@ -47,7 +42,7 @@ struct ServiceTexts {
 class ArgumentReader {
 public:
     ArgumentReader& text(HpaText* out) {
-        if (status_ == 0) JOLV_TRACED_CALL(status_, UAX_get_string_argument(&out->text));
+        if (status_ == 0) JOLV_TRACED_CALL(status_, UAX_get_string_argument(out->out()));
         return *this;
     }
     ArgumentReader& tag(tag_t* out) {
@@ -88,7 +83,7 @@ int RefuseReplica(tag_t item, bool* refused) {
     *refused = status != 0 || replica;
     if (status != 0 || !replica) return status;
     JOLV_ERROR("JOLV_ReNameItem: Replica not modifiable\n");
-    status = Refuse(kNotModifiable);
+    status = Refuse(kRenameNotModifiable);
     char oldId[ART_id_size + 1] = "";
     if (ART_ask_id(item, oldId) == 0)
         JOLV_TRACE("JOLV_ReNameItem  Old Id=%s:%d is a Replica - not modifiable\n", oldId, static_cast<int>(item));

@@ -60,7 +60,7 @@ int WriteOldItemId(const OldIdTarget& target, const char* oldItemId, bool testOn
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, PRV_refresh(target.object, true));
     HpaText current;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(target.object, target.property.c_str(), &current.text));
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(target.object, target.property.c_str(), current.out()));
     if (status == 0 && std::strcmp(current.c_str(), oldItemId) != 0) {
         JOLV_TRACED_CALL(status, PRV_set_value_string(target.object, target.property.c_str(), oldItemId));
         if (status == 0 && !testOnly) JOLV_TRACED_CALL(status, PRV_save(target.object));
@@ -120,7 +120,7 @@ int StartWorkflow(tag_t item, tag_t revision) {
     HpaList<tag_t> stages;
     JOLV_TRACED_CALL_SHORT(status, ELM_ask_name(target, jobName));
     JOLV_TRACED_CALL_SHORT(status, ELM_ask_object_type(target, targetType));
-    JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_tags(target, "process_stage_list", &stages.count, &stages.items));
+    JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_tags(target, "process_stage_list", &stages.count, stages.items.out()));
     if (stages.count > 0) {
         JOLV_TRACE("%s (object_type: %s) is already in process of beeing released:\n", jobName, targetType);
         return 0;

@@ -1,6 +1,7 @@
 // The client call for dispatcher requests (JOLV_SrvCallDispatcherFromVantix): one request per object the
 // client sends, its secondary object found by a client-given object-path row, with the client's provider,
 // service, request type and argument texts.
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr const char* kServiceName = "JOLV_SrvCallDispatcherFromVantix";  // also the path row's name
 constexpr const char* kTimeFormat = "%d-%b-%Y %H:%M:%S";
-constexpr int kMissingArgument = 33032;
+using jolv::code::kMissingArgument;
 // What every request gets, whatever the client sent (decision D-SE-025).
 constexpr int kPriority = 2;
 constexpr int kInterval = 0;

@@ -2,6 +2,7 @@
 // by the short-form writer into a new job directory below a configured root, then, when the client names
 // one the server lists, a program started on that directory.
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
@@ -32,10 +33,9 @@
 
 namespace {
 
-template <class T> using Owned = jolv::HpaOwned<T>;
 
 constexpr const char* kServiceName = "JOLV_SrvCallCRJFromVantix";
-constexpr int kInvalidArgument = 919998;
+using jolv::code::kJobFileInvalidArgument;
 constexpr const char* kDefaultTypes = "NQPART;NQMASTER";
 constexpr const char* kDefaultRelation = "ROMB_specification";
 constexpr const char* kEveryRelation = "all";
@@ -62,7 +62,7 @@ bool empty_or_blank(const char* text) { return !*text || std::strcmp(text, " ") 
 
 // The relation types the writer follows (an HPA array; one empty tag for every relation).
 struct RelationTypes {
-    Owned<tag_t> tags;
+    jolv::HpaBlock<tag_t> tags;
     int count = 0;
 };
 
@@ -81,8 +81,8 @@ int read_text(JobCall* call, int i) {
 int invalid_argument(const char* name, bool push = true) {
     std::string text = std::string("Argument [") + name + "] value is not valid.\n";
     JOLV_ERROR("%s", text.c_str());
-    if (push) DGN_store_error_s1(DGN_severity_error, kInvalidArgument, text.c_str());
-    return kInvalidArgument;
+    if (push) DGN_store_error_s1(DGN_severity_error, kJobFileInvalidArgument, text.c_str());
+    return kJobFileInvalidArgument;
 }
 
 // Arguments 1 to 3: the type list (with its default) and the destination (argument 3; argument 2 is
@@ -104,20 +104,20 @@ int read_types_and_destination(JobCall* call) {
 // The default root <temporary directory>/job, made when missing: 2002 when its name cannot be had, 919998
 // when it is no folder of the server's own (a link, another user's) and so no place to write in.
 int default_root(std::string* root) {
-    Owned<char> text;
-    int status = JOLV_getDefaultJobRoot(&text.p);
+    jolv::HpaBlock<char> text;
+    int status = JOLV_getDefaultJobRoot(text.out());
     if (status == HPA_ERR_NO_MEMORY) return status;
     if (status != 0) return invalid_argument("destination");
-    *root = text.p;
+    *root = text.get();
     return 0;
 }
 
 // The name of the default root, not made (2002 when it cannot be had).
 int default_root_name(std::string* root) {
-    Owned<char> tmp;
-    getTmpDir(&tmp.p);
-    if (!tmp.p) return HPA_ERR_NO_MEMORY;
-    *root = std::string(tmp.p) + jolv::item::kDefaultJobFolder;
+    jolv::HpaBlock<char> tmp;
+    getTmpDir(tmp.out());
+    if (!tmp.get()) return HPA_ERR_NO_MEMORY;
+    *root = std::string(tmp.get()) + jolv::item::kDefaultJobFolder;
     return 0;
 }
 
@@ -194,22 +194,23 @@ int find_relation_types(const char* list, RelationTypes* out) {
     if (status != 0) return status;
     const int count = names.texts ? names.count : 0;
     JOLV_TRACE("iRelationTypeCount = %d\n", count);
-    out->tags.p = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(std::max(count, 1))));
-    if (!out->tags.p) return HPA_ERR_NO_MEMORY;
+    out->tags.reset(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(std::max(count, 1)))));
+    if (!out->tags.get()) return HPA_ERR_NO_MEMORY;
     for (int i = 0; i < count && status == 0; ++i) {
-        out->tags.p[i] = NULLTAG;
-        JOLV_TRACED_CALL(status, LNK_find_relation_type(names.texts[i], &out->tags.p[i]));
+        out->tags.get()[i] = NULLTAG;
+        JOLV_TRACED_CALL(status, LNK_find_relation_type(names.texts[i], &out->tags.get()[i]));
         out->count = i + 1;
         if (status != 0) break;
-        if (out->tags.p[i] == NULLTAG) {
+        if (out->tags.get()[i] == NULLTAG) {
             char text[64];
             std::snprintf(text, sizeof text, "type NOT found: no:%d; name:", count);
             std::string message = text + std::string(names.texts[i]) + "\n";
             JOLV_TRACE("%s", message.c_str());
-            DGN_store_error_s1(DGN_severity_error, kInvalidArgument, message.c_str());
-            status = kInvalidArgument;
+            DGN_store_error_s1(DGN_severity_error, kJobFileInvalidArgument, message.c_str());
+            status = kJobFileInvalidArgument;
         } else {
-            JOLV_TRACE("type found: no:%d; name:%s, tag:%d\n", count, names.texts[i], static_cast<int>(out->tags.p[i]));
+            JOLV_TRACE("type found: no:%d; name:%s, tag:%d\n", count, names.texts[i],
+                       static_cast<int>(out->tags[i]));
         }
     }
     return status;
@@ -222,9 +223,9 @@ int read_relations(JobCall* call) {
     JOLV_TRACE("New stringToServer (szRelation) = %s\n", call->text(kRelation));
     std::string list = empty_or_blank(call->text(kRelation)) ? kDefaultRelation : call->text(kRelation);
     if (list == kEveryRelation) {
-        call->relations.tags.p = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t)));
-        if (!call->relations.tags.p) return HPA_ERR_NO_MEMORY;
-        call->relations.tags.p[0] = NULLTAG;
+        call->relations.tags.reset(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t))));
+        if (!call->relations.tags.get()) return HPA_ERR_NO_MEMORY;
+        call->relations.tags.get()[0] = NULLTAG;
         call->relations.count = 1;
         return 0;
     }
@@ -253,10 +254,10 @@ int test_item(tag_t target, bool* item) {
 
 // The object's id string for the trace ("" when it cannot be asked: the failure is only logged).
 std::string id_string(tag_t object) {
-    Owned<char> id;
+    jolv::HpaBlock<char> id;
     int status = 0;
-    JOLV_TRACED_CALL(status, ELM_ask_id_string(object, &id.p));
-    return id.p ? id.p : "";
+    JOLV_TRACED_CALL(status, ELM_ask_id_string(object, id.out()));
+    return id.get() ? id.get() : "";
 }
 
 // An item target becomes its latest revision (the empty tag when it has none); a failing type test or
@@ -299,7 +300,7 @@ int write_and_start(JobCall* call) {
     tag_t* targets = call->tags;
     call->tags = nullptr;
     int status = JOLV_fct_CRJ_from_vantix(call->destination.c_str(), call->types.c_str(), call->text(kAllTypes),
-                                          kTargetFlag, call->relations.tags.p, call->relations.count,
+                                          kTargetFlag, call->relations.tags.get(), call->relations.count,
                                           call->text(kJobType), call->text(kOptions), call->text(kState), kFileFlag,
                                           kUserFlag, kMailFlag, kCityFlag, kJobState, kJobState, kJobState,
                                           kFileOnlyPid, call->tagCount, targets, job_directory);
@@ -313,8 +314,8 @@ int write_and_start(JobCall* call) {
     std::fflush(stdout);
     const char text[] = "ERROR: \"JOLV_CRJ_from_vantix\" did not start the server.\n";
     JOLV_ERROR("%s", text);
-    DGN_store_error_s1(DGN_severity_error, kInvalidArgument, text);
-    return kInvalidArgument;
+    DGN_store_error_s1(DGN_severity_error, kJobFileInvalidArgument, text);
+    return kJobFileInvalidArgument;
 }
 
 // Every step in its order; the first that fails ends the call with its status.

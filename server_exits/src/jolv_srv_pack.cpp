@@ -2,6 +2,7 @@
 // lines handed to the pack-and-resequence operation, whose log dataset the client gets back.
 #include <jolv/jolv_bom_handlers.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
@@ -20,21 +21,20 @@ namespace {
 struct PackArguments {
     tag_t top = NULLTAG;
     int count = 0;
-    tag_t* lines = nullptr;
+    jolv::HpaBlock<tag_t> lines;
     int level = 0;
     int sort = 0;
 
     PackArguments() = default;
     PackArguments(const PackArguments&) = delete;
     PackArguments& operator=(const PackArguments&) = delete;
-    ~PackArguments() { HPA_free(lines); }
 };
 
 // In their order; the short form reports the first read that fails and ends the reading with its status.
 int read_arguments(PackArguments* args) {
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, UAX_get_tag_argument(&args->top));
-    JOLV_TRACED_CALL_SHORT(status, UAX_get_tag_array_argument(&args->count, &args->lines));
+    JOLV_TRACED_CALL_SHORT(status, UAX_get_tag_array_argument(&args->count, args->lines.out()));
     JOLV_TRACED_CALL_SHORT(status, UAX_get_int_argument(&args->level));
     JOLV_TRACED_CALL_SHORT(status, UAX_get_int_argument(&args->sort));
     return status;
@@ -50,7 +50,7 @@ int JOLV_ZTR_PackAndResequenceBom(void* return_value) JOLV_GUARD {
     int status = read_arguments(&args);
     if (status == 0) {
         tag_t dataset = NULLTAG;
-        JOLV_ZTR_PackAndResequenceBom2(args.top, args.count, args.lines, args.level, args.sort, &dataset);
+        JOLV_ZTR_PackAndResequenceBom2(args.top, args.count, args.lines.get(), args.level, args.sort, &dataset);
         jolv_se::store_int(return_value, static_cast<int>(dataset));
     }
     JOLV_FUNCTION_EXIT();

@@ -1,6 +1,7 @@
 // The status manager: a named status process run on one object and the objects configured around it
 // (jolv_statmgr_*.cpp), every rule read from jolv_statusmanager.ini in the configuration directory.
 #pragma once
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_se_status.h>
 
 #include <velmora/base.h>
@@ -17,11 +18,12 @@
 #define JOLV_STATMGR_CHANGEALL 3
 
 namespace jolv::statmgr {
-constexpr int kNoPrivilege = 919401;       // not modifiable, or the privilege not granted
-constexpr int kTypeNotSelected = 919402;   // the object type is not enabled in [SelectELO]
-constexpr int kStatusNotAllowed = 919403;  // PrevReleaseStatus does not allow the latest status
-constexpr int kNeedFieldEmpty = 919404;    // a field of CheckNeedFields is empty
-constexpr int kCheckedOut = 919405;        // the object (or a dataset it would delete) is checked out
+using jolv::code::kNoPrivilege;
+using jolv::code::kTypeNotSelected;
+using jolv::code::kStatusNotAllowed;
+using jolv::code::kNeedFieldEmpty;
+using jolv::code::kStatusCheckedOut;
+constexpr int kCheckedOut = kStatusCheckedOut;  // the name the status manager's tests use
 constexpr int kPassTest = 1, kPassAttribute = 0, kPassAction = 2;
 constexpr size_t kValueSize = 1024;  // a value holds at most 1023 characters
 }  // namespace jolv::statmgr

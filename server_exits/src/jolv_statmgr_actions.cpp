@@ -25,7 +25,7 @@
 #include <vector>
 
 using namespace jolv::statmgr;
-using jolv_se::HpaBlock;
+using jolv::HpaBlock;
 
 namespace {
 
@@ -177,7 +177,7 @@ int CJOLV_StatusManager::CheckDatasetsToDelete(const std::string& section, tag_t
             char type[ELM_type_size + 1] = "";
             JOLV_TRACED_CALL(status, ELM_ask_object_type(record.secondary, type));
             JOLV_ERROR("Frg prozess fail: %s %s is checked out\n", type, NameOf(record.secondary).c_str());
-            return Refuse(kCheckedOut);
+            return Refuse(kStatusCheckedOut);
         }
     }
     return 0;

@@ -18,7 +18,7 @@
 #include <string>
 
 using namespace jolv::statmgr;
-using jolv_se::HpaBlock;
+using jolv::HpaBlock;
 
 namespace {
 

@@ -128,7 +128,7 @@ int CJOLV_StatusManager::CheckTestPass(const std::string& section, const char* c
     JOLV_TRACED_CALL_SHORT(status, CKO_is_checked_out(tagObj, &checkedOut));
     if (checkedOut) {
         JOLV_ERROR("Frg prozess fail: %s %s is checked out\n", cObjType, NameOf(tagObj).c_str());
-        return Refuse(kCheckedOut);
+        return Refuse(kStatusCheckedOut);
     }
     logical granted = false;
     if (CKO_assert_object_modifiable(tagObj) != 0) {

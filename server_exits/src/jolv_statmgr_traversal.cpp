@@ -17,7 +17,7 @@
 #include <vector>
 
 using namespace jolv::statmgr;
-using jolv_se::HpaBlock;
+using jolv::HpaBlock;
 
 namespace {
 

@@ -24,8 +24,8 @@ int loadable_entries(tag_t object, tag_t attribute, int* count, tag_t** list) {
     int n = 0;
     if (int rc = KDB_length_of_attr(object, attribute, &n)) return rc;
     if (n < 1) return 0;
-    jolv_se::HpaBlock<tag_t> tags;
-    jolv_se::HpaBlock<logical> nulls, empties;
+    jolv::HpaBlock<tag_t> tags;
+    jolv::HpaBlock<logical> nulls, empties;
     if (int rc = KDB_ask_attr_tags(object, attribute, 0, n, tags.out(), nulls.out(), empties.out())) return rc;
     return KDB_load_instances_possible(n, tags.get(), count, list);
 }
@@ -100,7 +100,7 @@ int CJOLV_Status::GetReleaseStatusRslTag(tag_t tagInst, char* name) {
     tag_t attribute = 0;
     JOLV_TRACED_CALL_SHORT(rc, KDB_attr_id_of_attr("ReleaseStatus", "name", &attribute));
     JOLV_TRACED_CALL_SHORT(rc, KDB_refresh_instances_any_class(1, &tagInst, KDB_no_lock));
-    jolv_se::HpaBlock<char> value;
+    jolv::HpaBlock<char> value;
     logical is_null = false, is_valid = false;
     JOLV_TRACED_CALL_SHORT(rc, KDB_ask_attr_string(tagInst, attribute, value.out(), &is_null, &is_valid));
     jolv::copy_bounded(name, JOLV_STATUS_NAME_SIZE + 1, value.get() ? value.get() : "");
@@ -138,7 +138,7 @@ int CJOLV_Status::DelReleaseStatusObj(tag_t tagObj, int bLockAndSave) {
     JOLV_TRACE("CJOLV_Status::DelReleaseStatusObj\n");
     int rc = 0;
     int count = 0;
-    jolv_se::HpaBlock<tag_t> list;
+    jolv::HpaBlock<tag_t> list;
     tag_t statusAttribute = 0;
     JOLV_TRACED_CALL_SHORT(rc, status_attribute(tagObj, bLockAndSave, &statusAttribute));
     JOLV_TRACED_CALL_SHORT(rc, loadable_entries(tagObj, statusAttribute, &count, list.out()));
@@ -181,7 +181,7 @@ int CJOLV_Status::GetProcessStageObj(tag_t tagObj, char* taskName) {
     tag_t task_class = 0;
     KDB_class_id_of_class("WKFTask", &task_class);
     int count = 0;
-    jolv_se::HpaBlock<tag_t> list;
+    jolv::HpaBlock<tag_t> list;
     GetProcessStageTagList(tagObj, &count, list.out());
     if (count < 1) return 0;
     tag_t stage = list[count - 1];
@@ -203,7 +203,7 @@ namespace {
 int give_one_status(tag_t tagObj, const char* status, tag_t* created) {
     int rc = 0;
     tag_t object_class = 0;
-    jolv_se::HpaBlock<char> class_name;
+    jolv::HpaBlock<char> class_name;
     JOLV_TRACED_CALL_SHORT(rc, KDB_class_of_instance(tagObj, &object_class));
     JOLV_TRACED_CALL_SHORT(rc, KDB_name_of_class(object_class, class_name.out()));
     jolv_se::PrvLock lock(tagObj);

@@ -151,8 +151,8 @@ int CJOLV_Status1::RemoveStates(tag_t tagObj, tag_t spare) {
         JOLV_ERROR("CJOLV_Status1::DelAllState Object not modifiable\n");
         return JOLV_STATUS_NOT_MODIFIABLE;
     }
-    jolv_se::HpaBlock<tag_t> tags, loaded;
-    jolv_se::HpaBlock<logical> nulls, empties;
+    jolv::HpaBlock<tag_t> tags, loaded;
+    jolv::HpaBlock<logical> nulls, empties;
     int m = 0;
     JOLV_TRACED_CALL_SHORT(rc, KDB_ask_attr_tags(tagObj, _tagReleaseStatusAttribute, 0, n, tags.out(), nulls.out(),
                                                  empties.out()));
@@ -185,8 +185,8 @@ namespace jolv_se {
 int delete_if_unreferenced(tag_t status) {
     int rc = 0;
     int n_instances = 0, n_classes = 0;
-    HpaBlock<tag_t> instances, classes;
-    HpaBlock<int> levels, where, class_levels, class_where;
+    jolv::HpaBlock<tag_t> instances, classes;
+    jolv::HpaBlock<int> levels, where, class_levels, class_where;
     JOLV_TRACED_CALL_SHORT(rc, KDB_referencers_of_instance(status, 1, KDB_in_ds_and_db, &n_instances, instances.out(),
                                                            levels.out(), where.out(), &n_classes, classes.out(),
                                                            class_levels.out(), class_where.out()));

@@ -1,6 +1,7 @@
-// Locks the release-status operations take themselves, given back on every path, and
-// platform blocks freed when they go out of scope.
+// Locks the release-status operations take themselves, given back on every path (the platform blocks
+// they read are jolv::HpaBlock of jolv_hpa_block.h).
 #pragma once
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -45,26 +46,6 @@ public:
 private:
     tag_t object_;
     bool held_ = false;
-};
-
-// An HPA block of the platform, freed with the holder.
-template <class T> class HpaBlock {
-public:
-    HpaBlock() = default;
-    HpaBlock(const HpaBlock&) = delete;
-    HpaBlock& operator=(const HpaBlock&) = delete;
-    ~HpaBlock() { HPA_free(p_); }
-    T** out() { return &p_; }
-    T* get() const { return p_; }
-    T& operator[](int i) const { return p_[i]; }
-    T* release() {
-        T* p = p_;
-        p_ = nullptr;
-        return p;
-    }
-
-private:
-    T* p_ = nullptr;
 };
 
 // Deletes the release-status object when no instance references it (classes alone do not keep it).

@@ -1,5 +1,7 @@
 // What the BOM walks share: the walk limit and the child lines of a line.
 #pragma once
+#include <jolv/jolv_hpa_block.h>
+
 #include <velmora/base.h>
 #include <velmora/hpa.h>
 
@@ -17,11 +19,10 @@ inline bool walk_on(int limit, int* counter) {
 // A list of tags from the platform (child lines, view revisions), released when it goes out of scope.
 struct TagList {
     int count = 0;
-    tag_t* lines = nullptr;
+    jolv::HpaBlock<tag_t> lines;
     TagList() = default;
     TagList(const TagList&) = delete;
     TagList& operator=(const TagList&) = delete;
-    ~TagList() { HPA_free(lines); }
 };
 
 }  // namespace bom

@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_arrays.h>
 #include <jolv/jolv_traced_call.h>
@@ -145,7 +146,7 @@ int JOLV_check_access_on_views(tag_t topLine, tag_t line, bool deep, int limit, 
     TagList bvrs;  // the revision's view revisions, released with it
     JOLV_TRACED_CALL(status, KDB_class_id_of_class("PSBOMView", &view_class));
     JOLV_TRACED_CALL(status, KDB_class_id_of_class("PSBOMViewRevision", &bvr_class));
-    JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &bvrs.count, &bvrs.lines));
+    JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &bvrs.count, bvrs.lines.out()));
 
     for (int i = 0; i < bvrs.count; ++i) {
         tag_t bvr = bvrs.lines[i], instance_class = 0;
@@ -186,7 +187,7 @@ int JOLV_check_access_on_views(tag_t topLine, tag_t line, bool deep, int limit, 
         JOLV_TRACE("Deep <%s>\n", deep ? "True" : "False");
         if (!deep) continue;
         TagList children;
-        JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, &children.lines));
+        JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.lines.out()));
         JOLV_TRACE("child_count:%d:\n", children.count);
         if (walk_on(limit, counter)) {
             for (int c = 0; c < children.count; ++c)
@@ -205,7 +206,7 @@ int JOLV_excludeListFromBom(tag_t line, int* counter, int limit, int excludeCoun
     JOLV_FUNCTION_TRACE("JOLV_excludeListFromBom");
     int status = 0;
     TagList children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, &children.lines));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.lines.out()));
     if (status != 0) return status;
     for (int i = 0; i < children.count && status == 0; ++i) {
         tag_t child = children.lines[i];
@@ -226,7 +227,7 @@ int JOLV_existObjectInBom(tag_t line, tag_t topLine, bool* exists) JOLV_GUARD {
     JOLV_get_bomline_revtag(line, &wanted);
     *exists = false;
     TagList children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(topLine, &children.count, &children.lines));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(topLine, &children.count, children.lines.out()));
     for (int i = 0; i < children.count && !*exists; ++i) {
         tag_t revision = 0;
         JOLV_get_bomline_revtag(children.lines[i], &revision);
@@ -250,7 +251,7 @@ int JOLV_exportObjectsFromBom(tag_t line, const char* kind, void* unused, int un
     if (status != 0) return status;
 
     TagList children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, &children.lines));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.lines.out()));
     for (int i = 0; i < children.count && status == 0; ++i)
         status = JOLV_exportObjectsFromBom(children.lines[i], kind, unused, unusedFlag, outCount, outTags);
     JOLV_FUNCTION_EXIT();
@@ -262,7 +263,7 @@ int JOLV_getSizeOfPS(tag_t line, int limit, int* counter, int* size) JOLV_GUARD 
     int status = 0;
     ++*size;
     TagList children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, &children.lines));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.lines.out()));
     JOLV_CONSOLE_CHECK(status);
     for (int i = 0; i < children.count && status == 0; ++i)
         if (walk_on(limit, counter)) status = JOLV_getSizeOfPS(children.lines[i], limit, counter, size);
@@ -277,7 +278,7 @@ int JOLV_get_max_depth_of_ps(tag_t line, int depth, int* maxDepth) JOLV_GUARD {
     if (level > *maxDepth) *maxDepth = level;
     JOLV_TRACE("maximale-depth:%d\n", level);
     TagList children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, &children.lines));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.lines.out()));
     for (int i = 0; i < children.count; ++i) JOLV_get_max_depth_of_ps(children.lines[i], level, maxDepth);
     JOLV_FUNCTION_EXIT();
     return 0;

@@ -4,6 +4,7 @@
 #include "bom_walk.hpp"
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_arrays.h>
 #include <jolv/jolv_traced_call.h>
@@ -72,7 +73,7 @@ int JOLV_getSeqNoListOfBom(tag_t line, int limit, int* counter, int* count, int*
     JOLV_FUNCTION_TRACE("JOLV_getSeqNoListOfBom");
     int status = 0;
     TagList children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, &children.lines));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.lines.out()));
     if (status != 0) return status;
     for (int i = 0; i < children.count && status == 0; ++i) {
         char* text = nullptr;
@@ -111,12 +112,12 @@ int JOLV_pack_bom(tag_t line, bool deep) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_pack_bom");
     int status = 0;
     TagList children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, &children.lines));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.lines.out()));
     for (int i = 0; i < children.count && status == 0; ++i) {
         JOLV_TRACED_CALL(status, ASB_line_pack(children.lines[i]));
         if (status != 0 || !deep) continue;
         TagList now;
-        JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &now.count, &now.lines));
+        JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &now.count, now.lines.out()));
         if (status != 0) {
             JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_pack_bom");
             return status;
@@ -141,7 +142,7 @@ int JOLV_resequence_bom(tag_t line, int* startNumber, int* increment, bool deep,
     int step = *increment;
     JOLV_TRACE("local_current_seq_no:%d: local_seqno_incr:%d:\n", current, step);
     TagList children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, &children.lines));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.lines.out()));
     if (status != 0) children.count = 0;
     JOLV_TRACE("Count of children:%d \n", children.count);
 

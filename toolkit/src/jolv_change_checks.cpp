@@ -1,6 +1,7 @@
 // The checks before an object is changed: modifiable, writable, not checked out; and whether a
 // revision belongs to a new item that is neither a save-as copy nor a revise.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_users.h>
 
@@ -17,20 +18,20 @@
 namespace {
 
 // Own codes, only ever written to the log.
-constexpr int kCheckedOut = 919315;
-constexpr int kNoWriteAccess = 919316;
-constexpr int kNotModifiable = 919317;
+using jolv::code::kChangeCheckedOut;
+using jolv::code::kChangeNoWriteAccess;
+using jolv::code::kChangeNotModifiable;
 
 const char* const kBasedOnRelation = "ROMB_based_on";
 
 int CheckModifiableAndNotCheckedOut(tag_t object) {
-    if (CKO_assert_object_modifiable(object) != 0) return kNotModifiable;
+    if (CKO_assert_object_modifiable(object) != 0) return kChangeNotModifiable;
     int status = 0;
     logical flag = false;
     JOLV_TRACED_CALL_SHORT(status, GRD_check_privilege(object, "WRITE", &flag));
-    if (!flag) return kNoWriteAccess;
+    if (!flag) return kChangeNoWriteAccess;
     CKO_is_checked_out(object, &flag);  // a failed query leaves the verdict: counts as checked out
-    return flag ? kCheckedOut : 0;
+    return flag ? kChangeCheckedOut : 0;
 }
 
 }  // namespace

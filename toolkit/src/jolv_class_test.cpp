@@ -80,7 +80,7 @@ int JOLV_KND_ask_name(tag_t type, char* name) JOLV_GUARD {
     char* platformName = nullptr;
     JOLV_TRACED_CALL(status, KND_ask_name2(type, &platformName));
     if (platformName) {
-        jolv::copy_cut(name, platformName, kTypeNameMax);
+        jolv::copy_bounded(name, kTypeNameMax + 1, platformName);
         HPA_free(platformName);
     }
     return status;

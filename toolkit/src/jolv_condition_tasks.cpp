@@ -1,5 +1,5 @@
 // Condition tasks by name, their results, and the refresh of a whole job.
-#include "hpa_block.hpp"
+#include <jolv/jolv_hpa_block.h>
 #include "unit_wkftool.hpp"
 
 #include <jolv/jolv_condition_tasks.h>

@@ -1,7 +1,8 @@
 // Datasets and named references: creation, attaching files, relations and
 // the object behind a named reference.
-#include "bounded_copy.hpp"
-#include "hpa_block.hpp"
+#include <jolv/jolv_codes.h>
+#include <jolv/jolv_text.h>
+#include <jolv/jolv_hpa_block.h>
 #include "unit_dataset_utils.hpp"
 
 #include <jolv/jolv_datasets.h>
@@ -19,10 +20,10 @@
 
 namespace {
 
-constexpr int kUnknownType = 919207;
-constexpr int kToolNotAsked = 919208;
-constexpr int kNoFormat = 919209;
-constexpr int kRefNameNotOfType = 919210;
+using jolv::code::kUnknownDatasetType;
+using jolv::code::kToolNotAsked;
+using jolv::code::kNoToolFormat;
+using jolv::code::kRefNameNotOfType;
 
 const char* shown(const char* text) { return text ? text : "(null)"; }
 
@@ -35,15 +36,15 @@ int push_error(int code, const char* text) {
 // The dataset format: the given one cut at its size, else the tool's first output format.
 int dataset_format(tag_t tool, const char* datasettype, const char* given, char format[DSK_FORMAT_SIZE + 1]) {
     if (given) {
-        jolv::copy_into(format, DSK_FORMAT_SIZE + 1, given);
+        jolv::copy_bounded(format, DSK_FORMAT_SIZE + 1, given);
         return 0;
     }
     int rc = 0, count = 0;
     jolv::HpaBlock<char*> formats;
     JOLV_TRACED_CALL(rc, DSK_ask_tool_output_formats(tool, &count, formats.out()));
     if (rc) return kToolNotAsked;
-    if (count < 1) return push_error(kNoFormat, datasettype);
-    jolv::copy_into(format, DSK_FORMAT_SIZE + 1, formats[0]);
+    if (count < 1) return push_error(kNoToolFormat, datasettype);
+    jolv::copy_bounded(format, DSK_FORMAT_SIZE + 1, formats[0]);
     return 0;
 }
 
@@ -99,7 +100,7 @@ int JOLV_createDataset(const char* datasettype, const char* dataset_name, const 
     int rc = 0;
     tag_t type = NULLTAG, tool = NULLTAG;
     JOLV_TRACED_CALL(rc, DSK_find_datasettype(datasettype, &type));
-    if (rc || type == NULLTAG) return push_error(kUnknownType, datasettype);
+    if (rc || type == NULLTAG) return push_error(kUnknownDatasetType, datasettype);
     JOLV_TRACED_CALL(rc, DSK_ask_datasettype_def_tool(type, &tool));
     if (rc) return push_error(kToolNotAsked, datasettype);
 

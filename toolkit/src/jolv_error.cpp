@@ -2,6 +2,7 @@
 // OutputError and the library's version report.
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -51,16 +52,10 @@ void log_literal(int level, bool forceTimestamp, const char* text) {
 extern "C" {
 
 void JOLV_ReportLastQdkError(int code) JOLV_GUARD {
-    int count = 0;
-    const int* severities = nullptr;
-    const int* codes = nullptr;
-    const char** texts = nullptr;
-    if (DGN_ask_errors(&count, &severities, &codes, &texts) != 0) count = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        if (codes[i] == code) {
-            JOLV_ERROR("--%s--\n", texts[i] ? texts[i] : "");
-            return;
-        }
+    std::string newest;
+    if (jolv::newest_error_text(code, &newest)) {
+        JOLV_ERROR("--%s--\n", newest.c_str());
+        return;
     }
     char* text = nullptr;
     DGN_ask_error_text(code, &text);
@@ -70,14 +65,10 @@ void JOLV_ReportLastQdkError(int code) JOLV_GUARD {
 
 int JOLV_list_errors(int status) JOLV_GUARD {
     if (status == 0) return 0;
-    int count = 0;
-    const int* severities = nullptr;
-    const int* codes = nullptr;
-    const char** texts = nullptr;
-    int rc = 0;
-    JOLV_TRACED_CALL(rc, DGN_ask_errors(&count, &severities, &codes, &texts));
+    std::vector<jolv::ErrorStackEntry> entries;
+    const int rc = jolv::read_error_stack(&entries, jolv::ErrorQuery::traced);
     JOLV_TRACE("list_errors:\n");
-    for (int i = 0; rc == 0 && i < count; ++i) JOLV_TRACE("\t\"%d\":\"%s\"\n", codes[i], texts[i] ? texts[i] : "");
+    for (const auto& e : entries) JOLV_TRACE("\t\"%d\":\"%s\"\n", e.code, e.text.c_str());
     return rc;
 } JOLV_GUARD_STATUS
 

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -111,7 +112,7 @@ bool hand_out_name(const std::string& name, char* output) {
         return false;
     }
     JOLV_TRACE("before strcpy filename");
-    jolv::copy_cut(output, name.c_str(), kMaxFileName);
+    jolv::copy_bounded(output, kMaxFileName + 1, name.c_str());
     JOLV_TRACE("fileName:<%s>\n", output);
     return true;
 }
@@ -122,11 +123,6 @@ bool is_special(unsigned char c) {
     for (unsigned char t : table)
         if (c == t) return true;
     return false;
-}
-
-void free_words(int count, char** words) {
-    for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-    HPA_free(words);
 }
 
 }  // namespace
@@ -249,7 +245,7 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     HPA_free(word);
     HPA_free(copy);
     if (!ok) {
-        free_words(filled, out);
+        jolv::free_text_array(filled, out);
         return -1;
     }
     *count = n;

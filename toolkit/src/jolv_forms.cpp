@@ -1,6 +1,6 @@
 // Forms: field values, master forms, named-reference forms, the release-information
 // description and initialised forms.
-#include "hpa_block.hpp"
+#include <jolv/jolv_hpa_block.h>
 
 #include <jolv/jolv_create_input.h>
 #include <jolv/jolv_forms.h>
@@ -47,11 +47,6 @@ char** field_name_copies() {
     char** names = zeroed_block<char*>(kReleaseInfoFieldCount);
     for (int i = 0; names && i < kReleaseInfoFieldCount; ++i) names[i] = JOLV_CopyString(kReleaseInfoFields[i]);
     return names;
-}
-
-void free_texts(char** texts, int count) {
-    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-    HPA_free(texts);
 }
 
 bool all_copied(char** names) {
@@ -148,10 +143,10 @@ int JOLV_FRM_describe(tag_t form, char** formName, int* fieldCount, char*** fiel
     char** texts = zeroed_block<char*>(kReleaseInfoFieldCount);
     auto release_all = [&] {
         HPA_free(name);
-        free_texts(names, kReleaseInfoFieldCount);
-        free_texts(names2, kReleaseInfoFieldCount);
+        jolv::free_text_array(kReleaseInfoFieldCount, names);
+        jolv::free_text_array(kReleaseInfoFieldCount, names2);
         HPA_free(lengths);
-        free_texts(texts, kReleaseInfoFieldCount);
+        jolv::free_text_array(kReleaseInfoFieldCount, texts);
         JOLV_ERROR("JOLV_FRM_describe alloc Memory\n");
         return HPA_ERR_NO_MEMORY;
     };

@@ -8,9 +8,11 @@
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -34,7 +36,6 @@ constexpr const char* kPrefixMark = "PREFIX:";
 
 const char* or_null(const char* text) { return text ? text : "NULL"; }
 bool is_set(const char* text) { return text && *text; }
-bool same_name(const char* name, const char* generic) { return name && generic && strcasecmp(name, generic) == 0; }
 
 // The names of the generic arguments; a null name switches its argument off.
 struct GenericNames {
@@ -98,8 +99,7 @@ public:
 private:
     void release() {
         if (!entries_) return;
-        for (int i = 0; i < count_; ++i) HPA_free(entries_[i]);
-        HPA_free(entries_);
+        jolv::free_text_array(count_, entries_);
     }
     char** entries_ = nullptr;
     int count_ = 0;
@@ -154,8 +154,7 @@ int add_rule(const char* value, Request* request) {
         if (rule.has_value_attribute) rule.value_attribute = words[1];
         request->rules.push_back(rule);
     }
-    for (int i = 0; i < words_count && words; ++i) HPA_free(words[i]);
-    HPA_free(words);
+    jolv::free_text_array(words_count, words);
     return status;
 }
 
@@ -165,17 +164,17 @@ int CheckForInternalArgs(const char* name, const char* value, const GenericNames
                          bool* internal) {
     *internal = true;
     // arguments: caller (args_from_type unless the caller names another)
-    if (same_name(name, names.obj_type)) {
+    if (jolv::iequals(name, names.obj_type)) {
         if (is_set(value)) request->from_obj_type = value;
         return 0;
     }
     // arguments: caller (args_from_att unless the caller names another)
-    if (same_name(name, names.obj_att)) {
+    if (jolv::iequals(name, names.obj_att)) {
         if (is_set(value)) request->from_obj_att = attachment_kind(value, request->from_obj_att);
         return 0;
     }
     // arguments: caller (args_from_attrs unless the caller names another)
-    if (same_name(name, names.attrs)) return is_set(value) ? add_rule(value, request) : 0;
+    if (jolv::iequals(name, names.attrs)) return is_set(value) ? add_rule(value, request) : 0;
     *internal = false;
     return 0;
 }
@@ -203,7 +202,7 @@ private:
         JOLV_TRACE(trace, number, or_null(arg.name), or_null(arg.value));
         if (status != 0) return append_with(status, text);
         bool internal = false;
-        if (pref_counts && (same_name(arg.name, names_.pref) || same_name(arg.name, names_.pref_alias))) {
+        if (pref_counts && (jolv::iequals(arg.name, names_.pref) || jolv::iequals(arg.name, names_.pref_alias))) {
             internal = true;
             if (is_set(arg.value)) request_->from_pref = arg.value;
         } else {
@@ -239,8 +238,7 @@ int read_preference(const std::string& name, ArgumentReader* reader, Result* res
     if (status == 0) status = grown;
     for (int i = 0; i < m; ++i) status = reader->preference_value(values[i], i + 1, status);
     JOLV_TRACE("We now have %d (from %d preference) args\n", result->count(), m);
-    for (int i = 0; i < m && values; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::free_text_array(m, values);
     return status;
 }
 

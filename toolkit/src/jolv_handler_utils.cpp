@@ -1,6 +1,6 @@
 // Handler utilities: rule-handler targets, the target report, release through a
 // temporary process, job deletion and the filing of targets into a folder.
-#include "hpa_block.hpp"
+#include <jolv/jolv_hpa_block.h>
 #include "unit_handler_utils.hpp"
 
 #include <jolv/jolv_class_test.h>

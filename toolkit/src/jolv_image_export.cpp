@@ -1,5 +1,5 @@
 // Export of one named reference's file of each dataset of an item revision.
-#include "bounded_copy.hpp"
+#include <jolv/jolv_text.h>
 #include "unit_dataset_utils.hpp"
 
 #include <jolv/jolv_filenames.h>
@@ -38,9 +38,9 @@ tag_t wanted_reference(tag_t dataset, const char* wanted) {
 
 // The directory text followed by the file name, cut at the export path's size.
 void join_path(char* out, const char* directory, const char* file_name) {
-    jolv::copy_into(out, JOLV_EXPORT_PATH_SIZE, directory);
+    jolv::copy_bounded(out, JOLV_EXPORT_PATH_SIZE, directory);
     size_t used = std::strlen(out);
-    jolv::copy_into(out + used, JOLV_EXPORT_PATH_SIZE - used, file_name);
+    jolv::copy_bounded(out + used, JOLV_EXPORT_PATH_SIZE - used, file_name);
 }
 
 // Exports the file unless a file (or a link) of that path exists.
@@ -69,7 +69,7 @@ int JOLV_exportImage(tag_t* list, int count, char* export_file_path, const char*
     JOLV_TRACED_CALL_SHORT(rc, ART_ask_rev_id(itemrev, rev_id));
 
     char directory[JOLV_EXPORT_PATH_SIZE];
-    jolv::copy_into(directory, sizeof directory, export_file_path);
+    jolv::copy_bounded(directory, sizeof directory, export_file_path);
     JOLV_TRACE("\nExported images:\n");
     for (int i = 0; i < count; ++i) {
         tag_t file = wanted_reference(list[i], ref_name ? ref_name : "");
@@ -82,7 +82,7 @@ int JOLV_exportImage(tag_t* list, int count, char* export_file_path, const char*
         JOLV_CONSOLE_CHECK(rc);
         join_path(export_file_path, directory, file_name);
         export_unless_present(file, export_file_path);
-        jolv::copy_into(export_file_path, JOLV_EXPORT_PATH_SIZE, directory);
+        jolv::copy_bounded(export_file_path, JOLV_EXPORT_PATH_SIZE, directory);
     }
     JOLV_FUNCTION_EXIT();
     return 0;

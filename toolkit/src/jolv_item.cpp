@@ -144,11 +144,11 @@ int JOLV_splitToFirstSeparator(const char* text, char separator, char* head, cha
     const char* all = jolv::or_empty(text);
     const char* at = std::strchr(all, separator);
     if (separator == '\0' || !at) {
-        jolv::copy_cut(head, all, std::strlen(all));
+        jolv::copy_bounded(head, std::strlen(all) + 1, all);
         tail[0] = '\0';
     } else {
-        jolv::copy_cut(head, all, static_cast<size_t>(at - all));
-        jolv::copy_cut(tail, at + 1, std::strlen(at + 1));
+        jolv::copy_bounded(head, static_cast<size_t>(at - all) + 1, all);
+        jolv::copy_bounded(tail, std::strlen(at + 1) + 1, at + 1);
     }
     JOLV_FUNCTION_EXIT();
     return 0;

@@ -1,7 +1,7 @@
 // Items and revisions through nested create inputs.
 #include "unit_extra_utilities.hpp"
 #include "create_input.hpp"
-#include "hpa_block.hpp"
+#include <jolv/jolv_hpa_block.h>
 
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>

@@ -1,6 +1,6 @@
 // The user and signoff date to record for a handler's task.
-#include "bounded_copy.hpp"
-#include "hpa_block.hpp"
+#include <jolv/jolv_text.h>
+#include <jolv/jolv_hpa_block.h>
 #include "unit_handler_utils.hpp"
 
 #include <jolv/jolv_guard.h>
@@ -22,7 +22,7 @@ int creator_of_job(tag_t tJob, char* sUserName, tag_t* p_user_tag) {
     JOLV_TRACED_CALL(status, ELM_describe(tJob, &job_desc));
     if (status != 0) return status;
     JOLV_TRACE("Ersteller [%s]\n", job_desc.owning_user);
-    jolv::copy_into(sUserName, kUserIdBuffer, job_desc.owning_user);
+    jolv::copy_bounded(sUserName, kUserIdBuffer, job_desc.owning_user);
     JOLV_TRACED_CALL(status, URG_find_user(sUserName, p_user_tag));
     return status;
 }
@@ -139,7 +139,7 @@ int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOf
     if (tReviewer != NULLTAG) {
         char userId[kUserIdBuffer] = "";
         if (int failed = ask_identifier(tReviewer, userId)) return failed;
-        jolv::copy_into(sUserName, kUserIdBuffer, userId);
+        jolv::copy_bounded(sUserName, kUserIdBuffer, userId);
         *p_user_tag = tReviewer;
     }
     JOLV_FUNCTION_EXIT();

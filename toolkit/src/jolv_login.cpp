@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "bounded_copy.hpp"
+#include <jolv/jolv_text.h>
 #include "unit_allg_utilities.hpp"
 
 namespace {
@@ -98,9 +98,9 @@ bool JOLV_set_qdk_bypass(bool on) JOLV_GUARD {
 int JOLV_ask_login(char user_id[URG_user_id_size_c + 1], char group_name[URG_group_name_size_c + 1],
                    char role_name[URG_role_name_size_c + 1]) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_ask_login");
-    jolv::copy_into(user_id, URG_user_id_size_c + 1, "");
-    jolv::copy_into(group_name, URG_group_name_size_c + 1, "");
-    jolv::copy_into(role_name, URG_role_name_size_c + 1, "");
+    jolv::copy_bounded(user_id, URG_user_id_size_c + 1, "");
+    jolv::copy_bounded(group_name, URG_group_name_size_c + 1, "");
+    jolv::copy_bounded(role_name, URG_role_name_size_c + 1, "");
     char* id = nullptr;
     char* group = nullptr;
     tag_t group_tag = NULLTAG;
@@ -108,11 +108,11 @@ int JOLV_ask_login(char user_id[URG_user_id_size_c + 1], char group_name[URG_gro
     int status = 0;
     JOLV_TRACED_CALL(status, KDB_get_user_id(&id));
     if (status == 0) {
-        jolv::copy_into(user_id, URG_user_id_size_c + 1, id);
+        jolv::copy_bounded(user_id, URG_user_id_size_c + 1, id);
         JOLV_TRACED_CALL(status, KDB_ask_group(&group, &group_tag));
     }
     if (status == 0) {
-        jolv::copy_into(group_name, URG_group_name_size_c + 1, group);
+        jolv::copy_bounded(group_name, URG_group_name_size_c + 1, group);
         JOLV_TRACED_CALL(status, URG_ask_current_role(&role));
     }
     if (status == 0) {

@@ -1,6 +1,7 @@
 // Occurrences, BOM views and view revisions.
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_occurrences.h>
 
 #include <jolv/jolv_class_test.h>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kNoRuleError = 2010;
+using jolv::code::kGeneralError;
 constexpr int kUnknownRuleError = 710041;
 constexpr int kNoSeqNoStatus = 43023;
 constexpr const char* kFallbackViewType = "view";
@@ -128,9 +129,9 @@ int JOLV_GetAllOccObjs(tag_t tChildOccItemOrRev, tag_t tChildOccBVorBVR, tag_t t
         *p_tItemRev = tChildOccItemOrRev;
     } else {
         int stored = 0;
-        JOLV_TRACED_CALL(stored, DGN_store_error_s1(DGN_severity_error, kNoRuleError,
+        JOLV_TRACED_CALL(stored, DGN_store_error_s1(DGN_severity_error, kGeneralError,
                                                     "Revision rule either not specified or not found"));
-        status = kNoRuleError;
+        status = kGeneralError;
     }
 
     if (tChildOccBVorBVR != 0 && *p_tItemRev != 0) {

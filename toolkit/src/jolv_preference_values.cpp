@@ -1,5 +1,6 @@
 // Preference access: all values, the first value with a default, and the module switch.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_item.h>
@@ -38,8 +39,7 @@ int copy_values(char** raw, int n, int* count, char*** values) {
     std::memset(out, 0, sizeof(char*) * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         if (raw[i] && !(out[(*count)++] = JOLV_CopyString(raw[i]))) {
-            for (int k = 0; k < *count; ++k) HPA_free(out[k]);
-            HPA_free(out);
+            jolv::free_text_array(*count, out);
             *count = 0;
             return HPA_ERR_NO_MEMORY;
         }

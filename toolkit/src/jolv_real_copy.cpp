@@ -1,6 +1,6 @@
 // Copies of datasets whose file references get file objects of their own.
-#include "bounded_copy.hpp"
-#include "hpa_block.hpp"
+#include <jolv/jolv_text.h>
+#include <jolv/jolv_hpa_block.h>
 #include "unit_itool.hpp"
 
 #include <jolv/jolv_dataset_copy.h>

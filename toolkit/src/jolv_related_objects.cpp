@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bounded_copy.hpp"
+#include <jolv/jolv_text.h>
 #include "unit_allg_utilities.hpp"
 
 namespace {
@@ -106,8 +106,8 @@ int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) JOLV_GUAR
     ELM_search_criteria_t criteria{};
     int status = 0;
     JOLV_TRACED_CALL(status, ELM_clear_search_criteria(&criteria));
-    jolv::copy_into(criteria.class_name, sizeof criteria.class_name, "Folder");
-    jolv::copy_into(criteria.object_name, sizeof criteria.object_name, name);
+    jolv::copy_bounded(criteria.class_name, sizeof criteria.class_name, "Folder");
+    jolv::copy_bounded(criteria.object_name, sizeof criteria.object_name, name);
     int hits = 0;
     tag_t* found = nullptr;
     status = ELM_search(&criteria, &hits, &found);

@@ -1,6 +1,6 @@
 // Release levels of a job and the reviewers of a level.
-#include "bounded_copy.hpp"
-#include "hpa_block.hpp"
+#include <jolv/jolv_text.h>
+#include <jolv/jolv_hpa_block.h>
 #include "unit_wkftool.hpp"
 
 #include <jolv/jolv_guard.h>
@@ -22,7 +22,7 @@ int ask_display_name(tag_t task, char* name) {
     int status = 0;
     char* spObjectName = nullptr;
     JOLV_TRACED_CALL(status, PRV_UIF_ask_value(task, "object_name", &spObjectName));
-    if (status == 0) jolv::copy_into(name, kNameBuffer, spObjectName);
+    if (status == 0) jolv::copy_bounded(name, kNameBuffer, spObjectName);
     HPA_free(spObjectName);
     return status;
 }

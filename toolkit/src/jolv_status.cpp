@@ -2,6 +2,7 @@
 #include "text_copy.hpp"
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status.h>
@@ -26,7 +27,7 @@ int read_status_record(tag_t statusObject, JOLV_ReleaseStatusInfo* record) {
     int status = 0;
     char* name = nullptr;
     JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_string(statusObject, "name", &name));
-    jolv::copy_cut(record->name, name, kStatusNameMax);
+    jolv::copy_bounded(record->name, kStatusNameMax + 1, name);
     HPA_free(name);
     JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_date(statusObject, "date_released", &record->released));
     return status;
@@ -39,8 +40,7 @@ int ask_names_short(tag_t object, int* count, char*** names) {
 }
 
 void free_names(int count, char** names) {
-    for (int i = 0; names && i < count; ++i) HPA_free(names[i]);
-    HPA_free(names);
+    jolv::free_text_array(count, names);
 }
 }  // namespace
 
@@ -55,7 +55,7 @@ int JOLV_ask_latest_status(tag_t object, char* name) JOLV_GUARD {
     if (count > 0) {
         char* latest = nullptr;
         JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[count - 1], "name", &latest));
-        if (status == 0) jolv::copy_cut(name, latest, kStatusNameMax);
+        if (status == 0) jolv::copy_bounded(name, kStatusNameMax + 1, latest);
         HPA_free(latest);
     }
     HPA_free(statuses);

@@ -2,6 +2,7 @@
 // an object's release statuses by counting matches and failures per kind.
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status_conditions.h>
 #include <jolv/jolv_traced_call.h>
@@ -46,9 +47,8 @@ struct Counters {
 // conditions look at.
 struct ObjectStatuses {
     int count = 0;
-    tag_t* tags = nullptr;
+    jolv::HpaBlock<tag_t> tags;
     int first_examined = 0;
-    ~ObjectStatuses() { HPA_free(tags); }
 };
 
 int ask_status_type_name(tag_t status_object, std::string* name) {
@@ -187,7 +187,7 @@ int CheckObjStatus(tag_t object, bool checkAll, int count, char** conditions, bo
     Counters counters;
     ObjectStatuses statuses;
     int status = 0;
-    JOLV_TRACED_CALL(status, ELM_ask_release_status_list(object, &statuses.count, &statuses.tags));
+    JOLV_TRACED_CALL(status, ELM_ask_release_status_list(object, &statuses.count, statuses.tags.out()));
     if (status == 0) {
         JOLV_TRACE("Statuses of Revision count =<%d>\n", statuses.count);
         if (!checkAll) {

@@ -1,6 +1,6 @@
 // Files of the server's file system turned into datasets: imports into new
 // datasets, report files put into workflow jobs, and "Text" datasets.
-#include "hpa_block.hpp"
+#include <jolv/jolv_hpa_block.h>
 #include "unit_dataset_utils.hpp"
 
 #include <jolv/jolv_datasets.h>

@@ -1,4 +1,5 @@
-// Bounded copies into buffers of callers.
+// The empty text for a null one, for the texts the toolkit traces and copies (the bounded copy itself is
+// jolv::copy_bounded of jolv_text.h).
 #pragma once
 #include <cstddef>
 #include <cstring>
@@ -6,9 +7,6 @@
 #include <jolv/jolv_text.h>
 
 namespace jolv {
-
-// At most max characters of text into out, always terminated (out holds max + 1).
-inline void copy_cut(char* out, const char* text, size_t max) { copy_bounded(out, max + 1, text); }
 
 inline const char* or_empty(const char* text) { return text ? text : ""; }
 

@@ -1,5 +1,5 @@
-// Bounded text copies into buffers of callers, shared by every suite library
-// (header only: nothing here is exported).
+// Small steps on texts shared by every suite library: bounded copies and cuts into buffers of callers,
+// the case-blind comparison (header only: nothing here is exported).
 #pragma once
 #include <climits>
 #include <cstdarg>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace jolv {
@@ -83,6 +84,12 @@ inline int leading_decimal(const char* text) {
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
 }
+
+// Whether the two texts are the same but for the case of their ASCII letters; a null text is the same as
+// none (not even another null), so a missing argument or value never matches a keyword. Every case-blind
+// comparison of two whole texts is this one.
+inline bool iequals(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+inline bool iequals(const std::string& a, const char* b) { return iequals(a.c_str(), b); }
 
 // Replaces every carriage return and line feed by a blank, in place, so the text stays one line of a
 // file, one header or one program argument (a NUL ends a C text and cannot be inside it).

@@ -3,12 +3,14 @@
 #include <jolv/jolv_ah_attach.h>
 
 #include <jolv/jolv_attachments.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_fct_dyn_prop.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -33,11 +35,9 @@ namespace {
 
 constexpr const char* kRowsName = "JOLV-AH-attach-related-objects";  // every row's configuration name
 constexpr const char* kPrimaryHandler = "JOLV-AH-attachPrimaryRelatedObjects";
-constexpr int kMissingArgument = 33032;
+using jolv::code::kMissingArgument;
 constexpr int kTaskAttachment = 9;
 int kInputTypes[] = {WKF_target_attachment, WKF_reference_attachment, kTaskAttachment};
-
-bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
 using Texts = HpaTexts;
 
@@ -73,14 +73,14 @@ int read_row_preference(const char* name, std::vector<std::string>* rows) {
 }
 
 void set_input_attachments(const char* value, Settings* s) {
-    if (same(value, "reference")) {
+    if (jolv::iequals(value, "reference")) {
         s->inputType = WKF_reference_attachment;
         s->inputTypeCount = 0;
-    } else if (same(value, "both")) {
+    } else if (jolv::iequals(value, "both")) {
         s->inputTypeCount = 2;
-    } else if (same(value, "all")) {
+    } else if (jolv::iequals(value, "all")) {
         s->inputTypeCount = 3;
-    } else if (same(value, "task")) {
+    } else if (jolv::iequals(value, "task")) {
         s->inputType = kTaskAttachment;
         s->inputTypeCount = 0;
     }
@@ -88,28 +88,28 @@ void set_input_attachments(const char* value, Settings* s) {
 
 // Applies one argument (value substituted, null when absent); a failing call's status.
 int apply_argument(int mode, const char* name, const char* value, Settings* s) {
-    if (same(name, "latest_status_only")) {
+    if (jolv::iequals(name, "latest_status_only")) {
         s->latestStatusOnly = true;
         return 0;
     }
     if (!value) return 0;
-    if (same(name, "relation")) {
+    if (jolv::iequals(name, "relation")) {
         s->relation = value;
-    } else if (same(name, "type")) {
+    } else if (jolv::iequals(name, "type")) {
         if (*value) s->primaryType = value;
-    } else if (same(name, "att_type") || same(name, "to_att")) {
-        if (same(value, "reference")) s->newType = WKF_reference_attachment;
-    } else if (same(name, "from_att")) {
+    } else if (jolv::iequals(name, "att_type") || jolv::iequals(name, "to_att")) {
+        if (jolv::iequals(value, "reference")) s->newType = WKF_reference_attachment;
+    } else if (jolv::iequals(name, "from_att")) {
         set_input_attachments(value, s);
-    } else if (same(name, "status_allow")) {
+    } else if (jolv::iequals(name, "status_allow")) {
         if (mode == kAttachPrimaryObjects) return split_statuses(value, &s->allowed);
-    } else if (same(name, "status_disallow")) {
+    } else if (jolv::iequals(name, "status_disallow")) {
         if (mode == kAttachPrimaryObjects) return split_statuses(value, &s->disallowed);
-    } else if (same(name, "status")) {
+    } else if (jolv::iequals(name, "status")) {
         if (mode == kAttachPartfamilyMembers) return split_statuses(value, &s->allowed);
-    } else if (same(name, "path")) {
+    } else if (jolv::iequals(name, "path")) {
         s->rows.push_back(value);
-    } else if (same(name, "path_pref")) {
+    } else if (jolv::iequals(name, "path_pref")) {
         return read_row_preference(value, &s->rows);
     }
     return 0;

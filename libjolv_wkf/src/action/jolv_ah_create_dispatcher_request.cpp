@@ -4,12 +4,14 @@
 #include <jolv/jolv_ah_dispatcher.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_fct_dyn_prop.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -40,11 +42,10 @@ constexpr const char* kTimeFormat = "%d-%b-%Y %H:%M:%S";
 constexpr const char* kTaskPrefix = "WKFTask:";
 constexpr size_t kTaskPrefixLength = 8;
 constexpr size_t kPathPrefixLength = 5;  // "PATH:" and "PREF:"
-constexpr int kMissingArgument = 33032;
+using jolv::code::kMissingArgument;
 constexpr int kInvalidValue = 33092;
 constexpr int kMediumPriority = 2;
 
-bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 bool begins(const char* text, const char* prefix) { return strncasecmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // A type, path or task given by -primary_object / -secondary_object.
@@ -75,13 +76,13 @@ struct Call {
 };
 
 int attachment_kind(const char* value) {
-    return same(value, "reference") ? WKF_reference_attachment : WKF_target_attachment;
+    return jolv::iequals(value, "reference") ? WKF_reference_attachment : WKF_target_attachment;
 }
 
 int priority_of(const char* value, int* priority) {
     static const char* const kNames[] = {"low", "medium", "high"};
     for (int p = 0; p < 3; ++p)
-        if (same(value, kNames[p])) {
+        if (jolv::iequals(value, kNames[p])) {
             *priority = p + 1;
             return 0;
         }
@@ -154,32 +155,32 @@ void apply_argument(Call& c, const char* name, const char* value) {
         if (given) s.provider = value;
     } else if (begins(name, "service")) {
         if (given) s.service = value;
-    } else if (same(name, "request_type")) {
+    } else if (jolv::iequals(name, "request_type")) {
         if (given) {
             s.requestType = value;
             s.hasRequestType = true;
         }
-    } else if (same(name, "priority")) {
+    } else if (jolv::iequals(name, "priority")) {
         if (given) c.status = priority_of(value, &s.priority);
-    } else if (same(name, "interval")) {
+    } else if (jolv::iequals(name, "interval")) {
         if (given) s.interval = std::atoi(value);
-    } else if (same(name, "start_time")) {
+    } else if (jolv::iequals(name, "start_time")) {
         if (given) c.status = time_of(value, &s.startTime);
-    } else if (same(name, "end_time")) {
+    } else if (jolv::iequals(name, "end_time")) {
         if (given) c.status = time_of(value, &s.endTime);
     } else if (begins(name, "primary_att")) {
         if (given) s.primaryAtt = attachment_kind(value);
     } else if (begins(name, "secondary_att")) {
         if (given) s.secondaryAtt = attachment_kind(value);
-    } else if (same(name, "primary_object") || same(name, "primary_type")) {
+    } else if (jolv::iequals(name, "primary_object") || jolv::iequals(name, "primary_type")) {
         if (given) c.status = choose_object(value, &s.primary);
-    } else if (same(name, "secondary_object")) {
+    } else if (jolv::iequals(name, "secondary_object")) {
         if (given) c.status = choose_object(value, &s.secondary);
-    } else if (same(name, "argument")) {
+    } else if (jolv::iequals(name, "argument")) {
         if (given) s.arguments.push_back(argument_text(c, value));
-    } else if (same(name, "primary_excl_subtypes")) {
+    } else if (jolv::iequals(name, "primary_excl_subtypes")) {
         s.primary.subtypes = false;
-    } else if (same(name, "secondary_excl_subtypes")) {
+    } else if (jolv::iequals(name, "secondary_excl_subtypes")) {
         s.secondary.subtypes = false;
     }
 }
@@ -284,7 +285,7 @@ tag_t secondary_of(Call& c, tag_t primary, ObjectPathRows& rows, const std::vect
         if (!objects.empty()) found = objects[0];
     } else if (begins(secondary.type.c_str(), kTaskPrefix)) {
         JOLV_TRACED_CALL(c.status, WKF_ask_sub_task(c.root, secondary.type.c_str() + kTaskPrefixLength, &found));
-    } else if (same(secondary.type.c_str(), "$JOB")) {
+    } else if (jolv::iequals(secondary.type.c_str(), "$JOB")) {
         found = c.job;
     } else {
         for (tag_t candidate : secondaryList) {

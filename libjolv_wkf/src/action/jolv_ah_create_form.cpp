@@ -2,6 +2,7 @@
 #include <jolv/jolv_ah_create_form.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_create_input.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
@@ -33,8 +34,8 @@ namespace {
 
 constexpr const char* kHandlerName = "JOLV_AH_create_form";
 constexpr const char* kDefaultRelation = "ROMB_reference";
-constexpr int kMissingArgument = 33032;
-constexpr int kInvalidArgument = 33020;
+using jolv::code::kMissingArgument;
+using jolv::code::kInvalidArgument;
 constexpr int kNoTargets = 33030;
 
 struct Settings {

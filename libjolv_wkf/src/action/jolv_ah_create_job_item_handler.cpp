@@ -3,6 +3,7 @@
 #include <jolv/jolv_ah_job_item.h>
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_traced_call.h>
@@ -26,8 +27,8 @@
 namespace {
 
 constexpr const char* kHandlerName = "JOLV-AH-createJobItem";
-constexpr int kInvalidName = 33020;
-constexpr int kNoArguments = 33032;
+using jolv::code::kInvalidArgument;
+using jolv::code::kMissingArgument;
 constexpr int kInvalidValue = 33092;
 const char* const kUsage =
     "Usage: [-queue_name=<queue name>] [-type=<WorkspaceObject type list>] [-all_types={true|false|yes|no|y|n}] "
@@ -158,7 +159,7 @@ int read_arguments(WKF_action_message_t& msg, Settings& s) {
             }
             const ArgumentRule* r = rule_of(name);
             if (!r) {
-                refused = refuse(name ? name : "", kInvalidName);
+                refused = refuse(name ? name : "", kInvalidArgument);
             } else {
                 JOLV_TRACED_CALL(status, WKF_substitute_keyword(value ? value : "", &substituted));
                 stop = status != 0;
@@ -198,7 +199,7 @@ int handle(WKF_action_message_t& msg) {
     if (!msg.arguments || msg.arguments->count < 1) {
         std::printf("No arguments supplied to handler \"%s\"!", kHandlerName);
         std::printf("%s\n", kUsage);
-        return kNoArguments;
+        return kMissingArgument;
     }
     if (int refused = read_arguments(msg, s)) return refused;
     trace_settings(s);

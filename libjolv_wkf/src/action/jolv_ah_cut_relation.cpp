@@ -3,8 +3,10 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -28,10 +30,8 @@
 
 namespace {
 
-constexpr int kMissingArgument = 33032;
+using jolv::code::kMissingArgument;
 constexpr int kNone = 0;
-
-bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
 struct Settings {
     tag_t relationType = NULLTAG;
@@ -42,17 +42,17 @@ struct Settings {
 
 void apply_argument(const char* name, const char* value, Settings* s, int* status) {
     if (!value) return;
-    if (same(name, "relation")) {
+    if (jolv::iequals(name, "relation")) {
         JOLV_TRACED_CALL(*status, LNK_find_relation_type(value, &s->relationType));
-    } else if (same(name, "primary_type")) {
+    } else if (jolv::iequals(name, "primary_type")) {
         if (*value) s->primaryType = value;
-    } else if (same(name, "secondary_type")) {
+    } else if (jolv::iequals(name, "secondary_type")) {
         if (*value) s->secondaryType = value;
-    } else if (same(name, "primary")) {
-        s->primaryKind = same(value, "reference") ? WKF_reference_attachment : WKF_target_attachment;
-    } else if (same(name, "secondary")) {
-        if (same(value, "target")) s->secondaryKind = WKF_target_attachment;
-        if (same(value, "reference")) s->secondaryKind = WKF_reference_attachment;
+    } else if (jolv::iequals(name, "primary")) {
+        s->primaryKind = jolv::iequals(value, "reference") ? WKF_reference_attachment : WKF_target_attachment;
+    } else if (jolv::iequals(name, "secondary")) {
+        if (jolv::iequals(value, "target")) s->secondaryKind = WKF_target_attachment;
+        if (jolv::iequals(value, "reference")) s->secondaryKind = WKF_reference_attachment;
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -31,8 +33,8 @@
 namespace {
 
 constexpr int kNoDeletePrivilege = 33014;
-constexpr int kUnknownName = 33020;
-constexpr int kMissingArgument = 33032;
+using jolv::code::kInvalidArgument;
+using jolv::code::kMissingArgument;
 
 struct Settings {
     std::string objectType, reference, primaryType;
@@ -49,34 +51,32 @@ struct Run {
     bool rootLocked = false, rootLockTried = false;
 };
 
-bool named(const char* name, const char* wanted) { return vl_strcasecmp(name, wanted) == 0; }
-
 int unknown_name(const char* format, const char* name) {
     JOLV_ERROR(format, name);
-    DGN_store_error(DGN_severity_error, kUnknownName);
-    return kUnknownName;
+    DGN_store_error(DGN_severity_error, kInvalidArgument);
+    return kInvalidArgument;
 }
 
 int store_argument(Settings& s, int index, const char* name, const char* value) {
     int status = 0;
-    if (value && (named(name, "dataset_type") || named(name, "object_type"))) {
+    if (value && (jolv::iequals(name, "dataset_type") || jolv::iequals(name, "object_type"))) {
         s.objectType = value;
         JOLV_TRACE("Argument (%d): Value = [%s]\n", index, value);
-    } else if (value && named(name, "reference")) {
+    } else if (value && jolv::iequals(name, "reference")) {
         s.reference = value;
         s.referenceMode = true;
-    } else if (value && named(name, "relation")) {
+    } else if (value && jolv::iequals(name, "relation")) {
         s.relationType = NULLTAG;
         JOLV_TRACED_CALL(status, LNK_find_relation_type(value, &s.relationType));
         if (s.relationType == NULLTAG) return unknown_name("Cant find relation %s\n", value);
-    } else if (value && named(name, "primary_object")) {
+    } else if (value && jolv::iequals(name, "primary_object")) {
         s.primaryType = value;
         tag_t type = NULLTAG;
         JOLV_TRACED_CALL(status, KND_find_type(value, nullptr, &type));
         if (type == NULLTAG) return unknown_name("Cant find type %s\n", value);
-    } else if (named(name, "just_under_target")) {
+    } else if (jolv::iequals(name, "just_under_target")) {
         s.justUnderTarget = true;
-    } else if (named(name, "ensure_task_checked_out")) {
+    } else if (jolv::iequals(name, "ensure_task_checked_out")) {
         s.ensureTaskCheckedOut = true;
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -25,8 +26,8 @@
 namespace {
 
 constexpr const char* kHandlerName = "JOLV-AH-deleteLogDatasets";
-constexpr int kInvalidArgument = 33020;
-constexpr int kNoArguments = 33032;
+using jolv::code::kInvalidArgument;
+using jolv::code::kMissingArgument;
 
 struct Wanted {
     std::optional<std::string> name, description;
@@ -35,8 +36,8 @@ struct Wanted {
 int too_few_arguments() {
     JOLV_ERROR("Not enough arguments supplied to handler \"%s\"!", kHandlerName);
     JOLV_ERROR("Usage: -desc= -name= (minimum one)\n");
-    DGN_store_error(DGN_severity_error, kNoArguments);
-    return kNoArguments;
+    DGN_store_error(DGN_severity_error, kMissingArgument);
+    return kMissingArgument;
 }
 
 // An empty value, also one its keywords substituted away, is no value: it would match no dataset.
@@ -103,7 +104,7 @@ int delete_log_datasets(WKF_action_message_t& msg) {
             arguments, [&w](const char* name, const char* value) { return store_argument(w, name, value); });
     }
     // Without a wanted name or description the usage comes (again), also after a refused argument.
-    bool refused = status == kInvalidArgument || status == kNoArguments;
+    bool refused = status == kInvalidArgument || status == kMissingArgument;
     if (status != 0 && !refused) return status;
     if (!w.name && !w.description) return too_few_arguments();
     if (status != 0) return status;

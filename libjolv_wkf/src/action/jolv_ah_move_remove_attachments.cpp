@@ -8,6 +8,7 @@
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_patterns.h>
 #include <jolv/jolv_status.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -36,7 +37,6 @@ constexpr const char* kNoneValue = "_none_";
 constexpr const char* kAnyValue = "_any_";
 constexpr const char* kFallbackViewType = "view";
 
-bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 bool empty(const char* text) { return !text || !*text; }
 
 // What the arguments ask for.
@@ -63,31 +63,31 @@ void add_value(Selection* s, const char* value, bool exclude, bool regex) {
 }
 
 void apply_argument(const char* name, const char* value, Selection* s) {
-    if (same(name, "from") || same(name, "att_type")) {
-        if (value && same(value, "reference")) s->kind = WKF_reference_attachment;
-    } else if (same(name, "obj_type") || same(name, "ObjType")) {
+    if (jolv::iequals(name, "from") || jolv::iequals(name, "att_type")) {
+        if (value && jolv::iequals(value, "reference")) s->kind = WKF_reference_attachment;
+    } else if (jolv::iequals(name, "obj_type") || jolv::iequals(name, "ObjType")) {
         if (empty(value)) return;
         s->objectType = value;
         JOLV_TRACE("Objects of type %s will be %smoved.\n", value, s->re());
-    } else if (same(name, "view_type") || same(name, "ViewType")) {
+    } else if (jolv::iequals(name, "view_type") || jolv::iequals(name, "ViewType")) {
         if (empty(value)) return;
         s->viewTypeName = value;
         s->viewsOnly = true;
         JOLV_TRACE("Views of type %s will be %smoved.\n", value, s->re());
-    } else if (same(name, "status")) {
+    } else if (jolv::iequals(name, "status")) {
         if (empty(value)) return;
         s->status = value;
         JOLV_TRACE("Limit processing to status=%s will be %smoved.\n", value, s->re());
-    } else if (same(name, "filter_attr")) {
+    } else if (jolv::iequals(name, "filter_attr")) {
         if (!value) return;
         s->attributes.emplace_back(value);
         JOLV_TRACE("Added value [%s] to attribute list; now %d entries\n", value,
                    static_cast<int>(s->attributes.size()));
-    } else if (same(name, "filter_incl")) {
+    } else if (jolv::iequals(name, "filter_incl")) {
         add_value(s, value, false, false);
-    } else if (same(name, "filter_excl")) {
+    } else if (jolv::iequals(name, "filter_excl")) {
         add_value(s, value, true, false);
-    } else if (same(name, "filter_regex")) {
+    } else if (jolv::iequals(name, "filter_regex")) {
         add_value(s, value, false, true);
     }
 }
@@ -135,7 +135,7 @@ int is_chosen(const Selection& s, tag_t viewType, tag_t object, bool* chosen) {
     if (status == 0 && *chosen && !s.status.empty()) {
         char newest[33] = "";
         JOLV_TRACED_CALL(status, JOLV_ask_latest_status(object, newest));
-        *chosen = status == 0 && *newest && same(newest, s.status.c_str());
+        *chosen = status == 0 && *newest && jolv::iequals(newest, s.status.c_str());
     }
     if (status != 0) *chosen = false;
     return status;
@@ -206,9 +206,9 @@ int compare_pair(const char* current, const std::string& value, bool exclude, bo
         JOLV_TRACED_CALL(status, ApplyRegexToString(current ? current : "", value.c_str(), false, match));
         return status;
     }
-    if (same(value.c_str(), kNoneValue)) {
+    if (jolv::iequals(value.c_str(), kNoneValue)) {
         *match = exclude ? !empty(current) : empty(current);
-    } else if (value.empty() || same(value.c_str(), kAnyValue)) {
+    } else if (value.empty() || jolv::iequals(value.c_str(), kAnyValue)) {
         *match = !empty(current);
     } else if (empty(current)) {
         *match = exclude;

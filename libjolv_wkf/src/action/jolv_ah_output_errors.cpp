@@ -2,6 +2,7 @@
 #include <jolv/jolv_ah_diagnostics.h>
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -36,14 +37,13 @@ bool clear_requested(const WKF_action_message_t& msg) {
 }
 
 void trace_error_stack() {
-    int count = 0;
-    const int* severities = nullptr;
-    const int* codes = nullptr;
-    const char** texts = nullptr;
-    if (DGN_ask_errors(&count, &severities, &codes, &texts) != 0) return;
-    for (int i = count - 1; i >= 0 && severities && codes && texts; --i) {
-        if (severities[i] < 1 || severities[i] > 4) continue;
-        JOLV_TRACE("%03d. Severity=%d Code=%d Error=%s\n", i, severities[i], codes[i], texts[i] ? texts[i] : "(null)");
+    std::vector<jolv::ErrorStackEntry> entries;
+    jolv::read_error_stack(&entries);
+    for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i) {
+        const jolv::ErrorStackEntry& e = entries[static_cast<size_t>(i)];
+        if (e.severity < 1 || e.severity > 4) continue;
+        JOLV_TRACE("%03d. Severity=%d Code=%d Error=%s\n", i, e.severity, e.code,
+                   e.has_text ? e.text.c_str() : "(null)");
     }
 }
 

@@ -3,11 +3,13 @@
 #include <jolv/jolv_release_handlers.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_status.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -30,9 +32,9 @@
 namespace {
 
 constexpr const char* kHandlerName = "JOLV-AH-release-previtemrev";
-constexpr int kInvalidArgument = 33020;
+using jolv::code::kInvalidArgument;
 constexpr int kNoTargets = 33030;
-constexpr int kNoArguments = 33032;
+using jolv::code::kMissingArgument;
 
 struct Settings {
     std::string status = kNoReleaseStatus, revStatus;
@@ -40,8 +42,6 @@ struct Settings {
     std::vector<std::string> relations;
     ReleaseJobInfo job;
 };
-
-bool named(const char* name, const char* wanted) { return vl_strcasecmp(name, wanted) == 0; }
 
 // The names the preference holds take the place of the relations gathered so far.
 int relations_from_preference(Settings& s, const char* preference) {
@@ -58,9 +58,9 @@ int relations_from_preference(Settings& s, const char* preference) {
 }
 
 void job_name(ReleaseJobInfo& job, const char* value) {
-    if (named(value, "$JobPlusCounter")) {
+    if (jolv::iequals(value, "$JobPlusCounter")) {
         job.iJobNameMode = 1;
-    } else if (named(value, "$ObjectString")) {
+    } else if (jolv::iequals(value, "$ObjectString")) {
         job.iJobNameMode = 2;
     } else {
         job.iJobNameMode = 0;
@@ -69,31 +69,31 @@ void job_name(ReleaseJobInfo& job, const char* value) {
 }
 
 int store_argument(Settings& s, const char* name, const char* value) {
-    if (named(name, "status")) {
+    if (jolv::iequals(name, "status")) {
         if (value) {
             s.status = value;
             s.statusGiven = true;
         }
-    } else if (named(name, "rev_status")) {
+    } else if (jolv::iequals(name, "rev_status")) {
         if (value) s.revStatus = value;
-    } else if (named(name, "relation")) {
+    } else if (jolv::iequals(name, "relation")) {
         if (value) s.relations.push_back(value);
-    } else if (named(name, "relations_from_pref") || named(name, "relation_from_pref")) {
+    } else if (jolv::iequals(name, "relations_from_pref") || jolv::iequals(name, "relation_from_pref")) {
         if (value) return relations_from_preference(s, value);
-    } else if (named(name, "latest")) {
+    } else if (jolv::iequals(name, "latest")) {
         s.latest = true;
-    } else if (named(name, "proc_name")) {
+    } else if (jolv::iequals(name, "proc_name")) {
         s.job.lStartProcess = true;
         if (value) s.job.szProcName = value;
-    } else if (named(name, "subprocess")) {
+    } else if (jolv::iequals(name, "subprocess")) {
         s.job.lSubProcess = true;
-    } else if (named(name, "job_name")) {
+    } else if (jolv::iequals(name, "job_name")) {
         if (value) job_name(s.job, value);
-    } else if (named(name, "job_desc")) {
+    } else if (jolv::iequals(name, "job_desc")) {
         if (value) s.job.szNewJobDesc = value;
-    } else if (named(name, "parallelrevs")) {
+    } else if (jolv::iequals(name, "parallelrevs")) {
         s.parallelRevs = true;
-    } else if (named(name, "single_process")) {
+    } else if (jolv::iequals(name, "single_process")) {
         s.job.lSingleProcess = true;
     } else {
         JOLV_ERROR("Invalid argument to handler \"%s\": \"%s\"\n", kHandlerName, name);
@@ -182,8 +182,8 @@ int read_status_words(const Settings& s, StatusWords* w) {
     w->any = w->none = w->words.empty();
     for (size_t i = 0; i < w->words.size(); ++i) {
         const char* word = w->words[i].c_str();
-        if (named(word, "any") || named(word, "any_and_none")) w->any = true;
-        if (named(word, "none") || named(word, "any_and_none")) w->none = true;
+        if (jolv::iequals(word, "any") || jolv::iequals(word, "any_and_none")) w->any = true;
+        if (jolv::iequals(word, "none") || jolv::iequals(word, "any_and_none")) w->none = true;
         JOLV_TRACE("ValidStatusList[%d]=%s\n", static_cast<int>(i), word);
     }
     return status;
@@ -271,8 +271,8 @@ int read_arguments(const WKF_action_message_t& msg, Run& run) {
     if (status != 0 || run.arguments.count == 0) {
         JOLV_ERROR("No arguments supplied to handler \"%s\"!", kHandlerName);
         JOLV_ERROR("Usage: -<Argument variable>=<Variable Name>\n");
-        DGN_store_error(DGN_severity_error, kNoArguments);
-        status = kNoArguments;
+        DGN_store_error(DGN_severity_error, kMissingArgument);
+        status = kMissingArgument;
     }
     JOLV_TRACE("Number of AH arguments = [%d]\n", run.arguments.count);
     if (status != 0) return status;

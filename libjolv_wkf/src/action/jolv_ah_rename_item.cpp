@@ -6,10 +6,12 @@
 #include "jolv_ah_rename_ids.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_helpers.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
@@ -56,8 +58,8 @@ namespace {
 
 constexpr const char* kHandlerName = "JOLV_AH_renameItem";
 constexpr const char* kSkipPreference = "JOLV_renameItem_skipPattern";
-constexpr int kMissingArgument = 33032;
-constexpr int kInvalidArgument = 33020;
+using jolv::code::kMissingArgument;
+using jolv::code::kInvalidArgument;
 constexpr int kLogNotOpened = 1071;
 constexpr int kLogNotDeleted = 1077;
 constexpr int kNoMatch = 7007;
@@ -186,8 +188,7 @@ struct Words {
     int count = 0;
     char** items = nullptr;
     ~Words() {
-        for (int i = 0; i < count; ++i) HPA_free(items[i]);
-        HPA_free(items);
+        jolv::free_text_array(count, items);
     }
     const char* at(int i) const { return i < count && items[i] ? items[i] : ""; }
 };

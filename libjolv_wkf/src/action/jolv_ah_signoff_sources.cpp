@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_related.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -202,28 +203,26 @@ int ask_first_rev_owner(tag_t item, Sources& s) {
     return status;
 }
 
-bool same_text(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
-
 // One source of a target; *counted tells whether the mode yields one.
 int collect_target_source(const char* mode, tag_t target, bool isRevision, bool isListedDataset, Sources& s,
                           bool* counted) {
     int status = 0;
     *counted = true;
-    if (same_text(mode, "owner")) {
+    if (jolv::iequals(mode, "owner")) {
         JOLV_TRACE("owner\n");
         status = ask_target_owner(target, s);
-    } else if (same_text(mode, "ownerfirstrev")) {
+    } else if (jolv::iequals(mode, "ownerfirstrev")) {
         JOLV_TRACE("ownerfirstrev \n");
         tag_t item = NULLTAG;
         status = find_first_rev_item(target, isRevision, isListedDataset, &item);
         if (status == 0 && item) status = ask_first_rev_owner(item, s);
         *counted = item != NULLTAG;
-    } else if (same_text(mode, "modifier")) {
+    } else if (jolv::iequals(mode, "modifier")) {
         JOLV_TRACE("modifier\n");
         JOLV_TRACED_CALL(status, PRV_ask_last_modifier(target, &s.users[0]));
         if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_modified_date(target, &s.dates[0]));
         status = ask_login_group(status, s);
-    } else if (!same_text(mode, "delete") && !same_text(mode, "delete_all")) {
+    } else if (!jolv::iequals(mode, "delete") && !jolv::iequals(mode, "delete_all")) {
         *counted = false;
     }
     return status;
@@ -303,7 +302,7 @@ int getParentJob(tag_t job, const char* templateName, tag_t* parentJob) {
         char* name = nullptr;
         JOLV_TRACED_CALL(status, PRV_UIF_ask_value(processTemplate, "object_name", &name));
         // arguments: none (a process template's name)
-        if (status == 0 && name && same_text(name, wanted)) *parentJob = parents[i];
+        if (status == 0 && name && jolv::iequals(name, wanted)) *parentJob = parents[i];
         HPA_free(name);
     }
     HPA_free(parents);

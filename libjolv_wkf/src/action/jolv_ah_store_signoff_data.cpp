@@ -3,9 +3,11 @@
 #include <jolv/jolv_ah_signoff.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -39,9 +41,9 @@ constexpr const char* kMessageName = "JOLV-AH-store-signoff-data";
 constexpr const char* kDatasetListPref = "JOLV_Store_Signoff_Dataset_List";
 constexpr const char* kNamedRefForm = "NQPART-ATTR";
 constexpr const char* kNamedRefFormType = "NQPartAttr";
-constexpr int kInvalidArgument = 33020;
-constexpr int kNoArguments = 33032;
-constexpr int kStoreFailed = 22115;
+using jolv::code::kInvalidArgument;
+using jolv::code::kMissingArgument;
+using jolv::code::kHandlerMessage;
 constexpr size_t kModeMax = 240;
 constexpr size_t kDestMax = 240;
 constexpr size_t kTemplateMax = 81;
@@ -63,8 +65,7 @@ DatasetTypes& dataset_types() {
 }
 void free_dataset_types() {
     DatasetTypes& t = dataset_types();
-    for (int i = 0; t.names && i < t.count; ++i) HPA_free(t.names[i]);
-    HPA_free(t.names);
+    jolv::free_text_array(t.count, t.names);
     t = DatasetTypes();
 }
 
@@ -86,18 +87,16 @@ private:
     bool switched_ = false;
 };
 
-bool same_text(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
-
 bool is_known_mode(const std::string& mode) {
     for (const char* m : {"signoff", "jobowner", "parentjobowner", "performer", "owner", "ownerfirstrev", "modifier",
                           "delete", "delete_all"})
-        if (same_text(mode.c_str(), m)) return true;
+        if (jolv::iequals(mode.c_str(), m)) return true;
     return false;
 }
 
 bool is_job_mode(const std::string& mode) {
     for (const char* m : {"signoff", "jobowner", "parentjobowner", "performer"})
-        if (same_text(mode.c_str(), m)) return true;
+        if (jolv::iequals(mode.c_str(), m)) return true;
     return false;
 }
 
@@ -159,16 +158,16 @@ int add_entry(Call& c, const char* name, const char* value) {
 
 int read_mode(Call& c, const char* name, const char* value) {
     c.mode = cut(value, kModeMax);
-    c.lDelete = same_text(c.mode.c_str(), "delete") || same_text(c.mode.c_str(), "delete_all");
-    c.lDeleteJustLastSet = same_text(c.mode.c_str(), "delete");
-    if (same_text(c.mode.c_str(), "ownerfirstrev")) c.lOverwrite = true;
+    c.lDelete = jolv::iequals(c.mode.c_str(), "delete") || jolv::iequals(c.mode.c_str(), "delete_all");
+    c.lDeleteJustLastSet = jolv::iequals(c.mode.c_str(), "delete");
+    if (jolv::iequals(c.mode.c_str(), "ownerfirstrev")) c.lOverwrite = true;
     return is_known_mode(c.mode) ? 0 : invalid_argument(name);
 }
 
 int read_dest(Call& c, const char* name, const char* value) {
     int status = 0;
     c.dest = cut(value, kDestMax);
-    if (same_text(c.dest.c_str(), "IRM") || c.dest == "IR" || c.dest == kNamedRefFormType) return 0;
+    if (jolv::iequals(c.dest.c_str(), "IRM") || c.dest == "IR" || c.dest == kNamedRefFormType) return 0;
     tag_t type = NULLTAG;
     JOLV_TRACED_CALL(status, KND_find_type(c.dest.c_str(), nullptr, &type));
     if (status != 0) return status;
@@ -195,27 +194,28 @@ int read_person_attribute(Call& c, const char* name, const char* value) {
 // One argument by its name; value is the substituted value, raw the one as written.
 int read_argument(Call& c, const char* name, const char* raw, const char* value) {
     bool fieldArg = false;
-    for (const char* n : {"name", "date", "group", "role", "signoff", "user"}) fieldArg = fieldArg || same_text(name, n);
-    if (same_text(name, "overwrite") || same_text(name, "cleanfields")) {
+    for (const char* n : {"name", "date", "group", "role", "signoff", "user"})
+        fieldArg = fieldArg || jolv::iequals(name, n);
+    if (jolv::iequals(name, "overwrite") || jolv::iequals(name, "cleanfields")) {
         c.lOverwrite = true;
         return 0;
     }
-    bool known = fieldArg || same_text(name, "person") || same_text(name, "parentjobtemplate") ||
-                 same_text(name, "level") || same_text(name, "mode") || same_text(name, "dest");
+    bool known = fieldArg || jolv::iequals(name, "person") || jolv::iequals(name, "parentjobtemplate") ||
+                 jolv::iequals(name, "level") || jolv::iequals(name, "mode") || jolv::iequals(name, "dest");
     if (!known) return invalid_argument(name);
     if (!raw) return 0;
-    if (fieldArg || (same_text(name, "person") && std::strchr(value, '|'))) return add_entry(c, name, value);
-    if (same_text(name, "person")) return read_person_attribute(c, name, raw);
-    if (same_text(name, "parentjobtemplate")) {
+    if (fieldArg || (jolv::iequals(name, "person") && std::strchr(value, '|'))) return add_entry(c, name, value);
+    if (jolv::iequals(name, "person")) return read_person_attribute(c, name, raw);
+    if (jolv::iequals(name, "parentjobtemplate")) {
         c.parentTemplate = cut(value, kTemplateMax);
         return 0;
     }
-    if (same_text(name, "level")) {
+    if (jolv::iequals(name, "level")) {
         HPA_free(c.level);
         c.level = JOLV_CopyString(value);
         return 0;
     }
-    if (same_text(name, "mode")) return read_mode(c, name, value);
+    if (jolv::iequals(name, "mode")) return read_mode(c, name, value);
     return read_dest(c, name, value);
 }
 
@@ -230,8 +230,8 @@ int read_arguments(Call& c) {
     if (c.argCount <= 0) {
         JOLV_ERROR("ERROR: No arguments supplied to handler \"%s\"!", kMessageName);
         log_usage();
-        DGN_store_error(DGN_severity_error, kNoArguments);
-        return kNoArguments;
+        DGN_store_error(DGN_severity_error, kMissingArgument);
+        return kMissingArgument;
     }
     if ((status = AllocConfigEntries(c.argCount, &c.entries)) != 0) return status;
     JOLV_TRACE("Number of AH arguments = [%d]\n", c.argCount);
@@ -316,18 +316,18 @@ int find_destination(const Call& c, tag_t target, bool isRevision, bool isListed
     int status = 0;
     *dest = NULLTAG;
     const char* d = c.dest.c_str();
-    if (isListedDataset && same_text(d, kNamedRefFormType)) {
+    if (isListedDataset && jolv::iequals(d, kNamedRefFormType)) {
         ApplicationBypass bypass;
         bypass.on();
         JOLV_TRACED_CALL(status, JOLV_GetNamedRefForm(target, kNamedRefForm, dest, true, kNamedRefFormType));
         return status;
     }
     if (!isRevision) return 0;
-    if (same_text(d, "IRM")) {
+    if (jolv::iequals(d, "IRM")) {
         JOLV_TRACED_CALL(status, JOLV_GetFirstAttachedObj(target, "ROMB_master_form", dest));
         return status;
     }
-    if (same_text(d, kNamedRefFormType)) return 0;
+    if (jolv::iequals(d, kNamedRefFormType)) return 0;
     bool ofType = c.dest == "IR";
     if (!ofType) {
         JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(target, d, &ofType, true));
@@ -368,8 +368,7 @@ int store_entry(Call& c, int e, tag_t target, bool isRevision, tag_t dest, int c
         JOLV_TRACE("Index of used output attribute now %d\n", written);
         JOLV_TRACE("Index of last processed source now %d\n", k);
     }
-    for (size_t i = 0; values && i < n; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::free_text_array(n, values);
     HPA_free(refs);
     return status;
 }
@@ -409,7 +408,7 @@ int run(Call& c) {
     JOLV_TRACE("sMode = %s\n", c.mode.c_str());
     bool jobMode = is_job_mode(c.mode);
     if (jobMode) {
-        if (same_text(c.mode.c_str(), "signoff") && c.msg.action != WKF_complete_action && !c.level) {
+        if (jolv::iequals(c.mode.c_str(), "signoff") && c.msg.action != WKF_complete_action && !c.level) {
             JOLV_ERROR("ERROR: mode is signoff and the action is not in the complete for perform-signoffs -> this is "
                        "not allowed \n");
             DGN_store_error(DGN_severity_error, kInvalidArgument);
@@ -430,7 +429,7 @@ int run(Call& c) {
 void store_closing_error() {
     char text[1025];
     std::snprintf(text, sizeof text, "%s\n\tAn error occurred while storing date/user\n", kMessageName);
-    DGN_store_error_s1(DGN_severity_error, kStoreFailed, text);
+    DGN_store_error_s1(DGN_severity_error, kHandlerMessage, text);
 }
 
 }  // namespace

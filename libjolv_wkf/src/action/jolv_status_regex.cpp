@@ -3,13 +3,13 @@
 #include "jolv_ah_attach.hpp"
 
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 
 #include <strings.h>
 
 namespace {
 
-bool names(const char* status, const char* word) { return strcasecmp(status, word) == 0; }
-bool means_none(const char* status) { return names(status, "none") || names(status, "$none"); }
+bool means_none(const char* status) { return jolv::iequals(status, "none") || jolv::iequals(status, "$none"); }
 bool skipped(const char* status) { return !status || !*status; }
 
 // Appends a part, with "|" before it when the expression is not empty.
@@ -26,7 +26,7 @@ int CreateRegexForStatusAllowAndDisallow(int allowCount, char** allowed, int dis
     for (int i = 0; allowed && i < allowCount; ++i) {
         const char* status = allowed[i];
         if (skipped(status)) continue;
-        if (names(status, "any")) {
+        if (jolv::iequals(status, "any")) {
             add_part(regex, "(..*)");
         } else if (means_none(status)) {
             add_part(regex, "(^$)");
@@ -40,7 +40,7 @@ int CreateRegexForStatusAllowAndDisallow(int allowCount, char** allowed, int dis
         if (skipped(status)) continue;
         if (means_none(status)) {
             noneDisallowed = true;
-        } else if (names(status, "any")) {
+        } else if (jolv::iequals(status, "any")) {
             anyDisallowed = true;
         } else {
             if (!namedDisallowed) add_part(regex, "^(?!");

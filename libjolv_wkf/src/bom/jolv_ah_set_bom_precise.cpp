@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_traced_call.h>
@@ -29,7 +30,7 @@
 namespace {
 
 constexpr const char* kHandlerName = "JOLV_AH_set_bom_precise";
-constexpr int kInvalidArgument = 33020;
+using jolv::code::kInvalidArgument;
 const char* const kUsageUnknownName =
     "Usage: [-RevRule=<revision rule>] [-ViewType=<view type>] [-precise={true|false}]\n";
 const char* const kUsageInvalidValue =

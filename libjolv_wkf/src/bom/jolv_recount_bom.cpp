@@ -5,6 +5,7 @@
 #include <jolv/jolv_arrays.h>
 #include <jolv/jolv_bom.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -34,11 +35,10 @@ constexpr int kRefused = 1;
 // A list of tags from the platform, released when it goes out of scope.
 struct Tags {
     int count = 0;
-    tag_t* tags = nullptr;
+    jolv::HpaBlock<tag_t> tags;
     Tags() = default;
     Tags(const Tags&) = delete;
     Tags& operator=(const Tags&) = delete;
-    ~Tags() { HPA_free(tags); }
 };
 
 // A text property of the line; a text that cannot be read counts as empty.
@@ -130,7 +130,7 @@ void collect_view_names(const std::vector<tag_t>& lines, std::string* message) {
         JOLV_get_bomline_revtag(line, &revision);
         Tags bvrs;
         int status = 0;
-        JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &bvrs.count, &bvrs.tags));
+        JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &bvrs.count, bvrs.tags.out()));
         for (int i = 0; status == 0 && i < bvrs.count; ++i) {
             ELM_description_t d = {};
             JOLV_TRACED_CALL(status, ELM_describe(bvrs.tags[i], &d));
@@ -144,7 +144,7 @@ void save_views(tag_t line) {
     tag_t revision = NULLTAG;
     JOLV_get_bomline_revtag(line, &revision);
     Tags bvrs;
-    ART_rev_list_bom_view_revs(revision, &bvrs.count, &bvrs.tags);
+    ART_rev_list_bom_view_revs(revision, &bvrs.count, bvrs.tags.out());
     for (int i = 0; i < bvrs.count; ++i) {
         int status = 0;
         JOLV_TRACED_CALL(status, PRV_save(bvrs.tags[i]));
@@ -240,7 +240,7 @@ int JOLV_recount_bom(tag_t window, tag_t topLine) JOLV_GUARD {
     CFG_initialize();
     int status = 0;
     Tags children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(topLine, &children.count, &children.tags));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(topLine, &children.count, children.tags.out()));
     JOLV_TRACE("level:%d: size_of_assembly:%d:\n", 1, children.count);
     if (status == 0) status = JOLV_unpack_all_lines(topLine);
     JOLV_CONSOLE_CHECK(status);
@@ -256,7 +256,7 @@ int JOLV_calculate_quantity(tag_t line, tag_t* leaveOut, int leaveOutCount) JOLV
     JOLV_FUNCTION_TRACE("JOLV_calculate_quantity");
     int status = 0;
     Tags children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, &children.tags));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.tags.out()));
     JOLV_TRACE("Count of children:%d \n", children.count);
     try {
         std::vector<Counted> lines = read_children(children, leaveOut, leaveOutCount);
@@ -276,11 +276,11 @@ int JOLV_unpack_all_lines(tag_t line) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_unpack_all_lines");
     int status = 0;
     Tags children;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, &children.tags));
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.tags.out()));
     for (int i = 0; status == 0 && i < children.count; ++i) {
         JOLV_TRACED_CALL(status, ASB_line_unpack(children.tags[i]));
         Tags now;
-        if (status == 0) JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &now.count, &now.tags));
+        if (status == 0) JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &now.count, now.tags.out()));
         if (status != 0) break;
         if (now.count != children.count) {
             status = JOLV_unpack_all_lines(line);  // the list in hand is stale

@@ -1,11 +1,13 @@
 // The job-file handler: its arguments as the settings of one run of the job-file writer.
 #include <jolv/jolv_ah_job_file.h>
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -25,7 +27,7 @@
 namespace {
 
 constexpr const char* kHandlerName = "JOLV_AH_createJobFile";
-constexpr int kInvalidName = 33020;
+using jolv::code::kInvalidArgument;
 constexpr int kInvalidValue = 33092;
 constexpr int kLastSetupAction = 100;
 constexpr const char* kDestinationSetting = "JOLV_CJF_DESTINATION_PATH";
@@ -37,8 +39,6 @@ struct Arguments {
          all_types = false, targets_only = true;
 };
 
-bool is(const char* name, const char* word) { return strcasecmp(name, word) == 0; }
-
 int refuse_value(const char* name) {
     DGN_store_error_s1(DGN_severity_error, kInvalidValue, name);
     JOLV_ERROR("Argument [-%s] value of handler \"JOLV-AH-createJobFile\" \nis not valid. See usage for the allowed "
@@ -48,17 +48,17 @@ int refuse_value(const char* name) {
 }
 
 int refuse_name(const char* name) {
-    DGN_store_error(DGN_severity_error, kInvalidName);
+    DGN_store_error(DGN_severity_error, kInvalidArgument);
     JOLV_ERROR("Argument [-%s] for handler \"JOLV-AH-createJobFile\" \nis not valid. See usage for the expected "
                "parameters.\n\n%s",
                name, "see documentation");
-    return kInvalidName;
+    return kInvalidArgument;
 }
 
 // A "true"/"false" switch; anything else (no value too) is refused.
 int read_switch(const char* name, const char* value, bool* flag) {
-    if (value && is(value, "true")) *flag = true;
-    else if (value && is(value, "false")) *flag = false;
+    if (value && jolv::iequals(value, "true")) *flag = true;
+    else if (value && jolv::iequals(value, "false")) *flag = false;
     else return refuse_value(name);
     return 0;
 }
@@ -72,7 +72,7 @@ std::string* text_argument(Arguments& a, const char* name) {
                  {"options", &a.options}, {"status", &a.status}, {"owner", &a.owner}, {"group", &a.group},
                  {"relation", &a.relation}};
     for (const auto& t : texts)
-        if (is(name, t.name)) return t.setting;
+        if (jolv::iequals(name, t.name)) return t.setting;
     return nullptr;
 }
 
@@ -83,7 +83,7 @@ bool* switch_argument(Arguments& a, const char* name) {
     } switches[] = {{"mailto", &a.mail}, {"city", &a.city}, {"state", &a.state}, {"all_types", &a.all_types},
                     {"target", &a.targets_only}};
     for (const auto& s : switches)
-        if (is(name, s.name)) return s.flag;
+        if (jolv::iequals(name, s.name)) return s.flag;
     return nullptr;
 }
 
@@ -93,12 +93,13 @@ int read_argument(Arguments& a, const char* name, const char* value) {
         return 0;
     }
     if (bool* flag = switch_argument(a, name)) return read_switch(name, value, flag);
-    const bool yes = value && is(value, "true");
-    if (is(name, "file_flag")) a.append = yes;
-    else if (is(name, "file_only_pid")) a.file_only_pid = yes;
-    else if (is(name, "additional_info")) a.additional = yes || (value && is(value, "yes"));
-    else if (!is(name, "user")) return refuse_name(name);
-    else if (value && (is(value, "true") || is(value, "false") || is(value, "JOBOWNER") || is(value, "SIGNOFF")))
+    const bool yes = value && jolv::iequals(value, "true");
+    if (jolv::iequals(name, "file_flag")) a.append = yes;
+    else if (jolv::iequals(name, "file_only_pid")) a.file_only_pid = yes;
+    else if (jolv::iequals(name, "additional_info")) a.additional = yes || (value && jolv::iequals(value, "yes"));
+    else if (!jolv::iequals(name, "user")) return refuse_name(name);
+    else if (value && (jolv::iequals(value, "true") || jolv::iequals(value, "false") || jolv::iequals(value, "JOBOWNER") ||
+                       jolv::iequals(value, "SIGNOFF")))
         a.user = value;
     else return refuse_value(name);
     return 0;
@@ -164,7 +165,7 @@ int relation_types(const std::string& names, std::vector<tag_t>* types) {
     int status = split(names.empty() ? "ROMB_specification" : names, &words);
     for (size_t i = 0; i < words.size() && status == 0; ++i) {
         const int no = static_cast<int>(i);
-        if (is(words[i].c_str(), "all")) {
+        if (jolv::iequals(words[i].c_str(), "all")) {
             types->push_back(NULLTAG);
             continue;
         }

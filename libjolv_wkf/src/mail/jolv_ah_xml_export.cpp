@@ -3,7 +3,9 @@
 #include <jolv/jolv_ah_xml_export.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_dates.h>
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
@@ -51,9 +53,9 @@ constexpr const char* kUsage =
     "[-obj_type={ItemRevision|Item|...}] [-prefix=] [-postfix=[$DATE]] [-date_format=] [-ext=]\n"
     "[-use_attr={$ITEMID_REV|$ITEMID|attr_name}]";
 constexpr int kLastSetupAction = 100;
-constexpr int kMissingArguments = 33032;
-constexpr int kInvalidArgument = 33020;
-constexpr int kNoTransferMode = 2010;
+using jolv::code::kMissingArgument;
+using jolv::code::kInvalidArgument;
+using jolv::code::kGeneralError;
 constexpr int kPathTooLong = 1;
 constexpr int kFileRefused = 1;  // a file of the temporary directory that cannot be made
 constexpr int kPauseMs = 2000;
@@ -80,8 +82,6 @@ struct Attachment {
     char rev_id[ART_id_size + 1] = "";
 };
 
-bool is(const std::string& text, const char* word) { return strcasecmp(text.c_str(), word) == 0; }
-
 // A text taken from the object names one file in the directory: separators and colons become "_".
 std::string kept_in_directory(std::string text) {
     for (char& c : text)
@@ -103,7 +103,7 @@ void set_postfix(Settings& s, const std::string& value) {
 int store_argument(Settings& s, const std::string& name, const char* given) {
     if (!given) return 0;
     const std::string value = given;
-    if (is(name, "context")) {
+    if (jolv::iequals(name, "context")) {
         if (value.empty()) {
             JOLV_TRACE("Invalid argument to handler \"%s\": \"%s\"\n", kHandlerName, name.c_str());
             JOLV_TRACE("Usage:\t%s\n", kUsage);
@@ -112,27 +112,27 @@ int store_argument(Settings& s, const std::string& name, const char* given) {
         }
         s.context = value;
         s.has_context = true;
-    } else if (is(name, "attach")) {
-        if (is(value, "target")) s.attachment_type = WKF_target_attachment;
-        else if (is(value, "reference")) s.attachment_type = WKF_reference_attachment;
-    } else if (is(name, "path")) {
+    } else if (jolv::iequals(name, "attach")) {
+        if (jolv::iequals(value, "target")) s.attachment_type = WKF_target_attachment;
+        else if (jolv::iequals(value, "reference")) s.attachment_type = WKF_reference_attachment;
+    } else if (jolv::iequals(name, "path")) {
         if (value.empty()) JOLV_TRACE("Empty path given, using ROMB_TMP\n");
         s.directory = value;
-    } else if (is(name, "obj_class") || is(name, "obj_type")) {
+    } else if (jolv::iequals(name, "obj_class") || jolv::iequals(name, "obj_type")) {
         if (value.empty()) JOLV_TRACE("Empty object class given, using %s\n", kDefaultType);
         s.type = value;
-    } else if (is(name, "view_type") || is(name, "rev_rule")) {
-        (is(name, "view_type") ? s.view_type : s.rev_rule) = value;
+    } else if (jolv::iequals(name, "view_type") || jolv::iequals(name, "rev_rule")) {
+        (jolv::iequals(name, "view_type") ? s.view_type : s.rev_rule) = value;
         s.bom_export = true;
-    } else if (is(name, "prefix")) {
+    } else if (jolv::iequals(name, "prefix")) {
         s.prefix = value;
-    } else if (is(name, "postfix")) {
+    } else if (jolv::iequals(name, "postfix")) {
         set_postfix(s, value);
-    } else if (is(name, "date_format")) {
+    } else if (jolv::iequals(name, "date_format")) {
         s.date_format = jolv::fitting_format(value, "", "-date_format");  // refused: the standard format
-    } else if (is(name, "ext")) {
+    } else if (jolv::iequals(name, "ext")) {
         s.ext = value;
-    } else if (is(name, "use_attr")) {
+    } else if (jolv::iequals(name, "use_attr")) {
         s.use_attr = value;
     }
     return 0;
@@ -217,8 +217,8 @@ int display_name(const Settings& s, tag_t object, std::string* name) {
 
 // "<directory>/<prefix><name part><postfix><date>.<ext>"; longer than 260 characters is refused with 1.
 int file_path(const Settings& s, const Attachment& a, const std::string& date, std::string* path) {
-    const bool by_id_and_rev = s.use_attr.empty() || is(s.use_attr, "$ITEMID_REV");
-    const bool by_id = is(s.use_attr, kItemIdKeyword);
+    const bool by_id_and_rev = s.use_attr.empty() || jolv::iequals(s.use_attr, "$ITEMID_REV");
+    const bool by_id = jolv::iequals(s.use_attr, kItemIdKeyword);
     std::string name;
     int status = 0;
     if (a.is_revision && by_id_and_rev)
@@ -267,13 +267,8 @@ int refused_in_temporary_directory(const Settings& s, const std::string& path) {
 
 // The reason the platform gave with its newest error of the code (why the file could not be written).
 std::string platform_reason(int code) {
-    int status = 0, count = 0;
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    JOLV_TRACED_CALL(status, DGN_ask_errors(&count, &severities, &codes, &texts));
-    for (int i = status == 0 ? count - 1 : -1; i >= 0; --i)
-        if (codes[i] == code && texts[i]) return texts[i];
-    return "error " + std::to_string(code);
+    std::string text;
+    return jolv::newest_error_text(code, &text, jolv::ErrorQuery::traced) ? text : "error " + std::to_string(code);
 }
 
 // The export answered that it could not write its file: the line of a file not written names the file
@@ -350,7 +345,7 @@ int xml_export(const WKF_action_message_t& msg) {
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_job(msg.task, &arguments.job));
     if (status != 0 || arguments.count == 0) {
         trace_missing_arguments();
-        return kMissingArguments;
+        return kMissingArgument;
     }
     Settings s;
     status = jolv::ah::for_each_argument(
@@ -358,7 +353,7 @@ int xml_export(const WKF_action_message_t& msg) {
     if (s.context_refused) return kInvalidArgument;
     if (!s.has_context) {
         trace_missing_arguments();
-        return kMissingArguments;
+        return kMissingArgument;
     }
     // A call that failed while the arguments were read ends the handler with its status.
     if (status == 0) status = export_all(s, arguments.root);
@@ -413,8 +408,8 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     if (mode == NULLTAG) {
         if (session != NULLTAG) XCH_delete_session(session);
         JOLV_FUNCTION_EXIT_AS("KORVAXExportSimple -> no transfer mode\n");
-        DGN_store_error_s1(DGN_severity_error, kNoTransferMode, "transfer mode does not exist");
-        return kNoTransferMode;
+        DGN_store_error_s1(DGN_severity_error, kGeneralError, "transfer mode does not exist");
+        return kGeneralError;
     }
     JOLV_TRACED_CALL(status, XCH_session_set_file(session, filePath));
     if (status == 0) JOLV_TRACED_CALL(status, XCH_session_set_transfer_mode(session, mode));

@@ -4,6 +4,7 @@
 #include "jolv_mail.hpp"
 
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -242,7 +243,6 @@ JOLV_custom_keywords_t GetCustomKeywordFunction(const char* value) {
         void* module = LoadNamedModule(module_name, location);
         function = reinterpret_cast<JOLV_custom_keywords_t>(JOLV_named_module_function(module, function_name));
     }
-    for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-    HPA_free(words);
+    jolv::free_text_array(count, words);
     return function;
 }

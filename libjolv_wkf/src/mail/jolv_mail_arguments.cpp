@@ -4,6 +4,7 @@
 #include "jolv_mail.hpp"
 #include "jolv_mail_handler.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
@@ -26,14 +27,12 @@
 
 namespace {
 
-constexpr int kInvalidArgument = 33020;
-constexpr int kNoArguments = 33032;
+using jolv::code::kInvalidArgument;
+using jolv::code::kMissingArgument;
 constexpr int kInvalidValue = 33092;
 constexpr int kSecondTemplate = 1000002;
 constexpr int kTargetsKind = 1;
 constexpr int kReferencesKind = 3;
-
-bool is(const char* name, const char* word) { return strcasecmp(name, word) == 0; }
 
 int store(int code) {
     DGN_store_error(DGN_severity_error, code);
@@ -59,7 +58,7 @@ int report_type_of(const char* value, int* type) {
     } words[] = {{"progress", kReportProgress}, {"level", kReportLevel}, {"review", kReportReview},
                  {"rejection", kReportRejection}, {"custom", kReportCustom}};
     for (const auto& w : words)
-        if (is(value, w.word)) {
+        if (jolv::iequals(value, w.word)) {
             *type = w.type;
             return 0;
         }
@@ -108,47 +107,47 @@ int apply(const char* whole, const char* name, const char* raw, const char* valu
           tag_t job, NotifyArguments* a, InputForm* form, RecipientList* recipients, RecipientTagList* tags) {
     const bool has = value && *value;
     int status = 0;
-    if (is(name, "single_mail")) {
+    if (jolv::iequals(name, "single_mail")) {
         a->lSingleMail = true;
-    } else if (is(name, "skip_object_string")) {
+    } else if (jolv::iequals(name, "skip_object_string")) {
         a->lSuppressObjString = true;
     } else if (strncasecmp(name, "input_form_attr", 15) == 0 && has) {
         status = split_into(value, ";", &form->fields);
-    } else if (is(name, "subject") && raw && *raw) {
+    } else if (jolv::iequals(name, "subject") && raw && *raw) {
         a->szUserSubject = raw;
         a->has_subject = true;
     } else if (!has) {
         return invalid_argument(whole);
-    } else if (is(name, "recipient")) {
+    } else if (jolv::iequals(name, "recipient")) {
         JOLV_TRACED_CALL(status, JOLV_ask_os_address(value, msg.task, recipients, tags));
-    } else if (is(name, "sender")) {
+    } else if (jolv::iequals(name, "sender")) {
         status = read_sender(raw, value, job, a);
-    } else if (is(name, "report")) {
+    } else if (jolv::iequals(name, "report")) {
         if (report_type_of(value, &a->report_type) != 0) {
             DGN_store_error_s1(DGN_severity_error, kInvalidValue, whole);
             JOLV_ERROR("Invalid argument value: %s\n", whole);
             return kInvalidValue;
         }
-    } else if (is(name, "comments")) {
+    } else if (jolv::iequals(name, "comments")) {
         a->szUserContents = std::string("\n") + value;
         a->has_comments = true;
-    } else if (is(name, "export_pref")) {
+    } else if (jolv::iequals(name, "export_pref")) {
         a->szExportPreference = value;
-    } else if (is(name, "input_form_type")) {
+    } else if (jolv::iequals(name, "input_form_type")) {
         form->type = value;
-    } else if (is(name, "input_form_att")) {
-        if (is(value, "target")) form->kind = kTargetsKind;
-    } else if (is(name, "text")) {
+    } else if (jolv::iequals(name, "input_form_att")) {
+        if (jolv::iequals(value, "target")) form->kind = kTargetsKind;
+    } else if (jolv::iequals(name, "text")) {
         if (a->tTemplateDataset) return store(kSecondTemplate);
         JOLV_TRACED_CALL(status, JOLV_find_dataset(value, &a->tTemplateDataset));
         if (status == 0 && a->tTemplateDataset) a->szTextDatasetName = value;
-    } else if (is(name, "url")) {
-        if (is(value, "dhtml")) a->urlType = 1;
-        else if (is(value, "rich")) a->urlType = 0;
-        else if (is(value, "lumaweb")) a->urlType = 3;
-    } else if (is(name, "cust_keyword_fct")) {
+    } else if (jolv::iequals(name, "url")) {
+        if (jolv::iequals(value, "dhtml")) a->urlType = 1;
+        else if (jolv::iequals(value, "rich")) a->urlType = 0;
+        else if (jolv::iequals(value, "lumaweb")) a->urlType = 3;
+    } else if (jolv::iequals(name, "cust_keyword_fct")) {
         a->szCustomFctDetails = value;
-    } else if (is(name, "from_level")) {
+    } else if (jolv::iequals(name, "from_level")) {
         a->szFromLevel = value;
     } else {
         return invalid_argument(whole);
@@ -205,7 +204,7 @@ int JOLV_get_notify_arguments(const WKF_action_message_t& msg, tag_t tJob, Notif
     JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &root, msg.arguments, &count, &list, nullptr,
                                                              false, "args_from_pref", "args_from_type",
                                                              "args_from_att", "args_from_attrs"));
-    if (status == 0 && count == 0) status = store(kNoArguments);
+    if (status == 0 && count == 0) status = store(kMissingArgument);
     InputForm form;
     for (int i = 0; i < count && status == 0; ++i) {
         JOLV_TRACE("argument: %d\n", i);
@@ -224,9 +223,9 @@ int JOLV_get_notify_arguments(const WKF_action_message_t& msg, tag_t tJob, Notif
     if (list && list[0]) VL_free_strings(list);
     else HPA_free(list);
     if (status == 0 && a->report_type == -1) {
-        store(kNoArguments);
+        store(kMissingArgument);
         JOLV_ERROR("-report not given!\n");
-        status = kNoArguments;
+        status = kMissingArgument;
     }
     if (a->szExportPreference.empty()) a->szExportPreference = "JOLV_AH_SEND_MAIL_EXPORT";
     if (status == 0 && !form.type.empty() && !form.fields.empty())

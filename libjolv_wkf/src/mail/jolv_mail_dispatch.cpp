@@ -3,7 +3,9 @@
 #include "jolv_mail.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/chv.h>
@@ -19,9 +21,8 @@ namespace {
 
 constexpr int kGroupNotFound = 10538;
 constexpr int kDistributionListNotFound = 17106;
-constexpr int kUnknownDataType = 33020;
+using jolv::code::kInvalidArgument;
 
-bool same_word(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 bool exactly(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 // The resolution's texts (HPA) and what the responsible party turned out to be.
@@ -136,38 +137,38 @@ int dispatch(tag_t task, const Resolution& r, RecipientList* recipients, Recipie
     int status = 0;
     const char* type = r.data_type;
     const char* value = r.value;
-    if (same_word(type, "OS")) {
+    if (jolv::iequals(type, "OS")) {
         JOLV_TRACED_CALL(status, JOLV_add_to_list(recipients, recipientTags, value, NULLTAG));
-    } else if (same_word(type, "Group")) {
+    } else if (jolv::iequals(type, "Group")) {
         status = dispatch_group(value, recipients, recipientTags);
-    } else if (same_word(type, "Role") && exactly(value, "$REVIEWERS")) {
+    } else if (jolv::iequals(type, "Role") && exactly(value, "$REVIEWERS")) {
         JOLV_TRACED_CALL(status, JOLV_add_reviewers_as_recipients(task, recipients, recipientTags));
-    } else if (same_word(type, "Role")) {
+    } else if (jolv::iequals(type, "Role")) {
         JOLV_TRACED_CALL(status, JOLV_process_role_recipient(value, recipients, recipientTags));
-    } else if (same_word(type, "ResourcePool") && (exactly(value, "$REVIEWERS") || r.pool != NULLTAG)) {
+    } else if (jolv::iequals(type, "ResourcePool") && (exactly(value, "$REVIEWERS") || r.pool != NULLTAG)) {
         JOLV_TRACED_CALL(status, JOLV_add_reviewers_from_resourcepool(task, r.pool, recipients, recipientTags));
-    } else if (same_word(type, "ResourcePool")) {
+    } else if (jolv::iequals(type, "ResourcePool")) {
         JOLV_TRACED_CALL(status, JOLV_process_resource_pool_recipient(value, recipients, recipientTags));
-    } else if (same_word(type, "DistributionList")) {
+    } else if (jolv::iequals(type, "DistributionList")) {
         status = dispatch_dlist(value, recipients, recipientTags);
-    } else if (same_word(type, "AliasList")) {
+    } else if (jolv::iequals(type, "AliasList")) {
         status = dispatch_alias(value, recipients, recipientTags);
-    } else if (same_word(type, "ProjectRole")) {
+    } else if (jolv::iequals(type, "ProjectRole")) {
         JOLV_TRACED_CALL(status, JOLV_process_project_recipient(task, value, recipients, recipientTags));
-    } else if (same_word(type, "DynamicParticipant")) {
+    } else if (jolv::iequals(type, "DynamicParticipant")) {
         JOLV_TRACED_CALL(status, JOLV_process_participant_recipient(task, value, recipients, recipientTags));
-    } else if (same_word(type, "TaskRecipients")) {
+    } else if (jolv::iequals(type, "TaskRecipients")) {
         JOLV_TRACED_CALL(status, JOLV_process_task_recipient(task, value, recipients, recipientTags));
-    } else if (same_word(type, "User")) {
+    } else if (jolv::iequals(type, "User")) {
         status = dispatch_user(task, r, recipients, recipientTags);
-    } else if (same_word(type, "LOV")) {
+    } else if (jolv::iequals(type, "LOV")) {
         status = dispatch_lov(task, value, recipients, recipientTags);
-    } else if (same_word(type, "FORM")) {
+    } else if (jolv::iequals(type, "FORM")) {
         JOLV_TRACED_CALL(status, JOLV_process_form_recipient(task, value, recipients, recipientTags));
-    } else if (same_word(type, "ROMBUSER") || exactly(type, "VLUSER")) {
+    } else if (jolv::iequals(type, "ROMBUSER") || exactly(type, "VLUSER")) {
         JOLV_TRACED_CALL(status, JOLV_process_rombuser_recipient(value, recipients, recipientTags));
     } else {
-        status = kUnknownDataType;
+        status = kInvalidArgument;
     }
     return status;
 }
@@ -179,7 +180,7 @@ int JOLV_ask_os_address(const char* normal_value, tag_t task, RecipientList* rec
     Resolution r;
     int status = split(normal_value, data_type, &r);
     if (status == 0) JOLV_TRACED_CALL(status, WKF_substitute_task_keyword(task, r.raw, &r.value));
-    if (status == 0 && same_word(r.value, "$RESPONSIBLE_PARTY")) status = ask_responsible_party(task, &r);
+    if (status == 0 && jolv::iequals(r.value, "$RESPONSIBLE_PARTY")) status = ask_responsible_party(task, &r);
     JOLV_TRACE("\n");
     JOLV_TRACE("normal_value: %s\n", normal_value ? normal_value : "");
     JOLV_TRACE("data_type   : %s\n", r.data_type ? r.data_type : "");

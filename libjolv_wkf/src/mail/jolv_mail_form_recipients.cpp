@@ -24,7 +24,6 @@
 
 namespace {
 
-template <class T> using Owned = jolv::HpaOwned<T>;
 
 constexpr size_t kLevelNameBuffer = 129;
 
@@ -32,17 +31,17 @@ bool has_text(const char* text) { return text && *text; }
 
 // The configured form type and folder (null when unset or empty).
 struct FormSettings {
-    Owned<char> type;
-    Owned<char> folder;
-    const char* form_type() const { return has_text(type.p) ? type.p : nullptr; }
-    const char* folder_name() const { return has_text(folder.p) ? folder.p : nullptr; }
+    jolv::HpaBlock<char> type;
+    jolv::HpaBlock<char> folder;
+    const char* form_type() const { return has_text(type.get()) ? type.get() : nullptr; }
+    const char* folder_name() const { return has_text(folder.get()) ? folder.get() : nullptr; }
 };
 
 int read_settings(FormSettings* s) {
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue("JOLV_AH_SEND_MAIL_FORMTYPE", &s->type.p, nullptr, 0));
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue("JOLV_AH_SEND_MAIL_FORMTYPE", s->type.out(), nullptr, 0));
     if (status == 0)
-        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue("JOLV_AH_SEND_MAIL_FORMFOLDER", &s->folder.p, nullptr, 0));
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue("JOLV_AH_SEND_MAIL_FORMFOLDER", s->folder.out(), nullptr, 0));
     return status;
 }
 
@@ -52,9 +51,9 @@ int add_reviewer_name(tag_t reviewer, std::vector<std::string>* names) {
     tag_t user = NULLTAG;
     JOLV_TRACED_CALL(status, URG_ask_groupmember_user(reviewer, &user));
     if (status != 0 || user == NULLTAG) return status;
-    Owned<char> id;
-    JOLV_TRACED_CALL(status, URG_ask_user_identifier2(user, &id.p));
-    if (status == 0 && has_text(id.p)) names->emplace_back(id.p);
+    jolv::HpaBlock<char> id;
+    JOLV_TRACED_CALL(status, URG_ask_user_identifier2(user, id.out()));
+    if (status == 0 && has_text(id.get())) names->emplace_back(id.get());
     return status;
 }
 
@@ -64,16 +63,16 @@ int reviewer_names(tag_t task, std::vector<std::string>* names) {
     tag_t job = NULLTAG;
     char level[kLevelNameBuffer] = "";
     int count = 0;
-    Owned<tag_t> reviewers;
+    jolv::HpaBlock<tag_t> reviewers;
     JOLV_TRACED_CALL(status, WKF_ask_job(task, &job));
     if (status == 0) JOLV_TRACED_CALL(status, JOLV_ask_current_release_level_name(job, level));
-    if (status == 0) JOLV_TRACED_CALL(status, JOLV_ask_reviewers_groupmembers(job, level, &count, &reviewers.p));
-    for (int i = 0; status == 0 && i < count; ++i) status = add_reviewer_name(reviewers.p[i], names);
+    if (status == 0) JOLV_TRACED_CALL(status, JOLV_ask_reviewers_groupmembers(job, level, &count, reviewers.out()));
+    for (int i = 0; status == 0 && i < count; ++i) status = add_reviewer_name(reviewers.get()[i], names);
     return status;
 }
 
 // The objects of a class (or type) and name; a name too long for the criteria finds nothing.
-int search(const char* class_name, const char* name, int* count, Owned<tag_t>* found) {
+int search(const char* class_name, const char* name, int* count, jolv::HpaBlock<tag_t>* found) {
     int status = 0;
     *count = 0;
     if (std::strlen(name) > ELM_name_size) return 0;
@@ -82,38 +81,38 @@ int search(const char* class_name, const char* name, int* count, Owned<tag_t>* f
     if (status != 0) return status;
     jolv::copy_bounded(criteria.class_name, sizeof criteria.class_name, class_name);
     jolv::copy_bounded(criteria.object_name, sizeof criteria.object_name, name);
-    JOLV_TRACED_CALL(status, ELM_search(&criteria, count, &found->p));
+    JOLV_TRACED_CALL(status, ELM_search(&criteria, count, found->out()));
     return status;
 }
 
 // The form of the name among the folder's contents (sorted by name); *form stays 0 when none.
 int find_in_folder(const FormSettings& s, const char* name, tag_t* form) {
     int count = 0;
-    Owned<tag_t> folders;
+    jolv::HpaBlock<tag_t> folders;
     int status = search("Folder", s.folder_name(), &count, &folders);
     if (status != 0 || count != 1) {
         JOLV_TRACE("FormFolder %s not found or not unique!\n", s.folder_name());
         return status;
     }
     int n = 0;
-    Owned<tag_t> contents;
-    JOLV_TRACED_CALL(status, FLD_ask_references(folders.p[0], FLD_fsc_by_name, &n, &contents.p));
+    jolv::HpaBlock<tag_t> contents;
+    JOLV_TRACED_CALL(status, FLD_ask_references(folders.get()[0], FLD_fsc_by_name, &n, contents.out()));
     for (int i = 0; status == 0 && i < n && *form == NULLTAG; ++i) {
         ELM_description_t d;
-        JOLV_TRACED_CALL(status, ELM_describe(contents.p[i], &d));
+        JOLV_TRACED_CALL(status, ELM_describe(contents.get()[i], &d));
         if (status == 0 && std::strcmp(d.name, name) == 0 &&
             (!s.form_type() || std::strcmp(d.type, s.form_type()) == 0))
-            *form = contents.p[i];
+            *form = contents.get()[i];
     }
     return status;
 }
 
 int find_by_class(const FormSettings& s, const char* name, tag_t* form) {
     int count = 0;
-    Owned<tag_t> found;
+    jolv::HpaBlock<tag_t> found;
     int status = search(s.form_type() ? s.form_type() : "Form", name, &count, &found);
     if (status == 0 && count == 1)
-        *form = found.p[0];
+        *form = found.get()[0];
     else
         JOLV_TRACE("Form %s not found or not unique!\n", name);
     return status;
@@ -134,10 +133,10 @@ tag_t identify_form(const FormSettings& s, const char* name) {
 int resolve_field(tag_t form, const char* property, tag_t task, RecipientList* recipients,
                   RecipientTagList* recipientTags, int* status) {
     int read = 0;
-    Owned<char> value;
-    JOLV_TRACED_CALL_SHORT(read, PRV_UIF_ask_value(form, property, &value.p));
-    if (!has_text(value.p)) return 0;
-    JOLV_TRACED_CALL(*status, JOLV_ask_os_address(value.p, task, recipients, recipientTags, nullptr));
+    jolv::HpaBlock<char> value;
+    JOLV_TRACED_CALL_SHORT(read, PRV_UIF_ask_value(form, property, value.out()));
+    if (!has_text(value.get())) return 0;
+    JOLV_TRACED_CALL(*status, JOLV_ask_os_address(value.get(), task, recipients, recipientTags, nullptr));
     return 0;
 }
 
@@ -146,10 +145,10 @@ int resolve_fields(tag_t form, tag_t task, RecipientList* recipients, RecipientT
                    int* status) {
     int read = 0;
     int count = 0;
-    Owned<char*> names;
-    JOLV_TRACED_CALL_SHORT(read, FRM_ask_prop_names(form, &count, &names.p));
+    jolv::HpaBlock<char*> names;
+    JOLV_TRACED_CALL_SHORT(read, FRM_ask_prop_names(form, &count, names.out()));
     for (int i = 0; i < count; ++i)
-        if (int rc = resolve_field(form, names.p[i], task, recipients, recipientTags, status)) return rc;
+        if (int rc = resolve_field(form, names.get()[i], task, recipients, recipientTags, status)) return rc;
     return 0;
 }
 
@@ -160,16 +159,16 @@ int GetInputForm(tag_t job, int attachment_type, const char* form_type, tag_t* f
     *form = NULLTAG;
     tag_t root = NULLTAG;
     int count = 0;
-    Owned<tag_t> attachments;
+    jolv::HpaBlock<tag_t> attachments;
     JOLV_TRACED_CALL(status, WKF_ask_root_task(job, &root));
-    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_attachments(root, attachment_type, &count, &attachments.p));
+    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_attachments(root, attachment_type, &count, attachments.out()));
     for (int i = 0; form_type && status == 0 && i < count; ++i) {
         bool answer = false;
-        JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(attachments.p[i], form_type, &answer, true));
+        JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(attachments.get()[i], form_type, &answer, true));
         if (status == 0 && answer) {
             JOLV_TRACE("Found %s input form as %s in workflow\n", form_type,
                        attachment_type == WKF_target_attachment ? "target" : "reference");
-            *form = attachments.p[i];
+            *form = attachments.get()[i];
             break;
         }
     }

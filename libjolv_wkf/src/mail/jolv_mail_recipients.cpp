@@ -2,6 +2,7 @@
 // and, beside each, the platform user it came from.
 #include "jolv_mail.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 
@@ -173,8 +174,7 @@ void JOLV_free_recipient_lists(RecipientList* addresses, RecipientTagList* tags)
         std::lock_guard<std::mutex> held(indexes().lock);
         indexes().drop(addresses);
     }
-    for (int i = 0; addresses->list && i < addresses->count; ++i) HPA_free(addresses->list[i]);
-    HPA_free(addresses->list);
+    jolv::free_text_array(addresses->count, addresses->list);
     HPA_free(tags->list);
     *addresses = {0, nullptr};
     *tags = {0, nullptr};

@@ -3,6 +3,7 @@
 // platform mail envelope to one platform user.
 #include "jolv_mail.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_text.h>
@@ -42,16 +43,15 @@ class PreferenceText {
 public:
     PreferenceText(const char* name, const char* default_value) {
         // settings: caller
-        JOLV_GetPreferenceValue(name, &value_, default_value);
+        JOLV_GetPreferenceValue(name, value_.out(), default_value);
     }
-    ~PreferenceText() { HPA_free(value_); }
-    const char* get() const { return value_; }
-    bool has_text() const { return value_ && *value_; }
+    const char* get() const { return value_.get(); }
+    bool has_text() const { return value_ && *value_.get(); }
     PreferenceText(const PreferenceText&) = delete;
     PreferenceText& operator=(const PreferenceText&) = delete;
 
 private:
-    char* value_ = nullptr;
+    jolv::HpaText value_;
 };
 
 // Replaces every %NAME% by the value of the environment variable NAME; a reference

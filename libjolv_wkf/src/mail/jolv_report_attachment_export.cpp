@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -48,15 +49,9 @@ std::vector<ExportRow> export_rows(int count, char** values) {
             row.packed = words_count >= 3 && words[2] && strncasecmp(words[2], "7z", 2) == 0;
             rows.push_back(row);
         }
-        for (int w = 0; w < words_count; ++w) HPA_free(words[w]);
-        HPA_free(words);
+        jolv::free_text_array(words_count, words);
     }
     return rows;
-}
-
-void free_texts(int count, char** texts) {
-    for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-    HPA_free(texts);
 }
 
 bool is_directory(const std::string& path) {
@@ -173,7 +168,7 @@ int export_row(tag_t dataset, const ExportRow& row, const std::string& name, con
         *shown += display_name(paths[i], base);
         if (!row.packed) add_attachment(files, paths[i]);
     }
-    free_texts(count, paths);
+    jolv::free_text_array(count, paths);
     if (count > 0 && row.packed) {
         const int packed = pack_folder(files, folder);
         if (packed == 0)
@@ -220,7 +215,7 @@ int ExportSingleNamedRef(tag_t dataset, const char* folder, const char* ref_name
     for (int i = 0; status == 0 && i < ref_count; ++i) status = export_reference(references[i], folder, &exported);
     HPA_free(references);
     if (!hand_out_paths(exported, count, paths)) {
-        free_texts(*count, *paths);
+        jolv::free_text_array(*count, *paths);
         *count = 0;
         *paths = nullptr;
         JOLV_ERROR("No memory to list the files exported into %s\n", folder);
@@ -246,7 +241,7 @@ int ExportAndListFiles(tag_t dataset, const AttachmentExport& files, char** valu
     if (status == 0)
         JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(files.szExportPreference, &value_count, &values));
     const std::vector<ExportRow> rows = export_rows(value_count, values);
-    free_texts(value_count, values);
+    jolv::free_text_array(value_count, values);
     const std::string name = name_part(object_name);
     std::string shown;
     for (const ExportRow& row : rows)

@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -130,8 +131,7 @@ bool hand_out_names(const std::vector<std::string>& names, char*** out) {
     for (size_t i = 0; i < names.size(); ++i) {
         array[i] = hpa_copy(names[i]);
         if (!array[i]) {
-            for (size_t j = 0; j < i; ++j) HPA_free(array[j]);
-            HPA_free(array);
+            jolv::free_text_array(static_cast<int>(i), array);
             return false;
         }
     }

@@ -4,6 +4,7 @@
 #pragma once
 #include "jolv_mail.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_export.h>
 
 #include <string>
@@ -12,7 +13,7 @@
 constexpr size_t kExportPathLimit = 1023;
 // Stored with the texts "Error during export folder creation ( %s )" and "Error (%d) during export
 // compression: ...".
-constexpr int kExportFailed = 2010;
+constexpr int kExportFailed = jolv::code::kGeneralError;  // an attachment export that failed
 
 // Replaces the first occurrence of the keyword by prefix, value and suffix (null counts as empty),
 // reallocating the line (HPA) to its new length; nothing happens for a null or empty line or

@@ -5,13 +5,16 @@
 #include <jolv/jolv_rh_bom_precision.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_condition_tasks.h>
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
 #include <jolv/jolv_whole_file.hpp>
@@ -36,9 +39,9 @@
 
 namespace {
 
-constexpr int kRowCode = 919112;
-constexpr int kFinalError = 919111;
-constexpr int kHandlerMessage = 22115;
+using jolv::code::kBomPrecisionRow;
+using jolv::code::kBomPrecisionFinal;
+using jolv::code::kHandlerMessage;
 constexpr const char* kLegacyFinalText =
     "JOLV-RH-checkBomPrecise\n                 attached Assemblies are not all precise\n";
 constexpr const char* kBvrClass = "PSBOMViewRevision";
@@ -48,7 +51,6 @@ constexpr const char* kDefaultRule = "Latest Working";
 constexpr const char* kMissingChildRow = "\tERROR : No configured revision found";
 constexpr size_t kColumnWidth = 25;
 
-bool same_word(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 bool non_empty(const char* value) { return value && *value; }
 
 // The text left-aligned in a column of 25 characters; a longer text is kept whole.
@@ -65,29 +67,30 @@ struct Settings {
 };
 
 int read_argument(const char* name, const char* value, Settings* s) {
-    if (same_word(name, "set_task_result")) {
+    if (jolv::iequals(name, "set_task_result")) {
         if (non_empty(value)) {
             s->conditionTask = value;
             JOLV_TRACE("set_task_result = %s\n", value);
         }
-    } else if (same_word(name, "stop")) {
-        if (same_word(value, "n")) s->stop = false;
-    } else if (same_word(name, "maxdepth")) {
+    } else if (jolv::iequals(name, "stop")) {
+        if (jolv::iequals(value, "n")) s->stop = false;
+    } else if (jolv::iequals(name, "maxdepth")) {
         if (non_empty(value)) s->maxDepth = ParseBomDepth(value);
-    } else if (same_word(name, "view_type") || same_word(name, "ViewType")) {
+    } else if (jolv::iequals(name, "view_type") || jolv::iequals(name, "ViewType")) {
         if (non_empty(value)) s->viewType = value;
-    } else if (same_word(name, "check")) {
+    } else if (jolv::iequals(name, "check")) {
         if (non_empty(value)) {
             s->checkSet = true;
-            if (same_word(value, "imprecise") || same_word(value, "precise")) s->checkPrecision = BomPrecisionOfWord(value);
-            else if (same_word(value, "both")) s->checkPrecision = kEitherPrecision;
+            if (jolv::iequals(value, "imprecise") || jolv::iequals(value, "precise"))
+                s->checkPrecision = BomPrecisionOfWord(value);
+            else if (jolv::iequals(value, "both")) s->checkPrecision = kEitherPrecision;
         }
     } else if (strncasecmp(name, "config", 6) == 0) {
         if (non_empty(value)) s->configPreference = value;
-    } else if (same_word(name, "rule")) {
+    } else if (jolv::iequals(name, "rule")) {
         if (non_empty(value)) s->ruleName = value;
-    } else if (same_word(name, "output")) {
-        if (same_word(value, "error")) s->toDataset = false;
+    } else if (jolv::iequals(name, "output")) {
+        if (jolv::iequals(value, "error")) s->toDataset = false;
     }
     return 0;
 }
@@ -101,8 +104,7 @@ struct ConfigTable {
     ConfigTable(const ConfigTable&) = delete;
     ConfigTable& operator=(const ConfigTable&) = delete;
     ~ConfigTable() {
-        for (int i = 0; types && i < count; ++i) HPA_free(types[i]);
-        HPA_free(types);
+        jolv::free_text_array(count, types);
         HPA_free(precisions);
     }
     bool make_room(int rows) {
@@ -137,8 +139,7 @@ int read_configuration(const Settings& s, ConfigTable* table) {
     bool complete = status == 0 && table->make_room(rows);
     for (int i = 0; complete && i < rows; ++i)
         if (values[i]) complete = add_row(values[i], table);
-    for (int i = 0; values && i < rows; ++i) HPA_free(values[i]);
-    HPA_free(values);
+    jolv::free_text_array(rows, values);
     if (status != 0) return status;
     int itemPrecision = table->count == 0 || s.checkSet ? s.checkPrecision : kEitherPrecision;
     if (!complete || !table->add(kCatchAllType, itemPrecision)) {
@@ -165,7 +166,7 @@ int find_rule(const Settings& s, tag_t* rule) {
 // Writes a finished row: to the report, or onto the error stack as a warning.
 void put_row(const std::string& row, FILE* report, bool toDataset) {
     if (toDataset) OutputError(true, 0, 0, report, "%s", row.c_str());
-    else OutputError(false, kRowCode, DGN_severity_warning, nullptr, "%s", row.c_str());
+    else OutputError(false, kBomPrecisionRow, DGN_severity_warning, nullptr, "%s", row.c_str());
 }
 
 // The first configuration entry whose type the item is of (or a subtype of): its index, -1 when none.
@@ -252,7 +253,7 @@ struct PrecisionRun {
     Settings s;
     ConfigTable config;
     int targetCount = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> targets;
     JolvRunTmpDir tmpDir;
     std::string reportPath;
     jolv::WholeFile report;
@@ -263,7 +264,6 @@ struct PrecisionRun {
     PrecisionRun(WKF_rule_message_t m, bool l) : msg(m), legacy(l) {}
     PrecisionRun(const PrecisionRun&) = delete;
     PrecisionRun& operator=(const PrecisionRun&) = delete;
-    ~PrecisionRun() { HPA_free(targets); }
 
     void prepare() {
         status = ReadRuleArguments(msg, &args, &job);
@@ -276,7 +276,8 @@ struct PrecisionRun {
         JOLV_TRACE("configuration count = %d\n", config.count);
         JOLV_TRACE("max depth = %d\n", s.maxDepth);
         if (status == 0)
-            JOLV_TRACED_CALL(status, WKF_ask_attachments(args.root, WKF_target_attachment, &targetCount, &targets));
+            JOLV_TRACED_CALL(status,
+                             WKF_ask_attachments(args.root, WKF_target_attachment, &targetCount, targets.out()));
         JOLV_TRACE("Job has [%d] targets\n", targetCount);
         if (status != 0) {
             JOLV_ERROR("Internal error %d occured, terminate process\n", status);
@@ -359,7 +360,7 @@ struct PrecisionRun {
         if ((decision == WKF_nogo || anyProblems) && s.stop) {
             int severity = decision == WKF_nogo ? DGN_severity_error : DGN_severity_warning;
             if (legacy) DGN_store_error_s1(severity, kHandlerMessage, kLegacyFinalText);
-            else DGN_store_error(severity, kFinalError);
+            else DGN_store_error(severity, kBomPrecisionFinal);
         }
         if (status != 0) JOLV_TRACE("Internal Error => NOGO\n");
     }

@@ -4,6 +4,7 @@
 #include <jolv/jolv_rh_signoff_checks.h>
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -25,8 +26,8 @@
 namespace {
 
 constexpr const char* kHandlerName = "JOLV-RH-checkApprover";
-constexpr int kHandlerMessage = 22115;
-constexpr int kLevelNotFound = 919110;
+using jolv::code::kHandlerMessage;
+using jolv::code::kReviewLevelNotFound;
 constexpr size_t kFieldMax = 128;
 constexpr const char* kIndent = "                 ";  // further lines of a message
 constexpr const char* kSignoffTeamTask = "select-signoff-team";
@@ -313,7 +314,7 @@ int get_level_number(const char* level, int levelCount, char* const* levelNames,
             JOLV_TRACE("*p_iLevelNumber < 0 (*p_iLevelNumber = %d)\n", *index);
             JOLV_TRACE("Error -> *p_iLevelNumber < 0\n");
             JOLV_FUNCTION_EXIT();
-            return kLevelNotFound;
+            return kReviewLevelNotFound;
         }
     } else if (next) {
         *index = find(currentLevelName) + 1;
@@ -321,7 +322,7 @@ int get_level_number(const char* level, int levelCount, char* const* levelNames,
         if (*index >= levelCount) {
             JOLV_TRACE("*p_iLevelNumber >= levelCount\n");
             JOLV_FUNCTION_EXIT();
-            return kLevelNotFound;
+            return kReviewLevelNotFound;
         }
     } else {
         int current = find(currentLevelName);
@@ -331,7 +332,7 @@ int get_level_number(const char* level, int levelCount, char* const* levelNames,
             JOLV_TRACE("*p_iLevelNumber < 0\n");
             JOLV_TRACE("Error -> *p_iLevelNumber < 0\n");
             JOLV_FUNCTION_EXIT();
-            return kLevelNotFound;
+            return kReviewLevelNotFound;
         }
     }
     JOLV_TRACE("Check Level %s \n", levelNames[*index]);

@@ -5,10 +5,12 @@
 #include <jolv/jolv_rh_check_bom_child_status.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_condition_tasks.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_helpers.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
@@ -56,18 +58,16 @@ constexpr const char* kLogDatasetName = "RH-check-bom-child";  // LOG_DATASET_NA
 constexpr const char* kLogDatasetType = "Text";                // LOG_DATASET_TYPE, LOG_DATASET_NRTYPE
 constexpr const char* kAny = "$ANY";
 constexpr const char* kNone = "$NONE";
-constexpr int kHandlerMessage = 22115;
+using jolv::code::kHandlerMessage;
 constexpr int kInvalidValue = 33092;
-constexpr int kInvalidArgument = 33020;
+using jolv::code::kInvalidArgument;
 constexpr int kNoTargets = 33030;
-constexpr int kMissingArgument = 33032;
-constexpr int kArgumentNeeded = 919302;
+using jolv::code::kMissingArgument;
+using jolv::code::kArgumentNeeded;
 constexpr int kUnknownRule = 710041;
 constexpr int kUnknownStatus = 39014;
 constexpr int kCannotOpen = 1071, kCannotDelete = 1077;
 constexpr size_t kShortLimit = 128, kListLimit = 1024, kTaskLimit = 240;
-
-bool same_word(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 bool is_valid(int result) { return result >= JOLV_COMP_CHECK_valid_status; }
 
@@ -86,7 +86,7 @@ const char* message_of(int result) {
 // An entry of the status list names the status (any letter case), or is $ANY.
 bool status_listed(int count, char** statuses, const char* name) {
     for (int i = 0; i < count; ++i)
-        if (same_word(statuses[i], kAny) || same_word(statuses[i], name)) return true;
+        if (jolv::iequals(statuses[i], kAny) || jolv::iequals(statuses[i], name)) return true;
     return false;
 }
 
@@ -120,7 +120,7 @@ bool type_checked(const BomChildCheck& check, const char* type) {
     if (check.typeCount == 0) return true;
     for (int i = 0; i < check.typeCount; ++i) {
         JOLV_TRACE("Test %s vs. %s from valid type list\n", type, check.types[i]);
-        if (same_word(type, check.types[i])) return true;
+        if (jolv::iequals(type, check.types[i])) return true;
     }
     return false;
 }
@@ -206,9 +206,9 @@ struct Settings {
 // A yes/no value: on or off, false when it is neither.
 bool yes_no(const char* value, bool* on) {
     for (const char* yes : {"yes", "y", "true"})
-        if (same_word(value, yes)) return *on = true;
+        if (jolv::iequals(value, yes)) return *on = true;
     for (const char* no : {"no", "n", "false"})
-        if (same_word(value, no)) return !(*on = false);
+        if (jolv::iequals(value, no)) return !(*on = false);
     return false;
 }
 
@@ -223,31 +223,31 @@ int keep_argument(const char* name, const char* value, Settings* s) {
         return 0;
     };
     auto flag = [&](bool* into) { return within(value, kShortLimit) && yes_no(value, into) ? 0 : kInvalidValue; };
-    if (same_word(name, "rule") || same_word(name, "RevRule")) {
+    if (jolv::iequals(name, "rule") || jolv::iequals(name, "RevRule")) {
         s->rulegiven = true;
         return text(kShortLimit, &s->rule);
     }
-    if (same_word(name, "maxdepth")) {
+    if (jolv::iequals(name, "maxdepth")) {
         if (!within(value, kShortLimit) || std::atoi(value) < 0) return kInvalidValue;
         s->depth = std::atoi(value);
         return 0;
     }
-    if (same_word(name, "statelist")) return text(kListLimit, &s->stateList);
+    if (jolv::iequals(name, "statelist")) return text(kListLimit, &s->stateList);
     if (std::strcmp(name, "types_only") == 0) return text(kListLimit, &s->typesOnly);
-    if (same_word(name, "check_job")) return flag(&s->checkJob);
-    if (same_word(name, "stop")) return flag(&s->stop);
-    if (same_word(name, "view_under_rev")) return flag(&s->viewUnderRev);
-    if (same_word(name, "log")) {
+    if (jolv::iequals(name, "check_job")) return flag(&s->checkJob);
+    if (jolv::iequals(name, "stop")) return flag(&s->stop);
+    if (jolv::iequals(name, "view_under_rev")) return flag(&s->viewUnderRev);
+    if (jolv::iequals(name, "log")) {
         if (!within(value, kShortLimit)) return kInvalidValue;
         s->logAll = std::strcmp(value, "all") == 0;
         return 0;
     }
-    if (same_word(name, "set_task_result")) return text(kTaskLimit, &s->conditionTask);
-    if (same_word(name, "bomlineattr")) {
+    if (jolv::iequals(name, "set_task_result")) return text(kTaskLimit, &s->conditionTask);
+    if (jolv::iequals(name, "bomlineattr")) {
         if (!value || !*value || !std::strchr(value, ':')) return kInvalidValue;
         return increaseStrPtrArray(value, &s->conditions.count, &s->conditions.texts);
     }
-    if (same_word(name, "ViewType") || same_word(name, "view_type")) {
+    if (jolv::iequals(name, "ViewType") || jolv::iequals(name, "view_type")) {
         if (value && *value) s->viewType = value;
         return 0;
     }
@@ -264,7 +264,7 @@ int read_arguments(const RuleArguments& args, Settings* s) {
         if (status == 0) {
             const char* given = name ? name : "";
             JOLV_TRACE("Argument = [%s]\n", given);
-            if (!same_word(given, "ViewType") && !same_word(given, "view_type"))
+            if (!jolv::iequals(given, "ViewType") && !jolv::iequals(given, "view_type"))
                 JOLV_TRACE("Value = [%s]\n", substituted ? substituted : "(null)");
             status = keep_argument(given, substituted, s);
             if (status == kInvalidValue) DGN_store_error_s1(DGN_severity_error, kInvalidValue, given);
@@ -303,7 +303,7 @@ int check_status_types(const TextArray& statuses) {
     int status = 0;
     for (int i = 0; status == 0 && i < statuses.count; ++i) {
         const char* word = statuses.texts[i] ? statuses.texts[i] : "";
-        if (same_word(word, kAny) || same_word(word, kNone)) continue;
+        if (jolv::iequals(word, kAny) || jolv::iequals(word, kNone)) continue;
         tag_t type = NULLTAG;
         JOLV_TRACED_CALL(status, STU_find_status_type(word, &type));
         if (status == 0 && type == NULLTAG) {
@@ -322,7 +322,6 @@ struct ChildStatusRun {
     explicit ChildStatusRun(WKF_rule_message_t m) : msg(m) {}
     ChildStatusRun(const ChildStatusRun&) = delete;
     ChildStatusRun& operator=(const ChildStatusRun&) = delete;
-    ~ChildStatusRun() { HPA_free(targets); }
 
     WKF_rule_message_t msg;
     RuleArguments args;
@@ -330,7 +329,7 @@ struct ChildStatusRun {
     TextArray statuses, types;
     tag_t job = NULLTAG, rule = NULLTAG;
     int targetCount = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> targets;
     int status = 0;
     WKF_decision_t decision = WKF_go;
 
@@ -342,7 +341,9 @@ struct ChildStatusRun {
         if (status == 0) status = split(s.stateList, &statuses);
         if (status == 0) status = check_status_types(statuses);
         if (status == 0 && !s.typesOnly.empty()) status = split(s.typesOnly, &types);
-        if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_attachments(args.root, WKF_target_attachment, &targetCount, &targets));
+        if (status == 0)
+            JOLV_TRACED_CALL(status,
+                             WKF_ask_attachments(args.root, WKF_target_attachment, &targetCount, targets.out()));
         if (status != 0) return;
         JOLV_TRACE("Job has [%d] targets\n", targetCount);
         if (targetCount == 0) DGN_store_error(DGN_severity_error, kNoTargets);
@@ -353,7 +354,7 @@ struct ChildStatusRun {
         BomChildCheck c;
         c.job = job;
         c.targetCount = targetCount;
-        c.targets = targets;
+        c.targets = targets.get();
         c.rule = rule;
         c.depth = s.depth;
         c.statusCount = statuses.count;
@@ -410,8 +411,7 @@ struct ChildStatusRun {
 }  // namespace
 
 void FreeStrPtrArray(int count, char** array) {
-    for (int i = 0; array && i < count; ++i) HPA_free(array[i]);
-    HPA_free(array);
+    jolv::free_text_array(count, array);
 }
 
 int increaseStrPtrArray(const char* text, int* count, char*** array) {

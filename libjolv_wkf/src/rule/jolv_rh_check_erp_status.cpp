@@ -4,8 +4,10 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -24,10 +26,8 @@
 namespace {
 
 constexpr const char* kTraceName = "jolv_rh_check_erp_status";
-constexpr int kNotInErp = 919107;  // RH_not_in_erp
+using jolv::code::kNotInErp;
 constexpr size_t kMessageMax = 1024;
-
-bool same_word(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
 struct ErpSettings {
     std::string viewType, altViewType, flagProperty;
@@ -35,9 +35,9 @@ struct ErpSettings {
 
 int read_argument(const char* name, const char* value, ErpSettings* s) {
     std::string* place = nullptr;
-    if (same_word(name, "view_type") || same_word(name, "ViewType")) place = &s->viewType;
-    else if (same_word(name, "alt_view_type") || same_word(name, "AltViewType")) place = &s->altViewType;
-    else if (same_word(name, "flag_prop")) place = &s->flagProperty;
+    if (jolv::iequals(name, "view_type") || jolv::iequals(name, "ViewType")) place = &s->viewType;
+    else if (jolv::iequals(name, "alt_view_type") || jolv::iequals(name, "AltViewType")) place = &s->altViewType;
+    else if (jolv::iequals(name, "flag_prop")) place = &s->flagProperty;
     if (place) *place = value ? value : "";
     return 0;
 }

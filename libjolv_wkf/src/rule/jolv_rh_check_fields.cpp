@@ -3,10 +3,12 @@
 #include <jolv/jolv_rh_check_form.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_related.h>
@@ -42,11 +44,11 @@
 
 namespace {
 
-constexpr int kSummaryToDatasets = 919104;
-constexpr int kSummaryOnStack = 919105;
-constexpr int kFieldMessage = 919106;
-constexpr int kMissingArgument = 33032;
-constexpr int kCannotOpenFile = 2010;
+using jolv::code::kFormSummaryToDatasets;
+using jolv::code::kFormSummaryOnStack;
+using jolv::code::kFormFieldMessage;
+using jolv::code::kMissingArgument;
+using jolv::code::kGeneralError;
 constexpr const char* kDatasetDescription = "ERRORS: JOLV-RH-checkForm / JOLV-RH-checkObject";
 constexpr const char* kNoWorkspaceName = "JOLV-RH-check-form";
 constexpr const char* kErrorExit = "JOLV_RH_check_fields_internal -> ERROR";
@@ -81,8 +83,7 @@ struct TextList {
     char** texts = nullptr;
     ~TextList() { clear(); }
     void clear() {
-        for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
-        HPA_free(texts);
+        jolv::free_text_array(count, texts);
         count = 0;
         texts = nullptr;
     }
@@ -117,6 +118,7 @@ struct TargetCheck {
         } else {
             // Decision D-WKF-150: the message is an argument of "%s", never the format.
             OutputError(false, kFieldMessage, DGN_severity_warning, nullptr, "%s", message.c_str());
+            OutputError(false, kFormFieldMessage, DGN_severity_warning, nullptr, "%s", message.c_str());
         }
     }
     // True when the error file (if there is one) was written whole.
@@ -128,7 +130,7 @@ void report_unwritable_file(const std::string& path) {
     char text[512];
     std::snprintf(text, sizeof text, "cannot open file %s\n", path.c_str());
     JOLV_ERROR("%s", text);
-    DGN_store_error_s1(DGN_severity_error, kCannotOpenFile, text);
+    DGN_store_error_s1(DGN_severity_error, kGeneralError, text);
 }
 
 #define JOLV_CHECK_CALL(c, call) \
@@ -690,9 +692,9 @@ WKF_decision_t JOLV_RH_check_fields_internal(WKF_rule_message_t msg, const char*
         char text[32];
         std::snprintf(text, sizeof text, "%s.\n", summary_place(c.args.iDatasetTo));
         if (c.args.lOutputToFile)
-            JOLV_TRACED_CALL(status, DGN_store_error_s1(severity, kSummaryToDatasets, text));
+            JOLV_TRACED_CALL(status, DGN_store_error_s1(severity, kFormSummaryToDatasets, text));
         else
-            JOLV_TRACED_CALL(status, DGN_store_error_s1(severity, kSummaryOnStack, ""));
+            JOLV_TRACED_CALL(status, DGN_store_error_s1(severity, kFormSummaryOnStack, ""));
     }
     JOLV_TRACE(" ... returning %s\n", decision_name(decision));
     JOLV_FUNCTION_EXIT();

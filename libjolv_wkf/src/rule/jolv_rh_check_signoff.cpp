@@ -3,6 +3,7 @@
 #include <jolv/jolv_rh_signoff_checks.h>
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -21,8 +22,8 @@
 
 namespace {
 
-constexpr int kHandlerMessage = 22115;
-constexpr int kLevelNotResolved = 919110;
+using jolv::code::kHandlerMessage;
+using jolv::code::kReviewLevelNotFound;
 constexpr const char* kDefaultLevel = "$PREVIOUS";
 
 // The state of one call.
@@ -126,9 +127,9 @@ void store_shared_reviewer(const char* current, const char* compared) {
 WKF_decision_t check(Call& c) {
     int status = read_call(c);
     if (status != 0) {
-        status = kLevelNotResolved;
+        status = kReviewLevelNotFound;
     } else if ((c.index = resolve_level(c)) < 0) {
-        status = kLevelNotResolved;
+        status = kReviewLevelNotFound;
     } else {
         const char* current = shown_level(c.currentLevel);
         const char* compared = c.levels.names[c.index];

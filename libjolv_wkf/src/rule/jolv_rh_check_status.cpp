@@ -4,8 +4,10 @@
 #include <jolv/jolv_rh_check_status.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status_conditions.h>
 #include <jolv/jolv_text.h>
@@ -31,7 +33,7 @@ namespace {
 constexpr const char* kHandlerName = "JOLV-RH-checkStatus";
 constexpr const char* kListDelimiter = ";";  // JOLV_CJF_TYPE_DELIMITER
 constexpr const char* kRevisionType = "ItemRevision";
-constexpr int kHandlerMessage = 22115;
+using jolv::code::kHandlerMessage;
 constexpr int kUsageError = 22116;
 constexpr size_t kMessageMax = 1024;
 
@@ -40,8 +42,6 @@ constexpr const char* kPreviousFailed = "%s: \nPrevious revision %s with not all
 constexpr const char* kLaterFailed = "%s: \nLater revision %s with not allowed status or without a wanted status.\n";
 constexpr const char* kNoPrevious = "%s: \nTarget %s has no previous revisions.\n";
 constexpr const char* kNoLater = "%s: \nTarget %s has no newer revisions.\n";
-
-bool same_word(const char* value, const char* word) { return value && strcasecmp(value, word) == 0; }
 
 // One condition list as the splitter hands it out.
 struct Conditions {
@@ -83,7 +83,7 @@ int read_argument(const char* name, const char* value, Settings* s) {
     };
     for (const ListArgument& a : {ListArgument{"previous_status", &s->previous}, ListArgument{"current_status", &s->current},
                                   ListArgument{"next_status", &s->next}})
-        if (same_word(name, a.name)) return read_conditions(value, a.list);
+        if (jolv::iequals(name, a.name)) return read_conditions(value, a.list);
     struct Switch {
         const char* name;
         bool* flag;
@@ -93,16 +93,16 @@ int read_argument(const char* name, const char* value, Settings* s) {
                             Switch{"next_check", &s->nextAll, "all"}, Switch{"check_revs", &s->allRevs, "all"},
                             Switch{"stop", &s->stop, "Y"}, Switch{"previous_mandatory", &s->previousMandatory, nullptr},
                             Switch{"next_mandatory", &s->nextMandatory, nullptr}}) {
-        if (!same_word(name, w.name)) continue;
-        *w.flag = !w.word || same_word(value, w.word);
+        if (!jolv::iequals(name, w.name)) continue;
+        *w.flag = !w.word || jolv::iequals(value, w.word);
         return 0;
     }
-    if (same_word(name, "object_type")) {
+    if (jolv::iequals(name, "object_type")) {
         if (value && *value) s->objectType = value;
         return 0;
     }
-    if (same_word(name, "att_type")) {
-        s->attachmentType = same_word(value, "reference") ? WKF_reference_attachment : WKF_target_attachment;
+    if (jolv::iequals(name, "att_type")) {
+        s->attachmentType = jolv::iequals(value, "reference") ? WKF_reference_attachment : WKF_target_attachment;
         return 0;
     }
     int status = PrintCheckStatusUsage(name);
@@ -131,8 +131,7 @@ struct Call {
     RuleArguments args;
     Settings s;
     int targetCount = 0;
-    tag_t* targets = nullptr;
-    ~Call() { HPA_free(targets); }
+    jolv::HpaBlock<tag_t> targets;
 };
 
 // Stores the message on the object's id; with -stop the check ends (22115), else the id lookup's status.
@@ -228,7 +227,7 @@ int check(Call& c) {
     JOLV_TRACE("check_revs all: %d, stop: %d, previous_mandatory: %d, next_mandatory: %d, att_type: %d\n", s.allRevs,
                s.stop, s.previousMandatory, s.nextMandatory, s.attachmentType);
     if (status != 0) return status;
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(c.args.root, s.attachmentType, &c.targetCount, &c.targets));
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(c.args.root, s.attachmentType, &c.targetCount, c.targets.out()));
     if (status != 0) return status;
     JOLV_TRACE("Job has [%d] targets\n", c.targetCount);
     for (int i = 0; status == 0 && i < c.targetCount; ++i) status = check_target(s, i, c.targets[i]);

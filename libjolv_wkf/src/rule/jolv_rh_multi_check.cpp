@@ -3,9 +3,12 @@
 #include <jolv/jolv_rh_multi_check.h>
 
 #include <jolv/jolv_attachments.h>
+#include <jolv/jolv_codes.h>
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -33,10 +36,10 @@
 
 namespace {
 
-constexpr int kNotFound = 22115;
+using jolv::code::kHandlerMessage;
 constexpr int kNoConditionTask = 33080;
-constexpr int kSummaryLine = 919108;
-constexpr int kOverall = 919109;
+using jolv::code::kMultiCheckSummaryLine;
+using jolv::code::kMultiCheckOverall;
 constexpr size_t kLineMax = 4000;
 constexpr int kListStep = 200;
 
@@ -57,8 +60,7 @@ struct Words {
     int count = 0;
     char** words = nullptr;
     ~Words() {
-        for (int i = 0; words && i < count; ++i) HPA_free(words[i]);
-        HPA_free(words);
+        jolv::free_text_array(count, words);
     }
     std::string at(int i) const {
         if (i >= count || !words[i]) return "";
@@ -72,8 +74,7 @@ struct Values {
     int count = 0;
     char** values = nullptr;
     ~Values() {
-        for (int i = 0; values && i < count; ++i) HPA_free(values[i]);
-        HPA_free(values);
+        jolv::free_text_array(count, values);
     }
 };
 
@@ -98,8 +99,7 @@ int read_rows(const char* preference, std::vector<std::vector<std::string>>* row
 }
 
 void free_string_list(StringList* list) {
-    for (int i = 0; list->texts && i < list->count; ++i) HPA_free(list->texts[i]);
-    HPA_free(list->texts);
+    jolv::free_text_array(list->count, list->texts);
     *list = StringList();
 }
 
@@ -180,28 +180,28 @@ int AddToStringList(const char* text, StringList* list, bool* added, bool duplic
 }
 
 int GetErrorCount(int* count) {
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    *count = 0;
-    return DGN_ask_errors(count, &severities, &codes, &texts);
+    std::vector<jolv::ErrorStackEntry> entries;
+    const int status = jolv::read_error_stack(&entries);
+    *count = static_cast<int>(entries.size());
+    return status;
 }
 
 int CopyErrorsIntoList(StringList* list, int leave) {
-    int count = 0;
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    int status = DGN_ask_errors(&count, &severities, &codes, &texts);
+    std::vector<jolv::ErrorStackEntry> entries;
+    const int status = jolv::read_error_stack(&entries);
     if (status != 0) return status;
+    const int count = static_cast<int>(entries.size());
     std::vector<std::string> lines;
     for (int i = count - 1; i >= leave && i >= 0; --i) {
-        JOLV_TRACE("Processing error %d of %d: severity=%d, error=%d\n", i + 1, count, severities[i], codes[i]);
-        const char* label = severities[i] == 1 ? "Info" : severities[i] == 2 ? "Warning" : severities[i] == 3 ? "Error" : nullptr;
+        const jolv::ErrorStackEntry& e = entries[static_cast<size_t>(i)];
+        JOLV_TRACE("Processing error %d of %d: severity=%d, error=%d\n", i + 1, count, e.severity, e.code);
+        const char* label = e.severity == 1 ? "Info" : e.severity == 2 ? "Warning" : e.severity == 3 ? "Error" : nullptr;
         if (!label) continue;
         char buffer[kLineMax + 1];
-        if (texts[i] && *texts[i])
-            std::snprintf(buffer, sizeof buffer, "\t%s: %s (%d)", label, texts[i], codes[i]);
+        if (!e.text.empty())
+            std::snprintf(buffer, sizeof buffer, "\t%s: %s (%d)", label, e.text.c_str(), e.code);
         else
-            std::snprintf(buffer, sizeof buffer, "\t%s: %d", label, codes[i]);
+            std::snprintf(buffer, sizeof buffer, "\t%s: %d", label, e.code);
         lines.push_back(buffer);
     }
     for (const std::string& l : lines) AddToStringList(l.c_str(), list, nullptr, true, false);
@@ -266,8 +266,8 @@ WKF_decision_t RunConfiguredCheck(tag_t job, WKF_rule_message_t msg, const Check
     void* module = LoadNamedModule(d.module.c_str(), d.location.c_str());
     auto rule = reinterpret_cast<WKF_rule_handler_t>(JOLV_named_module_function(module, d.function.c_str()));
     if (!rule) {
-        DGN_store_error_s1(DGN_severity_error, kNotFound, "Could not find given function and/or module\n");
-        JOLV_ERROR("WKF_nogo: iRetcode = %d\n", kNotFound);
+        DGN_store_error_s1(DGN_severity_error, kHandlerMessage, "Could not find given function and/or module\n");
+        JOLV_ERROR("WKF_nogo: iRetcode = %d\n", kHandlerMessage);
         return WKF_nogo;
     }
     JOLV_TRACE("Calling rule handler %s.%s()\n", d.module.c_str(), d.function.c_str());
@@ -382,11 +382,11 @@ WKF_decision_t JOLV_RH_MultiCheck(WKF_rule_message_t msg) JOLV_GUARD {
     }
     JOLV_TRACE("We now have %d errors to re-add to the stack\n", c.messages.count);
     for (int i = 0; i < c.messages.count; ++i)
-        DGN_store_error_s1(DGN_severity_information, kSummaryLine, c.messages.texts[i]);
+        DGN_store_error_s1(DGN_severity_information, kMultiCheckSummaryLine, c.messages.texts[i]);
     if (decision == WKF_go)
-        DGN_store_error_s1(DGN_severity_information, kOverall, pass.c_str());
+        DGN_store_error_s1(DGN_severity_information, kMultiCheckOverall, pass.c_str());
     else
-        DGN_store_error_s1(DGN_severity_error, kOverall, failText.c_str());
+        DGN_store_error_s1(DGN_severity_error, kMultiCheckOverall, failText.c_str());
     if (JOLV_IsLocPrefCacheDisabled()) cfg = MultiConfig();
     JOLV_FUNCTION_EXIT();
     return decision;
@@ -413,9 +413,9 @@ WKF_decision_t JOLV_RH_DummyTest(WKF_rule_message_t msg) JOLV_GUARD {
         HPA_free(name);
         HPA_free(value);
     }
-    if (hasInfo) DGN_store_error_s1(DGN_severity_information, kNotFound, info.c_str());
-    if (hasWarning) DGN_store_error_s1(DGN_severity_warning, kNotFound, warning.c_str());
-    if (hasError) DGN_store_error_s1(DGN_severity_error, kNotFound, error.c_str());
+    if (hasInfo) DGN_store_error_s1(DGN_severity_information, kHandlerMessage, info.c_str());
+    if (hasWarning) DGN_store_error_s1(DGN_severity_warning, kHandlerMessage, warning.c_str());
+    if (hasError) DGN_store_error_s1(DGN_severity_error, kHandlerMessage, error.c_str());
     JOLV_FUNCTION_EXIT();
     return hasError ? WKF_nogo : WKF_go;
 } JOLV_GUARD_RULE

@@ -5,6 +5,8 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
+#include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -28,9 +30,9 @@
 
 namespace {
 
-constexpr int kBadArguments = 33020;
+using jolv::code::kInvalidArgument;
 constexpr int kNoTargets = 33030;
-constexpr int kHandlerMessage = 22115;
+using jolv::code::kHandlerMessage;
 constexpr int kNoSuchRecord = 100004;
 constexpr int kNoSiteId = 1;
 constexpr size_t kMessageMax = 1024;
@@ -38,7 +40,6 @@ constexpr const char* kMessageHead = "\nJOLV-RH-publishItemOfRev";
 constexpr const char* kPrivilegeMessage = "\nYou don't have the privileges to publish the object\n";
 
 const char* yes_no(bool answer) { return answer ? "Yes" : "No"; }
-bool same_word(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
 // Stores a handler message (code 22115, severity error), cut at 1024 characters.
 void store_message(const std::string& tail) {
@@ -62,20 +63,20 @@ int read_argument(const char* text, PublishSettings* s) {
     if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
     if (status == 0) {
         JOLV_TRACE("Parameter: %s = %s\n", name ? name : "", value ? value : "NULL");
-        if (same_word(name, "site")) {
+        if (jolv::iequals(name, "site")) {
             JOLV_TRACE("Value = [%s]\n", substituted ? substituted : "NULL");
             if (substituted) {
                 s->siteName = substituted;
                 s->haveSite = true;
             }
-        } else if (same_word(name, "assembly_only")) {
+        } else if (jolv::iequals(name, "assembly_only")) {
             s->assembliesOnly = true;
-        } else if (same_word(name, "singlepart_only")) {
+        } else if (jolv::iequals(name, "singlepart_only")) {
             s->singlePartsOnly = true;
         } else {
-            DGN_store_error(DGN_severity_error, kBadArguments);
+            DGN_store_error(DGN_severity_error, kInvalidArgument);
             JOLV_ERROR("UNKNOWN Argument = [%s]\n", name ? name : "");
-            status = kBadArguments;
+            status = kInvalidArgument;
         }
     }
     HPA_free(name);
@@ -90,31 +91,29 @@ int read_arguments(WKF_rule_message_t msg, RuleArguments* args, PublishSettings*
     for (int i = 0; status == 0 && i < args->count; ++i) status = read_argument(args->list[i], s);
     if (status == 0 && s->assembliesOnly && s->singlePartsOnly) {
         JOLV_ERROR("Only one of the parameters -singlepart_only and -assembly_only may be set");
-        DGN_store_error(DGN_severity_error, kBadArguments);
-        status = kBadArguments;
+        DGN_store_error(DGN_severity_error, kInvalidArgument);
+        status = kInvalidArgument;
     }
     return status;
 }
 
 // The number of entries on the error stack now (0 when it cannot be asked).
 int error_count() {
-    int count = 0;
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    if (DGN_ask_errors(&count, &severities, &codes, &texts) != 0) return 0;
-    return count;
+    std::vector<jolv::ErrorStackEntry> entries;
+    jolv::read_error_stack(&entries);
+    return static_cast<int>(entries.size());
 }
 
 // Traces the entries from index `from` on; the code of the first one of severity 4 or less, 0 when none.
 int trace_errors_from(int from) {
-    int count = 0, first = 0;
-    const int *severities = nullptr, *codes = nullptr;
-    const char** texts = nullptr;
-    if (DGN_ask_errors(&count, &severities, &codes, &texts) != 0) return 0;
-    for (int i = from; i < count; ++i) {
-        JOLV_TRACE("error stack: severity %d, code %d, text %s\n", severities[i], codes[i],
-                   texts[i] ? texts[i] : "null");
-        if (first == 0 && severities[i] <= 4) first = codes[i];
+    int first = 0;
+    std::vector<jolv::ErrorStackEntry> entries;
+    jolv::read_error_stack(&entries);
+    for (size_t i = from > 0 ? static_cast<size_t>(from) : 0; i < entries.size(); ++i) {
+        const jolv::ErrorStackEntry& e = entries[i];
+        JOLV_TRACE("error stack: severity %d, code %d, text %s\n", e.severity, e.code,
+                   e.has_text ? e.text.c_str() : "null");
+        if (first == 0 && e.severity <= 4) first = e.code;
     }
     return first;
 }

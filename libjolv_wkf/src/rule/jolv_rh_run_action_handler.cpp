@@ -3,6 +3,7 @@
 #include <jolv/jolv_rh_run_action_handler.h>
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr int kMissingArgument = 33032;
-constexpr int kNotFound = 22115;
+using jolv::code::kMissingArgument;
+using jolv::code::kHandlerMessage;
 
 bool is_module_argument(const char* name) {
     return name && (!strcasecmp(name, "handler_fct") || !strcasecmp(name, "handler_module") ||
@@ -101,8 +102,8 @@ WKF_decision_t JOLV_RH_runActionHandler(WKF_rule_message_t msg) JOLV_GUARD {
         void* library = LoadNamedModule(c.module, c.location);
         auto handler = reinterpret_cast<WKF_action_handler_t>(JOLV_named_module_function(library, c.function));
         if (!handler) {
-            DGN_store_error_s1(DGN_severity_error, kNotFound, "Could not find given function and/or module\n");
-            decision = no_go(kNotFound);
+            DGN_store_error_s1(DGN_severity_error, kHandlerMessage, "Could not find given function and/or module\n");
+            decision = no_go(kHandlerMessage);
         } else {
             JOLV_TRACE("Calling %s.%s() as action handler\n", c.module, c.function);
             WKF_action_message_t action(msg.task, msg.proposed_action, 1, &c.passed, msg.object);

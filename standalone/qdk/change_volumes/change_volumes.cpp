@@ -7,6 +7,7 @@
 #include "batch_text.hpp"
 
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -315,8 +316,7 @@ int list_revoked_groups(const std::string& volume, int count, const tag_t* entri
         if (granted.count(groups[j]) == 0)
             report->to_file(output, volume + ";GROUP;" + names[j] + ";revoke\n");
     }
-    for (int j = 0; names && j < n; ++j) HPA_free(names[j]);
-    HPA_free(names);
+    jolv::free_text_array(n, names);
     HPA_free(groups);
     HPA_free(reserved);
     return status;

@@ -1,0 +1,60 @@
+// The id of a database enquiry: "<OS user name><yyyymmddHHMMSS>" of the logged-in user and the local time
+// (header only: nothing here is exported). The project folders and the job requests name their enquiries so;
+// their two forms differ as EnquiryIdForm says, and each keeps its own (see decision 'One enquiry id, two
+// forms kept').
+#pragma once
+#include <jolv/jolv_hpa_block.h>
+#include <jolv/jolv_item.h>
+#include <jolv/jolv_text.h>
+#include <jolv/jolv_traced_call.h>
+
+#include <velmora/dtx.h>
+#include <velmora/urg.h>
+
+#include <unistd.h>
+
+#include <string>
+
+namespace jolv {
+
+enum class EnquiryIdForm {
+    // The project folders: the user name cut to 32 bytes, nothing after the time; on a failed step the id
+    // is left as it was and the clock is not read after it.
+    cut_name,
+    // The job requests: the whole user name (URG_ask_os_user_name2), then "_<pid>_<n>" with a serial of the
+    // process, so that no two enquiries of one second collide, in one process or two; the id is made, and
+    // the clock read, even after a failed step.
+    pid_and_serial,
+};
+
+constexpr size_t kEnquiryUserNameLimit = 32;  // bytes of the user name of the cut_name form
+
+// Makes the id into *id; the status of the first failing step (the later platform steps are not made).
+inline int enquiry_id(std::string* id, EnquiryIdForm form) {
+    const bool job_requests = form == EnquiryIdForm::pid_and_serial;
+    int status = 0;
+    tag_t member = NULLTAG, user = NULLTAG;
+    char* osName = nullptr;
+    char* stamp = nullptr;  // the time of the project folders' form
+    char* time = nullptr;   // the time of the job requests' form
+    JOLV_TRACED_CALL(status, URG_ask_current_groupmember(&member));
+    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_groupmember_user(member, &user));
+    if (status == 0 && job_requests) JOLV_TRACED_CALL(status, URG_ask_os_user_name2(user, &osName));
+    if (status == 0 && !job_requests) JOLV_TRACED_CALL(status, URG_ask_os_user_name(user, &osName));
+    if (status == 0 || job_requests) {
+        date_s now{};
+        JOLV_GetTime(&now);
+        if (status == 0 && job_requests) JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &time));
+        if (status == 0 && !job_requests) JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &stamp));
+    }
+    const HpaText heldName(osName), heldStamp(job_requests ? time : stamp);
+    static unsigned long running = 0;
+    if (job_requests)
+        *id = std::string(heldName.c_str()) + heldStamp.c_str() + "_" + std::to_string(getpid()) + "_" +
+              std::to_string(++running);
+    else if (status == 0)
+        *id = cut_text(heldName.c_str(), kEnquiryUserNameLimit) + heldStamp.c_str();
+    return status;
+}
+
+}  // namespace jolv
