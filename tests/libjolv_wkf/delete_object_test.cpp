@@ -117,7 +117,7 @@ TEST_F(DeleteObjectTest, DeletesWhatOnlyRevisionAnchorsStillReferTo) {
              this->relate(this->other.revs[0], this->drawing, "ROMB_master_form");
              return this->drawing;
          },
-         true, true, "Number of Instances (AFTER) (iNumReferencers) = 1",
+         true, true, "Number of Instances (AFTER) (iNumReferencers) = 0",
          [this] {
              EXPECT_EQ(this->relations(this->other.revs[0], this->drawing, "ROMB_master_form"), 0);
              EXPECT_EQ(this->relations(this->rev, this->drawing), 0);
