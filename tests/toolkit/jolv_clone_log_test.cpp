@@ -141,7 +141,9 @@ TEST_F(CloneLogTest, LineThatDoesNotFitStopsTheBlock) {
                           &status);
         EXPECT_EQ(status, e.status);
         EXPECT_EQ(text.size(), e.written);
-        if (e.status == 0) EXPECT_EQ(text, std::string(480, 'x') + id + "\n");
+        if (e.status == 0) {
+            EXPECT_EQ(text, std::string(480, 'x') + id + "\n");
+        }
         EXPECT_EQ(jolvtest::occurrences(capture.log(), kRefused), refusals + (e.status ? 1 : 0)) << capture.log();
     }
 }
