@@ -6,8 +6,6 @@
 #include <velmora/pbx.h>
 #include <velmora/testing_publication.h>
 
-#include <algorithm>
-#include <utility>
 #include <vector>
 
 using namespace vstub;
@@ -21,14 +19,27 @@ namespace {
 
 constexpr int kInvalidArgument = 33080;
 
+// One record of the directory: an object at a site, and how often it was published there (a publication
+// of a published object renews its record, as the service stamps every publication; see decision 'The
+// stand-in's publication records count their publications').
+struct Record {
+    tag_t object;
+    int site_id;
+    int publications;
+};
+
 struct Directory {
-    std::vector<std::pair<tag_t, int>> records;  // in the order they were published
+    std::vector<Record> records;  // in the order they were first published
     int default_site = 0;
-    bool has(tag_t object, int site_id) const {
-        return std::find(records.begin(), records.end(), std::make_pair(object, site_id)) != records.end();
+    Record* find(tag_t object, int site_id) {
+        for (Record& r : records)
+            if (r.object == object && r.site_id == site_id) return &r;
+        return nullptr;
     }
+    bool has(tag_t object, int site_id) { return find(object, site_id) != nullptr; }
     void add(tag_t object, int site_id) {
-        if (!has(object, site_id)) records.emplace_back(object, site_id);
+        if (Record* r = find(object, site_id)) ++r->publications;
+        else records.push_back({object, site_id, 1});
     }
 };
 
@@ -90,9 +101,14 @@ void VT_publish(tag_t object, int site_id) { directory().add(object, site_id); }
 bool VT_publication(int index, tag_t* object, int* site_id) {
     const auto& records = directory().records;
     if (index < 0 || static_cast<size_t>(index) >= records.size()) return false;
-    if (object) *object = records[static_cast<size_t>(index)].first;
-    if (site_id) *site_id = records[static_cast<size_t>(index)].second;
+    if (object) *object = records[static_cast<size_t>(index)].object;
+    if (site_id) *site_id = records[static_cast<size_t>(index)].site_id;
     return true;
+}
+
+int VT_times_published(tag_t object, int site_id) {
+    const Record* r = directory().find(object, site_id);
+    return r ? r->publications : 0;
 }
 
 }  // extern "C"

@@ -1,9 +1,11 @@
 // Attribute mapping through lists of values: the action bound to the save message of a type and run
 // through the host while the test holds the object's modify lock, as the platform's save does.
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_ue_actions.h>
 
 #include <velmora/chv.h>
 #include <velmora/hks.h>
+#include <velmora/hpa.h>
 #include <velmora/prv.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "map_attrs.hpp"
 #include "ue_fixture.hpp"
 
 namespace {
@@ -84,10 +87,42 @@ TEST_F(MapAttrs, AMatchEqualToTheTargetKeepsIt) {
     EXPECT_EQ(VT_call_count("PRV_set_value_string"), 0);
 }
 
+// Of several entries that match, the first wins, unless one of them maps to the current target, which then
+// stays; an entry of the target's text that does not match keeps nothing.
+TEST_F(MapAttrs, OfSeveralMatchesTheFirstWinsUnlessOneIsTheTarget) {
+    lov("MANY", {"AL", "ST", "S1", "S2"}, {"Aluminium", "Steel", "Steel", "Steel"});
+    struct Case {
+        const char* target;
+        const char* after;
+        bool changed;
+    } cases[] = {
+        {"", "ST", true}, {"XX", "ST", true}, {"ST", "ST", false},
+        {"S1", "S1", false}, {"S2", "S2", false}, {"AL", "ST", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        char* target = *c.target ? JOLV_CopyString(c.target) : nullptr;
+        bool found = false, changed = !c.changed;
+        EXPECT_EQ(FindMatchInLOV(true, "Steel", "MANY", &target, &found, &changed), 0);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_STREQ(target, c.after);
+        HPA_free(target);
+    }
+    preference("JOLV_MAP_ATTRS", {"Part;material_desc;material_code;MANY"});
+    set("material_desc", "Steel");
+    set("material_code", "S2");
+    EXPECT_EQ(save(part), 0);
+    EXPECT_EQ(get("material_code"), "S2") << "through the save as well";
+    set("material_code", "AL");
+    EXPECT_EQ(save(part), 0);
+    EXPECT_EQ(get("material_code"), "ST");
+}
+
 TEST_F(MapAttrs, EdgeRows) {
     const char* kNulls[] = {"n/a"};
     VT_set_preference("JOLV_MAP_NULL_VALUES", 1, kNulls);
-    lov("L", {"v1", "LONGVALUE"}, {"d1", "d2"});
+    lov("L", {"v1", "LONGVALUE", "ABC", "ABCD"}, {"d1", "d2", "d3", "d4"});
     lov("LI", {"1", "2"}, {"d1", "d2"}, CHV_int_type);
     lov("LF", {"v1", "v2"}, {"d1"});
     VT_set_max_string_length("Part", "t", 3);
@@ -103,6 +138,8 @@ TEST_F(MapAttrs, EdgeRows) {
         {{"Part;s;t;L"}, "n/a", "x", "", 1},
         {{"Part;s;t;L"}, "n/a", "", "", 0},
         {{"Part;s;t;L"}, "d2", "", "LON", 1},
+        {{"Part;s;t;L"}, "d3", "", "ABC", 1},  // as long as the target holds: whole
+        {{"Part;s;t;L"}, "d4", "", "ABC", 1},  // one more: cut
         {{"Part;s;t;L;SET_ONCE;NAME2DESC"}, "d1", "x", "v1", 1},
         {{"Part;s;t;L;NAME2DESC;SET_ONCE"}, "v1", "x", "x", 0},
         {{"Part;s;t;L;NAME2DESC;SET_ONCE"}, "v1", "", "d1", 1},

@@ -15,10 +15,10 @@ protected:
         drawing = grant(dataset("drawing"), "DELETE");
         relate(rev, drawing, "ROMB_specification");
     }
-    // How many ROMB_specification relations lead from primary to secondary.
-    int relations(tag_t primary, tag_t secondary) const {
+    // How many relations of the type (ROMB_specification unless named) lead from primary to secondary.
+    int relations(tag_t primary, tag_t secondary, const char* type = "ROMB_specification") const {
         const tag_t* found = nullptr;
-        int n = VT_secondary_objects(primary, "ROMB_specification", &found);
+        int n = VT_secondary_objects(primary, type, &found);
         int count = 0;
         for (int i = 0; i < n; ++i) count += found[i] == secondary;
         return count;

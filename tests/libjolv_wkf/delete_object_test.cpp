@@ -108,7 +108,20 @@ TEST_F(DeleteObjectTest, DeletesWhatOnlyRevisionAnchorsStillReferTo) {
          true, true, "iContentsLength=3",
          [this] { EXPECT_EQ(this->contents(this->box), std::vector<tag_t>{this->part.item}); }},
         {"a plain form keeps its master-form relation", [this] { return this->part.rev_masters[0]; },
-         false, false, "is kept: other objects still refer to it", nullptr},
+         false, false, "is kept: other objects still refer to it",
+         [this] {
+             EXPECT_EQ(this->relations(this->rev, this->part.rev_masters[0], "ROMB_master_form"), 1);
+         }},
+        {"a dataset loses a master-form relation too",
+         [this] {
+             this->relate(this->other.revs[0], this->drawing, "ROMB_master_form");
+             return this->drawing;
+         },
+         true, true, "Number of Instances (AFTER) (iNumReferencers) = 0",
+         [this] {
+             EXPECT_EQ(this->relations(this->other.revs[0], this->drawing, "ROMB_master_form"), 0);
+             EXPECT_EQ(this->relations(this->rev, this->drawing), 0);
+         }},
     };
     for (const Case& c : cases) {
         VT_reset();

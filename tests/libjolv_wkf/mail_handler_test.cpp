@@ -10,6 +10,7 @@
 #include <velmora/testing_session.h>
 #include <velmora/testing_workflow.h>
 #include <velmora/urg.h>
+#include <velmora/vl.h>
 #include <velmora/wkf.h>
 
 #include <sys/stat.h>
@@ -301,6 +302,41 @@ TEST_F(MailHandlerTest, SenderAndAttachedFiles) {
     EXPECT_TRUE(has_prefix(arguments_of(mail), "-attachments=")) << mail;
     EXPECT_NE(mail.find("/Doc/a.pdf=B\n"), std::string::npos) << mail;
     EXPECT_EQ(left_behind(), Texts{}) << "the export folder goes too";
+}
+
+// The link kind of -url reaches the mail's lines: "URL_VIEW" with -url=rich is the rich client's link without
+// the view suffix, with the web client's kind (the default) the web link followed by it.
+TEST_F(MailHandlerTest, TheLinkKindOfTheArgumentsShapesTheLinksOfTheBody) {
+    VT_item_t part = VT_build_item("Part", "P1", "A", "01");
+    VT_attach(root, part.revs[0], WKF_target_attachment);
+    mail_template("tpl", "Link: $TARGET{URL_VIEW}\n");
+    auto link = [&part](int kind) {
+        char* url = nullptr;
+        EXPECT_EQ(VL_tag_to_url(part.revs[0], kind, &url), 0);
+        std::string text = url ? url : "";
+        HPA_free(url);
+        return text;
+    };
+    const struct {
+        const char* url;
+        std::string expected;
+    } cases[] = {
+        {"-url=rich", link(0) + "\n"},
+        {"-url=RICH", link(0) + "\n"},
+        {nullptr, link(1) + "&VL_file=redirs/viewdataset\n"},
+        {"-url=lumaweb", link(3) + "\n"},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url ? c.url : "no -url");
+        Texts arguments = {"-report=custom", "-recipient=OS:c@x", "-text=tpl"};
+        if (c.url) arguments.push_back(c.url);
+        ASSERT_EQ(send(arguments), 0);
+        ASSERT_EQ(mails().size(), ++sent);
+        const std::string mail = mails().back();
+        EXPECT_NE(mail.find(c.expected), std::string::npos) << mail;
+        EXPECT_EQ(mail.find("redirs/viewdataset") != std::string::npos, c.url == nullptr) << mail;
+    }
 }
 
 // A person's mail attribute with a line break, as recipient and as sender of both forms: every

@@ -1,5 +1,6 @@
 // The substitution of one mail line: the simple keywords, the object rows with their older forms,
 // the caches of one mail, the from-level and the site's custom function.
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_profile.h>
 
 #include <velmora/hpa.h>
@@ -10,7 +11,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "mail_fixture.hpp"
 #include "mail_report_fixture.hpp"
 
 namespace {
@@ -141,6 +144,29 @@ TEST_F(MailLineTest, TheCustomFunctionComesFirst) {
     EXPECT_EQ(substitute("[$JOBNAME][$TARGET]"), "[][]") << "a failure leaves the values empty";
     EXPECT_EQ(VT_call_count("WKF_ask_attachments"), 0);
     EXPECT_EQ(VT_call_count("ELM_ask_name2"), 0);
+}
+
+// A site's function that puts another address in place of the first recipient.
+int custom_replacing_first_recipient(const char*, char**, tag_t, tag_t, RecipientList recipients, RecipientTagList,
+                                     tag_t) {
+    HPA_free(recipients.list[0]);
+    recipients.list[0] = JOLV_CopyString("z@x");
+    return 0;
+}
+
+// The recipients the site's function changed are taken as it left them by the next addition: its new address
+// is held (any case), the one it replaced is not.
+TEST_F(MailLineTest, RecipientsTheCustomFunctionChangedAreTakenAsItLeftThem) {
+    jolvtest::Recipients r;
+    for (const char* address : {"a@x", "b@x"}) JOLV_add_to_list(&r.addresses, &r.tags, address, NULLTAG);
+    mail.recipients = r.addresses;
+    mail.recipientTags = r.tags;
+    mail.pCustomFunction = custom_replacing_first_recipient;
+    EXPECT_EQ(substitute("line"), "line");
+    EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, "Z@X", NULLTAG), 0);
+    EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, "A@X", NULLTAG), 0);
+    EXPECT_EQ(r.texts(), (std::vector<std::string>{"z@x", "b@x", "A@X"}));
+    EXPECT_EQ(r.tags.count, 3);
 }
 
 TEST_F(MailLineTest, AFailedCallEmptiesTheLaterValuesButCachedListsStillExpand) {

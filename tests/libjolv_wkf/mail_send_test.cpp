@@ -1,5 +1,7 @@
 // The recipient lists and the two ways a mail is sent: the mail program (spooled
 // by the stand-in's vl_mail_smtp) and platform mail envelopes.
+#include <jolv/jolv_item.h>
+
 #include <velmora/dgn.h>
 #include <velmora/fld.h>
 #include <velmora/hpa.h>
@@ -114,6 +116,45 @@ TEST_F(RecipientListTest, AListMadeAgainStartsEmpty) {
         JOLV_free_recipient_lists(&addresses, &tags);
     }
     EXPECT_EQ(count_in_log("Adding a@x to recipient list\n"), 2) << log();
+}
+
+// A list changed by other means (site code holding the arrays) and then added to: an address appended
+// directly is not added again in another case; an address replaced, wherever it stood, is no longer held.
+TEST_F(RecipientListTest, AListChangedByOtherMeansIsTakenAsItStands) {
+    struct Case {
+        const char* what;
+        std::function<void(RecipientList&, RecipientTagList&)> change;
+        Lines additions;
+        Lines expected;
+    };
+    auto append = [](const char* address) {
+        return [address](RecipientList& a, RecipientTagList& t) {
+            a.list[a.count++] = JOLV_CopyString(address);
+            t.list[t.count++] = NULLTAG;
+        };
+    };
+    auto replace = [](int at, const char* address) {
+        return [at, address](RecipientList& a, RecipientTagList&) {
+            HPA_free(a.list[at]);
+            a.list[at] = JOLV_CopyString(address);
+        };
+    };
+    const Case cases[] = {
+        {"appended", append("d@x"), {"D@X", "e@x"}, {"a@x", "b@x", "c@x", "d@x", "e@x"}},
+        {"the first replaced", replace(0, "z@x"), {"A@x", "z@x"}, {"z@x", "b@x", "c@x", "A@x"}},
+        {"the middle replaced", replace(1, "z@x"), {"b@x", "Z@X"}, {"a@x", "z@x", "c@x", "b@x"}},
+        {"the last replaced", replace(2, "z@x"), {"C@x", "z@X"}, {"a@x", "b@x", "z@x", "C@x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recipients r;
+        for (const char* address : {"a@x", "b@x", "c@x"}) JOLV_add_to_list(&r.addresses, &r.tags, address, NULLTAG);
+        c.change(r.addresses, r.tags);
+        for (const std::string& address : c.additions)
+            EXPECT_EQ(JOLV_add_to_list(&r.addresses, &r.tags, address.c_str(), NULLTAG), 0);
+        EXPECT_EQ(r.texts(), c.expected);
+        EXPECT_EQ(r.tags.count, r.addresses.count);
+    }
 }
 
 TEST_F(RecipientListTest, AnAllocationFailureLeavesBothCountsEqual) {

@@ -164,6 +164,9 @@ TEST_F(Publish, OnlyRevisionsTheUserMayPublish) {
     VT_revoke_privilege(b.rev, user, "READ");
     EXPECT_EQ(decide(jolv_rh_publish_item_of_rev, {}), WKF_nogo) << "the lower-case entry decides the same";
     EXPECT_EQ(VT_publication_count(), 2);
+    EXPECT_EQ(VT_times_published(a.item, 7), 1) << "an item published already is not published again";
+    EXPECT_EQ(VT_times_published(c.item, 7), 1);
+    EXPECT_EQ(count_in_log("Item was already published ? : Yes\n"), 2) << log();
     EXPECT_EQ(errors().size(), 1u);
 }
 
@@ -216,6 +219,17 @@ TEST_F(Publish, Sites) {
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].text, site_message(longName).substr(8, 1024));
     DGN_clear_errors();
+    // The message holds 1024 characters: a name that fills it exactly stays whole, one more is cut.
+    const size_t room = 1024 - (site_message("").size() - 8);
+    for (size_t length : {room, room + 1}) {
+        const std::string name(length, 'n');
+        const std::string arg = "-site=" + name;
+        EXPECT_EQ(publish({arg.c_str()}), WKF_nogo);
+        ASSERT_EQ(errors().size(), 1u);
+        EXPECT_EQ(errors()[0].text.size(), 1024u) << length;
+        EXPECT_EQ(errors()[0].text, site_message(name.substr(0, room)).substr(8)) << length;
+        DGN_clear_errors();
+    }
     EXPECT_EQ(publish({"-site=Nowhere", "-site=Mirror"}), WKF_go) << "the later -site wins";
     EXPECT_TRUE(VT_is_published(a.item, 9));
     VT_set_default_pbx(0);

@@ -197,7 +197,8 @@ TEST_F(StoreSignoffData, DateArraysReferenceArraysAndReferences) {
 }
 
 // Each -mode word takes its own source: for the target revision B of 4712 (A owned by ua, B by ub and last
-// changed by um) in a job owned by uj with the decided signoff of u1.
+// changed by um) in a job owned by uj with the decided signoff of u1. A field that already holds a value is
+// written again only by -mode=ownerfirstrev, which sets the overwrite itself, or with -overwrite.
 TEST_F(StoreSignoffData, EachModeWordTakesItsSource) {
     for (const char* id : {"ua", "ub", "um", "uj"}) VT_add_user(id, nullptr, nullptr, false, "dba");
     auto user_of = [](const char* id) {
@@ -218,15 +219,23 @@ TEST_F(StoreSignoffData, EachModeWordTakesItsSource) {
     struct Case {
         const char* mode;
         const char* written;
+        const char* before = "";  // the field's value before the call
+        const char* overwrite = nullptr;
     } cases[] = {
         {nullptr, "u1"},  {"-mode=signoff", "u1"},   {"-mode=jobowner", "uj"},      {"-mode=owner", "ub"},
         {"-mode=OWNER", "ub"}, {"-mode=ownerfirstrev", "ua"}, {"-mode=modifier", "um"},
+        {"-mode=ownerfirstrev", "ua", "old"},
+        {"-mode=OwnerFirstRev", "ua", "old"},
+        {"-mode=owner", "old", "old"},
+        {"-mode=modifier", "old", "old"},
+        {"-mode=owner", "ub", "old", "-overwrite"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode ? c.mode : "no -mode");
-        set("Approver", "");
+        SCOPED_TRACE(std::string(c.mode ? c.mode : "no -mode") + " over \"" + c.before + "\"");
+        set("Approver", c.before);
         std::vector<const char*> args = {"-name=Approver", "-dest=irm"};
         if (c.mode) args.push_back(c.mode);
+        if (c.overwrite) args.push_back(c.overwrite);
         jolvtest::ArgList list(args);
         EXPECT_EQ(JOLV_AH_store_signoff_data({root, kCompleteAction, list.get()}), 0);
         EXPECT_EQ(value("Approver"), c.written);

@@ -64,6 +64,25 @@ TEST_F(HandlerUtils, TargetsGoIntoAnExistingFolderOnly) {
     EXPECT_EQ(count_in_log(" <-JOLV_moveTargetToFolder "), 1) << "only the successful insert ends with an exit line";
 }
 
+// Of two folders of the name the first found takes the targets, and the search ends there: the second is
+// not even asked its name; an object of the name that is no folder, found before them, is passed over.
+TEST_F(HandlerUtils, OfTwoFoldersOfOneNameTheFirstTakesTheTargets) {
+    tag_t target = VT_create_workspace_object("Folder", "t");
+    VT_attach(root, target, 1);
+    VT_create_workspace_object("Text", "box");
+    tag_t first = VT_create_workspace_object("Folder", "box");
+    tag_t second = VT_create_workspace_object("Folder", "box");
+    VT_reset_call_counts();
+    EXPECT_EQ(JOLV_moveTargetToFolder(job, "box", "new"), 0);
+    const tag_t* contents = nullptr;
+    ASSERT_EQ(VT_get_prop_tags(first, "contents", &contents), 1);
+    EXPECT_EQ(contents[0], target);
+    EXPECT_EQ(VT_get_prop_tags(second, "contents", nullptr), 0) << "the second folder is left";
+    EXPECT_EQ(VT_call_count("ELM_ask_name"), 2) << "the dataset and the first folder";
+    EXPECT_EQ(VT_call_count("ELM_ask_object_type"), 2) << "the dataset and the first folder";
+    EXPECT_EQ(VT_call_count("FLD_create"), 0);
+}
+
 TEST_F(HandlerUtils, JobInfoOfAJobWithoutReviewTasksNamesItsCreator) {
     tag_t running = task(root, "do", eWKFTask);
     WKF_action_message_t msg{running, 0, nullptr};

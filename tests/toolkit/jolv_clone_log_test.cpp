@@ -125,11 +125,41 @@ TEST_F(CloneLogTest, LineThatDoesNotFitStopsTheBlock) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(text, "first " + std::string(30, 'i') + "\n");
 
-    set_template("SITE_item_template", std::string(480, 'x') + "%%ITEM_ID%%\n");
-    text = written_by([](FILE** out) { return JOLV_write_item(out, std::string(19, 'i').c_str(), "A", "SITE_item_template"); },
-                      &status);
-    EXPECT_EQ(status, 0) << "500 characters with the line end fit";
-    EXPECT_EQ(text.size(), 500u);
+    // The line has room for 500 characters, its line end included: one more is refused with the error line.
+    const char* kRefused = "Line does not fit in 500 characters after replacing %%ITEM_ID%%: ";
+    struct Edge {
+        size_t id_length;
+        int status;
+        size_t written;
+    } edges[] = {{19, 0, 500}, {20, 1, 0}};
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(480 + e.id_length + 1);
+        const std::string id(e.id_length, 'i');
+        set_template("SITE_item_template", std::string(480, 'x') + "%%ITEM_ID%%\n");
+        const int refusals = jolvtest::occurrences(capture.log(), kRefused);
+        text = written_by([&id](FILE** out) { return JOLV_write_item(out, id.c_str(), "A", "SITE_item_template"); },
+                          &status);
+        EXPECT_EQ(status, e.status);
+        EXPECT_EQ(text.size(), e.written);
+        if (e.status == 0) {
+            EXPECT_EQ(text, std::string(480, 'x') + id + "\n");
+        }
+        EXPECT_EQ(jolvtest::occurrences(capture.log(), kRefused), refusals + (e.status ? 1 : 0)) << capture.log();
+    }
+}
+
+// A template is read 499 characters at a time and each piece is expanded alone: a place-holder that ends at
+// the 499th character is replaced, one that reaches past it is not (neither piece holds it whole).
+TEST_F(CloneLogTest, ALongTemplateLineIsExpandedInPiecesOf499) {
+    for (size_t head : {488, 489}) {
+        SCOPED_TRACE(head);
+        const std::string templ = std::string(head, 'x') + "%%ITEM_ID%%\n";
+        set_template("SITE_item_template", templ);
+        int status = -1;
+        const std::string text = written_by(write_item, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(text, head == 488 ? std::string(head, 'x') + "P-1\n" : templ);
+    }
 }
 
 TEST_F(CloneLogTest, FailingPreferenceReadReturnsItsStatus) {

@@ -86,6 +86,20 @@ TEST_F(RealCopy, NamesWithoutExtensionAndWithNonAsciiBytes) {
     tag_t copy = 0;
     ASSERT_EQ(JOLV_RealCopyDataset(source_with("README"), "New name", &copy), 0);
     EXPECT_STREQ(VT_file_original_name(VT_dataset_ref(copy, 0, nullptr, nullptr)), "New_name");
+    // Two dots: the extension is what stands from the last one on; a copy's name with dots keeps them.
+    ASSERT_EQ(JOLV_RealCopyDataset(source_with("part.v2.dwg"), "C", &copy), 0);
+    EXPECT_STREQ(VT_file_original_name(VT_dataset_ref(copy, 0, nullptr, nullptr)), "C.dwg");
+    ASSERT_EQ(JOLV_RealCopyDataset(source_with("part.v2.dwg"), "C.1", &copy), 0);
+    EXPECT_STREQ(VT_file_original_name(VT_dataset_ref(copy, 0, nullptr, nullptr)), "C.1.dwg");
+    ASSERT_EQ(JOLV_RealCopyDataset(source_with("archive.tar."), "C", &copy), 0);
+    EXPECT_STREQ(VT_file_original_name(VT_dataset_ref(copy, 0, nullptr, nullptr)), "C.") << "a last dot alone";
+    // The new original name holds 100 characters: one more is cut (here inside the extension).
+    for (size_t length : {96, 97}) {
+        const std::string name(length, 'N');
+        ASSERT_EQ(JOLV_RealCopyDataset(source_with("a.dwg"), name.c_str(), &copy), 0);
+        EXPECT_EQ(std::string(VT_file_original_name(VT_dataset_ref(copy, 0, nullptr, nullptr))),
+                  (name + ".dwg").substr(0, 100));
+    }
     ASSERT_EQ(JOLV_RealCopyDataset(source_with("Ma\xc3\x9f.dwg"), "N\xc3\xa4", &copy), 0);
     tag_t file = VT_dataset_ref(copy, 0, nullptr, nullptr);
     EXPECT_STREQ(VT_file_original_name(file), "N__.dwg");

@@ -29,6 +29,9 @@ void JOLV_free_recipient_lists(RecipientList* addresses, RecipientTagList* tags)
 // address cannot be copied or a list cannot grow.
 // Decision D-WKF-053: 2002 when the list cannot grow: a failure is not reported as success.
 int JOLV_add_to_list(RecipientList* addresses, RecipientTagList* tags, const char* address, tag_t tag);
+// Tells the lists' index that the addresses (its array) may have been changed by other means, as a
+// site's keyword function can: the next addition indexes the list anew.
+void JOLV_recipient_list_changed(const RecipientList& addresses);
 
 // Platform status codes of the mail program.
 constexpr int kMailProgramFailed = 17029;

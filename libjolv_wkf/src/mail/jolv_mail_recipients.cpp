@@ -13,7 +13,7 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
@@ -24,33 +24,45 @@ std::string folded(const char* address) {
     return text;
 }
 
-// The folded addresses of one list, so that "already listed" costs the same at any length. It
-// remembers the array and the count it was made for; when either has changed behind it (a list
-// filled or replaced by other means) it is made afresh from the list.
+// The folded addresses of one list with the place of each, so that "already listed" costs the same at
+// any length. It remembers the array and the count it was made for; when either has changed behind it
+// (a list filled or replaced by other means), or it was told of a change (a site's keyword function had
+// the list), it is made afresh from the list. An address it holds is looked at in the list before it is
+// skipped: an entry replaced behind it is never taken for still listed (see decision 'A replaced recipient
+// is never taken for still listed').
 struct AddressIndex {
     const RecipientList* owner = nullptr;  // the list it serves; null: a free slot
     char** array = nullptr;
     int count = 0;
     const char* last = nullptr;  // the list's last entry: a list of another content seldom has it too
+    bool changed = false;  // told that the list was changed by other means
     unsigned long used = 0;  // when it last served (the slot used least recently is taken first)
-    std::unordered_set<std::string> addresses;
+    std::unordered_map<std::string, int> addresses;  // folded address: the place of its first occurrence
 
     static const char* last_of(const RecipientList& list) {
         return list.list && list.count > 0 ? list.list[list.count - 1] : nullptr;
     }
     bool fits(const RecipientList& list) const {
-        return array == list.list && count == list.count && last == last_of(list);
+        return !changed && array == list.list && count == list.count && last == last_of(list);
     }
     void note(const RecipientList& list) {
         array = list.list;
         count = list.count;
         last = last_of(list);
+        changed = false;
     }
     void rebuild(const RecipientList& list) {
         addresses.clear();
         for (int i = 0; list.list && i < list.count; ++i)
-            if (list.list[i]) addresses.insert(folded(list.list[i]));
+            if (list.list[i]) addresses.emplace(folded(list.list[i]), i);  // the first occurrence stays
         note(list);
+    }
+    // Whether the list holds the address: the index has it, and the list still has it at that place.
+    bool holds(const RecipientList& list, const std::string& key) const {
+        auto found = addresses.find(key);
+        if (found == addresses.end()) return false;
+        const int at = found->second;
+        return at < list.count && list.list[at] && folded(list.list[at]) == key;
     }
 };
 
@@ -76,6 +88,11 @@ public:
     }
     void drop(const RecipientList* list) {
         if (AddressIndex* slot = find(list)) *slot = AddressIndex{};
+    }
+    // Every index of a list with this address array is made afresh at its next use.
+    void mark_changed(char** array) {
+        for (AddressIndex& s : slots_)
+            if (s.owner && s.array == array) s.changed = true;
     }
 
 private:
@@ -139,11 +156,12 @@ int add_once(RecipientList* addresses, RecipientTagList* tags, const char* addre
     AddressIndex& index = indexes().of(addresses);
     if (!index.fits(*addresses)) index.rebuild(*addresses);
     std::string key = folded(address);
-    if (index.addresses.count(key)) {
+    if (!index.holds(*addresses, key) && index.addresses.count(key)) index.rebuild(*addresses);  // replaced behind it
+    if (index.holds(*addresses, key)) {
         JOLV_TRACE("%s already in recipient list - skipping\n", address);
         return 0;
     }
-    index.addresses.insert(key);  // before the list: a refused insertion leaves the list as it was
+    index.addresses.emplace(key, addresses->count);  // before the list: a refused insertion leaves the list as it was
     int status = append(addresses, tags, address, tag);
     if (status != 0) index.addresses.erase(key);
     index.note(*addresses);
@@ -178,6 +196,11 @@ void JOLV_free_recipient_lists(RecipientList* addresses, RecipientTagList* tags)
     HPA_free(tags->list);
     *addresses = {0, nullptr};
     *tags = {0, nullptr};
+}
+
+void JOLV_recipient_list_changed(const RecipientList& addresses) {
+    std::lock_guard<std::mutex> held(indexes().lock);
+    indexes().mark_changed(addresses.list);
 }
 
 int JOLV_add_to_list(RecipientList* addresses, RecipientTagList* tags, const char* address, tag_t tag) {

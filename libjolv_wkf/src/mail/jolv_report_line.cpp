@@ -277,6 +277,7 @@ char* start_line(const char* text_line, MailReport& mail, tag_t* root_task, tag_
         if (*status == 0)
             *status = mail.pCustomFunction(text_line, &line, mail.tJob, *from_task, mail.recipients,
                                            mail.recipientTags, mail.tSender);
+        JOLV_recipient_list_changed(mail.recipients);  // the site's function may have changed the entries
         JOLV_TRACE("<<<END CUSTOM FUNCTION: CALLED AS-IS without responsibility\n");
     }
     if (!line) line = JOLV_CopyString(text_line ? text_line : "\n");

@@ -14,7 +14,7 @@ VL_EXTERN_C_BEGIN
  * object not published there fails with PBX_no_such_record (severity error). */
 VL_API int PBX_describe_object(tag_t object, int site_id, PBX_description_t** description);
 VL_API int PBX_free_description_object(PBX_description_t* description);
-/* Publishes the object (an item) at the site; publishing it again changes nothing. */
+/* Publishes the object (an item) at the site; publishing it again keeps its one record there and renews it. */
 VL_API int PBX_publish_object(tag_t object, int site_id);
 VL_EXTERN_C_END
 #endif

@@ -13,5 +13,8 @@ VL_API int VT_publication_count(void);
 VL_API void VT_publish(tag_t object, int site_id);
 /* The record at the index, in the order of publishing; false past the last one. */
 VL_API bool VT_publication(int index, tag_t* object, int* site_id);
+/* How often the object was published at the site (its record's publications, VT_publish included); 0 when
+ * it has no record there. */
+VL_API int VT_times_published(tag_t object, int site_id);
 VL_EXTERN_C_END
 #endif
