@@ -196,6 +196,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, ItemActionCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, ItemActionCallsFailingInTurn, 8) { sweep(cases()); }
 
 }  // namespace

@@ -363,4 +363,52 @@ protected:
     }
 };
 
+// A sweep too long for one test case runs as `parts` cases of its fixture's suite, <name>/part<k>of<parts>,
+// case k sweeping the rows k, k + parts, k + 2 * parts, ... of the table (every row in exactly one case,
+// with every check of the whole sweep), so that each case stays well inside ctest's time on a busy machine
+// and the cases of one sweep run side by side. SWEEP_IN_PARTS(Fixture, Name, parts) { ... } stands for
+// TEST_F(Fixture, Name) { ... }: the body's sweep(table) sweeps the case's rows; a body looping over rows
+// of its own takes those for which takes_row(i) holds.
+template <class Fixture>
+class SweepPart : public Fixture {
+public:
+    SweepPart(int part, int parts) : part_(part), parts_(parts) {}
+
+protected:
+    bool takes_row(size_t row) const { return static_cast<int>(row % static_cast<size_t>(parts_)) == part_; }
+    void sweep(const std::vector<SweepCase>& table) {
+        std::vector<SweepCase> rows;
+        for (size_t i = 0; i < table.size(); ++i)
+            if (takes_row(i)) rows.push_back(table[i]);
+        ASSERT_FALSE(rows.empty()) << "a part without rows: the sweep has fewer rows than parts";
+        Fixture::sweep(rows);
+    }
+
+private:
+    int part_, parts_;
+};
+
+// Registers the parts of a sweep as cases of the fixture's suite (the factory answers the fixture's type,
+// so they share the suite with the fixture's TEST_F cases).
+template <class Part, class Fixture>
+bool register_sweep_parts(const char* suite, const char* name, int parts, const char* file, int line) {
+    for (int part = 0; part < parts; ++part) {
+        const std::string test = std::string(name) + "/part" + std::to_string(part + 1) + "of" + std::to_string(parts);
+        ::testing::RegisterTest(suite, test.c_str(), nullptr, nullptr, file, line,
+                                [part, parts]() -> Fixture* { return new Part(part, parts); });
+    }
+    return true;
+}
+
 }  // namespace sweeptest
+
+#define SWEEP_IN_PARTS(Fixture, Name, parts)                                                                   \
+    class Fixture##_##Name##_Part : public ::sweeptest::SweepPart<Fixture> {                                   \
+    public:                                                                                                    \
+        using ::sweeptest::SweepPart<Fixture>::SweepPart;                                                      \
+        void TestBody() override;                                                                              \
+    };                                                                                                         \
+    [[maybe_unused]] const bool Fixture##_##Name##_registered =                                                \
+        ::sweeptest::register_sweep_parts<Fixture##_##Name##_Part, Fixture>(#Fixture, #Name, parts, __FILE__,  \
+                                                                           __LINE__);                          \
+    void Fixture##_##Name##_Part::TestBody()
