@@ -117,6 +117,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-SWEEP_IN_PARTS(FailureSweep, BomChildStatusFailingInTurn, 3) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, BomChildStatusFailingInTurn, 3, 1) { sweep(cases()); }
 
 }  // namespace

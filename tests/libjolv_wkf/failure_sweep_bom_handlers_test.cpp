@@ -93,6 +93,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-SWEEP_IN_PARTS(FailureSweep, BomHandlersFailingInTurn, 3) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, BomHandlersFailingInTurn, 3, 1) { sweep(cases()); }
 
 }  // namespace

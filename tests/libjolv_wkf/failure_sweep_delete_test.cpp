@@ -90,6 +90,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-SWEEP_IN_PARTS(FailureSweep, DeleteHandlersFailingInTurn, 4) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, DeleteHandlersFailingInTurn, 4, 1) { sweep(cases()); }
 
 }  // namespace

@@ -167,6 +167,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-SWEEP_IN_PARTS(FailureSweep, ReviewerAndTeamRecipientCallsFailingInTurn, 2) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, ReviewerAndTeamRecipientCallsFailingInTurn, 2, 1) { sweep(cases()); }
 
 }  // namespace

@@ -60,7 +60,7 @@ int revisions_of(tag_t from, jolv_dyn_attr_flags_e modifier, int statusCount, ch
 
 class ObjectPathSweep : public FailureSweep {};
 
-SWEEP_IN_PARTS(ObjectPathSweep, KeywordSourcesAndEnquiries, 2) {
+SWEEP_IN_PARTS(ObjectPathSweep, KeywordSourcesAndEnquiries, 2, 1) {
     sweep({
         {"FindItemAndRevFromObj (revision, LAST2)", with_revisions,
          [](World& w) { return revisions_of(w.rev, DYN_ATTR_MOD_LAST, 0, nullptr); }, Rule::Fails},
@@ -160,7 +160,7 @@ int evaluate_rows(World& w) {
     return free_tags(status, objects);
 }
 
-SWEEP_IN_PARTS(ObjectPathSweep, WalkAndRows, 3) {
+SWEEP_IN_PARTS(ObjectPathSweep, WalkAndRows, 3, 1) {
     sweep({
         {"ProcessAndReturnObjects (caller's rows)", with_readable_tree, evaluate_rows, Rule::Fails, "the name and type filters answer no match for an object whose instance cannot be loaded", 0,
          "KDB_load_instances_possible "},

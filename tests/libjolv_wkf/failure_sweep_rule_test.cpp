@@ -61,7 +61,7 @@ void with_revisions(World& w) {
 
 class RuleSweep : public FailureSweep {};
 
-SWEEP_IN_PARTS(RuleSweep, ApproverAndSignoffChecks, 2) {
+SWEEP_IN_PARTS(RuleSweep, ApproverAndSignoffChecks, 2, 1) {
     std::vector<SweepCase> table = {
         {"ReadRuleArguments", with_levels,
          [](World& w) {

@@ -96,6 +96,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-SWEEP_IN_PARTS(FailureSweep, DeleteCheckCallsFailingInTurn, 3) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, DeleteCheckCallsFailingInTurn, 3, 1) { sweep(cases()); }
 
 }  // namespace

@@ -392,6 +392,6 @@ std::vector<SweepCase> cases() {
     return table;
 }
 
-SWEEP_IN_PARTS(FailureSweep, StructureCallsFailingInTurn, 4) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, StructureCallsFailingInTurn, 4, 1) { sweep(cases()); }
 
 }  // namespace
