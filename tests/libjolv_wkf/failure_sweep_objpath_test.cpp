@@ -160,7 +160,7 @@ int evaluate_rows(World& w) {
     return free_tags(status, objects);
 }
 
-SWEEP_IN_PARTS(ObjectPathSweep, WalkAndRows, 3, 1) {
+SWEEP_IN_PARTS(ObjectPathSweep, WalkAndRows, 3, 2) {
     sweep({
         {"ProcessAndReturnObjects (caller's rows)", with_readable_tree, evaluate_rows, Rule::Fails, "the name and type filters answer no match for an object whose instance cannot be loaded", 0,
          "KDB_load_instances_possible "},

@@ -82,6 +82,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-SWEEP_IN_PARTS(FailureSweep, RenameHandlerIdCallsFailingInTurn, 2, 1) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, RenameHandlerIdCallsFailingInTurn, 3, 2) { sweep(cases()); }
 
 }  // namespace

@@ -168,6 +168,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-SWEEP_IN_PARTS(FailureSweep, ReportKeywordCallsFailingInTurn, 6, 2) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, ReportKeywordCallsFailingInTurn, 6, 3) { sweep(cases()); }
 
 }  // namespace

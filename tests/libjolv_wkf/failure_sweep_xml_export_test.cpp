@@ -72,6 +72,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-SWEEP_IN_PARTS(FailureSweep, XmlExportCallsFailingInTurn, 3, 1) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, XmlExportCallsFailingInTurn, 3, 2) { sweep(cases()); }
 
 }  // namespace

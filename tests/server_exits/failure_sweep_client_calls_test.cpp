@@ -153,6 +153,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-SWEEP_IN_PARTS(FailureSweep, ClientCallsFailingInTurn, 5, 1) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, ClientCallsFailingInTurn, 5, 2) { sweep(cases()); }
 
 }  // namespace
