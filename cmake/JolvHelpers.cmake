@@ -62,6 +62,11 @@ function(jolv_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
   jolv_apply_common(${name})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+  if(JOLV_PCH)
+    # GoogleTest's header and the standard headers every test includes, parsed once per binary instead of
+    # once per source: about a third of each test source's compile time.
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <functional> <map> <set> <sstream> <string> <vector>)
+  endif()
   if(JOLV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 reports maybe-uninitialized inside libstdc++'s <regex> (its std::function members) when it
     # optimizes ASan-instrumented code; the tests' regular expressions are sound. The libraries keep it.

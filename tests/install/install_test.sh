@@ -5,8 +5,8 @@
 # "platform") into ~/velmora, vlserver started on the installed examples, both batch programs run on a
 # copy of the example site. A sanitizer build (BUILD_KIND "sanitized") installs the same two prefixes
 # itself and starts its own vlserver, since only a sanitized host can load its libraries.
-# Then it checks what lies where, that every installed header compiles alone against the two prefixes
-# (none includes a header the install lacks), that start-up loaded every suite library from the prefix and
+# Then it checks what lies where (that every installed header compiles alone against the two prefixes is
+# the case of installed_headers_test.sh), that start-up loaded every suite library from the prefix and
 # none from elsewhere, the platform's libraries from their own folder, and that start-up logged no warning.
 # Then it builds the installed example of a site's own module (share/jolv/examples/site_module) from the
 # two prefixes alone, once through the CMake package (find_package(jolv)) and once through pkg-config,
@@ -78,13 +78,7 @@ fi
 [ -f "$platform/include/velmora/wkf.h" ] || fail "the platform's include/velmora/wkf.h is missing"
 [ "$(listing "$platform/include")" = "velmora/ " ] || fail "the platform's include holds $(listing "$platform/include")"
 if ls "$platform/include/velmora" | grep testing; then fail "the stand-in's test control headers were installed"; fi
-# Every installed header compiles alone against the two prefixes: none includes one the install lacks.
-for header in "$prefix"/include/jolv/* "$platform"/include/velmora/*; do
-  name=${header#*/include/}
-  printf '#include <%s>\n' "$name" |
-    "$cxx" -x c++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include" -I"$platform/include" - \
-    > "$work/header.txt" 2>&1 || { show "$work/header.txt"; fail "$name does not compile alone against the installed prefixes"; }
-done
+# (That every installed header compiles alone against the two prefixes: installed_headers_test.sh.)
 for example in libuxhooks.ini libsvhooks.ini jolv_statusmanager.ini site.cfg purge_input.txt volumes_modify.txt; do
   [ -f "$examples/$example" ] || fail "share/jolv/examples/$example is missing"
 done

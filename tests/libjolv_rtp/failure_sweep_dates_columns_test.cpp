@@ -68,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(DatesColumnsSweep, DateGetters) {
+SWEEP_IN_PARTS(DatesColumnsSweep, DateGetters, 3, 1) {
     std::vector<SweepCase> table = {
         {"JOLV_RTP_mcad_date_revision", with_dated_widget,
          [](World& w) { return run_getter(JOLV_RTP_mcad_date_revision, w.rev, "d", "2015-12-31"); },
@@ -92,7 +92,7 @@ TEST_F(DatesColumnsSweep, DateGetters) {
     sweep(table);
 }
 
-TEST_F(DatesColumnsSweep, ColumnGetters) {
+SWEEP_IN_PARTS(DatesColumnsSweep, ColumnGetters, 3, 1) {
     std::vector<SweepCase> table = {
         {"JOLV_RTP_mcoll_revision", with_dated_widget,
          [](World& w) { return run_getter(JOLV_RTP_mcoll_revision, w.rev, "c", "b"); }, Rule::Fails},

@@ -52,7 +52,7 @@ void with_sources(World& w) {
 
 class DynPropExtSweep : public FailureSweep {};
 
-TEST_F(DynPropExtSweep, Getters) {
+SWEEP_IN_PARTS(DynPropExtSweep, Getters, 6, 2) {
     std::vector<SweepCase> table = {
         {"JOLV_RTP_dyn_prop_ext_ask", with_sources,
          [](World& w) {

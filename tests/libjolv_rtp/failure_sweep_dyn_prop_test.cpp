@@ -64,7 +64,7 @@ const char* const kLastNameLookup =
 
 class DynPropSweep : public FailureSweep {};
 
-TEST_F(DynPropSweep, Steps) {
+SWEEP_IN_PARTS(DynPropSweep, Steps, 3, 1) {
     std::vector<SweepCase> table = {
         {"JOLV_RTP_dyn_prop_get_base_obj", with_configured_form,
          [](World& w) {

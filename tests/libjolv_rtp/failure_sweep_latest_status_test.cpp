@@ -41,7 +41,7 @@ int run_getter(HKS_function_t getter, tag_t object, const char* expected) {
 
 class LatestStatusSweep : public FailureSweep {};
 
-TEST_F(LatestStatusSweep, Getters) {
+SWEEP_IN_PARTS(LatestStatusSweep, Getters, 2, 1) {
     std::vector<SweepCase> table = {
         {"LastStatusName", with_released_item,
          [](World& w) {

@@ -39,7 +39,7 @@ int run_getter(tag_t object, const char* expected) {
 
 class MapStatusSweep : public FailureSweep {};
 
-TEST_F(MapStatusSweep, Getter) {
+SWEEP_IN_PARTS(MapStatusSweep, Getter, 2, 2) {
     JOLV_SetDisableLocPrefCache(true);
     std::vector<SweepCase> table = {
         {"JOLV_RTP_map_status", with_released_revision, [](World& w) { return run_getter(w.rev, "Released"); },

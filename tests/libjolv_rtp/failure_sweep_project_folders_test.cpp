@@ -34,7 +34,7 @@ void with_project_folder(World& w) {
 
 class ProjectFoldersSweep : public FailureSweep {};
 
-TEST_F(ProjectFoldersSweep, Enquiry) {
+SWEEP_IN_PARTS(ProjectFoldersSweep, Enquiry, 2, 2) {
     JOLV_SetDisableLocPrefCache(true);
     std::vector<SweepCase> table = {
         {"GetMatchingObjectsInProject", with_project_folder,

@@ -52,7 +52,7 @@ using rtptest::run_getter;
 
 class QuantityFormsSweep : public FailureSweep {};
 
-TEST_F(QuantityFormsSweep, Getters) {
+SWEEP_IN_PARTS(QuantityFormsSweep, Getters, 5, 1) {
     std::vector<SweepCase> table = {
         {"JOLV_RTP_jolv_resquant", with_packed_line,
          [](World& w) { return run_getter(JOLV_RTP_jolv_resquant, w.task, "q", "3.000000"); }, Rule::Fails,

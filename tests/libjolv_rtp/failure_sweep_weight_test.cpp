@@ -83,7 +83,7 @@ constexpr const char* kWhyFormat = "a failing read of a format preference yields
 
 class WeightSweep : public FailureSweep {};
 
-TEST_F(WeightSweep, GettersAndTheirParts) {
+SWEEP_IN_PARTS(WeightSweep, GettersAndTheirParts, 6, 1) {
     JOLV_SetDisableLocPrefCache(true);
     std::vector<SweepCase> table = {
         {"JOLV_RTP_weight (revision)", with_revision_weight,

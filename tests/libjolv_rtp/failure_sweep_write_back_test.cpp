@@ -62,7 +62,7 @@ int tags_of(HKS_function_t getter, tag_t object, tag_t expected) {
 
 class WriteBackSweep : public FailureSweep {};
 
-TEST_F(WriteBackSweep, SetterAndObjectLists) {
+SWEEP_IN_PARTS(WriteBackSweep, SetterAndObjectLists, 4, 2) {
     std::vector<SweepCase> table = {
         {"JOLV_RTP_dyn_prop_ext_set", with_writable_form,
          [](World& w) {

@@ -8,6 +8,7 @@
 #include <velmora/testing_datasets.h>
 #include <velmora/vlhost.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,10 +21,13 @@ namespace {
 
 constexpr int kProcesses = 16;
 constexpr int kRounds = 10;
+// Rounds of one test case (the rounds from its parameter on), so that no case runs near ctest's limit on a
+// busy machine.
+constexpr int kRoundsPerCase = 5;
 
 // The pre-action bound to the delete message of datasets; anna logged in; the clock held, so that every process
 // of a round backs up into the same folder.
-class DeleteBackupRaceTest : public jolvtest::UserExitTest {
+class DeleteBackupRaceTest : public jolvtest::UserExitTest, public ::testing::WithParamInterface<int> {
 protected:
     std::string global_section() const override {
         return UserExitTest::global_section() +
@@ -47,8 +51,8 @@ protected:
     }
 };
 
-TEST_F(DeleteBackupRaceTest, SameNamedDatasetsDeletedAtOnceEachKeepTheirOwnNumberedFile) {
-    for (int round = 0; round < kRounds; ++round) {
+TEST_P(DeleteBackupRaceTest, SameNamedDatasetsDeletedAtOnceEachKeepTheirOwnNumberedFile) {
+    for (int round = GetParam(); round < GetParam() + kRoundsPerCase && round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         jolvtest::TempDir backups;
         const std::string backup = backups.path() + "/B";
@@ -63,5 +67,12 @@ TEST_F(DeleteBackupRaceTest, SameNamedDatasetsDeletedAtOnceEachKeepTheirOwnNumbe
         jolvtest::expect_one_numbered_backup_each(backup, "anna", contents);
     }
 }
+
+std::string rounds_name(const ::testing::TestParamInfo<int>& info) {
+    const int last = std::min(info.param + kRoundsPerCase, kRounds) - 1;
+    return "Rounds" + std::to_string(info.param) + "To" + std::to_string(last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, DeleteBackupRaceTest, ::testing::Range(0, kRounds, kRoundsPerCase), rounds_name);
 
 }  // namespace

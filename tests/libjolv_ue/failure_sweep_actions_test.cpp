@@ -196,6 +196,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, ItemActionCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, ItemActionCallsFailingInTurn, 8, 1) { sweep(cases()); }
 
 }  // namespace

@@ -231,7 +231,7 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, DecisionCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, DecisionCallsFailingInTurn, 7, 4) { sweep(cases()); }
 
 // The objects of the world (made from its item on) that the server session holds locked.
 std::vector<tag_t> locked_by_session(tag_t first) {
@@ -245,7 +245,7 @@ std::vector<tag_t> locked_by_session(tag_t first) {
 // The decisions and completions with each of their calls failing in turn: whatever fails, the release at
 // their end leaves nothing locked that was not locked before (but an object whose own release the platform
 // refused), and a failure in the release walk is the result.
-TEST_F(FailureSweep, TheReleaseAfterADecisionLeavesNothingLocked) {
+SWEEP_IN_PARTS(FailureSweep, TheReleaseAfterADecisionLeavesNothingLocked, 6, 5) {
     int status = 0;
     const SweepCase walk{"lock_job (unlock)", with_locked_job, [](World& w) { return lock_job(w.task, false); },
                          Rule::Fails};
@@ -283,7 +283,9 @@ TEST_F(FailureSweep, TheReleaseAfterADecisionLeavesNothingLocked) {
         {"ProcessJobDirectly (complete)",
          [](World& w) { return ProcessJobDirectly(w.task, w.folder, NULLTAG, "complete", "ok"); }},
     };
-    for (const auto& d : decisions) {
+    for (size_t row = 0; row < std::size(decisions); ++row) {
+        if (!takes_row(row)) continue;
+        const auto& d = decisions[row];
         std::vector<tag_t> before, after;
         const SweepCase c{d.function, with_running_job, [&](World& w) {
                               before = locked_by_session(w.item);
@@ -299,6 +301,7 @@ TEST_F(FailureSweep, TheReleaseAfterADecisionLeavesNothingLocked) {
         // The walk is the last of the calls: the job's diagnostic (only logged), its root task, its release.
         const long walk_from = calls - walk_calls + 1;
         for (long nth = 1; nth <= calls; ++nth) {
+            if (!takes_call(nth)) continue;
             FailedCall failed;
             run_once(c, nth, &status, &failed);
             if (failed.function.empty()) continue;

@@ -52,6 +52,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, DeleteChecksCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, DeleteChecksCallsFailingInTurn, 3, 2) { sweep(cases()); }
 
 }  // namespace

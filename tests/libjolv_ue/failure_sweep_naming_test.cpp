@@ -237,6 +237,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, NamingExitCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, NamingExitCallsFailingInTurn, 8, 1) { sweep(cases()); }
 
 }  // namespace

@@ -33,7 +33,7 @@ constexpr const char* kRefreshGoesOn = "the job refresh refreshes a target it ca
 
 class WorkflowStartSweep : public FailureSweep {};
 
-TEST_F(WorkflowStartSweep, ActionsAndWorker) {
+SWEEP_IN_PARTS(WorkflowStartSweep, ActionsAndWorker, 5, 1) {
     std::vector<SweepCase> table = {
         {"GetWorkflowBasedOnType", with_workflow_row,
          [](World& w) {

@@ -53,7 +53,7 @@ void with_job_item_type_without_master_form(World& w) {
 
 class AhArgumentsSweep : public FailureSweep {};
 
-TEST_F(AhArgumentsSweep, ArgumentsAndTargets) {
+SWEEP_IN_PARTS(AhArgumentsSweep, ArgumentsAndTargets, 2, 1) {
     std::vector<SweepCase> table = {
         {"JOLV_getAHHandlerArgument", with_target, [](World& w) { return argument(w, false); }, Rule::Fails},
         {"JOLV_getAHHandlerArgument2", with_target, [](World& w) { return argument(w, true); }, Rule::Fails},

@@ -69,7 +69,7 @@ int run(WKF_action_handler_t handler, std::initializer_list<const char*> argumen
 
 class AttachSweep : public FailureSweep {};
 
-TEST_F(AttachSweep, HandlersAndTagList) {
+SWEEP_IN_PARTS(AttachSweep, HandlersAndTagList, 2, 1) {
     std::vector<SweepCase> table = {
         {"JOLV_AH_AttachPrimary", with_attach_world,
          [](World& w) {
@@ -105,7 +105,7 @@ TEST_F(AttachSweep, HandlersAndTagList) {
     sweep(table);
 }
 
-TEST_F(AttachSweep, DispatcherRequests) {
+SWEEP_IN_PARTS(AttachSweep, DispatcherRequests, 2, 1) {
     std::vector<SweepCase> table = {
         {"JOLV_AH_CreateDispatcherRequest (defaults)", with_attach_world,
          [](World& w) { return run(JOLV_AH_CreateDispatcherRequest, {"-provider=P", "-service=S", "-argument=j=$JOB"}, w); },
@@ -160,7 +160,7 @@ TEST_F(AttachSweep, CutRelationAndDiagnostics) {
 constexpr const char* kViewClassTest = "KDB_class_id_of_class#6 KDB_class_of_instance#6 KDB_is_descendant#6 ";
 constexpr const char* kViewTestDecides = "the view test of a view revision is decided by the view it asks for";
 
-TEST_F(AttachSweep, MoveAndRemove) {
+SWEEP_IN_PARTS(AttachSweep, MoveAndRemove, 2, 1) {
     std::vector<SweepCase> table = {
         {"JOLV_AH_MoveAttachments", with_view_world,
          [](World& w) {

@@ -117,6 +117,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, BomChildStatusFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, BomChildStatusFailingInTurn, 3, 1) { sweep(cases()); }
 
 }  // namespace

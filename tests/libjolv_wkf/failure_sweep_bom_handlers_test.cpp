@@ -93,6 +93,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, BomHandlersFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, BomHandlersFailingInTurn, 3, 1) { sweep(cases()); }
 
 }  // namespace

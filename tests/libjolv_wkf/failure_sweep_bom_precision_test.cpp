@@ -69,7 +69,7 @@ constexpr const char* kRowsAndChildTests =
 
 class BomPrecisionSweep : public FailureSweep {};
 
-TEST_F(BomPrecisionSweep, PrecisionChecks) {
+SWEEP_IN_PARTS(BomPrecisionSweep, PrecisionChecks, 3, 2) {
     std::vector<SweepCase> table = {
         {"JOLV_fct_checkBomPrecise", with_sound_structure,
          [](World& w) {

@@ -47,7 +47,7 @@ int decision_status(WKF_decision_t d) { return d == WKF_nogo ? 1 : 0; }
 
 class CheckFormSweep : public FailureSweep {};
 
-TEST_F(CheckFormSweep, FieldChecks) {
+SWEEP_IN_PARTS(CheckFormSweep, FieldChecks, 3, 1) {
     const char* why =
         "a failed call skips the later calls of the target (fields then test empty, no error dataset) and a failed "
         "target listing keeps go, as the checks are specified: any decision";

@@ -90,6 +90,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, DeleteHandlersFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, DeleteHandlersFailingInTurn, 4, 1) { sweep(cases()); }
 
 }  // namespace

@@ -67,6 +67,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, JobFileCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, JobFileCallsFailingInTurn, 2, 1) { sweep(cases()); }
 
 }  // namespace

@@ -67,6 +67,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, MailHandlerCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, MailHandlerCallsFailingInTurn, 2, 3) { sweep(cases()); }
 
 }  // namespace

@@ -167,6 +167,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, ReviewerAndTeamRecipientCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, ReviewerAndTeamRecipientCallsFailingInTurn, 2, 1) { sweep(cases()); }
 
 }  // namespace

@@ -179,6 +179,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, MailCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, MailCallsFailingInTurn, 4, 2) { sweep(cases()); }
 
 }  // namespace

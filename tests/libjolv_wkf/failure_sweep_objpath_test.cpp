@@ -60,8 +60,8 @@ int revisions_of(tag_t from, jolv_dyn_attr_flags_e modifier, int statusCount, ch
 
 class ObjectPathSweep : public FailureSweep {};
 
-TEST_F(ObjectPathSweep, KeywordSourcesAndEnquiries) {
-    sweep({
+SWEEP_IN_PARTS(ObjectPathSweep, KeywordSourcesAndEnquiries, 2, 1) {
+    const std::vector<SweepCase> table{
         {"FindItemAndRevFromObj (revision, LAST2)", with_revisions,
          [](World& w) { return revisions_of(w.rev, DYN_ATTR_MOD_LAST, 0, nullptr); }, Rule::Fails},
         {"FindItemAndRevFromObj (item, LATEST with a condition)", with_revisions,
@@ -112,8 +112,11 @@ TEST_F(ObjectPathSweep, KeywordSourcesAndEnquiries) {
              return free_tags(status, revs);
          },
          Rule::Fails},
-    });
-    EXPECT_EQ(VT_live_enquiry_count(), 0);
+    };
+    sweep(table);
+    // No enquiry live after the table's last row, in the part that sweeps it (another part may end on a run
+    // whose enquiry's delete failed, which leaves the enquiry by design).
+    if (takes_row(table.size() - 1)) EXPECT_EQ(VT_live_enquiry_count(), 0);
 }
 
 // Rows of one configuration over relations, a property and referencing objects, with filters.
@@ -160,7 +163,7 @@ int evaluate_rows(World& w) {
     return free_tags(status, objects);
 }
 
-TEST_F(ObjectPathSweep, WalkAndRows) {
+SWEEP_IN_PARTS(ObjectPathSweep, WalkAndRows, 3, 2) {
     sweep({
         {"ProcessAndReturnObjects (caller's rows)", with_readable_tree, evaluate_rows, Rule::Fails, "the name and type filters answer no match for an object whose instance cannot be loaded", 0,
          "KDB_load_instances_possible "},

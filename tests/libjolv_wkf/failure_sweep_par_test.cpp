@@ -182,6 +182,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, ParameterAndBomClassesFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, ParameterAndBomClassesFailingInTurn, 7, 3) { sweep(cases()); }
 
 }  // namespace

@@ -82,6 +82,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, RenameHandlerIdCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, RenameHandlerIdCallsFailingInTurn, 3, 2) { sweep(cases()); }
 
 }  // namespace

@@ -168,6 +168,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, ReportKeywordCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, ReportKeywordCallsFailingInTurn, 6, 3) { sweep(cases()); }
 
 }  // namespace

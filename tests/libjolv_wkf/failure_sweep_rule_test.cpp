@@ -61,7 +61,7 @@ void with_revisions(World& w) {
 
 class RuleSweep : public FailureSweep {};
 
-TEST_F(RuleSweep, ApproverAndSignoffChecks) {
+SWEEP_IN_PARTS(RuleSweep, ApproverAndSignoffChecks, 2, 1) {
     std::vector<SweepCase> table = {
         {"ReadRuleArguments", with_levels,
          [](World& w) {

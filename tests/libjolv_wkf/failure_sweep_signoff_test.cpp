@@ -178,7 +178,7 @@ int run_handler(World& w, std::initializer_list<const char*> args) {
 
 class SignoffSweep : public FailureSweep {};
 
-TEST_F(SignoffSweep, SourcesAndEntryValues) {
+SWEEP_IN_PARTS(SignoffSweep, SourcesAndEntryValues, 4, 1) {
     std::vector<SweepCase> table = {
         {"GetSourceObjectsAndDate (signoff)", with_signoffs, [](World& w) { return job_sources(w, "signoff"); },
          Rule::Fails},

@@ -72,6 +72,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, XmlExportCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, XmlExportCallsFailingInTurn, 3, 2) { sweep(cases()); }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // under the same name), with -path given and without it (the temporary directory).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,29 @@ constexpr int kRounds = 30;
 // Rounds whose children live at once: each child sleeps the handler's pause after its export.
 constexpr int kRoundsAtOnce = 10;
 
-class XmlExportProcessesTest : public jolvtest::XmlExportChildrenTest {};
+// One test case per batch of rounds (from `first`, kRoundsAtOnce of them) and folder kind (with -path or
+// without), so that no case runs near ctest's limit on a busy machine: each round's kProcesses children
+// export into their one folder as in a single case.
+struct Batch {
+    int first = 1;
+    bool with_path = false;
+};
+
+class XmlExportProcessesTest : public jolvtest::XmlExportChildrenTest,
+                               public ::testing::WithParamInterface<Batch> {};
+
+std::vector<Batch> batches() {
+    std::vector<Batch> all;
+    for (int first = 1; first <= kRounds; first += kRoundsAtOnce)
+        for (bool with_path : {false, true}) all.push_back({first, with_path});
+    return all;
+}
+
+std::string batch_name(const ::testing::TestParamInfo<Batch>& info) {
+    const int last = std::min(info.param.first + kRoundsAtOnce - 1, kRounds);
+    return "Rounds" + std::to_string(info.param.first) + "To" + std::to_string(last) +
+           (info.param.with_path ? "WithPath" : "WithoutPath");
+}
 
 // One folder of one round and the children exporting into it.
 struct Group {
@@ -37,18 +60,20 @@ std::string described(const Group& g) {
 
 // Every export answers 0, and the folder then holds the whole file of one export under its name and
 // nothing else: no export cut another's file, removed it or left a private file of its own behind.
-TEST_F(XmlExportProcessesTest, ProcessesExportingOneObjectIntoOneFolderLeaveOneWholeFile) {
+TEST_P(XmlExportProcessesTest, ProcessesExportingOneObjectIntoOneFolderLeaveOneWholeFile) {
     const std::string single = whole_export(jolvtest::single_export()), view = whole_export(jolvtest::view_export());
     ASSERT_NE(single, view) << "the two kinds must write different files";
     int failed_rounds = 0;
     std::string first_failures;
-    for (int first = 1; first <= kRounds; first += kRoundsAtOnce) {
+    {
+        const int first = GetParam().first;
         std::vector<Group> groups;
         std::vector<Child> all;
         for (int round = first; round < first + kRoundsAtOnce && round <= kRounds; ++round) {
             jolvtest::Release release;
             ASSERT_TRUE(release.ready());
-            for (bool with_path : {false, true}) {
+            {
+                const bool with_path = GetParam().with_path;
                 Group& g = groups.emplace_back();
                 g.with_path = with_path;
                 g.round = round;
@@ -62,7 +87,7 @@ TEST_F(XmlExportProcessesTest, ProcessesExportingOneObjectIntoOneFolderLeaveOneW
                     all.push_back(child);
                 }
             }
-            release.go();  // the 32 children of the round go at once
+            release.go();  // the 16 children of the round go at once
         }
         const std::map<pid_t, Outcome> outcomes = finish(all);
         for (const Group& g : groups) {
@@ -90,5 +115,7 @@ TEST_F(XmlExportProcessesTest, ProcessesExportingOneObjectIntoOneFolderLeaveOneW
     }
     EXPECT_EQ(failed_rounds, 0) << first_failures;
 }
+
+INSTANTIATE_TEST_SUITE_P(Batches, XmlExportProcessesTest, ::testing::ValuesIn(batches()), batch_name);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // backup file in the one backup folder they share, and none is refused because another took a name first.
 #include <jolv/jolv_item.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,10 +17,13 @@ namespace {
 
 constexpr int kProcesses = 16;
 constexpr int kRounds = 10;
+// Rounds of one test case (the rounds from its parameter on), so that no case runs near ctest's limit on a
+// busy machine.
+constexpr int kRoundsPerCase = 5;
 
 // jdoe logged in; the dataset type X; the clock held, so that every process of a round backs up into the same
 // folder.
-class DeleteBackupRaceTest : public DeleteServiceTest {
+class DeleteBackupRaceTest : public DeleteServiceTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         DeleteServiceTest::SetUp();
@@ -34,8 +38,8 @@ protected:
     }
 };
 
-TEST_F(DeleteBackupRaceTest, SameNamedDatasetsBackedUpAtOnceEachKeepTheirOwnNumberedFile) {
-    for (int round = 0; round < kRounds; ++round) {
+TEST_P(DeleteBackupRaceTest, SameNamedDatasetsBackedUpAtOnceEachKeepTheirOwnNumberedFile) {
+    for (int round = GetParam(); round < GetParam() + kRoundsPerCase && round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         TempDir backups;
         const std::string backup = backups.path() + "/B";
@@ -49,5 +53,12 @@ TEST_F(DeleteBackupRaceTest, SameNamedDatasetsBackedUpAtOnceEachKeepTheirOwnNumb
         expect_one_numbered_backup_each(backup, "jdoe", contents);
     }
 }
+
+std::string rounds_name(const ::testing::TestParamInfo<int>& info) {
+    const int last = std::min(info.param + kRoundsPerCase, kRounds) - 1;
+    return "Rounds" + std::to_string(info.param) + "To" + std::to_string(last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, DeleteBackupRaceTest, ::testing::Range(0, kRounds, kRoundsPerCase), rounds_name);
 
 }  // namespace

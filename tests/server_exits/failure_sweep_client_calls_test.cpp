@@ -153,6 +153,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, ClientCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, ClientCallsFailingInTurn, 5, 2) { sweep(cases()); }
 
 }  // namespace

@@ -96,6 +96,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, DeleteCheckCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, DeleteCheckCallsFailingInTurn, 3, 1) { sweep(cases()); }
 
 }  // namespace

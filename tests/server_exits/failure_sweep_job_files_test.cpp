@@ -78,6 +78,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, JobFileWriterCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, JobFileWriterCallsFailingInTurn, 2, 1) { sweep(cases()); }
 
 }  // namespace

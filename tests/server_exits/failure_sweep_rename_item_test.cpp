@@ -71,7 +71,7 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, RenameDriverCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, RenameDriverCallsFailingInTurn, 4, 1) { sweep(cases()); }
 
 void preference(const char* name, const char* value) { VT_set_preference(name, 1, &value); }
 
@@ -148,6 +148,6 @@ std::vector<SweepCase> registry_cases() {
     };
 }
 
-TEST_F(FailureSweep, RenameServicesAndRegistryCallsFailingInTurn) { sweep(registry_cases()); }
+SWEEP_IN_PARTS(FailureSweep, RenameServicesAndRegistryCallsFailingInTurn, 4, 1) { sweep(registry_cases()); }
 
 }  // namespace

@@ -77,6 +77,6 @@ std::vector<SweepCase> rename_cases() {
     };
 }
 
-TEST_F(FailureSweep, RenameObjectStepsWithTheirCallsFailingInTurn) { sweep(rename_cases()); }
+SWEEP_IN_PARTS(FailureSweep, RenameObjectStepsWithTheirCallsFailingInTurn, 2, 1) { sweep(rename_cases()); }
 
 }  // namespace

@@ -192,7 +192,7 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, StatusManagerCallsFailingInTurn) {
+SWEEP_IN_PARTS(FailureSweep, StatusManagerCallsFailingInTurn, 5, 2) {
     jolvtest::TempDir config;
     setenv("JOLV_CONFIG", config.path().c_str(), 1);
     jolvtest::write_file(config.file("jolv_statusmanager.ini"), kRules);

@@ -179,7 +179,7 @@ std::vector<SweepCase> release_status_cases() {
     };
 }
 
-TEST_F(FailureSweep, UserServicesWithTheirCallsFailingInTurn) {
+SWEEP_IN_PARTS(FailureSweep, UserServicesWithTheirCallsFailingInTurn, 4, 1) {
     std::vector<SweepCase> all = srv_call_cases();
     for (const SweepCase& c : copy_attr_cases()) all.push_back(c);
     for (const SweepCase& c : release_status_cases()) all.push_back(c);

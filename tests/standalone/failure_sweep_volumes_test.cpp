@@ -54,7 +54,7 @@ int modified(const World& w, bool access) {
 
 class VolumeSweep : public FailureSweep {};
 
-TEST_F(VolumeSweep, FailureSweep) {
+SWEEP_IN_PARTS(VolumeSweep, FailureSweep, 4, 1) {
     const std::string volume_lines = "V1;node9;Unix;/vol9;C:\\vol9;N\nV2;node3;Unix;/vol2;E:\\vol2;Y\n";
     const std::string access_lines = "V2;USER;u1;grant\nV1;GROUP;g1;revoke\n";
     sweep({

@@ -271,6 +271,7 @@ protected:
             ++rows;
             functions.insert(std::string(c.function).substr(0, std::string(c.function).find(" (")));
             for (long nth = 1; nth <= calls; ++nth) {
+                if (!takes_call(nth)) continue;  // another case of a sweep in parts fails it
                 FailedCall failed;
                 run_once(c, nth, &status, &failed);
                 if (failed.function.empty()) continue;  // the run took another path and never got there
@@ -349,6 +350,10 @@ protected:
     }
     std::streamoff log_seen_ = 0;
     bool warming_up_ = false;  // the first run of a case, which may open what a process keeps open
+    // The failing calls of each row this case makes, the nth where nth % call_slices_ == call_slice_ (a
+    // sweep in parts, SWEEP_IN_PARTS, gives each of its cases a slice; one case makes them all).
+    long call_slice_ = 0, call_slices_ = 1;
+    bool takes_call(long nth) const { return nth % call_slices_ == call_slice_; }
 
     void reseed() {
         // The dataset types of the fixture, lost with the instances of the reset.
@@ -363,4 +368,63 @@ protected:
     }
 };
 
+// A sweep too long for one test case runs as row_groups * call_slices cases of its fixture's suite,
+// <name>/part<k>of<n>: each takes one group of rows (the rows g, g + row_groups, g + 2 * row_groups, ...
+// of the table) and one slice of their failing calls (nth % call_slices == s), runs each of its rows
+// clean as the whole sweep does and makes every check of it; every failing call of every row is made in
+// exactly one case. So each case stays well inside ctest's time on a busy machine, and the cases of one
+// sweep run side by side. SWEEP_IN_PARTS(Fixture, Name, row_groups, call_slices) { ... } stands for
+// TEST_F(Fixture, Name) { ... }: the body's sweep(table) sweeps the case's part; a body with a loop of
+// its own takes the rows for which takes_row(i) holds and the calls for which takes_call(nth) holds.
+template <class Fixture>
+class SweepPart : public Fixture {
+public:
+    SweepPart(int row_group, int row_groups, int call_slice, int call_slices)
+        : row_group_(row_group), row_groups_(row_groups) {
+        this->call_slice_ = call_slice;
+        this->call_slices_ = call_slices;
+    }
+
+protected:
+    bool takes_row(size_t row) const {
+        return static_cast<int>(row % static_cast<size_t>(row_groups_)) == row_group_;
+    }
+    void sweep(const std::vector<SweepCase>& table) {
+        std::vector<SweepCase> rows;
+        for (size_t i = 0; i < table.size(); ++i)
+            if (takes_row(i)) rows.push_back(table[i]);
+        ASSERT_FALSE(rows.empty()) << "a part without rows: the sweep has fewer rows than groups of rows";
+        Fixture::sweep(rows);
+    }
+
+private:
+    int row_group_, row_groups_;
+};
+
+// Registers the parts of a sweep as cases of the fixture's suite (the factory answers the fixture's type,
+// so they share the suite with the fixture's TEST_F cases).
+template <class Part, class Fixture>
+bool register_sweep_parts(const char* suite, const char* name, int row_groups, int call_slices, const char* file,
+                          int line) {
+    const int parts = row_groups * call_slices;
+    for (int part = 0; part < parts; ++part) {
+        const std::string test = std::string(name) + "/part" + std::to_string(part + 1) + "of" + std::to_string(parts);
+        const int group = part / call_slices, slice = part % call_slices;
+        ::testing::RegisterTest(suite, test.c_str(), nullptr, nullptr, file, line,
+                                [=]() -> Fixture* { return new Part(group, row_groups, slice, call_slices); });
+    }
+    return true;
+}
+
 }  // namespace sweeptest
+
+#define SWEEP_IN_PARTS(Fixture, Name, row_groups, call_slices)                                                 \
+    class Fixture##_##Name##_Part : public ::sweeptest::SweepPart<Fixture> {                                   \
+    public:                                                                                                    \
+        using ::sweeptest::SweepPart<Fixture>::SweepPart;                                                      \
+        void TestBody() override;                                                                              \
+    };                                                                                                         \
+    [[maybe_unused]] const bool Fixture##_##Name##_registered =                                                \
+        ::sweeptest::register_sweep_parts<Fixture##_##Name##_Part, Fixture>(#Fixture, #Name, row_groups,       \
+                                                                           call_slices, __FILE__, __LINE__);   \
+    void Fixture##_##Name##_Part::TestBody()

@@ -392,6 +392,6 @@ std::vector<SweepCase> cases() {
     return table;
 }
 
-TEST_F(FailureSweep, StructureCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, StructureCallsFailingInTurn, 4, 1) { sweep(cases()); }
 
 }  // namespace

@@ -648,6 +648,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, EveryPlatformCallFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, EveryPlatformCallFailingInTurn, 4, 1) { sweep(cases()); }
 
 }  // namespace

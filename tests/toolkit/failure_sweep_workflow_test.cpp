@@ -313,6 +313,6 @@ std::vector<SweepCase> cases() {
     };
 }
 
-TEST_F(FailureSweep, WorkflowCallsFailingInTurn) { sweep(cases()); }
+SWEEP_IN_PARTS(FailureSweep, WorkflowCallsFailingInTurn, 3, 1) { sweep(cases()); }
 
 }  // namespace
