@@ -298,7 +298,7 @@ TEST_F(NamedOutputs, ALinkPlantedAtALogInAStickyFolderIsNotFollowed) {
         const std::string log = shared + "/run.log";
         unlink(log.c_str());
         ASSERT_EQ(symlink(target.c_str(), log.c_str()), 0);
-        BatchRun volume_run = volumes({"-mode=list", "-log=" + log});
+        BatchRun volume_run = volumes({"-mode=list", "-file=out.txt", "-log=" + log});
         EXPECT_EQ(volume_run.code, shell_code(-10)) << volume_run.out;
         EXPECT_TRUE(contains(volume_run.out, "ERROR -10: Log file <" + log + "> could not be opened!")) << volume_run.out;
         BatchRun purge = run(JOLV_PURGE_DATASET, {"-u=infodba", "-pf=pw.txt", "-g=dba", "-input=purge.txt", "-log=" + log});
