@@ -54,6 +54,7 @@ TEST(StandInHandles, SessionsAndWindowsCountUntilGivenBack) {
 // U+FFFD, the markup characters as entities, UTF-8 characters as they are.
 TEST(StandInExport, TheFileIsWellFormedXmlWhateverTheNamesHold) {
     VT_reset();
+    VT_define_standard_model();
     std::string controls;
     for (char c = 1; c < 0x20; ++c) controls += c;
     const std::string replacement = "\xEF\xBF\xBD";
