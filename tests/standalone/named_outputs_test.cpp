@@ -194,48 +194,52 @@ int count_of(const std::string& text, const std::string& part) {
 // The caller's own descriptors named as the list or the log (/dev/stdout, /dev/stderr, /dev/fd/1,
 // /proc/self/fd/1, a link to /dev/stdout) are written through them, into a pipe and into the file the
 // standard output was redirected to: every console line and every list or log line arrives, the file is
-// neither replaced nor cut, and nothing private is left.
-TEST_F(NamedOutputs, TheCallersOwnDescriptorsAreWrittenThroughThemAndNoConsoleLineIsLost) {
-    ASSERT_EQ(symlink("/dev/stdout", path("console").c_str()), 0);
-    const std::string list_line = "VOLUME200;node200;Unix;/vol200;C:\\v\n";
-    const std::string log_line = "Current group: dba (bypass)\n";
-    for (const bool piped : {false, true}) {
+// neither replaced nor cut, and nothing private is left. The purge's log likewise.
+class CallersDescriptors : public NamedOutputs {
+protected:
+    BatchRun run_into(bool piped, const char* program, const std::vector<std::string>& options) const {
+        return piped ? run_piped(program, options) : run(program, options);
+    }
+    void expect_written_through(bool piped) {
+        ASSERT_EQ(symlink("/dev/stdout", path("console").c_str()), 0);
+        const std::string list_line = "VOLUME200;node200;Unix;/vol200;C:\\v\n";
+        const std::string log_line = "Current group: dba (bypass)\n";
         for (const char* name : {"/dev/stdout", "/dev/stderr", "/dev/fd/1", "/proc/self/fd/1", "console"}) {
-            const bool to_errors = std::string(name) == "/dev/stderr";
-            if (to_errors && !piped) continue;  // kept apart from the output in a file of its own
-            SCOPED_TRACE(std::string(name) + (piped ? " into a pipe" : " into a file"));
+            if (std::string(name) == "/dev/stderr" && !piped) continue;  // a file of its own, kept apart
+            SCOPED_TRACE(name);
             for (const char* option : {"-file=", "-log="}) {
                 SCOPED_TRACE(option);
-                const std::vector<std::string> options = {"-u=infodba", std::string("-p=") + kAdminPassword, "-g=dba",
-                                                          "-mode=list", option + std::string(name)};
-                BatchRun r = piped ? run_piped(JOLV_CHANGE_VOLUMES, options) : run(JOLV_CHANGE_VOLUMES, options);
+                const bool list = option[1] == 'f';
+                std::vector<std::string> options = {"-u=infodba", std::string("-p=") + kAdminPassword, "-g=dba",
+                                                    "-mode=list", option + std::string(name)};
+                if (!list) options.push_back("-file=list.txt");
+                BatchRun r = run_into(piped, JOLV_CHANGE_VOLUMES, options);
                 EXPECT_EQ(r.code, 0) << r.out << r.err;
                 EXPECT_TRUE(contains(r.out, "***\n** jolv_change_volumes V")) << "the banner: " << r.out;
                 // the console shows each line, and the list or the log holds it once more
-                const bool list = option[1] == 'f';
                 EXPECT_EQ(count_of(r.out, list ? list_line : log_line), 2) << r.out;
                 EXPECT_GE(count_of(r.out, list ? log_line : list_line), 1) << r.out;
                 EXPECT_TRUE(private_files().empty());
             }
         }
-    }
-    EXPECT_EQ(kind_of(path("console")), static_cast<mode_t>(S_IFLNK));
+        EXPECT_EQ(kind_of(path("console")), static_cast<mode_t>(S_IFLNK));
 
-    write_site("item 001200 A Drive shaft\n"
-               "dataset 001200 A 001200-cad NQMASTER 3\n"
-               "dataset 001200 A 001200-cad NQMASTER 2\n");
-    write("purge.txt", "001200@A@001200-cad@NQMASTER\n");
-    for (const bool piped : {false, true}) {
-        SCOPED_TRACE(piped ? "the purge's log into a pipe" : "the purge's log into a file");
-        const std::vector<std::string> options = {"-u=infodba", "-pf=pw.txt", "-g=dba", "-input=purge.txt",
-                                                  "-log=/dev/stdout"};
-        BatchRun r = piped ? run_piped(JOLV_PURGE_DATASET, options) : run(JOLV_PURGE_DATASET, options);
+        write_site("item 001200 A Drive shaft\n"
+                   "dataset 001200 A 001200-cad NQMASTER 3\n"
+                   "dataset 001200 A 001200-cad NQMASTER 2\n");
+        write("purge.txt", "001200@A@001200-cad@NQMASTER\n");
+        BatchRun r = run_into(piped, JOLV_PURGE_DATASET,
+                              {"-u=infodba", "-pf=pw.txt", "-g=dba", "-input=purge.txt", "-log=/dev/stdout"});
         EXPECT_EQ(r.code, 0) << r.out << r.err;
         EXPECT_TRUE(contains(r.out, "jolv_purge_dataset - version: ")) << r.out;
         EXPECT_TRUE(contains(r.out, "Logfile: jolv_purge_dataset")) << r.out;
         EXPECT_TRUE(contains(r.out, "End of jolv_purge_dataset\n")) << r.out;
     }
-}
+};
+
+TEST_F(CallersDescriptors, IntoTheFileTheOutputWasRedirectedTo) { expect_written_through(false); }
+
+TEST_F(CallersDescriptors, IntoAPipe) { expect_written_through(true); }
 
 // Runs step in a forked child that has become the unprivileged user uid (its group too), umask 0,
 // reaching the folder through a descriptor opened before it gave up root: whether it answered true.
