@@ -145,7 +145,12 @@ TEST_F(DeleteDeluxeTest, BackupFolderAndDeleteLogLine) {
 TEST_F(DeleteDeluxeTest, AnItemRenamedInTheProcessIsNamedByItsNewId) {
     VT_item_t item = VT_build_item("Item", "500", "", "A");
     const tag_t model = dataset("CATPart", "Model 1", item.revs[0]);
+    const tag_t renamer = VT_add_user("anna", "Anna", "pw", false, "Eng");
+    for (tag_t object : {item.item, item.item_master, item.revs[0], item.rev_masters[0], model})
+        VT_grant_privilege(object, renamer, "WRITE");
+    ASSERT_TRUE(VT_login("anna", "Eng"));
     ASSERT_EQ(JOLV_HandlerReName(item.item, "NEW-5", nullptr, nullptr), 0) << log();
+    ASSERT_TRUE(VT_login("jdoe", "Eng"));
     EXPECT_EQ(run({model}), 0) << log();
     EXPECT_TRUE(std::regex_match(only_backup(backups()), std::regex(std::string("/B/NEW-5_A/Model_1/") + kStamp + "/a\\.prt")))
         << testing::PrintToString(backups());
