@@ -6,6 +6,9 @@ set(JOLV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -f
 
 function(jolv_apply_common target)
   target_compile_options(${target} PRIVATE ${JOLV_WARNINGS})
+  # A source's __FILE__ is its path in the source tree: the installed programs and libraries name no folder
+  # of the build machine.
+  target_compile_options(${target} PRIVATE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
   if(JOLV_COVERAGE)
     jolv_coverage_exit_hook(${target})
   endif()

@@ -57,11 +57,13 @@ bool copy_and_close(int in, int out) {
 // A target that must not exist: created exclusively, removed again when it did not receive the whole content.
 // Decision D-BT-041: fail-if-exists creates the target with O_EXCL: an existing file is never opened.
 bool copy_to_new_target(int in, const char* to, mode_t mode) {
-    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int out = jolv::create_own_file(to, mode);
     if (out < 0) return false;
     if (copy_and_close(in, out)) return true;
-    jolv::log_file_not_written(to, errno);
+    const int reason = errno;
+    jolv::log_file_not_written(to, reason);
     unlink(to);
+    errno = reason;
     return false;
 }
 

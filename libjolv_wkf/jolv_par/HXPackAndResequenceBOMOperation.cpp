@@ -65,10 +65,7 @@ void HXPackAndResequenceBOMOperation::setLogFilePathName(const char* path) {
     JOLV_TRACE("HXPackAndResequenceBOMOperation::setLogFilePathName()\n");
     m_sLogFilePathName = path ? path : "";
     m_pLogFile.discard();  // an earlier log is given up
-    int fd = path ? ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
-    std::FILE* stream = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
-    if (fd >= 0 && !stream) ::close(fd);
-    m_pLogFile.adopt(stream);
+    m_pLogFile.adopt(path ? jolv::create_own_stream(path, 0600) : nullptr);
     if (m_pLogFile.is_open()) m_pLogFile.put(kLogHeader);
     else JOLV_ERROR("Log file %s could not be opened\n", m_sLogFilePathName.c_str());
     JOLV_TRACE("HXPackAndResequenceBOMOperation::setLogFilePathName()\n");

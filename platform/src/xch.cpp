@@ -41,16 +41,51 @@ Object* transfer_mode(tag_t mode) {
     return o && class_is_a(o->class_name, kTransferModeClass) ? o : nullptr;
 }
 
+// The length of the well-formed UTF-8 sequence of an XML 1.0 character at text[at], or 0 where the bytes
+// there are none (a cut or overlong sequence, a surrogate, U+FFFE, U+FFFF, beyond U+10FFFF).
+size_t xml_char_length(const std::string& text, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    unsigned long code = lead & (0x7Fu >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+        code == 0xFFFF)
+        return 0;
+    return length;
+}
+
+// A text as an attribute value of well-formed XML 1.0, whatever it holds: the markup characters as their
+// entities, tab, line feed and carriage return as character references (a reader keeps them as they are),
+// and what XML 1.0 has no character for (the other control characters, bytes that are no UTF-8 character)
+// each as U+FFFD, the replacement character (see decision 'The stand-in's XML export is well-formed whatever
+// the names hold').
 std::string xml_text(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x80) {
+            const size_t length = xml_char_length(text, at);
+            out += length ? text.substr(at, length) : std::string("\xEF\xBF\xBD");
+            at += length ? length : 1;
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        default: out += c;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c < 0x20 ? std::string("\xEF\xBF\xBD") : std::string(1, static_cast<char>(c));
         }
+        ++at;
     }
     return out;
 }

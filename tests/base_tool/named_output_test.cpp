@@ -3,6 +3,8 @@
 #include <jolv/jolv_staged_folder.hpp>
 #include <jolv/jolv_whole_file.hpp>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +77,48 @@ void age(const std::string& path, int seconds = 2 * 60 * 60) {
     times[0].tv_sec -= seconds;
     times[1] = times[0];
     lutimes(path.c_str(), times);
+}
+
+// Runs step in a forked child that has become the unprivileged user uid (its group too), its umask 0:
+// whether it answered true. Call only as root.
+bool as_user(uid_t uid, const std::function<bool()>& step) {
+    const pid_t child = fork();
+    if (child == 0) {
+        umask(0);
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+        _exit(step() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another user makes <folder>/<name> with the mode: true when it did. The child reaches the folder through
+// a descriptor opened before it gave up root (the test's folders above it are root's own).
+bool made_by_user(uid_t uid, const std::string& folder, const std::string& name, mode_t mode) {
+    const int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) return false;
+    const bool made = as_user(uid, [&] {
+        const int fd = openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+        return fd >= 0 && write(fd, "theirs\n", 7) == 7 && close(fd) == 0;
+    });
+    close(at);
+    return made;
+}
+
+// The mode a new file of this process gets: what it asks, less its umask.
+mode_t writers_mode(mode_t asked) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return asked & ~mask;
+}
+
+// Reads what stands in a pipe's read end now (its write ends closed), to its end.
+std::string drain(int fd) {
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+    return got;
 }
 
 }  // namespace
@@ -171,18 +216,113 @@ TEST(NamedOutput, APipeAndADeviceAreWrittenInPlace) {
     EXPECT_EQ(kind_of(null_device), static_cast<mode_t>(S_IFCHR));
 }
 
-// A regular file replaced by the rename keeps its mode (not the set-id bits); a folder at the name is
-// refused; a loop of links is refused; nothing is left behind by a refusal.
+// A new file of one's own: made only under a free name (a file or a link there, even one to nowhere,
+// refuses it with EEXIST and nothing is made where the link points), write-only, not handed to a program
+// the process starts, with the mode asked less the umask; the stream form alike.
+TEST(NamedOutput, ANewFileOfOnesOwnIsMadeOnlyUnderAFreeName) {
+    TempDir dir;
+    const int fd = jolv::create_own_file(dir.file("own.txt"), 0640);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_WRONLY);
+    struct stat st {};
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, writers_mode(0640));
+    close(fd);
+    write_file(dir.file("taken.txt"), "keep\n");
+    ASSERT_EQ(symlink(dir.file("nowhere.txt").c_str(), dir.file("link.txt").c_str()), 0);
+    for (const char* name : {"own.txt", "taken.txt", "link.txt"}) {
+        SCOPED_TRACE(name);
+        errno = 0;
+        EXPECT_EQ(jolv::create_own_file(dir.file(name), 0600), -1);
+        EXPECT_EQ(errno, EEXIST);
+        errno = 0;
+        EXPECT_EQ(jolv::create_own_stream(dir.file(name), 0600), nullptr);
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(read_file(dir.file("taken.txt")), "keep\n");
+    EXPECT_EQ(names_in(dir.path()), (Names{"link.txt", "own.txt", "taken.txt"}));
+    std::FILE* stream = jolv::create_own_stream(dir.file("stream.txt"), 0600);
+    ASSERT_NE(stream, nullptr) << std::strerror(errno);
+    EXPECT_EQ(fcntl(fileno(stream), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    EXPECT_EQ(std::fputs("mine\n", stream) >= 0 && std::fclose(stream) == 0, true);
+    EXPECT_EQ(read_file(dir.file("stream.txt")), "mine\n");
+}
+
+// The names of the process's own descriptors (/dev/fd/N, /proc/self/fd/N, a link of the caller's to one:
+// /dev/stdout is such a link) are written through the descriptor, whatever it is: a pipe gets the bytes,
+// a file the caller opened gets them at its offset (nothing truncated, the file not replaced), and
+// neither the staged writers nor the in-place opening of a log renames, removes or truncates anything.
+TEST(NamedOutput, TheNamesOfTheProcesssDescriptorsAreWrittenThroughThem) {
+    TempDir dir, links;
+    const auto names = [&links](int fd) {
+        const std::string number = std::to_string(fd), link = links.file("to-fd" + number);
+        symlink(("/dev/fd/" + number).c_str(), link.c_str());
+        return std::vector<std::string>{"/dev/fd/" + number, "/proc/self/fd/" + number, link};
+    };
+    for (int kind = 0; kind < 2; ++kind) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        for (const std::string& name : names(ends[1])) {
+            SCOPED_TRACE(name);
+            if (kind == 0) {
+                ASSERT_TRUE(write_named(name, "staged\n", jolv::AtFinalName::Follow)) << std::strerror(errno);
+            } else {
+                jolv::WholeFile log(jolv::open_named_output(name, O_APPEND, 0666, "a"));
+                EXPECT_TRUE(log.put("log\n") && log.close()) << std::strerror(errno);
+            }
+        }
+        close(ends[1]);
+        EXPECT_EQ(drain(ends[0]), kind == 0 ? "staged\nstaged\nstaged\n" : "log\nlog\nlog\n");
+        close(ends[0]);
+    }
+    const std::string console = dir.file("console.txt");
+    const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "console\n", 8), 8);
+    struct stat before {};
+    ASSERT_EQ(fstat(fd, &before), 0);
+    for (const std::string& name : names(fd)) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(write_named(name, "list\n", jolv::AtFinalName::Follow)) << std::strerror(errno);
+        jolv::WholeFile log(jolv::open_named_output(name, O_TRUNC, 0666, "w"));
+        EXPECT_TRUE(log.put("log\n") && log.close()) << std::strerror(errno);
+    }
+    ASSERT_EQ(write(fd, "console again\n", 14), 14) << "the caller's descriptor stays open";
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_APPEND, 0) << "the caller's descriptor is not set to append";
+    struct stat after {};
+    ASSERT_EQ(stat(console.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the caller's file is not replaced";
+    EXPECT_EQ(read_file(console), "console\nlist\nlog\nlist\nlog\nlist\nlog\nconsole again\n");
+    close(fd);
+    EXPECT_EQ(names_in(dir.path()), Names{"console.txt"}) << "nothing private left";
+
+    // a descriptor open for reading only is refused, and nothing is made
+    const int reading = open(console.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reading, 0);
+    jolv::StagedFile staged;
+    errno = 0;
+    EXPECT_FALSE(staged.open("/proc/self/fd/" + std::to_string(reading), 0666, jolv::AtFinalName::Follow));
+    EXPECT_EQ(errno, EBADF);
+    close(reading);
+    EXPECT_EQ(read_file(console), "console\nlist\nlog\nlist\nlog\nlist\nlog\nconsole again\n");
+}
+
+// A regular file replaced by the rename keeps its mode (not the set-id bits), whichever bits it has; a
+// folder at the name is refused; a loop of links is refused; nothing is left behind by a refusal.
 TEST(NamedOutput, AReplacedFileKeepsItsModeAndWhatCannotBeWrittenIsRefused) {
     TempDir dir;
     const std::string list = dir.file("list.txt");
-    write_file(list, "old\n");
-    ASSERT_EQ(chmod(list.c_str(), 0640), 0);
-    ASSERT_TRUE(write_named(list, "new\n", jolv::AtFinalName::Follow));
-    struct stat st {};
-    ASSERT_EQ(stat(list.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(read_file(list), "new\n");
+    for (mode_t mode : {0640, 0600, 0664, 0604, 0444, 04755}) {
+        SCOPED_TRACE(mode);
+        write_file(list, "old\n");
+        ASSERT_EQ(chmod(list.c_str(), mode), 0);
+        ASSERT_TRUE(write_named(list, "new\n", jolv::AtFinalName::Follow));
+        struct stat st {};
+        ASSERT_EQ(stat(list.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode & 0777u);
+        EXPECT_EQ(read_file(list), "new\n");
+    }
 
     ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
     ASSERT_EQ(symlink("loop-b", dir.file("loop-a").c_str()), 0);
@@ -195,6 +335,47 @@ TEST(NamedOutput, AReplacedFileKeepsItsModeAndWhatCannotBeWrittenIsRefused) {
         EXPECT_FALSE(staged.open(dir.file(name), 0666, jolv::AtFinalName::Follow));
         EXPECT_EQ(errno, reason) << std::strerror(errno);
         EXPECT_EQ(names_in(dir.path()), before);
+    }
+}
+
+// Root's output over a file another user made in a folder where anyone may make files (sticky, or
+// writable by all) is root's, with the mode root's writer gives: the user who planted the file cannot
+// rewrite what root wrote under its name. In a folder of root's own the file keeps its owner and mode.
+TEST(NamedOutput, AFileReplacedWhereAnyoneMayHaveMadeItBecomesTheWritersOwn) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user's file needs a child that drops from root to uid 4242";
+    constexpr uid_t kOther = 4242;
+    TempDir dir;
+    const struct {
+        const char* what;
+        mode_t folder_mode;
+        bool writers;  // the new file is the writer's (else it keeps the old owner and mode)
+    } cases[] = {
+        {"sticky, writable by all", 01777, true},
+        {"writable by all", 0777, true},
+        {"sticky", 01755, true},
+        {"root's own", 0755, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir.file("folder" + std::to_string(++n));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folder_mode | 0777), 0);  // the other user makes its file
+        ASSERT_TRUE(made_by_user(kOther, folder, "list.txt", 0666));
+        ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+        const std::string list = folder + "/list.txt";
+        ASSERT_TRUE(write_named(list, "root's list\n", jolv::AtFinalName::Follow)) << std::strerror(errno);
+        struct stat st {};
+        ASSERT_EQ(stat(list.c_str(), &st), 0);
+        EXPECT_EQ(read_file(list), "root's list\n");
+        if (c.writers) {
+            EXPECT_EQ(st.st_uid, geteuid());
+            EXPECT_EQ(st.st_gid, getegid());
+            EXPECT_EQ(st.st_mode & 07777, writers_mode(0666));
+        } else {
+            EXPECT_EQ(st.st_uid, kOther);
+            EXPECT_EQ(st.st_mode & 07777, 0666u);
+        }
     }
 }
 

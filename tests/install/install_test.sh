@@ -75,6 +75,16 @@ done
 if grep -r -e "$home" -e "$source_dir" -e "$build" "$prefix/lib/cmake" "$prefix/lib/pkgconfig" "$platform/lib/pkgconfig"; then
   fail "a package file names a folder of this machine"
 fi
+# The installed programs and libraries name no folder of the source tree either (a __FILE__ is the path in
+# the tree). A sanitizer build's instrumentation records its sources' paths itself: the plain build only.
+if [ "$build_kind" = plain ]; then
+  for file in "$prefix"/bin/* "$prefix"/lib/*.so; do
+    objcopy --strip-debug "$file" "$work/stripped"
+    if strings -a "$work/stripped" | grep -F "$source_dir/"; then
+      fail "${file#"$prefix"/} names the source folder $source_dir"
+    fi
+  done
+fi
 [ -f "$platform/include/velmora/wkf.h" ] || fail "the platform's include/velmora/wkf.h is missing"
 [ "$(listing "$platform/include")" = "velmora/ " ] || fail "the platform's include holds $(listing "$platform/include")"
 if ls "$platform/include/velmora" | grep testing; then fail "the stand-in's test control headers were installed"; fi

@@ -25,6 +25,7 @@
 #include "file_tree.hpp"
 #include "handler_fixture.hpp"
 #include "jolv_xml_export.hpp"
+#include "xml_check.hpp"
 
 namespace {
 
@@ -49,6 +50,7 @@ protected:
         VT_set_prop_string(bolt.revs[0], "object_name", "Bolt rev");
     }
     void TearDown() override {
+        expect_well_formed_exports();
         jolv::xml_export::set_pause(nullptr);
         jolv::item::set_time_source(nullptr);
         HandlerTest::TearDown();
@@ -80,6 +82,15 @@ protected:
         return names;
     }
     std::string exported(const std::string& name) const { return jolvtest::read_file(dir.file(name)); }
+    // Every export a case left in its folder reads as well-formed XML 1.0 (a device, a pipe or a link there
+    // is left alone).
+    void expect_well_formed_exports() const {
+        for (const std::string& name : files()) {
+            struct stat st {};
+            if (lstat(dir.file(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            EXPECT_EQ(jolvtest::xml_10_faults(exported(name)), "") << name << ": " << exported(name);
+        }
+    }
     // A view revision of the type "view" under the revision, named as given.
     tag_t view_of(const VT_item_t& it, int rev, const char* name) {
         tag_t type = VT_define_view_type("view");
@@ -475,6 +486,17 @@ TEST_F(XmlExportTest, BomViewExportOfRevisionsAndItems) {
     EXPECT_NE(exported("5000.xml").find("<window top_line=\"5000/B\" view=\"5000/B-view\""), std::string::npos);
     EXPECT_EQ(g_pauses, 3);
     EXPECT_EQ(printed_out().find("before XCH_session_export_objects"), std::string::npos);
+}
+
+// A view named with control characters is exported as well-formed XML (the fixture reads every export
+// with the strict check): a tab as its reference, a control character XML has none for as U+FFFD.
+TEST_F(XmlExportTest, BomViewExportOfAViewNamedWithControlCharacters) {
+    VT_define_revision_rule("Latest Working", VT_RULE_LATEST_WORKING);
+    view_of(bolt, 0, "4711\x01view\tA");
+    attach(bolt.revs[0]);
+    EXPECT_EQ(run({"-context=EXPORTMODE", "-rev_rule=Latest Working", "-obj_type=WorkspaceObject"}), 0);
+    EXPECT_NE(exported("4711_01.xml").find("view=\"4711\xEF\xBF\xBDview&#9;A\""), std::string::npos)
+        << exported("4711_01.xml");
 }
 
 TEST_F(XmlExportTest, BomViewExportWithUnknownModeOrRuleWritesNothing) {

@@ -2,7 +2,9 @@
 // delete, refresh of any class) and the hook that runs before a call.
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
+#include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_objects.h>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,24 @@ TEST_F(KdbInstances, StringAttributesTellNullFromEmpty) {
     ASSERT_EQ(KDB_attr_id_of_attr("Item", "item_id", &attr), 0);
     char* value = nullptr;
     EXPECT_EQ(KDB_ask_attr_string(none, attr, &value, nullptr, nullptr), KDB_attr_not_found);
+}
+
+// A revision shows its item's id as the item has it now: after the item's id was written (as a rename
+// writes it, by the attribute), its revisions answer the new id, not the one they were made with.
+TEST_F(KdbInstances, ARevisionAnswersTheIdItsItemHasNow) {
+    VT_item_t item = VT_build_item("Item", "500", "", "A,B");
+    tag_t attr = 0;
+    ASSERT_EQ(KDB_attr_id_of_attr("Item", "item_id", &attr), 0);
+    ASSERT_EQ(PRV_refresh(item.item, true), 0);
+    ASSERT_EQ(KDB_set_attr_string(1, &item.item, attr, "NEW-5"), 0);
+    ASSERT_EQ(PRV_save(item.item), 0);
+    ASSERT_EQ(PRV_refresh(item.item, false), 0);
+    for (tag_t object : {item.item, item.revs[0], item.revs[1]}) {
+        char* id = nullptr;
+        ASSERT_EQ(PRV_ask_value_string(object, "item_id", &id), 0);
+        EXPECT_STREQ(id, "NEW-5");
+        HPA_free(id);
+    }
 }
 
 TEST_F(KdbInstances, AModifyLockHeldElsewhereIsRefused) {

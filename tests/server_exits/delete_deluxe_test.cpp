@@ -3,6 +3,7 @@
 // below the central backup directory with the user's delete log.
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_rename.h>
 #include <jolv/jolv_se.h>
 
 #include <velmora/dgn.h>
@@ -138,6 +139,22 @@ TEST_F(DeleteDeluxeTest, BackupFolderAndDeleteLogLine) {
     std::regex line("earlier line\n[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2},jdoe:4711/A;Model 1 \\(CATPart\\);" +
                     std::regex_replace(path, std::regex("[.]"), "\\.") + "\n");
     EXPECT_TRUE(std::regex_match(delete_log(), line)) << delete_log();
+}
+
+// An item renamed in the same process: the backup and the log line name its new id.
+TEST_F(DeleteDeluxeTest, AnItemRenamedInTheProcessIsNamedByItsNewId) {
+    VT_item_t item = VT_build_item("Item", "500", "", "A");
+    const tag_t model = dataset("CATPart", "Model 1", item.revs[0]);
+    const tag_t renamer = VT_add_user("anna", "Anna", "pw", false, "Eng");
+    for (tag_t object : {item.item, item.item_master, item.revs[0], item.rev_masters[0], model})
+        VT_grant_privilege(object, renamer, "WRITE");
+    ASSERT_TRUE(VT_login("anna", "Eng"));
+    ASSERT_EQ(JOLV_HandlerReName(item.item, "NEW-5", nullptr, nullptr), 0) << log();
+    ASSERT_TRUE(VT_login("jdoe", "Eng"));
+    EXPECT_EQ(run({model}), 0) << log();
+    EXPECT_TRUE(std::regex_match(only_backup(backups()), std::regex(std::string("/B/NEW-5_A/Model_1/") + kStamp + "/a\\.prt")))
+        << testing::PrintToString(backups());
+    EXPECT_NE(delete_log().find(",jdoe:NEW-5/A;Model 1 (CATPart);"), std::string::npos) << delete_log();
 }
 
 TEST_F(DeleteDeluxeTest, NamePartsOfTheBackupFolder) {

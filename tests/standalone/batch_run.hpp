@@ -7,6 +7,7 @@
 #include <velmora/testing_site.hpp>
 
 #include "file_tree.hpp"
+#include "piped_run.hpp"
 #include "program_run.hpp"
 #include "test_env.hpp"
 
@@ -67,6 +68,16 @@ protected:
     BatchRun run(const char* program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env = {},
                  const std::function<void()>& in_child = nullptr) const {
+        return run_program(program, args, environment(env), work_, in_child);
+    }
+    // As run, with the standard output and errors together through one pipe (out).
+    BatchRun run_piped(const char* program, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env = {}) const {
+        return run_program_piped(program, args, environment(env), work_);
+    }
+    // The programs' environment: the build's libraries, the work directory as TEMP and JOLV_CONFIG, VL_SITE
+    // site.cfg, then env (a VL_SITE "" removes it).
+    std::map<std::string, std::string> environment(const std::map<std::string, std::string>& env) const {
         std::map<std::string, std::string> vars = {{"PATH", "/usr/bin:/bin"},
                                                    {"LD_LIBRARY_PATH", JOLV_LIB_DIR},
                                                    {"TEMP", work_},
@@ -75,7 +86,7 @@ protected:
                                                    {"ASAN_OPTIONS", "detect_leaks=1"}};
         for (const auto& [name, value] : env) vars[name] = value;
         if (vars["VL_SITE"].empty()) vars.erase("VL_SITE");
-        return run_program(program, args, vars, work_, in_child);
+        return vars;
     }
 
     // Every file of the work directory whose name holds the part, joined.

@@ -7,8 +7,12 @@
 #include <sys/sysmacros.h>
 #include <sys/time.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <functional>
 #include <thread>
 
 #include "batch_run.hpp"
@@ -18,6 +22,7 @@ namespace {
 
 using jolvtest::BatchRun;
 using jolvtest::contains;
+using jolvtest::shell_code;
 
 mode_t kind_of(const std::string& path) {
     struct stat st {};
@@ -177,6 +182,136 @@ TEST_F(NamedOutputs, PurgeLogThroughALink) {
     const std::string written = jolvtest::read_file(log);
     EXPECT_EQ(written.rfind("Logfile: jolv_purge_dataset", 0), 0u) << written;
     EXPECT_TRUE(contains(written, "End of jolv_purge_dataset\n")) << written;
+}
+
+// How often a text stands in another.
+int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// The caller's own descriptors named as the list or the log (/dev/stdout, /dev/stderr, /dev/fd/1,
+// /proc/self/fd/1, a link to /dev/stdout) are written through them, into a pipe and into the file the
+// standard output was redirected to: every console line and every list or log line arrives, the file is
+// neither replaced nor cut, and nothing private is left. The purge's log likewise.
+class CallersDescriptors : public NamedOutputs {
+protected:
+    BatchRun run_into(bool piped, const char* program, const std::vector<std::string>& options) const {
+        return piped ? run_piped(program, options) : run(program, options);
+    }
+    void expect_written_through(bool piped) {
+        ASSERT_EQ(symlink("/dev/stdout", path("console").c_str()), 0);
+        const std::string list_line = "VOLUME200;node200;Unix;/vol200;C:\\v\n";
+        const std::string log_line = "Current group: dba (bypass)\n";
+        for (const char* name : {"/dev/stdout", "/dev/stderr", "/dev/fd/1", "/proc/self/fd/1", "console"}) {
+            if (std::string(name) == "/dev/stderr" && !piped) continue;  // a file of its own, kept apart
+            SCOPED_TRACE(name);
+            for (const char* option : {"-file=", "-log="}) {
+                SCOPED_TRACE(option);
+                const bool list = option[1] == 'f';
+                std::vector<std::string> options = {"-u=infodba", std::string("-p=") + kAdminPassword, "-g=dba",
+                                                    "-mode=list", option + std::string(name)};
+                if (!list) options.push_back("-file=list.txt");
+                BatchRun r = run_into(piped, JOLV_CHANGE_VOLUMES, options);
+                EXPECT_EQ(r.code, 0) << r.out << r.err;
+                EXPECT_TRUE(contains(r.out, "***\n** jolv_change_volumes V")) << "the banner: " << r.out;
+                // the console shows each line, and the list or the log holds it once more
+                EXPECT_EQ(count_of(r.out, list ? list_line : log_line), 2) << r.out;
+                EXPECT_GE(count_of(r.out, list ? log_line : list_line), 1) << r.out;
+                EXPECT_TRUE(private_files().empty());
+            }
+        }
+        EXPECT_EQ(kind_of(path("console")), static_cast<mode_t>(S_IFLNK));
+
+        write_site("item 001200 A Drive shaft\n"
+                   "dataset 001200 A 001200-cad NQMASTER 3\n"
+                   "dataset 001200 A 001200-cad NQMASTER 2\n");
+        write("purge.txt", "001200@A@001200-cad@NQMASTER\n");
+        BatchRun r = run_into(piped, JOLV_PURGE_DATASET,
+                              {"-u=infodba", "-pf=pw.txt", "-g=dba", "-input=purge.txt", "-log=/dev/stdout"});
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_TRUE(contains(r.out, "jolv_purge_dataset - version: ")) << r.out;
+        EXPECT_TRUE(contains(r.out, "Logfile: jolv_purge_dataset")) << r.out;
+        EXPECT_TRUE(contains(r.out, "End of jolv_purge_dataset\n")) << r.out;
+    }
+};
+
+TEST_F(CallersDescriptors, IntoTheFileTheOutputWasRedirectedTo) { expect_written_through(false); }
+
+TEST_F(CallersDescriptors, IntoAPipe) { expect_written_through(true); }
+
+// Runs step in a forked child that has become the unprivileged user uid (its group too), umask 0,
+// reaching the folder through a descriptor opened before it gave up root: whether it answered true.
+bool as_user_in(uid_t uid, const std::string& folder, const std::function<bool(int)>& step) {
+    const int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        umask(0);
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+        _exit(step(at) ? 0 : 1);
+    }
+    close(at);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A list another user made in a sticky folder writable by all, and listed anew by root: the new list is
+// root's, with the mode root's writer gives, so that user cannot rewrite what root's next
+// -mode=modify -file= reads.
+TEST_F(NamedOutputs, RootsListOverAnotherUsersFileInAStickyFolderIsRoots) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user's file needs a child that drops from root to uid 4242";
+    const std::string shared = path("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_TRUE(as_user_in(4242, shared, [](int at) {
+        const int fd = openat(at, "list.txt", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        return fd >= 0 && ::write(fd, "theirs\n", 7) == 7 && ::close(fd) == 0;
+    }));
+    BatchRun r = volumes({"-mode=list", "-file=" + shared + "/list.txt"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    struct stat st {};
+    ASSERT_EQ(stat((shared + "/list.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, getegid());
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << "the mode root's writer gives";
+    EXPECT_TRUE(contains(read("shared/list.txt"), "VOLUME200;node200;Unix;/vol200;C:\\v\n"));
+}
+
+// A link planted in a sticky folder writable by all at the name of root's volume log or purge log is never
+// followed, even where the system would follow it (the link is the folder owner's here, as one of root's own
+// would be): the run refuses the log (-10; "unable to open logfile") and the file the link names is
+// unchanged, a link to nowhere makes no file.
+TEST_F(NamedOutputs, ALinkPlantedAtALogInAStickyFolderIsNotFollowed) {
+    write_site("item 001200 A Drive shaft\n"
+               "dataset 001200 A 001200-cad NQMASTER 3\n"
+               "dataset 001200 A 001200-cad NQMASTER 2\n");
+    write("purge.txt", "001200@A@001200-cad@NQMASTER\n");
+    const std::string shared = path("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    jolvtest::TempDir elsewhere;
+    const std::string victim = elsewhere.file("victim"), nowhere = elsewhere.file("nowhere");
+    for (const std::string& target : {victim, nowhere}) {
+        SCOPED_TRACE(target);
+        jolvtest::write_file(victim, "keep\n");
+        const std::string log = shared + "/run.log";
+        unlink(log.c_str());
+        ASSERT_EQ(symlink(target.c_str(), log.c_str()), 0);
+        BatchRun volume_run = volumes({"-mode=list", "-file=out.txt", "-log=" + log});
+        EXPECT_EQ(volume_run.code, shell_code(-10)) << volume_run.out;
+        EXPECT_TRUE(contains(volume_run.out, "ERROR -10: Log file <" + log + "> could not be opened!")) << volume_run.out;
+        BatchRun purge = run(JOLV_PURGE_DATASET, {"-u=infodba", "-pf=pw.txt", "-g=dba", "-input=purge.txt", "-log=" + log});
+        EXPECT_EQ(purge.code, shell_code(-1)) << purge.out << purge.err;
+        EXPECT_TRUE(contains(purge.err, "ERROR: unable to open logfile " + log)) << purge.err;
+        EXPECT_EQ(jolvtest::read_file(victim), "keep\n") << "the file the link names is unchanged";
+        EXPECT_NE(access(nowhere.c_str(), F_OK), 0) << "no file where a dangling link points";
+        EXPECT_EQ(kind_of(log), static_cast<mode_t>(S_IFLNK));
+    }
 }
 
 }  // namespace

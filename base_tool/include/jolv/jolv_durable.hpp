@@ -99,15 +99,6 @@ inline bool make_folder_durably(const std::string& path, mode_t mode) {
     return sync_folder_of(path);
 }
 
-// Renames within one file system and syncs the folders that changed (the target's, and the source's
-// when it is another one).
-inline bool rename_durably(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
-    const std::string to_folder = folder_of(to), from_folder = folder_of(from);
-    if (!sync_folder(to_folder)) return false;
-    return from_folder == to_folder || sync_folder(from_folder);
-}
-
 // One rename that refuses an existing name (renameat2 with RENAME_NOREPLACE): 0, or -1 with errno
 // (EEXIST when the name is taken; EINVAL or ENOSYS when the file system or the kernel cannot do it).
 // Decision D-BT-014: a published name is never replaced (RENAME_NOREPLACE).

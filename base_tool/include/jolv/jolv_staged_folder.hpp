@@ -140,7 +140,7 @@ public:
         }
         // Decision D-BT-010: each file of the folder is made exclusively (O_EXCL, O_NOFOLLOW).
         const std::string staged = private_.path() + "/" + name;
-        const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = create_own_file(staged, mode);
         if (fd < 0) return false;
         private_.take_in(name);
         std::FILE* stream = ::fdopen(fd, "w");

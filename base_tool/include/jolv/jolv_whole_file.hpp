@@ -15,7 +15,9 @@
 // a caller named is written, never replaced: a regular file (or none) is replaced by the rename, a device,
 // a pipe or a socket is opened and written in place, and a symbolic link is followed as a shell's
 // redirection follows it (the private file is made beside the link's target and renamed over the target;
-// the link stays). In a shared folder no link is followed.
+// the link stays). In a shared folder no link is followed. A name of one of the caller's own descriptors
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, or a link that leads there) is written through
+// that descriptor, whatever it is: nothing is renamed, removed or truncated.
 //
 // Header only: every library compiles its own copy, nothing is exported.
 #pragma once
@@ -31,6 +33,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -159,6 +162,29 @@ inline bool WholeFile::close_reporting(const std::string& path) {
     return false;
 }
 
+// Creates a new file of this process's own for writing: the name must be free (O_EXCL: no file of another
+// is opened, no link followed, O_NOFOLLOW saying so for every reader), and the descriptor is not handed to
+// a program this process starts (O_CLOEXEC). The mode as open() applies it with the umask. The
+// descriptor, or -1 with errno. See decision 'A new file of one's own: one helper'.
+inline int create_own_file(const std::string& path, mode_t mode) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+// create_own_file as a stream ("w"): null with errno, the file made removed again when no stream could be
+// put on it (errno still the stream's reason).
+inline std::FILE* create_own_stream(const std::string& path, mode_t mode) {
+    const int fd = create_own_file(path, mode);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, "w");
+    if (!stream) {
+        const int reason = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = reason;
+    }
+    return stream;
+}
+
 // Takes a private name beside final_path: make(name) creates the file or folder exclusively (O_EXCL, a
 // mkdir) and answers false with errno EEXIST when the name is taken, which moves on to a new name (at
 // most 100 tries). The name made, or "" with errno when none could be made.
@@ -180,9 +206,11 @@ enum class AtFinalName {
     // An output an administrator or a caller named: a regular file or none is replaced by the rename; a
     // device, a pipe or a socket is written in place; a symbolic link is followed to what it names (at most
     // 40 links) and stays, unless it lies in a shared folder (sticky and writable by all: in_shared_folder),
-    // where it is replaced as NoFollow replaces it; a folder refuses the write (EISDIR). A regular file
-    // replaced keeps its mode, and its owner and group where the writer may give them (the set-id bits are
-    // not kept).
+    // where it is replaced as NoFollow replaces it; a folder refuses the write (EISDIR). A name of one of the
+    // process's own descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link leading there) is
+    // written through that descriptor. A regular file replaced keeps its mode, and its owner and group
+    // where the writer may give them (the set-id bits are not kept), unless anyone may have made it there
+    // (folder_may_be_anyones): then it becomes the writer's, with the writer's mode.
     Follow,
     // A name in a shared folder (the temporary directory): no link is followed, the rename replaces
     // whatever stands there, and the file gets the writer's mode.
@@ -194,6 +222,7 @@ struct OutputTarget {
     std::string path;       // where the file goes: the final name, or what the links at it name
     bool in_place = false;  // a device, a pipe or a socket: opened and written where it stands
     bool replaces = false;  // a regular file stands there (Follow keeps its mode and owner)
+    int descriptor = -1;    // the process's own descriptor the name names (in_place: written through it)
     struct stat old {};     // that file's status
 };
 
@@ -202,6 +231,57 @@ struct OutputTarget {
 inline bool in_shared_folder(const std::string& folder) {
     struct stat st;
     return ::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+}
+
+// Whether anyone may have made the entries of a folder (sticky, or writable by all, as the temporary
+// folder is; also a folder that cannot be looked at): a file found there tells nothing about whose the
+// output is. See decision 'A file replaced where anyone may have made it becomes the writer's'.
+inline bool folder_may_be_anyones(const std::string& folder) {
+    struct stat st;
+    return ::stat(folder.c_str(), &st) != 0 || (st.st_mode & (S_ISVTX | S_IWOTH)) != 0;
+}
+
+// Whether two paths name one folder after their links are resolved (false when either cannot be).
+inline bool same_real_folder(const std::string& a, const char* b) {
+    char* real_a = ::realpath(a.c_str(), nullptr);
+    char* real_b = real_a ? ::realpath(b, nullptr) : nullptr;
+    const bool same = real_b && std::strcmp(real_a, real_b) == 0;
+    std::free(real_a);
+    std::free(real_b);
+    return same;
+}
+
+// The number of this process's own descriptor that a link names when it is an entry of the process's
+// descriptor folder (/proc/self/fd/N, /proc/thread-self/fd/N; /dev/stdout, /dev/stderr and /dev/fd/N lead
+// there), else -1. Such a name is the caller's descriptor: a pipe, a socket, a terminal or a file the
+// caller opened, to be written through the descriptor and never looked up by its link's text (a pipe's
+// says "pipe:[N]"). See decision 'The names of the caller's descriptors are written through them'.
+inline int own_descriptor_at(const std::string& path) {
+    const std::string name = name_of(path);
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+    const std::string folder = folder_of(path);
+    if (!same_real_folder(folder, "/proc/self/fd") && !same_real_folder(folder, "/proc/thread-self/fd")) return -1;
+    return std::atoi(name.c_str());
+}
+
+// Whether the process may write what stands at a target: its own descriptor when it is open for writing,
+// else the file, device, pipe or socket at the path (its write permission).
+inline bool output_writable(const OutputTarget& target) {
+    if (target.descriptor < 0) return ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0;
+    const int flags = ::fcntl(target.descriptor, F_GETFL);
+    if (flags < 0) return false;
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return false;
+    }
+    return true;
+}
+
+// A descriptor of the writer's own on the caller's descriptor the target names (a duplicate: it shares
+// the caller's offset and flags, and closing it leaves the caller's open), or -1 with errno.
+inline int open_own_descriptor(const OutputTarget& target) {
+    if (!output_writable(target)) return -1;
+    return ::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
 }
 
 // Finds what stands at final_path by the rule (a link in a shared folder is never followed). False with
@@ -217,6 +297,13 @@ inline bool resolve_output(const std::string& final_path, AtFinalName rule, Outp
             return true;
         }
         if (S_ISLNK(st.st_mode) && rule == AtFinalName::Follow) {
+            const int descriptor = own_descriptor_at(path);
+            if (descriptor >= 0) {
+                target->path = path;
+                target->in_place = true;
+                target->descriptor = descriptor;
+                return true;
+            }
             if (in_shared_folder(folder_of(path))) {
                 target->path = path;  // replaced by the rename, as NoFollow does
                 return true;
@@ -247,14 +334,18 @@ inline bool resolve_output(const std::string& final_path, AtFinalName rule, Outp
 // Opens an output named from outside where it stands (a log appended to, a file written in place) by the
 // Follow rule: the links at the name are followed (none in a shared folder: a link there refuses the
 // open with ELOOP), a device, a pipe or a socket is opened as it is, and a file is created with the mode
-// (the umask applies) when none stands there. flags adds O_TRUNC or O_APPEND. A stream of fdopen's mode,
-// or null with errno.
+// (the umask applies) when none stands there. flags adds O_TRUNC or O_APPEND. One of the caller's own
+// descriptors named (/dev/stdout) is written through as it is: neither truncated nor set to append. A
+// stream of fdopen's mode, or null with errno.
 inline std::FILE* open_named_output(const std::string& final_path, int flags, mode_t mode, const char* stream_mode) {
     OutputTarget target;
     if (!resolve_output(final_path, AtFinalName::Follow, &target)) return nullptr;
-    const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | flags, mode);
+    const bool own = target.descriptor >= 0;
+    const int fd = own ? open_own_descriptor(target)
+                       : ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | flags, mode);
     if (fd < 0) return nullptr;
-    std::FILE* stream = ::fdopen(fd, stream_mode);
+    // fdopen's "a" would set O_APPEND on the caller's descriptor
+    std::FILE* stream = ::fdopen(fd, own ? "w" : stream_mode);
     if (!stream) {
         const int reason = errno;
         ::close(fd);
@@ -276,9 +367,11 @@ inline void remove_cut_output(const std::string& final_path) {
 
 // Gives a new private file the mode of the regular file it replaces, and its owner and group where this
 // process may (root, or the owner giving the file's group): a file replaced by rename is otherwise the
-// writer's. Failures are passed over (the file stays the writer's).
+// writer's. Failures are passed over (the file stays the writer's). Where anyone may have made the file
+// (folder_may_be_anyones) nothing is kept: the new file is the writer's, with the writer's mode, so that a
+// user who planted a file there cannot take over what root writes under its name.
 inline void keep_mode_and_owner(int fd, const OutputTarget& target) {
-    if (!target.replaces) return;
+    if (!target.replaces || folder_may_be_anyones(folder_of(target.path))) return;
     if (target.old.st_uid != ::geteuid() || target.old.st_gid != ::getegid()) {
         if (::fchown(fd, target.old.st_uid, target.old.st_gid) != 0 && target.old.st_uid == ::geteuid())
             (void)::fchown(fd, static_cast<uid_t>(-1), target.old.st_gid);
@@ -297,7 +390,8 @@ public:
 
     // Looks at the final name by the rule, then takes a private name beside where the file goes and creates
     // the empty file there (mode as open() applies it with the umask; a regular file replaced under Follow
-    // gives its own), or opens the device, pipe or socket there for writing. The descriptor is handed back
+    // gives its own), or opens the device, pipe or socket there for writing (one of the process's own
+    // descriptors named: a duplicate of it). The descriptor is handed back
     // (the caller owns it) when fd is given, else closed; without fd a device, pipe or socket is not opened
     // (only its write permission checked): the caller opens path() itself. The private entries dead processes left in that
     // folder are removed. False with errno when nothing could be opened.
@@ -313,19 +407,20 @@ public:
         if (in_place_ && !fd) {
             // the caller (or the platform) opens it itself: a pipe opened and closed here would end its
             // reader's read before a byte was written
-            if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
+            if (!output_writable(target)) return false;
             private_ = target_;
             return true;
         }
         if (in_place_) {
-            opened = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            opened = target.descriptor >= 0 ? open_own_descriptor(target)
+                                            : ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
             if (opened < 0) return false;
             private_ = target_;
         } else {
             sweep_private_names(folder_of(target_));
             // Decision D-BT-010: a private name of its own (O_EXCL, O_NOFOLLOW), never an existing file or a link.
             std::string taken = take_private_name(target_, [&opened, mode](const std::string& name) {
-                opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+                opened = create_own_file(name, mode);
                 return opened >= 0;
             });
             if (taken.empty()) return false;

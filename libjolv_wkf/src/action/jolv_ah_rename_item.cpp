@@ -101,10 +101,7 @@ public:
             return false;
         }
         path_ = dir_ + "/" + name_;
-        int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        std::FILE* stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
-        if (!stream && fd >= 0) ::close(fd);
-        file_.adopt(stream);
+        file_.adopt(jolv::create_own_stream(path_, 0600));
         return file_.is_open();
     }
     void write(const char* format, ...) JOLV_PRINTF_LIKE(2, 3) {

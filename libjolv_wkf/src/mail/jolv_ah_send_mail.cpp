@@ -76,10 +76,8 @@ int open_mail_file(const char* stem, MailFile* file) {
     file->path = path ? path : "";
     HPA_free(path);
     if (status == 0) {
-        const int fd = ::open(file->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        file->created = fd >= 0;
-        std::FILE* stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
-        if (fd >= 0 && !stream) ::close(fd);
+        std::FILE* stream = jolv::create_own_stream(file->path, 0600);
+        file->created = stream != nullptr;
         file->stream.adopt(stream);
     }
     return file->stream.is_open() ? 0 : refuse_mail_file();

@@ -120,8 +120,7 @@ bool truncate_file(const std::string& path) {
 bool list_can_be_written(const std::string& path) {
     jolv::OutputTarget target;
     if (!jolv::resolve_output(path, jolv::AtFinalName::Follow, &target)) return false;
-    if ((target.in_place || target.replaces) && ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
-        return false;
+    if ((target.in_place || target.replaces) && !jolv::output_writable(target)) return false;
     if (target.in_place) return true;
     jolv::StagedName proof;
     return proof.create(path, 0666, nullptr, jolv::AtFinalName::Follow);
