@@ -26,7 +26,9 @@ struct Fault {
     std::string prefix;
     int nth = 0;     // 0: every matching call
     int seen = 0;    // matching calls so far
+    bool onto_existing = false;  // only when the second path exists
     int failed = 0;  // calls failed so far
+    std::string failed_path;
 };
 
 struct ProbeState {
@@ -64,11 +66,14 @@ int planted_failure(ProbeState& s, const char* call, const char* path, const cha
     int error = 0;
     for (auto& entry : s.faults) {
         Fault& f = entry.second;
+        struct stat st;
         if (f.call != call || !(under(f.prefix, path) || under(f.prefix, second))) continue;
+        if (f.onto_existing && (!second || ::lstat(second, &st) != 0)) continue;
         ++f.seen;
         if (error == 0 && (f.nth == 0 || f.seen == f.nth)) {
             error = f.error;
             ++f.failed;
+            f.failed_path = path ? path : "";
         }
     }
     return error;
@@ -160,6 +165,19 @@ int FailingCall::failed() const {
     std::lock_guard<std::mutex> guard(s.lock);
     const auto found = s.faults.find(id_);
     return found == s.faults.end() ? 0 : found->second.failed;
+}
+
+void FailingCall::onto_existing_only() {
+    ProbeState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.faults[id_].onto_existing = true;
+}
+
+std::string FailingCall::failed_path() const {
+    ProbeState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    const auto found = s.faults.find(id_);
+    return found == s.faults.end() ? std::string() : found->second.failed_path;
 }
 
 int step_index(const std::vector<std::string>& steps, const std::string& prefix, size_t from) {

@@ -51,8 +51,12 @@ public:
     ~FailingCall();
     FailingCall(const FailingCall&) = delete;
     FailingCall& operator=(const FailingCall&) = delete;
-    // How many calls it failed so far.
+    // Fails a rename, renameat2 or link only when its target exists (a file system that renames a folder
+    // to a free name but not over an empty one).
+    void onto_existing_only();
+    // How many calls it failed so far, and the (first) path of the last one ("" before any).
     int failed() const;
+    std::string failed_path() const;
 
 private:
     int id_;
