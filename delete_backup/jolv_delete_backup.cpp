@@ -242,16 +242,37 @@ int name_part(const Holders& h, const char* user_id, std::string* level, std::st
     return 0;
 }
 
-// Makes the folder and every missing parent (mode 0777 less the umask), each made one synced into its
-// parent (a backup's folders are on the disk before the dataset goes); true when it exists afterwards.
-bool make_folders(const std::string& path) {
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        std::string parent = path.substr(0, at);
-        if (!parent.empty() && !jolv::make_folder_durably(parent, 0777) && errno != EEXIST) break;
+// Makes one folder of a backup path (mode 0777 less the umask) synced into its parent, counted in *made;
+// one that exists already is taken as it is. False with errno when it could not be made or synced (a
+// folder whose parent could not be synced is removed again: jolv::make_folder_durably).
+bool make_folder(const std::string& path, std::vector<std::string>* made) {
+    if (jolv::make_folder_durably(path, 0777)) {
+        if (made) made->push_back(path);
+        return true;
     }
-    if (!jolv::make_folder_durably(path, 0777) && errno != EEXIST)
+    return errno == EEXIST;
+}
+
+// Makes the folder and every missing parent, each made one synced into its parent (a backup's folders are
+// on the disk before the dataset goes), the folders made counted in *made; true when it exists afterwards
+// and every folder made is on the disk.
+bool make_folders(const std::string& path, std::vector<std::string>* made) {
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string parent = path.substr(0, at);
+        if (parent.empty() || make_folder(parent, made)) continue;
         JOLV_WARNING("Creating directory %s failed (%d)\n", path.c_str(), errno);
+        return false;
+    }
+    if (!make_folder(path, made)) {
+        JOLV_WARNING("Creating directory %s failed (%d)\n", path.c_str(), errno);
+        return false;
+    }
     return is_directory(path);
+}
+
+// Removes the folders a refused call made (the deepest first, each only while it is empty).
+void remove_made_folders(const std::vector<std::string>& made) {
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) ::rmdir(folder->c_str());
 }
 
 // The backup file could not be made or written whole: its error line, and the refusal of a path that
@@ -291,15 +312,16 @@ std::string platform_reason(int code) {
     return jolv::newest_error_text(code, &text, jolv::ErrorQuery::traced) ? text : "error " + std::to_string(code);
 }
 
-// Exports the file whole into the folder under the first free name (*path): first into a private folder beside
-// the backup files (".backup.<pid>-<n>-<clock>-<host>", mode 0700, whose dead processes' leftovers the next
-// backup there removes), synced, then given the free name; nothing is left under any name when a step fails,
-// and the private folder, with what the export left in it, is removed on every path.
+// Exports the file whole into the folder under the first free name (*path): first into a private folder in
+// the dataset's folder that holds the time-stamp folders (".backup.<pid>-<n>-<clock>-<pidns>-<host>", mode
+// 0700: the next backup of the dataset, whatever its time stamp, removes what a killed one left there),
+// synced, then given the free name; nothing is left under any name when a step fails, and the private
+// folder, with what the export left in it, is removed on every path.
 int export_whole(tag_t reference, const std::string& folder, const std::string& name, std::string* path) {
     *path = folder + "/" + name;
     if (path->size() > kMaxFolderPath) return refuse_folder(*path);
     jolv::PrivateFolder scratch;
-    if (!scratch.make_temporary(folder + "/.backup.")) return refuse_file(*path, errno);
+    if (!scratch.make_temporary(jolv::folder_of(folder) + "/.backup.")) return refuse_file(*path, errno);
     const std::string exported = scratch.take_in(name);
     int status = 0;
     JOLV_TRACED_CALL(status, FXR_export_file(reference, exported.c_str()));
@@ -424,19 +446,85 @@ void report_delete_log(const std::string& path, int reason) {
     jolv::log_file_not_written(path, reason);
 }
 
-// Opens the delete log for appending (made when missing); a link in its place is not followed (the backup
-// directory is shared). Null with errno when it cannot be opened.
-std::FILE* open_delete_log(const std::string& path) {
-    // Decision D-DB-018: the delete log's folder is shared: a link in its place is not followed.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+// Decision D-DB-018: the delete log's folder is shared: a link in its place is not followed.
+// The existing delete log opened for appending (no link followed), or -1 with errno.
+int open_existing_log(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC); }
+
+// Opens the delete log for appending; a link in its place is not followed (the backup directory is shared).
+// Where there is none yet, a new log is made under a private name beside it (*fresh), named only when the
+// call ends (name_new_delete_log): a refused first backup leaves no empty log. Null with errno when neither
+// can be opened.
+std::FILE* open_delete_log(const std::string& path, std::string* fresh) {
+    int fd = open_existing_log(path);
+    if (fd < 0 && errno == ENOENT) {
+        jolv::sweep_private_names(jolv::folder_of(path));
+        *fresh = jolv::take_private_name(path, [&fd](const std::string& name) {
+            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+            return fd >= 0;
+        });
+    }
     if (fd < 0) return nullptr;
     std::FILE* log = ::fdopen(fd, "a");
     if (!log) {
         const int reason = errno;
         ::close(fd);
+        if (!fresh->empty()) ::unlink(fresh->c_str());
+        fresh->clear();
         errno = reason;
     }
     return log;
+}
+
+// The lines of this call's new log (a small file: the lines of one call). False with errno.
+bool read_new_log(const std::string& fresh, std::string* lines) {
+    const int fd = ::open(fresh.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) lines->append(buffer, static_cast<size_t>(n));
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+    return n == 0;
+}
+
+// Appends the lines of the new log to the log a peer made meanwhile, synced, and removes the new log.
+// False with errno.
+bool append_to_peers_log(const std::string& fresh, const std::string& path) {
+    std::string lines;
+    if (!read_new_log(fresh, &lines)) return false;
+    const int fd = open_existing_log(path);
+    if (fd < 0) return false;
+    std::FILE* stream = ::fdopen(fd, "a");
+    if (!stream) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+        return false;
+    }
+    jolv::WholeFile log(stream);
+    log.sync_on_close();
+    log.put(lines);
+    if (!log.close()) {
+        errno = log.error();
+        return false;
+    }
+    ::unlink(fresh.c_str());
+    return true;
+}
+
+// Gives the new log of this call (closed and synced) the log's name, unless it holds no line (then it is
+// removed); a log a peer made meanwhile takes its lines instead. False with errno.
+bool name_new_delete_log(const std::string& fresh, const std::string& path) {
+    struct stat st;
+    if (::lstat(fresh.c_str(), &st) == 0 && st.st_size == 0) {
+        ::unlink(fresh.c_str());  // no peer knows the private name: nothing else is lost
+        return true;
+    }
+    if (jolv::publish_file_no_replace(fresh, path)) return true;
+    if (errno != EEXIST) return false;
+    return append_to_peers_log(fresh, path);
 }
 
 // Step 6: the backups of the queued datasets, logged in the user's delete log.
@@ -450,7 +538,8 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
     if (status != 0) return status;
     std::string log_path = s.backup_dir + "/delete_" + text_or_empty(user_id.get()) + ".log";
     JOLV_TRACE("Using central log file=%s\n", log_path.c_str());
-    jolv::WholeFile log(open_delete_log(log_path));
+    std::string fresh;  // the new log's private name, while there was none
+    jolv::WholeFile log(open_delete_log(log_path, &fresh));
     if (!log.is_open()) {
         report_delete_log(log_path, errno);
         return kBackupRefused;
@@ -459,12 +548,15 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
     for (size_t i = 0; status == 0 && i < queue.size(); ++i)
         JOLV_TRACED_CALL(status, PerformCentralBackup(queue[i].dataset, queue[i].revision, s.backup_dir.c_str(), &log));
     if (!log.close()) {
+        if (!fresh.empty()) ::unlink(fresh.c_str());
         report_delete_log(log_path, log.error());
         return kBackupRefused;
     }
-    // the log's name too (this call may have made the log)
-    if (!jolv::sync_folder_of(log_path)) {
-        report_delete_log(log_path, errno);
+    // the log's name too: a new log is named now, an existing one's folder synced (this call may have made it)
+    if (fresh.empty() ? !jolv::sync_folder_of(log_path) : !name_new_delete_log(fresh, log_path)) {
+        const int reason = errno;
+        if (!fresh.empty()) ::unlink(fresh.c_str());
+        report_delete_log(log_path, reason);
         return kBackupRefused;
     }
     return status;
@@ -581,19 +673,23 @@ int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, 
     if (!name_level.empty()) folder += "/" + name_level;
     folder += std::string("/") + text_or_empty(stamp.get());
     if (climbs(level) || climbs(name_level)) return refuse_folder(folder);
-    JOLV_TRACED_CALL(status, CreateAndCheckSubDir(folder.c_str()));
+    std::vector<std::string> made;  // what a refused backup removes again (nothing of it is left)
+    JOLV_TRACED_CALL(status, CreateAndCheckSubDir(folder.c_str(), &made));
     if (status == 0)
         JOLV_TRACED_CALL(status, ExportAllNamedRefs(dataset, folder.c_str(), log, user_id.get(), parent.c_str(),
                                                     text_or_empty(name.get()), text_or_empty(type.get())));
+    if (status != 0) remove_made_folders(made);
     return status;
 }
 
-int CreateAndCheckSubDir(const char* path) {
+int CreateAndCheckSubDir(const char* path) { return CreateAndCheckSubDir(path, nullptr); }
+
+int CreateAndCheckSubDir(const char* path, std::vector<std::string>* made) {
     if (!path || !*path) return 0;
     std::string folder = path;
     if (folder.size() > kMaxFolderPath) return refuse_folder(folder);
     if (path_exists(folder) && is_directory(folder)) return 0;
-    return make_folders(folder) ? 0 : refuse_folder(folder);
+    return make_folders(folder, made) ? 0 : refuse_folder(folder);
 }
 
 int ExportAllNamedRefs(tag_t dataset, const char* folder, jolv::WholeFile* log, const char* user_id,

@@ -10,6 +10,7 @@
 #include <velmora/base.h>
 
 #include <string>
+#include <vector>
 
 // The codes a library's build refuses with (pushed onto the error stack with the object's name).
 struct DeleteRefusals {
@@ -43,8 +44,10 @@ int check_revision(tag_t revision, tag_t dataset, int refusal);
 // The dataset's backup folder below backup_dir and its files in it, logged in log (the open delete log; a line it
 // could not take ends the backups with kBackupRefused, the caller reports it).
 int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, jolv::WholeFile* log);
-// Makes the folder with all missing parents; 0, or 2010 (pushed) when it cannot be made.
+// Makes the folder with all missing parents, each synced into its parent; 0, or 2010 (pushed) when it cannot
+// be made or synced. The second form counts the folders it made in *made (the outermost first).
 int CreateAndCheckSubDir(const char* path);
+int CreateAndCheckSubDir(const char* path, std::vector<std::string>* made);
 // Exports the files of the dataset (its current version, no remote copy) into the folder, each whole under its
 // own free name or not at all.
 int ExportAllNamedRefs(tag_t dataset, const char* folder, jolv::WholeFile* log, const char* user_id,

@@ -385,7 +385,7 @@ TEST(NamedOutput, AFileReplacedWhereAnyoneMayHaveMadeItBecomesTheWritersOwn) {
 // another form.
 TEST(NamedOutput, TheNextWriterRemovesWhatDeadProcessesLeftAndNothingElse) {
     TempDir dir;
-    const std::string host = jolv::private_host_tag();
+    const std::string host = jolv::private_process_tag();  // the namespace of process ids and the host
     const std::string dead = std::to_string(dead_pid()), live = std::to_string(getpid());
     const std::string dead_file = ".list.txt." + dead + "-0-1f-" + host + ".part";
     const std::string dead_folder = ".run." + dead + "-3-2a-" + host + ".part";
@@ -404,7 +404,8 @@ TEST(NamedOutput, TheNextWriterRemovesWhatDeadProcessesLeftAndNothingElse) {
     }
     ASSERT_EQ(symlink(dir.file("list.txt").c_str(), dir.file(link).c_str()), 0);
     for (const std::string& name : {dead_file, live_file, other_host, odd, dead_folder, run_folder, link,
-                                    std::string("list.txt")})
+                                    std::string("list.txt"), dead_folder + "/sub", dead_folder + "/sub/a.job",
+                                    run_folder + "/sub", run_folder + "/sub/a.job"})
         age(dir.file(name));
 
     ASSERT_TRUE(write_named(dir.file("list.txt"), "new\n", jolv::AtFinalName::Follow)) << std::strerror(errno);

@@ -415,7 +415,7 @@ TEST_F(DeleteChecksTest, ABackupOnAFullDiskKeepsTheDataset) {
         EXPECT_TRUE(exists(ds));
         EXPECT_TRUE(logged("ERROR: The file " + full + c.unwritten + " could not be written: " + c.reason))
             << log();
-        EXPECT_EQ(jolvtest::files_below(full), c.copy_kept ? (Texts{copy, "/delete_anna.log"}) : Texts{"/delete_anna.log"})
+        EXPECT_EQ(jolvtest::files_below(full), c.copy_kept ? Texts{copy} : Texts{})
             << "no cut copy, nothing of the copy's own left";
         EXPECT_EQ(jolvtest::names_in(full + "/anna/kept/" + kStamp), c.copy_kept ? Texts{"f.txt"} : Texts{})
             << "no private folder left";
@@ -454,6 +454,34 @@ TEST_F(DeleteChecksTest, EveryCopyFolderAndLogLineIsOnTheDiskBeforeTheDelete) {
 TEST_F(DeleteChecksTest, AKilledBackupLeavesNoCutCopyAndTheNextOneRemovesItsLeftovers) {
     JOLV_SetDisableLocPrefCache(true);  // each kill has a backup directory of its own
     jolvtest::expect_killed_backups_leave_no_cut_copy(
+        dir.path(), "/delete_anna.log", [](const std::string& b) { set_backup(b); },
+        [](tag_t ds) { return delete_object("X", ds); });
+}
+
+// A sync that fails anywhere in the backup (a folder made for it, the top folder's parent, a copy, the
+// folder a copy got its name in, the log) ends the backup with a failure and no delete, and leaves nothing
+// of it (a copy whose folder could not be synced gives its name up).
+TEST_F(DeleteChecksTest, AFailedSyncEndsTheBackupWithoutADeleteAndLeavesNothingOfIt) {
+    JOLV_SetDisableLocPrefCache(true);  // each row has a backup directory of its own
+    jolvtest::expect_failed_syncs_refuse_the_backup(
+        dir.path(), "/delete_anna.log", [](const std::string& b) { set_backup(b); },
+        [](tag_t ds) { return delete_object("X", ds); });
+}
+
+// Mounts without rename flags, and without hard links: the backup backs up and deletes, and no copy
+// replaces another.
+TEST_F(DeleteChecksTest, MountsWithoutRenameFlagsOrHardLinksBackUpAndDelete) {
+    JOLV_SetDisableLocPrefCache(true);
+    jolvtest::expect_backups_without_rename_flags(
+        dir.path(), "/delete_anna.log", [](const std::string& b) { set_backup(b); },
+        [](tag_t ds) { return delete_object("X", ds); });
+}
+
+// A backup killed with a copy in its private folder, and the same dataset backed up two hours later: no
+// private folder is left.
+TEST_F(DeleteChecksTest, AKilledBackupRunAgainTwoHoursLaterLeavesNoPrivateFolder) {
+    JOLV_SetDisableLocPrefCache(true);
+    jolvtest::expect_a_killed_backup_run_again_later_leaves_nothing_private(
         dir.path(), "/delete_anna.log", [](const std::string& b) { set_backup(b); },
         [](tag_t ds) { return delete_object("X", ds); });
 }

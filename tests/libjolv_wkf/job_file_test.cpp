@@ -481,6 +481,29 @@ TEST_F(JobFileTest, AKilledRunLeavesNoJobFolderButAWholeOne) {
         {"P1_A_001.job", "jobtag.txt", "options.txt"});
 }
 
+// A failing sync of a job file, of the run folder or of the destination after the rename: the run fails
+// (1082 for a file, the folder's code otherwise) and no job is visible, nothing of the run left.
+TEST_F(JobFileTest, AFailedSyncLeavesNoJobVisible) {
+    jolvtest::expect_failed_syncs_leave_no_job(
+        [this] {
+            new_destination();
+            return dest;
+        },
+        [this](const std::string&) { return run({"-typ=ItemRevision", "-options=opts"}); },
+        {kJobFileNotCreated, kRunFolderNotCreated});
+}
+
+// A destination without rename flags that refuses a folder's rename over an empty one: the job is written.
+TEST_F(JobFileTest, AJobIsWrittenWhereTheRenameFlagsAndTheClaimAreRefused) {
+    jolvtest::expect_jobs_written_without_rename_flags(
+        [this] {
+            new_destination();
+            return dest;
+        },
+        [this](const std::string&) { return run({"-typ=ItemRevision", "-options=opts"}); },
+        {"P1_A_001.job", "jobtag.txt", "options.txt"});
+}
+
 }  // namespace
 
 // The reviewer who signed off, for -user=SIGNOFF: the first approver of the current release level, with

@@ -338,4 +338,29 @@ TEST_F(CrjWriterTest, AKilledWriterLeavesNoJobFolderButAWholeOne) {
         {"4711_A_001.job", "4711_A_002.job", "options.txt"});
 }
 
+// A failing sync of a job file, of the job directory or of the destination after the rename: the call
+// fails (2010 for a file, the directory's code otherwise) and no job is visible, nothing of it left.
+TEST_F(CrjWriterTest, AFailedSyncLeavesNoJobVisible) {
+    Call c;
+    c.targets = {item.revs[0]};
+    jolvtest::expect_failed_syncs_leave_no_job(
+        [this] {
+            rmdir_all();
+            return dest;
+        },
+        [this, &c](const std::string&) { return write(c); }, {2010, kJobDirectoryNotMade});
+}
+
+// A destination without rename flags that refuses a folder's rename over an empty one: the job is written.
+TEST_F(CrjWriterTest, AJobIsWrittenWhereTheRenameFlagsAndTheClaimAreRefused) {
+    Call c;
+    c.targets = {item.revs[0]};
+    jolvtest::expect_jobs_written_without_rename_flags(
+        [this] {
+            rmdir_all();
+            return dest;
+        },
+        [this, &c](const std::string&) { return write(c); }, {"4711_A_001.job", "4711_A_002.job", "options.txt"});
+}
+
 }  // namespace

@@ -66,6 +66,11 @@ protected:
                          const char* relation = "ROMB_specification") {
         return delete_test_dataset(type, name, holder, files, relation);
     }
+    // The service's backup, and the client's delete after a 0 (the status of the first that failed).
+    int backup_and_delete(tag_t ds) {
+        const int status = run({ds});
+        return status != 0 ? status : VT_delete_method(ds);
+    }
     Texts backups() const { return files_below(root.path()); }
     std::string delete_log() const { return read_file(backup + "/delete_jdoe.log"); }
     static Texts errors() { return error_stack(); }
@@ -380,9 +385,8 @@ TEST_F(DeleteDeluxeTest, ABackupOnAFullDiskIsAFailure) {
         EXPECT_EQ(run({first, second}), c.status) << log();
         EXPECT_TRUE(logged("ERROR: The file " + full + c.unwritten + " could not be written: " + c.reason))
             << log();
-        EXPECT_EQ(files_below(full), c.copy_kept ? (Texts{"/delete_jdoe.log", folder + "/a.prt"})
-                                                 : Texts{"/delete_jdoe.log"})
-            << "no cut copy, nothing of the copy's own, no later dataset's backup";
+        EXPECT_EQ(files_below(full), c.copy_kept ? Texts{folder + "/a.prt"} : Texts{})
+            << "no cut copy, nothing of the copy's own, no later dataset's backup, no new log of a refused call";
         EXPECT_EQ(names_in(full + folder), c.copy_kept ? Texts{"a.prt"} : Texts{}) << "no private folder left";
         EXPECT_EQ(read_file(full + "/delete_jdoe.log"), "") << "no cut line";
     }
@@ -426,6 +430,31 @@ TEST_F(DeleteDeluxeTest, AKilledBackupLeavesNoCutCopyAndTheNextOneRemovesItsLeft
             const int status = run({ds});
             return status != 0 ? status : VT_delete_method(ds);
         });
+}
+
+// A sync that fails anywhere in the backup ends the service with a failure (the client deletes nothing)
+// and leaves nothing of the backup (a copy whose folder could not be synced gives its name up).
+TEST_F(DeleteDeluxeTest, AFailedSyncEndsTheBackupWithoutADeleteAndLeavesNothingOfIt) {
+    JOLV_SetDisableLocPrefCache(true);  // each row has a backup directory of its own
+    expect_failed_syncs_refuse_the_backup(root.path(), "/delete_jdoe.log", [](const std::string& b) { set_backup(b.c_str()); },
+                                          [this](tag_t ds) { return backup_and_delete(ds); });
+}
+
+// Mounts without rename flags, and without hard links: the service backs up, the client deletes, and no
+// copy replaces another.
+TEST_F(DeleteDeluxeTest, MountsWithoutRenameFlagsOrHardLinksBackUpAndDelete) {
+    JOLV_SetDisableLocPrefCache(true);
+    expect_backups_without_rename_flags(root.path(), "/delete_jdoe.log", [](const std::string& b) { set_backup(b.c_str()); },
+                                        [this](tag_t ds) { return backup_and_delete(ds); });
+}
+
+// A service killed with a copy in its private folder, and the same dataset backed up two hours later: no
+// private folder is left.
+TEST_F(DeleteDeluxeTest, AKilledBackupRunAgainTwoHoursLaterLeavesNoPrivateFolder) {
+    JOLV_SetDisableLocPrefCache(true);
+    expect_a_killed_backup_run_again_later_leaves_nothing_private(
+        root.path(), "/delete_jdoe.log", [](const std::string& b) { set_backup(b.c_str()); },
+        [this](tag_t ds) { return backup_and_delete(ds); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // for it and the delete-log line are on the disk before the dataset goes; a backup killed at any step
 // leaves no empty or cut file under a final name, and the next backup removes what it left.
 #pragma once
+#include <jolv/jolv_item.h>
 #include <velmora/dsk.h>
 #include <velmora/fxr.h>
 #include <velmora/testing.h>
@@ -12,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "call_probe.hpp"
+#include "delete_objects.hpp"
 #include "durable_steps.hpp"
 #include "file_tree.hpp"
 #include "test_env.hpp"
@@ -125,6 +128,117 @@ inline void expect_killed_backups_leave_no_cut_copy(const std::string& root, con
         EXPECT_EQ(remove(ds), 0) << "the clean backup and delete";
         EXPECT_FALSE(VT_is_saved(ds));
         expect_only_whole_backups(backup, log_name);
+    }
+}
+
+// The folders below root (and with it) that hold nothing: what a refused backup must not leave.
+inline std::vector<std::string> empty_folders_below(const std::string& root) {
+    std::vector<std::string> empty;
+    for (const std::string& entry : entries_below(root)) {
+        struct stat st;
+        if (lstat((root + entry).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && names_in(root + entry).empty())
+            empty.push_back(entry);
+    }
+    return empty;
+}
+
+// What a refused backup leaves below backup: nothing hidden, no empty folder, only whole copies, and
+// (unless the delete log itself failed, logged_failure false) each copy named by a line of the log.
+inline void expect_nothing_of_a_refused_backup(const std::string& backup, const std::string& log_name,
+                                               bool log_failed) {
+    EXPECT_EQ(hidden_entries_below(backup), std::vector<std::string>{}) << "nothing private left";
+    EXPECT_EQ(empty_folders_below(backup), std::vector<std::string>{}) << "no folder of the refused call";
+    const std::set<std::string> contents(backed_up_contents().begin(), backed_up_contents().end());
+    const std::string log = read_file(backup + log_name);
+    for (const std::string& file : files_below(backup)) {
+        if (file == log_name) continue;
+        EXPECT_EQ(contents.count(read_file(backup + file)), 1u) << file << ": a whole copy";
+        if (!log_failed) {
+            EXPECT_NE(log.find(";" + backup + file + "\n"), std::string::npos)
+                << file << " stays only as a copy the log names (a name given up otherwise): [" << log << "]";
+        }
+    }
+}
+
+// For each sync below a folder of its own (the backup directory's parent among them) in turn, the nth
+// fails with EIO: the call (remove: the backup and the delete of a new two-file dataset, 0 when both were
+// done) answers a failure, the dataset stays, and nothing of the refused backup is left. Rows until the
+// backup makes no nth sync (it then answers 0).
+inline void expect_failed_syncs_refuse_the_backup(const std::string& root, const std::string& log_name,
+                                                  const std::function<void(const std::string&)>& set_backup,
+                                                  const std::function<int(tag_t)>& remove) {
+    for (int nth = 1; nth < 40; ++nth) {
+        SCOPED_TRACE("the sync " + std::to_string(nth) + " fails");
+        const std::string top = root + "/S" + std::to_string(nth), backup = top + "/B";
+        ASSERT_EQ(mkdir(top.c_str(), 0777), 0);
+        set_backup(backup);
+        const tag_t ds = two_file_dataset();
+        FailingCall sync("fsync", EIO, top, nth);
+        const int status = remove(ds);
+        if (sync.failed() == 0) {
+            EXPECT_EQ(status, 0) << "no sync failed";
+            EXPECT_GE(nth, 6) << "a backup syncs its folders, copies and log";
+            return;
+        }
+        SCOPED_TRACE("failed: fsync " + sync.failed_path());
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(VT_is_saved(ds)) << "no delete";
+        const std::string failed = sync.failed_path();
+        const bool log_failed = failed == backup || failed.rfind(backup + "/.delete_", 0) == 0;
+        expect_nothing_of_a_refused_backup(backup, log_name, log_failed);
+    }
+    ADD_FAILURE() << "the backup never ran without a failed sync";
+}
+
+// A mount whose renameat2 cannot refuse a taken name (EINVAL, or ENOSYS from the kernel), with hard links
+// refused too (EPERM) or not: the backup backs up and deletes, and the second copy of one name never
+// replaces the first (both whole, nothing private left).
+inline void expect_backups_without_rename_flags(const std::string& root, const std::string& log_name,
+                                                const std::function<void(const std::string&)>& set_backup,
+                                                const std::function<int(tag_t)>& remove) {
+    struct Mount {
+        const char* label;
+        int rename_flags;
+        bool links;
+    };
+    int n = 0;
+    for (const Mount& m : {Mount{"renameat2 EINVAL, links", EINVAL, true}, Mount{"renameat2 ENOSYS, links", ENOSYS, true},
+                           Mount{"renameat2 EINVAL, no links", EINVAL, false}}) {
+        SCOPED_TRACE(m.label);
+        const std::string backup = root + "/M" + std::to_string(++n);
+        set_backup(backup);
+        const tag_t ds = two_file_dataset();
+        FailingCall no_flags("renameat2", m.rename_flags, backup);
+        FailingCall no_links("link", EPERM, m.links ? backup + "/none" : backup);
+        EXPECT_EQ(remove(ds), 0);
+        EXPECT_FALSE(VT_is_saved(ds));
+        EXPECT_GT(no_flags.failed(), 0);
+        expect_only_whole_backups(backup, log_name);
+    }
+}
+
+// The delete time two hours after held_delete_time.
+inline void two_hours_after_held_delete_time(date_s* now) { *now = date_s{2026, 11, 15, 12, 30, 5}; }
+
+// A backup killed with its copy in its private folder (before the first and before the second naming
+// step), and the backup of the same dataset run again two hours later (a new time-stamp folder): no
+// private folder is left anywhere below the backup directory.
+inline void expect_a_killed_backup_run_again_later_leaves_nothing_private(
+    const std::string& root, const std::string& log_name, const std::function<void(const std::string&)>& set_backup,
+    const std::function<int(tag_t)>& remove) {
+    for (int nth : {1, 2}) {
+        SCOPED_TRACE("killed before renameat2 " + std::to_string(nth));
+        const std::string backup = root + "/L" + std::to_string(nth);
+        set_backup(backup);
+        const tag_t ds = two_file_dataset();
+        jolv::item::set_time_source(held_delete_time);
+        EXPECT_TRUE(run_killed(backup, "renameat2", nth, [&] { (void)remove(ds); }));
+        EXPECT_FALSE(hidden_entries_below(backup).empty()) << "the killed backup's private folder";
+        age_entries_below(backup);
+        jolv::item::set_time_source(two_hours_after_held_delete_time);
+        EXPECT_EQ(remove(ds), 0);
+        jolv::item::set_time_source(held_delete_time);
+        expect_only_whole_backups(backup, log_name);  // nothing private left among them
     }
 }
 

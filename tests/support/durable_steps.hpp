@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <set>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -240,6 +243,50 @@ inline void expect_killed_job_writers_leave_no_job_folder(const std::vector<Fold
         }
         expect_only_whole_job_folders(destination, files);
     }
+}
+
+// For each sync below a fresh destination in turn (the files', the private folder's, the destination's
+// after the rename), the nth fails with EIO: the writer (write, its status) answers one of its failures
+// (refused), no job folder stands under a final name and nothing hidden is left. Rows until the writer
+// makes no nth sync (it then answers 0).
+inline void expect_failed_syncs_leave_no_job(const std::function<std::string()>& fresh,
+                                             const std::function<int(const std::string&)>& write,
+                                             const std::set<int>& refused) {
+    for (int nth = 1; nth < 20; ++nth) {
+        SCOPED_TRACE("the sync " + std::to_string(nth) + " fails");
+        const std::string destination = fresh();
+        FailingCall sync("fsync", EIO, destination, nth);
+        const int status = write(destination);
+        if (sync.failed() == 0) {
+            EXPECT_EQ(status, 0) << "no sync failed";
+            EXPECT_GE(nth, 3) << "the files, the folder and the destination are synced";
+            return;
+        }
+        SCOPED_TRACE("failed: fsync " + sync.failed_path());
+        EXPECT_EQ(refused.count(status), 1u) << status;
+        EXPECT_EQ(names_in(destination), std::vector<std::string>{}) << "no job folder, nothing hidden";
+    }
+    ADD_FAILURE() << "the writer never ran without a failed sync";
+}
+
+// A destination whose renameat2 cannot refuse a taken name (EINVAL) and whose rename of a folder over an
+// existing (empty) one is refused (EPERM, as vfat through FUSE answers): the writer answers 0 and the job
+// folder stands whole, never claimed by a mkdir of its final name.
+inline void expect_jobs_written_without_rename_flags(const std::function<std::string()>& fresh,
+                                                     const std::function<int(const std::string&)>& write,
+                                                     const std::vector<std::string>& files) {
+    const std::string destination = fresh();
+    FailingCall no_flags("renameat2", EINVAL, destination);
+    FailingCall no_rename_over("rename", EPERM, destination);
+    no_rename_over.onto_existing_only();
+    CallProbe probe(destination);
+    EXPECT_EQ(write(destination), 0);
+    EXPECT_GT(no_flags.failed(), 0);
+    expect_only_whole_job_folders(destination, files);
+    const std::vector<std::string> folders = names_in(destination);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(exact_step(probe.steps(), "mkdir " + destination + "/" + folders[0], 0, probe.steps().size()), -1)
+        << "no claim of the final name: " << ::testing::PrintToString(probe.steps());
 }
 
 }  // namespace jolvtest

@@ -6,13 +6,16 @@
 // mkdir, its parent). A failed sync is a failed write: the caller answers as for a failed close, and the
 // sync is not tried again (after a failed fsync the kernel may have dropped the data it could not write).
 //
-// Private names carry the host and the process that made them: ".<name>.<pid>-<n>-<clock>-<host>.part"
-// beside a final name, "<prefix><pid>-<n>-<clock>-<host>" for a private folder under a fixed prefix. The
-// next writer of the same kind in a folder removes the private entries of processes that are gone (this
-// host, kill(pid, 0) answers ESRCH) that have not changed for an hour: never another host's, never a live
-// process's, never another user's, never a link, never a final name.
+// Private names carry the process that made them, its namespace of process ids and its host:
+// ".<name>.<pid>-<n>-<clock>-<pidns>-<host>.part" beside a final name, "<prefix><pid>-<n>-<clock>-<pidns>-<host>"
+// for a private folder under a fixed prefix. The next writer of the same kind in a folder removes the
+// private entries of processes that are gone (this host and namespace, kill(pid, 0) answers ESRCH) that
+// have not changed for an hour (a folder: nothing in it either): never another host's or namespace's,
+// never a live process's, never another user's, never a link, never a final name.
 //
-// Header only: every library compiles its own copy, nothing is exported.
+// Header only, but for the one table of the folders swept (JOLV_SweepIsDue, in libjolv_basetool, which
+// every library including this header links): a process sweeps a folder at most once within
+// kSweepInterval, whichever of its libraries asks.
 #pragma once
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <jolv/jolv_export.h>
 #include <jolv/jolv_text.h>
 
 #include <atomic>
@@ -29,7 +33,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -93,10 +96,16 @@ inline bool sync_folder(const std::string& folder) {
 // Syncs the folder a path lies in.
 inline bool sync_folder_of(const std::string& path) { return sync_folder(folder_of(path)); }
 
-// Makes a folder and syncs its parent. False with errno (EEXIST when the name is taken).
+// Makes a folder and syncs its parent. False with errno (EEXIST when the name is taken); a folder whose
+// parent could not be synced is removed again (while still empty), so that a retry makes it anew and syncs
+// rather than taking an existing folder that may not be on the disk.
 inline bool make_folder_durably(const std::string& path, mode_t mode) {
     if (::mkdir(path.c_str(), mode) != 0) return false;
-    return sync_folder_of(path);
+    if (sync_folder_of(path)) return true;
+    const int reason = errno;
+    ::rmdir(path.c_str());
+    errno = reason;
+    return false;
 }
 
 // One rename that refuses an existing name (renameat2 with RENAME_NOREPLACE): 0, or -1 with errno
@@ -109,14 +118,39 @@ inline int rename_no_replace(const std::string& from, const std::string& to) {
 // Whether rename_no_replace's failure says only that it cannot be done here.
 inline bool no_replace_unsupported(int reason) { return reason == EINVAL || reason == ENOSYS; }
 
+// Whether link()'s failure says only that the file system makes no hard links (a FUSE mount of exFAT or
+// vfat answers EPERM).
+inline bool hard_links_unsupported(int reason) {
+    return reason == EPERM || reason == ENOTSUP || reason == EOPNOTSUPP || reason == ENOSYS;
+}
+
+// Takes a free name with an empty file of its own (O_CREAT | O_EXCL, no link followed) and renames the
+// finished file over it: the last way to refuse a taken name where the file system has neither rename
+// flags nor hard links. A process killed between the two steps leaves an empty file under the name.
+inline bool publish_over_own_claim(const std::string& from, const std::string& to) {
+    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0) return false;
+    ::close(claim);
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    const int reason = errno;
+    ::unlink(to.c_str());
+    errno = reason;
+    return false;
+}
+
 // Gives a finished file a name that must be free, in one step: the name never holds less than the whole
-// file. RENAME_NOREPLACE, or where the file system cannot, a hard link and the private name removed. False
-// with errno (EEXIST when the name is taken: the private file is still there for the next name).
+// file. RENAME_NOREPLACE; where the file system cannot, a hard link and the private name removed; where it
+// makes no hard links either, an empty claim of the name and a rename over it (publish_over_own_claim).
+// Then the folder is synced. False with errno (EEXIST when the name is taken: the private file is still
+// there for the next name).
 inline bool publish_file_no_replace(const std::string& from, const std::string& to) {
     if (rename_no_replace(from, to) == 0) return sync_folder_of(to);
     if (!no_replace_unsupported(errno)) return false;
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+    } else if (!hard_links_unsupported(errno) || !publish_over_own_claim(from, to)) {
+        return false;
+    }
     return sync_folder_of(to);
 }
 
@@ -125,23 +159,39 @@ inline bool publish_file_no_replace(const std::string& from, const std::string& 
 
 // The host part of private names: the host name with every byte but letters, digits and '_' as '_' (no
 // '.' or '-', which separate the parts of a name), at most 64 bytes.
-inline const std::string& private_host_tag() {
-    static const std::string tag = [] {
-        char host[256] = "";
-        if (::gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "localhost");
-        std::string t;
-        for (const char* c = host; *c && t.size() < 64; ++c) {
-            const unsigned char b = static_cast<unsigned char>(*c);
-            t += (std::isalnum(b) && b < 0x80) || b == '_' ? static_cast<char>(b) : '_';
-        }
-        return t;
-    }();
+inline std::string private_host_tag() {
+    char host[256] = "";
+    if (::gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "localhost");
+    std::string t;
+    for (const char* c = host; *c && t.size() < 64; ++c) {
+        const unsigned char b = static_cast<unsigned char>(*c);
+        t += (std::isalnum(b) && b < 0x80) || b == '_' ? static_cast<char>(b) : '_';
+    }
+    return t;
+}
+
+// The namespace of process ids this process lives in (the inode of /proc/self/ns/pid, in hexadecimal), ""
+// when it cannot be read: processes of one host that cannot signal each other are told apart by it.
+inline std::string private_pid_namespace_tag() {
+    struct stat st;
+    if (::stat("/proc/self/ns/pid", &st) != 0) return std::string();
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "%llx", static_cast<unsigned long long>(st.st_ino));
     return tag;
 }
 
-// "<pid>-<n>-<clock>-<host>": unique among the processes of one host (the process id) and the calls of one
-// process (a counter); the clock makes a name left by a dead process unlikely to meet a new one of the
-// same id; the host keeps the processes of hosts sharing a folder apart.
+// "<pidns>-<host>": who may judge with kill(pid, 0) whether a private entry's process lives ("" when the
+// namespace is unknown: such a process judges no entry). Read at every call, so that a process forked
+// into another namespace names its own.
+inline std::string private_process_tag() {
+    const std::string ns = private_pid_namespace_tag();
+    return ns.empty() ? std::string() : ns + "-" + private_host_tag();
+}
+
+// "<pid>-<n>-<clock>-<pidns>-<host>": unique among the processes of one namespace (the process id) and the
+// calls of one process (a counter); the clock makes a name left by a dead process unlikely to meet a new
+// one of the same id; the namespace and the host keep apart the processes that share a folder but not
+// their process ids (containers, other hosts). Without a known namespace the namespace part is "0".
 inline std::string private_suffix() {
     static std::atomic<unsigned long> counter{0};
     struct timespec now {};
@@ -149,12 +199,14 @@ inline std::string private_suffix() {
     char suffix[96];
     std::snprintf(suffix, sizeof suffix, "%ld-%lu-%lx-", static_cast<long>(getpid()), counter.fetch_add(1),
                   static_cast<unsigned long>(now.tv_nsec));
-    return suffix + private_host_tag();
+    const std::string ns = private_pid_namespace_tag();
+    return suffix + (ns.empty() ? std::string("0") : ns) + "-" + private_host_tag();
 }
 
-// The process id of a private suffix of this host, or 0 when the text is no such suffix (another host's
-// among them).
-inline long private_suffix_pid(const std::string& suffix) {
+// The process id of a private suffix of a process of this host and namespace of process ids (tag:
+// private_process_tag()), or 0 when the text is no such suffix (another host's or namespace's among them,
+// and every one while the own namespace is unknown).
+inline long private_suffix_pid(const std::string& suffix, const std::string& tag = private_process_tag()) {
     const char* p = suffix.c_str();
     char* end = nullptr;
     const long pid = std::strtol(p, &end, 10);
@@ -165,7 +217,7 @@ inline long private_suffix_pid(const std::string& suffix) {
     p = end + 1;
     std::strtoul(p, &end, 16);
     if (end == p || *end != '-') return 0;
-    return private_host_tag() == end + 1 ? pid : 0;
+    return !tag.empty() && tag == end + 1 ? pid : 0;
 }
 
 // The most of the final name a private name holds: beside a name near the longest a folder takes (255
@@ -184,8 +236,9 @@ inline std::string private_name_beside(const std::string& final_path) {
     return folder + "." + cut_text(base, kPrivateNameBaseMax) + "." + private_suffix() + kPrivateNameEnd;
 }
 
-// The process id in a private name beside a final one (".<name>.<suffix>.part") of this host, else 0.
-inline long private_name_pid(const std::string& name) {
+// The process id in a private name beside a final one (".<name>.<suffix>.part") of this host and namespace
+// (tag), else 0.
+inline long private_name_pid(const std::string& name, const std::string& tag = private_process_tag()) {
     const size_t end_size = sizeof kPrivateNameEnd - 1;
     if (name.size() < end_size + 3 || name[0] != '.' ||
         name.compare(name.size() - end_size, end_size, kPrivateNameEnd) != 0)
@@ -193,13 +246,14 @@ inline long private_name_pid(const std::string& name) {
     const std::string rest = name.substr(0, name.size() - end_size);
     const std::string::size_type dot = rest.rfind('.');
     if (dot == 0 || dot == std::string::npos) return 0;
-    return private_suffix_pid(rest.substr(dot + 1));
+    return private_suffix_pid(rest.substr(dot + 1), tag);
 }
 
-// The process id in a private folder's name "<prefix><suffix>" of this host, else 0.
-inline long prefixed_name_pid(const std::string& name, const std::string& prefix) {
+// The process id in a private folder's name "<prefix><suffix>" of this host and namespace (tag), else 0.
+inline long prefixed_name_pid(const std::string& name, const std::string& prefix,
+                              const std::string& tag = private_process_tag()) {
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
-    return private_suffix_pid(name.substr(prefix.size()));
+    return private_suffix_pid(name.substr(prefix.size()), tag);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -253,25 +307,54 @@ inline void remove_stale_entry(int dir, const char* name, const struct stat& st)
     if (sub >= 0 && remove_folder_contents(sub)) ::unlinkat(dir, name, AT_REMOVEDIR);
 }
 
-// Whether an entry is a dead process's own, old enough to go: a regular file or a folder (no link, device
-// or pipe) of this user, unchanged for kStaleEntryAge, of a process of this host that is gone.
+// The newest modification time of the open folder dir and of what it holds (no link followed, at most 8
+// levels), then closes it: a folder's own time stays while a file in it grows.
+inline time_t newest_change_in_folder(int dir, time_t newest, int depth = 0) {
+    DIR* listing = ::fdopendir(dir);
+    if (!listing) {
+        ::close(dir);
+        return newest;
+    }
+    while (const struct dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        struct stat st;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+            ::fstatat(dirfd(listing), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (st.st_mtime > newest) newest = st.st_mtime;
+        const int sub = S_ISDIR(st.st_mode) && depth < 8
+                            ? ::openat(dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                            : -1;
+        if (sub >= 0) newest = newest_change_in_folder(sub, newest, depth + 1);
+    }
+    ::closedir(listing);
+    return newest;
+}
+
+// Whether an entry of the folder dir is a dead process's own, old enough to go: a regular file or a folder
+// (no link, device or pipe) of this user, unchanged for kStaleEntryAge (a folder: nothing in it changed
+// either), of a process of this host and namespace that is gone.
 // Decision D-BT-015: only this host's dead processes' own regular files or folders, never a link.
-inline bool is_stale_entry(const struct stat& st, long pid, time_t now) {
+inline bool is_stale_entry(int dir, const char* name, const struct stat& st, long pid, time_t now) {
     if (pid <= 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) || st.st_uid != ::geteuid()) return false;
     if (now - st.st_mtime < kStaleEntryAge) return false;
+    if (S_ISDIR(st.st_mode)) {
+        const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0 || now - newest_change_in_folder(sub, st.st_mtime) < kStaleEntryAge) return false;
+    }
     return process_is_gone(pid);
 }
 
-// Whether this process should look at the folder for a kind of private entry now (not done within
-// kSweepInterval). One process-wide table of the folders looked at.
-inline bool sweep_is_due(const std::string& key, time_t now) {
-    static std::map<std::string, time_t> last;
-    auto found = last.find(key);
-    if (found != last.end() && now - found->second < kSweepInterval) return false;
-    if (last.size() > 4096) last.clear();
-    last[key] = now;
-    return true;
-}
+}  // namespace jolv
+
+// Whether this process should look at a folder for a kind of private entry (key) now, the clock at now:
+// not when it did within kSweepInterval (1, else 0). The one table of the process, in libjolv_basetool.
+JOLV_C_API int JOLV_SweepIsDue(const char* key, long long now);
+
+namespace jolv {
+
+// Whether this process should look at the folder for a kind of private entry now (JOLV_SweepIsDue).
+inline bool sweep_is_due(const std::string& key, time_t now) { return JOLV_SweepIsDue(key.c_str(), now) != 0; }
 
 // Removes the stale private entries of the folder whose names pid_of recognises (answers the process id,
 // or 0 for a name that is not one), as of now: one pass over the folder; what cannot be removed stays,
@@ -290,27 +373,33 @@ void sweep_stale_entries_at(const std::string& folder, time_t now, PidOf pid_of)
         const long pid = pid_of(std::string(entry->d_name));
         struct stat st;
         if (pid <= 0 || ::fstatat(dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (is_stale_entry(st, pid, now)) remove_stale_entry(dirfd(listing), entry->d_name, st);
+        if (is_stale_entry(dirfd(listing), entry->d_name, st, pid, now))
+            remove_stale_entry(dirfd(listing), entry->d_name, st);
     }
     ::closedir(listing);
     errno = reason;
 }
 
-// The sweep a writer runs: at most once within kSweepInterval per folder and kind of entry.
+// The sweep a writer runs, the clock at now: at most once within kSweepInterval per folder and kind of entry.
 template <class PidOf>
-void sweep_stale_entries(const std::string& folder, const std::string& kind, PidOf pid_of) {
-    const time_t now = std::time(nullptr);
+void sweep_stale_entries(const std::string& folder, const std::string& kind, PidOf pid_of, time_t now) {
     if (sweep_is_due(kind + "\n" + folder, now)) sweep_stale_entries_at(folder, now, pid_of);
 }
 
-// Removes the stale private names (".<name>.<suffix>.part", files and folders) of the folder.
-inline void sweep_private_names(const std::string& folder) {
-    sweep_stale_entries(folder, kPrivateNameEnd, [](const std::string& name) { return private_name_pid(name); });
+// Removes the stale private names (".<name>.<suffix>.part", files and folders) of the folder, the clock at
+// now (the wall clock by default).
+inline void sweep_private_names(const std::string& folder, time_t now = std::time(nullptr)) {
+    const std::string tag = private_process_tag();
+    sweep_stale_entries(folder, kPrivateNameEnd, [&tag](const std::string& name) { return private_name_pid(name, tag); },
+                        now);
 }
 
-// Removes the stale private folders "<prefix><suffix>" of the folder.
-inline void sweep_prefixed_folders(const std::string& folder, const std::string& prefix) {
-    sweep_stale_entries(folder, prefix, [&prefix](const std::string& name) { return prefixed_name_pid(name, prefix); });
+// Removes the stale private folders "<prefix><suffix>" of the folder, the clock at now.
+inline void sweep_prefixed_folders(const std::string& folder, const std::string& prefix,
+                                   time_t now = std::time(nullptr)) {
+    const std::string tag = private_process_tag();
+    sweep_stale_entries(
+        folder, prefix, [&prefix, &tag](const std::string& name) { return prefixed_name_pid(name, prefix, tag); }, now);
 }
 
 }  // namespace jolv

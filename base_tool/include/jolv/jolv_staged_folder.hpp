@@ -7,9 +7,11 @@
 // syncs the private folder and renames it to the final name in one step that refuses an existing name
 // (RENAME_NOREPLACE), then syncs the folder it lies in: a peer finds nothing or the whole run, never an
 // empty folder or a file in the making, and a process killed at any point leaves no folder under the
-// final name. Where the file system cannot rename so, the final name is claimed by an empty mkdir just
-// before the rename. withdraw() removes the files made and the private folder, and is what the destructor
-// does unless the folder was published.
+// final name. Where the file system cannot rename so, a plain rename publishes it (a folder is never
+// renamed over a folder that holds anything, and nothing shows under the final name before it); see
+// decision 'A job folder published by a plain rename where the flags are refused'. A failed sync after the
+// rename gives the name up again before the failure is answered. withdraw() removes the files made and the
+// private folder, and is what the destructor does unless the folder was published.
 //
 // `PrivateFolder` is the private part alone: a folder of the process's own under a new name and the files
 // made in it, all removed on every path unless the folder was handed on (renamed into place). Its name
@@ -74,6 +76,16 @@ public:
         files_.push_back(path_ + "/" + name);
         return files_.back();
     }
+    // Removes the files taken in and the folder after the folder itself was renamed to moved_to (a name it
+    // must give up again). errno is kept.
+    void remove_moved_to(const std::string& moved_to) {
+        if (!made()) return;
+        const int reason = errno;
+        for (const std::string& file : files_) ::unlink((moved_to + "/" + name_of(file)).c_str());
+        ::rmdir(moved_to.c_str());
+        hand_on();
+        errno = reason;
+    }
     // Hands the folder on as it is (renamed into place, say): nothing of it is removed any more.
     void hand_on() {
         files_.clear();
@@ -123,7 +135,6 @@ public:
         }
         if (!private_.make_beside(path, mode)) return false;
         final_ = path;
-        mode_ = mode;
         return true;
     }
     // The folder's final path ("" before create() and after withdraw()).
@@ -158,7 +169,8 @@ public:
     // Syncs the private folder (its files were synced as they were closed) and renames it to the final
     // name, which must be free, then syncs the folder that holds it: every file appears at once, on the
     // disk. False with errno (EEXIST when the name was taken meanwhile, or a failing sync or rename) and
-    // everything withdrawn otherwise.
+    // everything withdrawn otherwise, the final name given up again when the sync after the rename failed
+    // (no job stands that the caller was told failed).
     bool publish() {
         if (!made()) {
             errno = ENOENT;
@@ -170,32 +182,42 @@ public:
             errno = reason;
             return false;
         }
+        if (!sync_folder_of(final_)) {
+            const int reason = errno;
+            give_up_final_name();
+            errno = reason;
+            return false;
+        }
         private_.hand_on();
-        claimed_ = false;
-        const std::string published = std::exchange(final_, std::string());
-        return sync_folder_of(published);
+        final_.clear();
+        return true;
     }
-    // Removes the files made, the private folder and a claim of the fall-back (only while it is empty:
-    // nothing that is not the writer's own is removed). errno is kept.
+    // Removes the files made and the private folder. errno is kept.
     void withdraw() {
         if (!made()) return;
-        const int reason = errno;
         private_.remove();
-        if (claimed_) ::rmdir(final_.c_str());
-        claimed_ = false;
         final_.clear();
-        errno = reason;
     }
 
 private:
-    // One rename that refuses a taken name; where the file system cannot, the name is claimed by an empty
-    // mkdir (refused when taken) and the private folder renamed over the claim.
+    // One rename that refuses a taken name; where the file system cannot, a plain rename, which refuses a
+    // target folder that holds anything (ENOTEMPTY or EEXIST, answered as EEXIST) and a file (ENOTDIR).
     bool rename_into_place() {
         if (rename_no_replace(private_.path(), final_) == 0) return true;
         if (!no_replace_unsupported(errno)) return false;
-        if (::mkdir(final_.c_str(), mode_) != 0) return false;
-        claimed_ = true;
-        return ::rename(private_.path().c_str(), final_.c_str()) == 0;
+        if (::rename(private_.path().c_str(), final_.c_str()) == 0) return true;
+        if (errno == ENOTEMPTY || errno == ENOTDIR) errno = EEXIST;
+        return false;
+    }
+
+    // The published folder leaves its final name in one step (renamed back to its private name) and is
+    // removed; where that rename fails, its files and the folder are removed under the final name.
+    void give_up_final_name() {
+        if (::rename(final_.c_str(), private_.path().c_str()) == 0)
+            private_.remove();
+        else
+            private_.remove_moved_to(final_);
+        final_.clear();
     }
 
     // The file's name when it lies directly in the folder, else "".
@@ -208,8 +230,6 @@ private:
     }
 
     std::string final_;
-    mode_t mode_ = 0777;
-    bool claimed_ = false;   // the fall-back's empty claim stands at the final name
     PrivateFolder private_;  // with the files made in it
 };
 
