@@ -1,5 +1,6 @@
 // The one table of the folders a process swept for dead processes' private entries (jolv_durable.hpp):
 // every library of the process, and a site module built against the header, asks this one.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_durable.hpp>
 
 #include <map>
@@ -29,10 +30,7 @@ bool sweep_is_due_in(SweepTable& t, const char* key, long long now) {
 
 }  // namespace
 
-JOLV_C_API int JOLV_SweepIsDue(const char* key, long long now) {
-    try {
-        return key && sweep_is_due_in(table(), key, now) ? 1 : 0;
-    } catch (...) {
-        return 0;  // no memory for the table: this sweep is left to a later call
-    }
-}
+// No memory for the table: this sweep is left to a later call (0), nothing logged from inside the sweep.
+JOLV_C_API int JOLV_SweepIsDue(const char* key, long long now) JOLV_GUARD {
+    return key && sweep_is_due_in(table(), key, now) ? 1 : 0;
+} JOLV_GUARD_SILENT_VALUE(0)

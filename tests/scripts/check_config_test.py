@@ -419,7 +419,7 @@ def guarded(fixture_files):
         "libjolv_wkf/src/jolv_ah_other.cpp": replace("int JOLV_AH_other(WKF_action_message_t msg) {",
                                                      "int JOLV_AH_other(WKF_action_message_t msg)\n    JOLV_GUARD {").edit_also(
             '"mode"); });\n}', '"mode"); });\n} JOLV_GUARD_STATUS'),
-        "server_exits/src/jolv_se.cpp": GUARDED_SE,
+        "server_exits/src/jolv_svc.cpp": GUARDED_SE,
         **fixture_files,
     }
 
@@ -440,7 +440,7 @@ class CheckConfigGuards(unittest.TestCase):
             ("a handler written plainly", {"libjolv_wkf/src/jolv_ah_other.cpp": OTHER},
              "libjolv_wkf/src/jolv_ah_other.cpp:4: exported function JOLV_AH_other is not behind the guard"),
             ("a macro that defines an export without it",
-             {"server_exits/src/jolv_se.cpp": replace("(void*) JOLV_GUARD { return value; } JOLV_GUARD_STATUS",
+             {"server_exits/src/jolv_svc.cpp": replace("(void*) JOLV_GUARD { return value; } JOLV_GUARD_STATUS",
                                                       "(void*) { return value; }")(GUARDED_SE)},
              "exported function JOLV_Svc is not behind the guard"),
             ("an export of the base tool", {"base_tool/include/jolv/jolv_b.h": "JOLV_C_API int JOLV_b(void);\n",
