@@ -137,7 +137,7 @@ std::optional<Value> read_value(const Object& o, const std::string& prop) {
         return Value::of_tag(o.owning_site ? site_object(o.owning_site, "site " + std::to_string(o.owning_site)) : 0);
     if (prop == "item_id" && o.props.count("items_tag")) {
         // a revision answers its item's id, as it stands now (the id a revision was made with is stale once
-        // the item was renamed: see decision 'A revision answers the id its item has now')
+        // the item was renamed; Decision D-PF-165)
         std::vector<tag_t> item = tag_list(o, "items_tag");
         const Object* i = item.empty() ? nullptr : find_object(item[0]);
         if (i && i->props.count(prop)) return i->props.at(prop);

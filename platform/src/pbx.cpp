@@ -20,8 +20,8 @@ namespace {
 constexpr int kInvalidArgument = 33080;
 
 // One record of the directory: an object at a site, and how often it was published there (a publication
-// of a published object renews its record, as the service stamps every publication; see decision 'The
-// stand-in's publication records count their publications').
+// of a published object renews its record, as the service stamps every publication;
+// Decision D-WKF-194).
 struct Record {
     tag_t object;
     int site_id;

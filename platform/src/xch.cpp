@@ -63,8 +63,8 @@ size_t xml_char_length(const std::string& text, size_t at) {
 // A text as an attribute value of well-formed XML 1.0, whatever it holds: the markup characters as their
 // entities, tab, line feed and carriage return as character references (a reader keeps them as they are),
 // and what XML 1.0 has no character for (the other control characters, bytes that are no UTF-8 character)
-// each as U+FFFD, the replacement character (see decision 'The stand-in's XML export is well-formed whatever
-// the names hold').
+// each as U+FFFD, the replacement character
+// (Decision D-PF-164).
 std::string xml_text(const std::string& text) {
     std::string out;
     for (size_t at = 0; at < text.size();) {

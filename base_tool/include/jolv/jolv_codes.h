@@ -2,8 +2,8 @@
 // platform's codes the suite raises itself, and the suite's own (919xxx), each with when it is raised
 // (header only: nothing here is exported). Every source names its codes from here; a number the public C
 // headers give as a macro for site modules (JOLV_...) is listed with it, and the macro keeps its value.
-// Two names of one number are two meanings that share it: they are kept as the callers raise them (see
-// decision 'One catalogue of codes').
+// Two names of one number are two meanings that share it: they are kept as the callers raise them
+// (Decision D-BT-052).
 #pragma once
 
 namespace jolv {

@@ -8,9 +8,9 @@
 // (RENAME_NOREPLACE), then syncs the folder it lies in: a peer finds nothing or the whole run, never an
 // empty folder or a file in the making, and a process killed at any point leaves no folder under the
 // final name. Where the file system cannot rename so, a plain rename publishes it (a folder is never
-// renamed over a folder that holds anything, and nothing shows under the final name before it); see
-// decision 'A job folder published by a plain rename where the flags are refused'. A failed sync after the
-// rename gives the name up again before the failure is answered. withdraw() removes the files made and the
+// renamed over a folder that holds anything, and nothing shows under the final name before it):
+// Decision D-BT-014. A failed sync after the rename gives the name up again before the failure is
+// answered: Decision D-BT-043. withdraw() removes the files made and the
 // private folder, and is what the destructor does unless the folder was published.
 //
 // `PrivateFolder` is the private part alone: a folder of the process's own under a new name and the files

@@ -165,7 +165,7 @@ inline bool WholeFile::close_reporting(const std::string& path) {
 // Creates a new file of this process's own for writing: the name must be free (O_EXCL: no file of another
 // is opened, no link followed, O_NOFOLLOW saying so for every reader), and the descriptor is not handed to
 // a program this process starts (O_CLOEXEC). The mode as open() applies it with the umask. The
-// descriptor, or -1 with errno. See decision 'A new file of one's own: one helper'.
+// descriptor, or -1 with errno. Decision D-BT-049.
 inline int create_own_file(const std::string& path, mode_t mode) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
@@ -235,7 +235,7 @@ inline bool in_shared_folder(const std::string& folder) {
 
 // Whether anyone may have made the entries of a folder (sticky, or writable by all, as the temporary
 // folder is; also a folder that cannot be looked at): a file found there tells nothing about whose the
-// output is. See decision 'A file replaced where anyone may have made it becomes the writer's'.
+// output is. Decision D-BT-046.
 inline bool folder_may_be_anyones(const std::string& folder) {
     struct stat st;
     return ::stat(folder.c_str(), &st) != 0 || (st.st_mode & (S_ISVTX | S_IWOTH)) != 0;
@@ -255,7 +255,7 @@ inline bool same_real_folder(const std::string& a, const char* b) {
 // descriptor folder (/proc/self/fd/N, /proc/thread-self/fd/N; /dev/stdout, /dev/stderr and /dev/fd/N lead
 // there), else -1. Such a name is the caller's descriptor: a pipe, a socket, a terminal or a file the
 // caller opened, to be written through the descriptor and never looked up by its link's text (a pipe's
-// says "pipe:[N]"). See decision 'The names of the caller's descriptors are written through them'.
+// says "pipe:[N]"). Decision D-BT-047.
 inline int own_descriptor_at(const std::string& path) {
     const std::string name = name_of(path);
     if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;

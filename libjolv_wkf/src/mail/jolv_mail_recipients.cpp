@@ -28,8 +28,8 @@ std::string folded(const char* address) {
 // any length. It remembers the array and the count it was made for; when either has changed behind it
 // (a list filled or replaced by other means), or it was told of a change (a site's keyword function had
 // the list), it is made afresh from the list. An address it holds is looked at in the list before it is
-// skipped: an entry replaced behind it is never taken for still listed (see decision 'A replaced recipient
-// is never taken for still listed').
+// skipped: an entry replaced behind it is never taken for still listed
+// (Decision D-WKF-193).
 struct AddressIndex {
     const RecipientList* owner = nullptr;  // the list it serves; null: a free slot
     char** array = nullptr;

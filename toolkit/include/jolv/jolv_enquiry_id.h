@@ -1,7 +1,7 @@
 // The id of a database enquiry: "<OS user name><yyyymmddHHMMSS>" of the logged-in user and the local time
 // (header only: nothing here is exported). The project folders and the job requests name their enquiries so;
-// their two forms differ as EnquiryIdForm says, and each keeps its own (see decision 'One enquiry id, two
-// forms kept').
+// their two forms differ as EnquiryIdForm says, and each keeps its own
+// (Decision D-TK-121).
 #pragma once
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
