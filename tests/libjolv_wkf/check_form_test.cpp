@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "durable_steps.hpp"
 #include "file_tree.hpp"
 #include "handler_fixture.hpp"
 #include "hpa_text.hpp"
@@ -394,13 +395,7 @@ TEST_F(CheckFields, RunFoldersOfKilledRunsAreRemovedByTheNextRun) {
     }
     const std::vector<std::string> left = jolvtest::names_in(temp_.path());
     ASSERT_EQ(private_dirs_left(), 3) << ::testing::PrintToString(left);
-    for (const std::string& name : left) {
-        struct timeval times[2];
-        gettimeofday(&times[0], nullptr);
-        times[0].tv_sec -= 2 * 60 * 60;
-        times[1] = times[0];
-        ASSERT_EQ(lutimes(temp_.file(name).c_str(), times), 0);
-    }
+    jolvtest::age_entries_below(temp_.path());  // a folder is as old as what it holds
     EXPECT_EQ(check_form({"-obj_type=CheckForm", "-alias=A"}), WKF_nogo);
     EXPECT_EQ(private_dirs_left(), 0) << ::testing::PrintToString(jolvtest::names_in(temp_.path()));
 }
