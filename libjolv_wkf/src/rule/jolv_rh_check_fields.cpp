@@ -117,7 +117,6 @@ struct TargetCheck {
             file.put(message);
         } else {
             // Decision D-WKF-150: the message is an argument of "%s", never the format.
-            OutputError(false, kFieldMessage, DGN_severity_warning, nullptr, "%s", message.c_str());
             OutputError(false, kFormFieldMessage, DGN_severity_warning, nullptr, "%s", message.c_str());
         }
     }
