@@ -1,0 +1,190 @@
+// The test binary's own allocator entry points (see failing_allocation.hpp). Under AddressSanitizer the
+// runtime's malloc and operator new are weak, so these take their place and hand the request to the
+// runtime's __interceptor_* functions, which keep its checks and leak detection; without it they hand it to
+// glibc's __libc_* functions. operator new allocates with malloc's allocator directly, so one request counts
+// once.
+#include "failing_allocation.hpp"
+
+#include <errno.h>
+#include <stddef.h>
+
+#include <atomic>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JOLVTEST_ASAN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JOLVTEST_ASAN_ALLOCATOR 1
+#endif
+#endif
+
+extern "C" {
+#ifdef JOLVTEST_ASAN_ALLOCATOR
+void* __interceptor_malloc(size_t size);
+void* __interceptor_calloc(size_t count, size_t size);
+void* __interceptor_realloc(void* block, size_t size);
+int __interceptor_posix_memalign(void** block, size_t alignment, size_t size);
+void __interceptor_free(void* block);
+#else
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* block);
+#endif
+}
+
+namespace {
+
+std::atomic<bool> armed{false};
+std::atomic<long> counted{0};
+std::atomic<long> failing{0};
+std::atomic<bool> given{false};
+
+// Whether this allocation is the one to fail (counting it while armed).
+bool fails_now() {
+    if (!armed.load(std::memory_order_relaxed)) return false;
+    const long n = counted.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (n != failing.load(std::memory_order_relaxed)) return false;
+    given.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void* raw_malloc(size_t size) {
+#ifdef JOLVTEST_ASAN_ALLOCATOR
+    return __interceptor_malloc(size);
+#else
+    return __libc_malloc(size);
+#endif
+}
+
+void* raw_calloc(size_t count, size_t size) {
+#ifdef JOLVTEST_ASAN_ALLOCATOR
+    return __interceptor_calloc(count, size);
+#else
+    return __libc_calloc(count, size);
+#endif
+}
+
+void* raw_realloc(void* block, size_t size) {
+#ifdef JOLVTEST_ASAN_ALLOCATOR
+    return __interceptor_realloc(block, size);
+#else
+    return __libc_realloc(block, size);
+#endif
+}
+
+void* raw_aligned(size_t alignment, size_t size) {
+#ifdef JOLVTEST_ASAN_ALLOCATOR
+    void* block = nullptr;
+    return __interceptor_posix_memalign(&block, alignment, size) == 0 ? block : nullptr;
+#else
+    return __libc_memalign(alignment, size);
+#endif
+}
+
+void raw_free(void* block) {
+#ifdef JOLVTEST_ASAN_ALLOCATOR
+    __interceptor_free(block);
+#else
+    __libc_free(block);
+#endif
+}
+
+// operator new's loop: the failing allocation throws; a real shortage goes to the new-handler as the
+// standard asks.
+void* new_block(size_t size, size_t alignment) {
+    if (size == 0) size = 1;
+    if (fails_now()) throw std::bad_alloc();
+    for (;;) {
+        void* block = alignment > alignof(std::max_align_t) ? raw_aligned(alignment, size) : raw_malloc(size);
+        if (block) return block;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* new_block_or_null(size_t size, size_t alignment) noexcept {
+    try {
+        return new_block(size, alignment);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+namespace jolvtest {
+
+void FailingAllocation::arm(long nth) {
+    armed.store(false);
+    counted.store(0);
+    failing.store(nth);
+    given.store(false);
+    armed.store(true);
+}
+
+long FailingAllocation::disarm() {
+    armed.store(false);
+    return counted.load();
+}
+
+bool FailingAllocation::failed() { return given.load(); }
+
+}  // namespace jolvtest
+
+extern "C" {
+
+void* malloc(size_t size) {
+    if (fails_now()) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return raw_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) {
+    if (fails_now()) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return raw_calloc(count, size);
+}
+
+void* realloc(void* block, size_t size) {
+    if (fails_now()) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return raw_realloc(block, size);
+}
+
+}  // extern "C"
+
+void* operator new(size_t size) { return new_block(size, 0); }
+void* operator new[](size_t size) { return new_block(size, 0); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return new_block_or_null(size, 0); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return new_block_or_null(size, 0); }
+void* operator new(size_t size, std::align_val_t a) { return new_block(size, static_cast<size_t>(a)); }
+void* operator new[](size_t size, std::align_val_t a) { return new_block(size, static_cast<size_t>(a)); }
+void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return new_block_or_null(size, static_cast<size_t>(a));
+}
+void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return new_block_or_null(size, static_cast<size_t>(a));
+}
+
+void operator delete(void* block) noexcept { raw_free(block); }
+void operator delete[](void* block) noexcept { raw_free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { raw_free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { raw_free(block); }
+void operator delete(void* block, size_t) noexcept { raw_free(block); }
+void operator delete[](void* block, size_t) noexcept { raw_free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { raw_free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { raw_free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { raw_free(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { raw_free(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { raw_free(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { raw_free(block); }
