@@ -252,7 +252,7 @@ struct PrecisionRun {
     ConfigTable config;
     int targetCount = 0;
     tag_t* targets = nullptr;
-    JolvRunTmpDir tmpDir;
+    jolv::PrivateFolder tmpDir;
     std::string reportPath;
     jolv::WholeFile report;
     int status = 0;
@@ -290,7 +290,7 @@ struct PrecisionRun {
     // The report file "jolv_rh_cbp_<pid>.txt" in the run's private temporary directory.
     void open_report() {
         std::string name = "jolv_rh_cbp_" + std::to_string(static_cast<long>(getpid())) + ".txt";
-        if (tmpDir.make()) reportPath = tmpDir.file(name);
+        if (JOLV_make_run_tmp_dir(tmpDir)) reportPath = tmpDir.file(name);
         report.adopt(JOLV_open_run_file(reportPath));
         if (!report.is_open()) {
             refuse_report(reportPath.empty() ? name : reportPath);
