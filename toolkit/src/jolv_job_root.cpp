@@ -1,4 +1,5 @@
 // The default root of the job files in the temporary directory.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 
@@ -36,11 +37,10 @@ bool settle_own_folder(const std::string& path) {
 
 extern "C" int JOLV_getDefaultJobRoot(char** root) {
     *root = nullptr;
-    char* tmp = nullptr;
-    getTmpDir(&tmp);
-    if (!tmp) return HPA_ERR_NO_MEMORY;
-    const std::string path = std::string(tmp) + jolv::item::kDefaultJobFolder;
-    HPA_free(tmp);
+    jolv::HpaOwned<char> tmp;  // freed also when the path cannot be built
+    getTmpDir(&tmp.p);
+    if (!tmp.p) return HPA_ERR_NO_MEMORY;
+    const std::string path = std::string(tmp.p) + jolv::item::kDefaultJobFolder;
     *root = JOLV_CopyString(path.c_str());
     if (!*root) return HPA_ERR_NO_MEMORY;
     return settle_own_folder(path) ? 0 : 1;

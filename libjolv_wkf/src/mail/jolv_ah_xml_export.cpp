@@ -7,6 +7,7 @@
 #include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_helpers.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -141,21 +142,19 @@ int store_argument(Settings& s, const std::string& name, const char* given) {
 int settle(Settings& s) {
     int status = 0;
     if (s.directory.empty()) {
-        char* temp = nullptr;
-        getTmpDir(&temp);
-        s.directory = temp ? temp : "";
-        HPA_free(temp);
+        jolv::HpaOwned<char> temp;  // freed also when the copy cannot be made
+        getTmpDir(&temp.p);
+        s.directory = temp.p ? temp.p : "";
         s.shared_directory = true;
     }
     if (s.ext.empty()) s.ext = "xml";
     if (s.view_type.empty()) s.view_type = "view";
     if (s.rev_rule.empty()) {
-        char* rule = nullptr;
+        jolv::HpaOwned<char> rule;
         // settings: VL_config_rule_name
-        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue("VL_config_rule_name", &rule, "Latest Working"));
-        if (status == 0 && !rule) status = HPA_ERR_NO_MEMORY;  // the default could not be copied
-        s.rev_rule = rule ? rule : "";
-        HPA_free(rule);
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue("VL_config_rule_name", &rule.p, "Latest Working"));
+        if (status == 0 && !rule.p) status = HPA_ERR_NO_MEMORY;  // the default could not be copied
+        s.rev_rule = rule.p ? rule.p : "";
     }
     if (s.type.empty()) s.type = kDefaultType;
     if (s.date_format.empty()) {
