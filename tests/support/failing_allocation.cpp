@@ -8,7 +8,7 @@
 #include <errno.h>
 #include <stddef.h>
 
-#include <atomic>
+#include <cstddef>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -17,6 +17,14 @@
 #if __has_feature(address_sanitizer)
 #define JOLVTEST_ASAN_ALLOCATOR 1
 #endif
+#endif
+
+// The C entry points run before the sanitizers' runtime has mapped its shadow memory (the loader and the
+// runtime's own start allocate): they and what they call are not instrumented.
+#if defined(__clang__) || defined(JOLVTEST_ASAN_ALLOCATOR)
+#define JOLVTEST_EARLY __attribute__((no_sanitize("address", "undefined")))
+#else
+#define JOLVTEST_EARLY
 #endif
 
 extern "C" {
@@ -37,21 +45,22 @@ void __libc_free(void* block);
 
 namespace {
 
-std::atomic<bool> armed{false};
-std::atomic<long> counted{0};
-std::atomic<long> failing{0};
-std::atomic<bool> given{false};
+// Plain words read with the compiler's atomic built-ins: std::atomic's members would be instrumented calls.
+bool armed = false;
+long counted = 0;
+long failing = 0;
+bool given = false;
 
 // Whether this allocation is the one to fail (counting it while armed).
-bool fails_now() {
-    if (!armed.load(std::memory_order_relaxed)) return false;
-    const long n = counted.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (n != failing.load(std::memory_order_relaxed)) return false;
-    given.store(true, std::memory_order_relaxed);
+JOLVTEST_EARLY bool fails_now() {
+    if (!__atomic_load_n(&armed, __ATOMIC_RELAXED)) return false;
+    const long n = __atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED);
+    if (n != __atomic_load_n(&failing, __ATOMIC_RELAXED)) return false;
+    __atomic_store_n(&given, true, __ATOMIC_RELAXED);
     return true;
 }
 
-void* raw_malloc(size_t size) {
+JOLVTEST_EARLY void* raw_malloc(size_t size) {
 #ifdef JOLVTEST_ASAN_ALLOCATOR
     return __interceptor_malloc(size);
 #else
@@ -59,7 +68,7 @@ void* raw_malloc(size_t size) {
 #endif
 }
 
-void* raw_calloc(size_t count, size_t size) {
+JOLVTEST_EARLY void* raw_calloc(size_t count, size_t size) {
 #ifdef JOLVTEST_ASAN_ALLOCATOR
     return __interceptor_calloc(count, size);
 #else
@@ -67,7 +76,7 @@ void* raw_calloc(size_t count, size_t size) {
 #endif
 }
 
-void* raw_realloc(void* block, size_t size) {
+JOLVTEST_EARLY void* raw_realloc(void* block, size_t size) {
 #ifdef JOLVTEST_ASAN_ALLOCATOR
     return __interceptor_realloc(block, size);
 #else
@@ -119,25 +128,25 @@ void* new_block_or_null(size_t size, size_t alignment) noexcept {
 namespace jolvtest {
 
 void FailingAllocation::arm(long nth) {
-    armed.store(false);
-    counted.store(0);
-    failing.store(nth);
-    given.store(false);
-    armed.store(true);
+    __atomic_store_n(&armed, false, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&counted, 0, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&failing, nth, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&given, false, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&armed, true, __ATOMIC_SEQ_CST);
 }
 
 long FailingAllocation::disarm() {
-    armed.store(false);
-    return counted.load();
+    __atomic_store_n(&armed, false, __ATOMIC_SEQ_CST);
+    return __atomic_load_n(&counted, __ATOMIC_SEQ_CST);
 }
 
-bool FailingAllocation::failed() { return given.load(); }
+bool FailingAllocation::failed() { return __atomic_load_n(&given, __ATOMIC_SEQ_CST); }
 
 }  // namespace jolvtest
 
 extern "C" {
 
-void* malloc(size_t size) {
+JOLVTEST_EARLY void* malloc(size_t size) {
     if (fails_now()) {
         errno = ENOMEM;
         return nullptr;
@@ -145,7 +154,7 @@ void* malloc(size_t size) {
     return raw_malloc(size);
 }
 
-void* calloc(size_t count, size_t size) {
+JOLVTEST_EARLY void* calloc(size_t count, size_t size) {
     if (fails_now()) {
         errno = ENOMEM;
         return nullptr;
@@ -153,7 +162,7 @@ void* calloc(size_t count, size_t size) {
     return raw_calloc(count, size);
 }
 
-void* realloc(void* block, size_t size) {
+JOLVTEST_EARLY void* realloc(void* block, size_t size) {
     if (fails_now()) {
         errno = ENOMEM;
         return nullptr;
