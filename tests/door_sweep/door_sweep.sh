@@ -7,7 +7,7 @@
 set -uo pipefail
 ROW=$1
 REAL_BUILD=$(cd "$2" && pwd)
-SWEEP_SERVER=$3
+SWEEP_SERVER=$(readlink -f "$3")
 DEMO=$(cd "$(dirname "$0")/../../demo" && pwd)
 ROOT=$(mktemp -d)
 trap 'rm -rf "$ROOT"' EXIT

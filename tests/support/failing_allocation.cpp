@@ -26,6 +26,8 @@
 #else
 #define JOLVTEST_EARLY
 #endif
+// Seen by every library of the process, whatever visibility the binary's build gives its own symbols.
+#define JOLVTEST_SHARED __attribute__((visibility("default")))
 
 extern "C" {
 #ifdef JOLVTEST_ASAN_ALLOCATOR
@@ -146,7 +148,7 @@ bool FailingAllocation::failed() { return __atomic_load_n(&given, __ATOMIC_SEQ_C
 
 extern "C" {
 
-JOLVTEST_EARLY void* malloc(size_t size) {
+JOLVTEST_SHARED JOLVTEST_EARLY void* malloc(size_t size) {
     if (fails_now()) {
         errno = ENOMEM;
         return nullptr;
@@ -154,7 +156,7 @@ JOLVTEST_EARLY void* malloc(size_t size) {
     return raw_malloc(size);
 }
 
-JOLVTEST_EARLY void* calloc(size_t count, size_t size) {
+JOLVTEST_SHARED JOLVTEST_EARLY void* calloc(size_t count, size_t size) {
     if (fails_now()) {
         errno = ENOMEM;
         return nullptr;
@@ -162,7 +164,7 @@ JOLVTEST_EARLY void* calloc(size_t count, size_t size) {
     return raw_calloc(count, size);
 }
 
-JOLVTEST_EARLY void* realloc(void* block, size_t size) {
+JOLVTEST_SHARED JOLVTEST_EARLY void* realloc(void* block, size_t size) {
     if (fails_now()) {
         errno = ENOMEM;
         return nullptr;
@@ -172,28 +174,28 @@ JOLVTEST_EARLY void* realloc(void* block, size_t size) {
 
 }  // extern "C"
 
-void* operator new(size_t size) { return new_block(size, 0); }
-void* operator new[](size_t size) { return new_block(size, 0); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return new_block_or_null(size, 0); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return new_block_or_null(size, 0); }
-void* operator new(size_t size, std::align_val_t a) { return new_block(size, static_cast<size_t>(a)); }
-void* operator new[](size_t size, std::align_val_t a) { return new_block(size, static_cast<size_t>(a)); }
-void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+JOLVTEST_SHARED void* operator new(size_t size) { return new_block(size, 0); }
+JOLVTEST_SHARED void* operator new[](size_t size) { return new_block(size, 0); }
+JOLVTEST_SHARED void* operator new(size_t size, const std::nothrow_t&) noexcept { return new_block_or_null(size, 0); }
+JOLVTEST_SHARED void* operator new[](size_t size, const std::nothrow_t&) noexcept { return new_block_or_null(size, 0); }
+JOLVTEST_SHARED void* operator new(size_t size, std::align_val_t a) { return new_block(size, static_cast<size_t>(a)); }
+JOLVTEST_SHARED void* operator new[](size_t size, std::align_val_t a) { return new_block(size, static_cast<size_t>(a)); }
+JOLVTEST_SHARED void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
     return new_block_or_null(size, static_cast<size_t>(a));
 }
-void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+JOLVTEST_SHARED void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
     return new_block_or_null(size, static_cast<size_t>(a));
 }
 
-void operator delete(void* block) noexcept { raw_free(block); }
-void operator delete[](void* block) noexcept { raw_free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { raw_free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { raw_free(block); }
-void operator delete(void* block, size_t) noexcept { raw_free(block); }
-void operator delete[](void* block, size_t) noexcept { raw_free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { raw_free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { raw_free(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { raw_free(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { raw_free(block); }
-void operator delete(void* block, size_t, std::align_val_t) noexcept { raw_free(block); }
-void operator delete[](void* block, size_t, std::align_val_t) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete(void* block) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete[](void* block) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete(void* block, const std::nothrow_t&) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete[](void* block, const std::nothrow_t&) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete(void* block, size_t) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete[](void* block, size_t) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete(void* block, std::align_val_t) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete[](void* block, std::align_val_t) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete(void* block, size_t, std::align_val_t) noexcept { raw_free(block); }
+JOLVTEST_SHARED void operator delete[](void* block, size_t, std::align_val_t) noexcept { raw_free(block); }
