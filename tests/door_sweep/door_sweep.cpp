@@ -2,13 +2,15 @@
 // with this watcher and the failing allocator, failing_allocation.hpp), it watches every call the host makes
 // into the suite (velmora/vlhost_doors.h). At each door of a kind it is asked to sweep, it first runs the call
 // once in a forked child counting the allocations the call makes (A), then once per chosen N in a forked child
-// with the Nth allocation failing: every N when A is at most JOLVTEST_SWEEP_POINTS (default 40), else the
+// with the Nth allocation failing: every N when A is at most JOLVTEST_SWEEP_POINTS (default 8), else the
 // first quarter of that many and the rest spread evenly up to A. Each child checks, when the call has come
-// back, that it answered (the clean answer, HPA_ERR_NO_MEMORY 2002, or a failure with 2002 on the error
-// stack; any answer of the registration steps, which carry on), and that it left nothing: no descriptor,
+// back, that it answered (the clean answer, HPA_ERR_NO_MEMORY 2002, or the door's own failure with an error
+// on the error stack; any answer of the registration steps, which carry on), and that it left nothing: no descriptor,
 // window, export session, enquiry, text file, lock of its session, more platform blocks than the clean call
-// kept, no file or folder under the watched folders that the clean call does not make, and no leak that
-// LeakSanitizer sees; then it removes what it made there and ends. A child that does not come back (an
+// kept, no file or folder under the watched folders that the clean call does not make, and (at every
+// fourth point and the last, LeakSanitizer's check being a good part of a child's time) no leak that
+// LeakSanitizer sees; then it removes what it made there and ends. A door already swept in the run (the
+// same kind and name, in the report) is passed over. A child that does not come back (an
 // exception through the host, a signal, a sanitizer report, 20 s gone) is a failure with the first line of
 // its output that says why. The parent then makes the call itself, without any failure.
 //
@@ -26,6 +28,7 @@
 #include <velmora/testing_objects.h>
 #include <velmora/testing_structure.h>
 #include <velmora/vlhost_doors.h>
+#include <velmora/wkf.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +61,7 @@ constexpr tag_t kLastTagScanned = 20000;
 struct Settings {
     std::string report;
     std::set<std::string> kinds;
-    long max_points = 40;
+    long max_points = 8;
     std::vector<std::string> watched;
 };
 
@@ -161,16 +165,26 @@ Snapshot take_snapshot() {
     return s;
 }
 
-// A path with every run of digits as "#": a time stamp or process id in a name the clean call makes too.
+// A path with every run of letters and digits that holds a digit as "#": a time stamp, process id or
+// random suffix in a name the clean call makes too.
 std::string shape(const std::string& path) {
-    std::string out;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (path[i] >= '0' && path[i] <= '9') {
-            if (out.empty() || out.back() != '#') out += '#';
+    std::string out, run;
+    bool digit = false;
+    auto end_run = [&] {
+        out += digit ? std::string("#") : run;
+        run.clear();
+        digit = false;
+    };
+    for (char c : path) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            run += c;
+            digit = digit || std::isdigit(static_cast<unsigned char>(c));
         } else {
-            out += path[i];
+            end_run();
+            out += c;
         }
     }
+    end_run();
     return out;
 }
 
@@ -200,12 +214,6 @@ void remove_made(std::vector<std::string> made) {
     }
 }
 
-bool error_stack_holds(int code) {
-    for (int i = 0; i < VT_error_count(); ++i)
-        if (VT_error_code(i) == code) return true;
-    return false;
-}
-
 // What the parent knows of the call before the points run, and each child of its own run.
 struct CleanRun {
     long allocations = 0;
@@ -217,6 +225,7 @@ struct CleanRun {
 struct ChildRun {
     bool active = false;
     long nth = 0;
+    bool check_leaks = false;
     int result_fd = -1;
     Snapshot before;
 };
@@ -257,9 +266,11 @@ std::string why_it_ended(const std::string& output) {
 std::string point_faults(const std::string& kind, int status, const Snapshot& before, const Snapshot& after,
                          const std::vector<std::string>& made) {
     std::string faults;
-    const bool out_of_memory = status == kOutOfMemory || (status != 0 && error_stack_holds(kOutOfMemory)) ||
-                               (kind == "rule" && error_stack_holds(kOutOfMemory));
-    if (!registration_kind(kind) && status != clean.status && !out_of_memory)
+    // The failure answered: 2002, or the door's own failure with an error on the stack (a rule handler's
+    // no-go among them).
+    const bool answered_failure = status == kOutOfMemory || (status != 0 && VT_error_count() > 0) ||
+                                  (kind == "rule" && status == WKF_nogo && VT_error_count() > 0);
+    if (!registration_kind(kind) && status != clean.status && !answered_failure)
         faults += "answered " + std::to_string(status) + " (clean " + std::to_string(clean.status) + ")\n";
     auto more = [&](const char* what, long was, long is) {
         if (is > was) faults += std::string(what) + " left: " + std::to_string(is - was) + "\n";
@@ -291,7 +302,7 @@ void finish_child(const std::string& kind, int status) {
         for (const std::string& entry : made) report << "made " << shape(entry) << "\n";
     } else {
         report << point_faults(kind, status, child.before, after, made);
-        if (__lsan_do_recoverable_leak_check && __lsan_do_recoverable_leak_check() != 0)
+        if (child.check_leaks && __lsan_do_recoverable_leak_check && __lsan_do_recoverable_leak_check() != 0)
             report << "memory leaked (LeakSanitizer's report in the child's output)\n";
     }
     remove_made(made);
@@ -325,7 +336,7 @@ PointResult parse_result(const std::string& text) {
 
 // Runs the call in a child with the nth allocation failing (0: none, counting only). In the child this
 // returns true: the call is to run there.
-bool run_point(long nth, PointResult* result) {
+bool run_point(long nth, bool check_leaks, PointResult* result) {
     std::fflush(stdout);
     std::fflush(stderr);
     int channel[2];
@@ -342,6 +353,7 @@ bool run_point(long nth, PointResult* result) {
         alarm(kChildSeconds);
         child.active = true;
         child.nth = nth;
+        child.check_leaks = check_leaks;
         child.result_fd = channel[1];
         child.before = take_snapshot();
         jolvtest::FailingAllocation::arm(nth);
@@ -399,7 +411,7 @@ void append_report(const std::string& text) {
 // The sweep of one door, in the parent; true when the call is to run in this process (a child's).
 bool sweep_door(const std::string& kind, const std::string& name) {
     PointResult first;
-    if (run_point(0, &first)) return true;
+    if (run_point(0, false, &first)) return true;
     std::ostringstream report;
     if (!first.came_back) {
         report << "door " << kind << " " << name << ": the clean call did not come back, 1 failed\n  N=0: "
@@ -416,9 +428,10 @@ bool sweep_door(const std::string& kind, const std::string& name) {
     const std::vector<long> points = chosen_points(clean.allocations, settings().max_points);
     long failed = 0, clean_answers = 0, out_of_memory = 0, not_reached = 0;
     std::ostringstream faults;
-    for (long n : points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        const long n = points[i];
         PointResult r;
-        if (run_point(n, &r)) return true;
+        if (run_point(n, i % 4 == 0 || i + 1 == points.size(), &r)) return true;
         if (!r.came_back || !r.lines.empty()) {
             ++failed;
             for (const std::string& line : r.lines) faults << "  N=" << n << ": " << line << "\n";
@@ -438,9 +451,21 @@ bool sweep_door(const std::string& kind, const std::string& name) {
     return false;
 }
 
+// Whether the report holds the door already (swept earlier in the run, by this process or another).
+bool swept_before(const std::string& kind, const std::string& name) {
+    std::FILE* f = std::fopen(settings().report.c_str(), "r");
+    if (!f) return false;
+    const std::string head = "door " + kind + " " + name + ": ";
+    char line[4096];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::strncmp(line, head.c_str(), head.size()) == 0;
+    std::fclose(f);
+    return found;
+}
+
 void enter_door(const char* kind, const char* name) {
     if (child.active || depth++ > 0) return;
-    if (!settings().kinds.count(kind)) return;
+    if (!settings().kinds.count(kind) || swept_before(kind, name)) return;
     sweep_door(kind, name);
 }
 

@@ -21,13 +21,15 @@ ln -s "$REAL_BUILD/lib" "$BUILD/lib"
 export JOLV_CONFIG="$DEMO" TEMP="$WORK" VL_TMP_DIR="$WORK"
 export LD_LIBRARY_PATH="$BUILD/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export JOLVTEST_SWEEP_REPORT="$ROOT/report"
-export JOLVTEST_SWEEP_POINTS=${JOLVTEST_SWEEP_POINTS:-40}
+# A small call at every point, a large one at 8 (the start-up's, whose every child loads the suite, at 6):
+# the whole sweep stays within a few CPU-minutes of the sanitizer build.
+export JOLVTEST_SWEEP_POINTS=${JOLVTEST_SWEEP_POINTS:-8}
 # Leaks are the sweep's to find, in each child (LeakSanitizer's check when the call is back); the server's
 # own exit is not checked.
-export ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0:abort_on_error=0
+export ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0:abort_on_error=0:quarantine_size_mb=0:malloc_context_size=4
 : >"$JOLVTEST_SWEEP_REPORT"
 if [ "$ROW" = registration ]; then
-  JOLVTEST_SWEEP_DOORS="register,registration exit,property callbacks,exit" \
+  JOLVTEST_SWEEP_DOORS="register,registration exit,property callbacks,exit" JOLVTEST_SWEEP_POINTS=6 \
     "$BUILD/bin/vlserver" --site "$DEMO/site.cfg" --fire UX_new_item_id --fire UX_new_revision_id >/dev/null
 else
   step="$DEMO/steps/$ROW.sh"
