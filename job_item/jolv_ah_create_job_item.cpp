@@ -3,6 +3,7 @@
 #include "jolv_job_item.h"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -159,10 +160,10 @@ int create_job_item(int count, const tag_t* objects, tag_t job, const Settings& 
 int JOLV_createJobItem(int objectCount, const tag_t* objects, tag_t job, const char* queueName, const char* typeList,
                        logical allTypes, logical targetFlag, const char* relation, const char* jobType,
                        const char* options, const char* user, const char* status, const char* owner,
-                       const char* group) {
+                       const char* group) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_createJobItem");
     Settings s{queueName, typeList, user, jobType, options, relation, status, owner, group, allTypes, targetFlag};
     int result = create_job_item(objectCount, objects, job, s);
     JOLV_FUNCTION_EXIT();
     return result;
-}
+} JOLV_GUARD_STATUS

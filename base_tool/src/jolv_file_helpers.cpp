@@ -1,4 +1,5 @@
 // Simple file operations on the operating system.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_helpers.h>
 #include <jolv/jolv_whole_file.hpp>
 
@@ -82,7 +83,7 @@ bool copy_over_target(int in, const char* to, mode_t mode) {
 
 extern "C" {
 
-int JOLV_Copy_File(const char* from, const char* to, int failIfExists) {
+int JOLV_Copy_File(const char* from, const char* to, int failIfExists) JOLV_GUARD {
     if (!from || !to) return -1;
     int in = open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0) return -1;
@@ -95,7 +96,7 @@ int JOLV_Copy_File(const char* from, const char* to, int failIfExists) {
     const bool ok = failIfExists ? copy_to_new_target(in, to, mode) : copy_over_target(in, to, mode);
     close(in);
     return status(ok);
-}
+} JOLV_GUARD_LOGGED_VALUE(-1)
 
 namespace {
 
@@ -118,7 +119,7 @@ bool own_regular_file(int fd) {
 
 }  // namespace
 
-FILE* JOLV_Open_File_No_Link(const char* path, int mode) {
+FILE* JOLV_Open_File_No_Link(const char* path, int mode) JOLV_GUARD {
     if (!path) {
         errno = EINVAL;
         return nullptr;
@@ -137,16 +138,16 @@ FILE* JOLV_Open_File_No_Link(const char* path, int mode) {
         errno = reason;
     }
     return file;
-}
+} JOLV_GUARD_LOGGED_VALUE(nullptr)
 
-int JOLV_Create_Directory(const char* path) { return status(path && mkdir(path, 0777) == 0); }
+int JOLV_Create_Directory(const char* path) JOLV_GUARD { return status(path && mkdir(path, 0777) == 0); } JOLV_GUARD_LOGGED_VALUE(-1)
 
-int JOLV_Delete_File(const char* path) { return status(path && unlink(path) == 0); }
+int JOLV_Delete_File(const char* path) JOLV_GUARD { return status(path && unlink(path) == 0); } JOLV_GUARD_LOGGED_VALUE(-1)
 
-int JOLV_Do_File_Exist(const char* path) { return status(path && access(path, F_OK) == 0); }
+int JOLV_Do_File_Exist(const char* path) JOLV_GUARD { return status(path && access(path, F_OK) == 0); } JOLV_GUARD_LOGGED_VALUE(-1)
 
-int JOLV_Has_File_Read_Access(const char* path) { return status(path && access(path, R_OK) == 0); }
+int JOLV_Has_File_Read_Access(const char* path) JOLV_GUARD { return status(path && access(path, R_OK) == 0); } JOLV_GUARD_LOGGED_VALUE(-1)
 
-int JOLV_Has_File_Write_Access(const char* path) { return status(path && access(path, W_OK) == 0); }
+int JOLV_Has_File_Write_Access(const char* path) JOLV_GUARD { return status(path && access(path, W_OK) == 0); } JOLV_GUARD_LOGGED_VALUE(-1)
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // The suite's logger. All state is process-wide and never reset.
 #include <jolv/jolv_log.h>
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_helpers.h>
 
 #include "env.hpp"
@@ -129,15 +130,9 @@ std::string stamped_line(const std::string& indent, const char* text, bool stamp
     return indent + prefix + text;
 }
 
-}  // namespace
-
-extern "C" {
-
-void vJOLV_LOG(int level, bool forceTimestamp, const char* format, va_list args) {
+// Formats and writes one line where the thresholds send it; throws when memory runs out.
+void write_formatted(int level, bool forceTimestamp, const char* format, va_list args) {
     LoggerState& s = state();
-    if (s.file_threshold == kUninitialised) initialise_from_environment();
-    if (s.file_threshold > level && s.console_threshold > level) return;
-    if (!format) return;
 
     size_t size = std::strlen(format) + 256;
     if (size < 1056) size = 1056;
@@ -149,43 +144,84 @@ void vJOLV_LOG(int level, bool forceTimestamp, const char* format, va_list args)
     bool stamp = s.timestamps || forceTimestamp;
 
     if (!s.file && !s.opening) open_log_file();
-
-    std::string lost_line;
+    // The line is made whole before any of it is written: running out of memory writes nothing twice.
+    const std::string line = stamped_line(indent, text, stamp);
+    bool lost = false;
 
     if (s.file_threshold <= level) {
         if (!s.file) {
             s.console_threshold = 1;
         } else {
-            std::string line = stamped_line(indent, text, stamp);
-            if (!write_log_line(s.file, line)) lost_line = std::move(line);
+            lost = !write_log_line(s.file, line);
         }
     }
     const bool to_console =
         (level != JOLV_LEVEL_PRINT_VERINFO || s.version_to_console) && s.console_threshold <= level;
     if (to_console) {
-        std::string line = stamped_line(indent, text, stamp);
         std::fputs(line.c_str(), stdout);
-    } else if (!lost_line.empty()) {
+    } else if (lost) {
         // The log file could not take the line (a full folder, a quota): it goes to the console, as the
         // lines of a log that could not be opened do; the next line tries the file again.
-        std::fputs(lost_line.c_str(), stdout);
+        std::fputs(line.c_str(), stdout);
     }
 }
 
-void JOLV_LOG(int level, bool forceTimestamp, const char* format, ...) {
+// The line that could not be formatted for want of memory: written cut to a fixed buffer (without the
+// time stamp), where the file and console thresholds send it; nothing allocated. A line the fixed buffer
+// cannot take either is dropped.
+void write_cut(int level, const char* format, va_list args) noexcept {
+    LoggerState& s = state();
+    char line[1056];
+    int indent = s.trace_depth * 2;
+    if (indent > 64) indent = 64;
+    std::memset(line, ' ', static_cast<size_t>(indent));
+    try {
+        if (std::vsnprintf(line + indent, sizeof line - static_cast<size_t>(indent), format, args) < 0) return;
+    } catch (...) {
+        return;  // not even the fixed buffer takes it: the line is dropped
+    }
+    const bool to_console =
+        (level != JOLV_LEVEL_PRINT_VERINFO || s.version_to_console) && s.console_threshold <= level;
+    if (s.file && s.file_threshold <= level && std::fputs(line, s.file) >= 0) (void)std::fflush(s.file);
+    if (to_console || (!s.file && s.file_threshold <= level)) std::fputs(line, stdout);
+}
+
+}  // namespace
+
+extern "C" {
+
+// A line that cannot be formatted for want of memory is written cut from a fixed buffer; nothing leaves
+// a log function.
+void vJOLV_LOG(int level, bool forceTimestamp, const char* format, va_list args) JOLV_GUARD {
+    LoggerState& s = state();
+    if (s.file_threshold == kUninitialised) initialise_from_environment();
+    if (s.file_threshold > level && s.console_threshold > level) return;
+    if (!format) return;
+    va_list spare;
+    va_copy(spare, args);
+    try {
+        write_formatted(level, forceTimestamp, format, args);
+    } catch (...) {
+        s.opening = false;
+        write_cut(level, format, spare);
+    }
+    va_end(spare);
+} JOLV_GUARD_SILENT
+
+void JOLV_LOG(int level, bool forceTimestamp, const char* format, ...) JOLV_GUARD {
     va_list args;
     va_start(args, format);
     vJOLV_LOG(level, forceTimestamp, format, args);
     va_end(args);
-}
+} JOLV_GUARD_SILENT
 
-#define JOLV_DEFINE_LEVEL_FUNCTION(name, level, forced) \
-    void name(const char* format, ...) {                 \
-        va_list args;                                    \
-        va_start(args, format);                          \
-        vJOLV_LOG(level, forced, format, args);          \
-        va_end(args);                                    \
-    }
+#define JOLV_DEFINE_LEVEL_FUNCTION(name, level, forced)     \
+    void name(const char* format, ...) JOLV_GUARD {          \
+        va_list args;                                        \
+        va_start(args, format);                              \
+        vJOLV_LOG(level, forced, format, args);              \
+        va_end(args);                                        \
+    } JOLV_GUARD_SILENT
 
 JOLV_DEFINE_LEVEL_FUNCTION(JOLV_TRACE, JOLV_LEVEL_TRACE, false)
 JOLV_DEFINE_LEVEL_FUNCTION(JOLV_DEBUG, JOLV_LEVEL_DEBUG, false)
@@ -195,7 +231,7 @@ JOLV_DEFINE_LEVEL_FUNCTION(JOLV_CRERROR, JOLV_LEVEL_CRERROR, true)
 JOLV_DEFINE_LEVEL_FUNCTION(JOLV_PRINTLOG, JOLV_LEVEL_PRINTLOG, false)
 JOLV_DEFINE_LEVEL_FUNCTION(JOLV_PRINT_VERINFO, JOLV_LEVEL_PRINT_VERINFO, false)
 
-void JOLV_PRINT_AND_LOG(const char* format, ...) {
+void JOLV_PRINT_AND_LOG(const char* format, ...) JOLV_GUARD {
     if (!format) return;
     va_list args;
     va_start(args, format);
@@ -205,46 +241,46 @@ void JOLV_PRINT_AND_LOG(const char* format, ...) {
         vJOLV_LOG(JOLV_LEVEL_PRINTLOG, false, format, args);
     }
     va_end(args);
-}
+} JOLV_GUARD_SILENT
 
-void JOLV_SetLogLevel(int value) {
+void JOLV_SetLogLevel(int value) JOLV_GUARD {
     state().file_threshold = at_least_one(value);
     state().console_threshold = state().file_threshold;
-}
+} JOLV_GUARD_SILENT
 
-void JOLV_SetLogLevelStdOut(int value) {
+void JOLV_SetLogLevelStdOut(int value) JOLV_GUARD {
     LoggerState& s = state();
     s.console_threshold = at_least_one(value);
     if (s.console_threshold < s.file_threshold) s.file_threshold = s.console_threshold;
-}
+} JOLV_GUARD_SILENT
 
-void JOLV_SetLogLevelSyslog(int value) {
+void JOLV_SetLogLevelSyslog(int value) JOLV_GUARD {
     LoggerState& s = state();
     s.syslog_threshold = at_least_one(value);
     if (s.syslog_threshold < s.file_threshold) s.file_threshold = s.syslog_threshold;
-}
+} JOLV_GUARD_SILENT
 
-int JOLV_GetLogLevel(void) { return state().file_threshold; }
-int JOLV_GetLogLevelStdOut(void) { return state().console_threshold; }
-int JOLV_GetLogLevelSyslog(void) { return state().syslog_threshold; }
+int JOLV_GetLogLevel(void) JOLV_GUARD { return state().file_threshold; } JOLV_GUARD_SILENT_VALUE(4)
+int JOLV_GetLogLevelStdOut(void) JOLV_GUARD { return state().console_threshold; } JOLV_GUARD_SILENT_VALUE(4)
+int JOLV_GetLogLevelSyslog(void) JOLV_GUARD { return state().syslog_threshold; } JOLV_GUARD_SILENT_VALUE(4)
 
-bool JOLV_TraceLinesWritten(bool beforeSetUp) {
+bool JOLV_TraceLinesWritten(bool beforeSetUp) JOLV_GUARD {
     const LoggerState& s = state();
     if (s.console_threshold <= JOLV_LEVEL_TRACE) return true;
     if (s.file_threshold == kUninitialised) return beforeSetUp;
     return s.file_threshold <= JOLV_LEVEL_TRACE;
-}
+} JOLV_GUARD_SILENT_VALUE(false)
 
-void JOLV_SetLogTimestamp(bool on) { state().timestamps = on; }
-void JOLV_SetPrintVerInfo(bool on) { state().print_version = on; }
-void JOLV_SetPrintVerInfoStdOut(bool on) { state().version_to_console = on; }
+void JOLV_SetLogTimestamp(bool on) JOLV_GUARD { state().timestamps = on; } JOLV_GUARD_SILENT
+void JOLV_SetPrintVerInfo(bool on) JOLV_GUARD { state().print_version = on; } JOLV_GUARD_SILENT
+void JOLV_SetPrintVerInfoStdOut(bool on) JOLV_GUARD { state().version_to_console = on; } JOLV_GUARD_SILENT
 
-void JOLV_SetApplName(const char* name) {
+void JOLV_SetApplName(const char* name) JOLV_GUARD {
     if (name) set_prefix(state().appl_prefix, name);
     JOLV_SetCustName(nullptr);
-}
+} JOLV_GUARD_SILENT
 
-void JOLV_SetCustName(const char* name) {
+void JOLV_SetCustName(const char* name) JOLV_GUARD {
     LoggerState& s = state();
     if (name) {
         set_prefix(s.cust_prefix, name);
@@ -253,18 +289,18 @@ void JOLV_SetCustName(const char* name) {
     bool configured = config_variables_set();
     jolv::copy_bounded(s.cust_prefix, kStoreSize, configured ? kDefaultCustomer : "");
     jolv::copy_bounded(s.product, kStoreSize, configured ? kDefaultProduct : "");
-}
+} JOLV_GUARD_SILENT
 
-void JOLV_SetProdName(const char* name) {
+void JOLV_SetProdName(const char* name) JOLV_GUARD {
     const char* value = name ? name : (config_variables_set() ? kDefaultProduct : "");
     jolv::copy_bounded(state().product, kStoreSize, value);
-}
+} JOLV_GUARD_SILENT
 
-const char* JOLV_GetLogFilePath(void) { return state().path_built ? state().path : nullptr; }
+const char* JOLV_GetLogFilePath(void) JOLV_GUARD { return state().path_built ? state().path : nullptr; } JOLV_GUARD_SILENT_VALUE(nullptr)
 
-void JOLV_IncTraceSpaces(void) { ++state().trace_depth; }
-void JOLV_DecTraceSpaces(void) {
+void JOLV_IncTraceSpaces(void) JOLV_GUARD { ++state().trace_depth; } JOLV_GUARD_SILENT
+void JOLV_DecTraceSpaces(void) JOLV_GUARD {
     if (state().trace_depth > 0) --state().trace_depth;
-}
+} JOLV_GUARD_SILENT
 
 }  // extern "C"

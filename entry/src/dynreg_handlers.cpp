@@ -1,6 +1,7 @@
 // Workflow handlers and module init and exit functions from numbered sections of libuxhooks.ini.
 #include "dynreg.hpp"
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 
 #include <velmora/wkf.h>
@@ -30,16 +31,23 @@ int register_action(const char* name, const char* description, DynRegFunction fu
 int register_handlers(const HandlerList& list) {
     const char* ini = DynRegUserExitsIniPath();
     for (int n = 1;; ++n) {
-        std::string section = DynRegNumbered(list.section_prefix, n);
-        // settings: WKF_register_rule_handler_<n> WKF_register_action_handler_<n> Handler
-        std::string handler = DynRegIniValue(section.c_str(), "Handler", kHandlerBuffer, ini);
-        if (handler.empty()) break;
-        DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
-        if (!function) continue;
-        // settings: WKF_register_rule_handler_<n> WKF_register_action_handler_<n> Description
-        std::string description = DynRegIniValue(section.c_str(), "Description", kDescriptionBuffer, ini);
-        int rc = list.register_bound(handler.c_str(), description.c_str(), function);
-        if (rc != 0) JOLV_ERROR("%s: Register Handler %s return %d\n", list.caller, handler.c_str(), rc);
+        std::string section, handler;
+        // A section that cannot be read (memory running out) ends the list; one that cannot be bound or
+        // registered is logged by the guard, and the next section follows.
+        const bool read = jolv::guard::run_step(list.caller, [&] {
+            section = DynRegNumbered(list.section_prefix, n);
+            // settings: WKF_register_rule_handler_<n> WKF_register_action_handler_<n> Handler
+            handler = DynRegIniValue(section.c_str(), "Handler", kHandlerBuffer, ini);
+        });
+        if (!read || handler.empty()) break;
+        jolv::guard::run_step(list.caller, [&] {
+            DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
+            if (!function) return;
+            // settings: WKF_register_rule_handler_<n> WKF_register_action_handler_<n> Description
+            std::string description = DynRegIniValue(section.c_str(), "Description", kDescriptionBuffer, ini);
+            int rc = list.register_bound(handler.c_str(), description.c_str(), function);
+            if (rc != 0) JOLV_ERROR("%s: Register Handler %s return %d\n", list.caller, handler.c_str(), rc);
+        });
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "dynreg.hpp"
 
 #include <jolv/jolv_entry.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_ini.h>
 #include <jolv/jolv_log.h>
 
@@ -75,19 +76,26 @@ int DynRegUserArgType(const char* section, const char* key) {
     return UAX_VOID_TYPE;
 }
 
-int JOLV_register_methods(void) {
+int JOLV_register_methods(void) JOLV_GUARD {
     const char* ini = DynRegServerExitsIniPath();
     int result = 0;
     int n = 1;
     for (;; ++n) {
-        std::string section = DynRegNumbered("RSV_register_methods_", n);
-        // settings: RSV_register_methods_<n> Name
-        std::string name = DynRegIniValue(section.c_str(), "Name", kValueBuffer, ini);
-        if (name.empty()) break;
-        DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
-        if (!function) continue;
-        result = register_service(section.c_str(), name, function, ini);
+        std::string section, name;
+        // A section that cannot be read (memory running out) ends the list; one that cannot be registered
+        // answers 2002 (stored and logged by the guard), and the next section follows.
+        const bool read = jolv::guard::run_step("JOLV_register_methods", [&] {
+            section = DynRegNumbered("RSV_register_methods_", n);
+            // settings: RSV_register_methods_<n> Name
+            name = DynRegIniValue(section.c_str(), "Name", kValueBuffer, ini);
+        });
+        if (!read || name.empty()) break;
+        if (!jolv::guard::run_step("JOLV_register_methods", [&] {
+                DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
+                if (function) result = register_service(section.c_str(), name, function, ini);
+            }))
+            result = jolv::guard::kNoMemory;
     }
     JOLV_DEBUG("RSV_register_method count=%d\n", n - 1);
     return result;
-}
+} JOLV_GUARD_STATUS

@@ -6,6 +6,7 @@
 
 #include <jolv/jolv_entry.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_ini.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -151,7 +152,7 @@ void DynRegModulCheck(const char* moduleName) {
     if (!DynRegCallVersion(module)) JOLV_WARNING("DYNREG: Warning Module:%s no VersionInfo\n", moduleName);
 }
 
-int libjolv_register_callbacks(void) {
+int libjolv_register_callbacks(void) JOLV_GUARD {
     static bool started = false;
     if (started) {
         JOLV_DEBUG("libjolv_register_callbacks break second call\n");
@@ -167,12 +168,14 @@ int libjolv_register_callbacks(void) {
     log_banner();
     char* version = nullptr;
     if (int rc = log_platform_version(&version)) return rc;
-    check_configured_version(version ? version : "");
+    // From here on a step that runs out of memory is logged and stored, and the next steps still run:
+    // the handlers and the exits are registered whatever the module checks met.
+    jolv::guard::run_step("check_configured_version", [version] { check_configured_version(version ? version : ""); });
     HPA_free(version);
-    check_modules();
-    DynRegRegisterRuleHandler();
-    DynRegRegisterActionHandler();
+    jolv::guard::run_step("check_modules", [] { check_modules(); });
+    jolv::guard::run_step("DynRegRegisterRuleHandler", [] { DynRegRegisterRuleHandler(); });
+    jolv::guard::run_step("DynRegRegisterActionHandler", [] { DynRegRegisterActionHandler(); });
     for (const ExitBinding& exit : kExits) XTN_register_exit(kLibraryName, exit.exit_name, exit.function);
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS

@@ -7,6 +7,7 @@
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_filters.h>
 #include <jolv/jolv_forms.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -492,12 +493,12 @@ void StepSettings::release() {
 void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
                             bool* relationObjects, bool* property, bool* reverse, bool* active, bool* force,
                             int* maxCount, int* length, int* index, char** separator, char** locale,
-                            int* statusCapacity, int* statusCount, char*** statuses) {
+                            int* statusCapacity, int* statusCount, char*** statuses) JOLV_GUARD {
 #else
 void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
                             bool* relationObjects, bool* property, bool* reverse, bool* active, int* maxCount,
                             int* length, int* index, char** separator, int* statusCapacity, int* statusCount,
-                            char*** statuses) {
+                            char*** statuses) JOLV_GUARD {
 #endif
     if (!token) {
         JOLV_WARNING("+++ ParseKeywordOrModifier: Given null input!\n");
@@ -577,7 +578,7 @@ void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, j
 #endif
     }
     JOLV_TRACE("+++ ParseKeywordOrModifier: modifier=%d, source=%d\n", *modifier, *source);
-}
+} JOLV_GUARD_VOID
 
 void ParseToken(const char* token, StepSettings* s) {
 #ifndef JOLV_OBJPATH_REDUCED
@@ -1171,20 +1172,20 @@ int evaluate_row(const Rows& r, int row, bool lastStatus, tag_t start, Results* 
 int ParsePreferenceEntries(bool lPrimaries, int rowCount, char** rows, int* iValidRelations, char*** ConfigNames,
                            char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
                            bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
-                           const char* prefix) {
+                           const char* prefix) JOLV_GUARD {
     if (rowCount < 1) return 0;
     Rows r{iValidRelations, ConfigNames, RelOrPropPath, NameFilters, TypeFilters, StatusFilters,
            WritableFlags, BypassGroupCounts, BypassGroupsList};
     int status = allocate_rows(r, rowCount);
     if (status == 0 && rows) status = parse_rows(r, lPrimaries, rowCount, rows, prefix);
     return status;
-}
+} JOLV_GUARD_STATUS
 
 int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, char*** ConfigNames,
                             char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
                             bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
                             bool* lFilterOnLastStatus, tag_t startObject, const char* configName, int* count,
-                            tag_t** objects, int** rowIndexes) {
+                            tag_t** objects, int** rowIndexes) JOLV_GUARD {
     *count = 0;
     *objects = nullptr;
     *rowIndexes = nullptr;
@@ -1212,7 +1213,7 @@ int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, 
         *count = 0;
     }
     return status;
-}
+} JOLV_GUARD_STATUS
 
 void FreeObjectPathRows(int* iValidRelations, char*** ConfigNames, char*** RelOrPropPath, char*** NameFilters,
                         char*** TypeFilters, char*** StatusFilters, bool** WritableFlags, int** BypassGroupCounts,
@@ -1230,37 +1231,37 @@ void FreeObjectPathRows(int* iValidRelations, char*** ConfigNames, char*** RelOr
 void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
                             bool* relationObjects, bool* property, bool* reverse, bool* active, bool* force,
                             int* maxCount, int* length, int* index, char** separator, char** locale,
-                            int* statusCapacity, int* statusCount, char*** statuses) {
+                            int* statusCapacity, int* statusCount, char*** statuses) JOLV_GUARD {
     jolv::objpath::ParseKeywordOrModifier(token, source, modifier, relationObjects, property, reverse, active, force,
                                           maxCount, length, index, separator, locale, statusCapacity, statusCount,
                                           statuses);
-}
+} JOLV_GUARD_VOID
 #else
 void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
                             bool* relationObjects, bool* property, bool* reverse, bool* active, int* maxCount,
                             int* length, int* index, char** separator, int* statusCapacity, int* statusCount,
-                            char*** statuses) {
+                            char*** statuses) JOLV_GUARD {
     jolv::objpath::ParseKeywordOrModifier(token, source, modifier, relationObjects, property, reverse, active,
                                           maxCount, length, index, separator, statusCapacity, statusCount, statuses);
-}
+} JOLV_GUARD_VOID
 #endif
 
 int ParsePreferenceEntries(bool lPrimaries, int rowCount, char** rows, int* iValidRelations, char*** ConfigNames,
                            char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
                            bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
-                           const char* prefix) {
+                           const char* prefix) JOLV_GUARD {
     return jolv::objpath::ParsePreferenceEntries(lPrimaries, rowCount, rows, iValidRelations, ConfigNames,
                                                  RelOrPropPath, NameFilters, TypeFilters, StatusFilters,
                                                  WritableFlags, BypassGroupCounts, BypassGroupsList, prefix);
-}
+} JOLV_GUARD_STATUS
 
 int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, char*** ConfigNames,
                             char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
                             bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
                             bool* lFilterOnLastStatus, tag_t startObject, const char* configName, int* count,
-                            tag_t** objects, int** rowIndexes) {
+                            tag_t** objects, int** rowIndexes) JOLV_GUARD {
     return jolv::objpath::ProcessAndReturnObjects(lPrimaries, lInit, iValidRelations, ConfigNames, RelOrPropPath,
                                                   NameFilters, TypeFilters, StatusFilters, WritableFlags,
                                                   BypassGroupCounts, BypassGroupsList, lFilterOnLastStatus,
                                                   startObject, configName, count, objects, rowIndexes);
-}
+} JOLV_GUARD_STATUS

@@ -5,6 +5,7 @@
 #include "jolv_rtp_dyn_prop.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_dyn_prop.h>
@@ -302,7 +303,7 @@ int JOLV_RTP_dyn_prop_get_target_obj(tag_t baseObject, tag_t /*baseType*/, const
     return status;
 }
 
-int JOLV_RTP_dyn_prop_ask(HKS_message_t* m, va_list args) {
+int JOLV_RTP_dyn_prop_ask(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_dyn_prop_ask");
     char** value = jolv::rtp::TextOutput(args);
     DynPropConfig* config = nullptr;
@@ -311,9 +312,9 @@ int JOLV_RTP_dyn_prop_ask(HKS_message_t* m, va_list args) {
     if (status == 0 && target != NULLTAG) status = read_value(target, config->szAttrName, value);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_dyn_prop_set(HKS_message_t* m, va_list args) {
+int JOLV_RTP_dyn_prop_set(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_dyn_prop_set");
     const char* text = jolv::rtp::TextInput(args);
     DynPropConfig* config = nullptr;
@@ -323,4 +324,4 @@ int JOLV_RTP_dyn_prop_set(HKS_message_t* m, va_list args) {
         JOLV_TRACED_CALL_SHORT(status, PRV_UIF_set_value(target, config->szAttrName, text));
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

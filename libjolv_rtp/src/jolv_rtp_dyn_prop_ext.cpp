@@ -2,6 +2,7 @@
 // that the rows of JOLV_RTP_DYN_PROP_SOURCES reach, formatted and joined by the row's keywords, or
 // handed out one by one as a text array.
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -450,17 +451,17 @@ template <class Answer> int answer_and_release(const char* getter, Answer answer
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_RTP_dyn_prop_ext_ask(HKS_message_t* m, va_list args) {
+int JOLV_RTP_dyn_prop_ext_ask(HKS_message_t* m, va_list args) JOLV_GUARD {
     return jolv::rtp::answer_and_release("JOLV_RTP_dyn_prop_ext_ask",
                                          [&] { return jolv::rtp::ask_joined(m, jolv::rtp::TextOutput(args)); });
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_dyn_prop_ext_ask_array(HKS_message_t* m, va_list args) {
+int JOLV_RTP_dyn_prop_ext_ask_array(HKS_message_t* m, va_list args) JOLV_GUARD {
     return jolv::rtp::answer_and_release("JOLV_RTP_dyn_prop_ext_ask_array",
                                          [&] { return jolv::rtp::ask_array(m, jolv::rtp::TextArrayOutputs(args)); });
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args) {
+int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_TRACE("+++START JOLV_RTP_dyn_prop_ext_set\n");
     const char* text = jolv::rtp::TextInput(args);
     int count = 1;
@@ -472,4 +473,4 @@ int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args) {
     HPA_free(list);
     jolv::rtp::ReleaseExtConfigurationIfUncached();
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -1,6 +1,7 @@
 // The item name and description property: the object's name, a configured separator and its
 // description (line breaks made "_"), or a configured error text when the joined text is too long.
 // The settings are read on every call.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_item_name_desc.h>
@@ -77,7 +78,7 @@ char* name_and_description(tag_t object, const char* separator, int maxLength, c
 
 }  // namespace
 
-int JOLV_RTP_item_name_desc(HKS_message_t* m, va_list args) {
+int JOLV_RTP_item_name_desc(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_item_name_desc\n");
     char** value = jolv::rtp::TextOutput(args);
     char* separator = nullptr;
@@ -111,4 +112,4 @@ int JOLV_RTP_item_name_desc(HKS_message_t* m, va_list args) {
     HPA_free(errorText);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

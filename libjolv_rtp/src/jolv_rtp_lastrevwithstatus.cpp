@@ -1,5 +1,6 @@
 // "<status>=<revision id>" of the last revision of an item that carries a release status: the
 // revisions are walked from the newest, past those without a status or whose status cannot be read.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_latest_status.h>
@@ -39,7 +40,7 @@ char* value_of_revision(tag_t revision, int* status) {
 
 }  // namespace
 
-int JOLV_RTP_lastrevwithstatus(HKS_message_t* m, va_list args) {
+int JOLV_RTP_lastrevwithstatus(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_lastrevwithstatus\n");
     char** value = jolv::rtp::TextOutput(args);
     int status = 0, count = 0;
@@ -50,4 +51,4 @@ int JOLV_RTP_lastrevwithstatus(HKS_message_t* m, va_list args) {
     HPA_free(revisions);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

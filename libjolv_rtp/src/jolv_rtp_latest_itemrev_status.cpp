@@ -1,4 +1,5 @@
 // The name of the last release status of an item's latest revision.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_latest_status.h>
@@ -10,7 +11,7 @@
 #include "jolv_rtp_frame.hpp"
 #include "jolv_rtp_last_status.hpp"
 
-int JOLV_RTP_latest_itemrev_status(HKS_message_t* m, va_list args) {
+int JOLV_RTP_latest_itemrev_status(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_latest_itemrev_status\n");
     char** value = jolv::rtp::TextOutput(args);
     JOLV_DEBUG("============START - JOLV_RTP_latest_itemrev_status===========\n");
@@ -32,4 +33,4 @@ int JOLV_RTP_latest_itemrev_status(HKS_message_t* m, va_list args) {
     JOLV_DEBUG("============ENDE  - JOLV_RTP_latest_itemrev_status===========\n");
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

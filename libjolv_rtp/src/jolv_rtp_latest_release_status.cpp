@@ -1,4 +1,5 @@
 // The name of an object's last release status.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_rtp_latest_status.h>
 #include <jolv/jolv_traced_call.h>
@@ -8,7 +9,7 @@
 #include "jolv_rtp_frame.hpp"
 #include "jolv_rtp_last_status.hpp"
 
-int JOLV_RTP_latest_release_status(HKS_message_t* m, va_list args) {
+int JOLV_RTP_latest_release_status(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_latest_release_status\n");
     char** value = jolv::rtp::TextOutput(args);
     char* name = nullptr;
@@ -18,4 +19,4 @@ int JOLV_RTP_latest_release_status(HKS_message_t* m, va_list args) {
     HPA_free(name);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -1,4 +1,5 @@
 // The revision text of an item's latest revision.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_latest_status.h>
@@ -7,7 +8,7 @@
 #include "jolv_rtp_frame.hpp"
 #include "jolv_rtp_last_status.hpp"
 
-int JOLV_RTP_latest_revision(HKS_message_t* m, va_list args) {
+int JOLV_RTP_latest_revision(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_latest_revision\n");
     char** value = jolv::rtp::TextOutput(args);
     tag_t revision = NULLTAG;
@@ -17,4 +18,4 @@ int JOLV_RTP_latest_revision(HKS_message_t* m, va_list args) {
     if (found && status == 0) *value = JOLV_CopyString(description.revision);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

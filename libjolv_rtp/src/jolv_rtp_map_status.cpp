@@ -5,6 +5,7 @@
 // revision released). The rows of each property are loaded once per process into one table (at every call
 // while the local preference cache is disabled); whatever fails, the value is "ERROR" and the status 0.
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -255,7 +256,7 @@ char* map_object(const char* property, tag_t object) {
 
 }  // namespace
 
-int JOLV_RTP_map_status(HKS_message_t* m, va_list args) {
+int JOLV_RTP_map_status(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_map_status\n");
     char** value = jolv::rtp::TextOutput(args);
     const char* property = m->prop_name ? m->prop_name : "";
@@ -269,4 +270,4 @@ int JOLV_RTP_map_status(HKS_message_t* m, va_list args) {
     if (JOLV_IsLocPrefCacheDisabled()) drop_table();
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS

@@ -3,6 +3,7 @@
 // site's null-date text.
 #include "jolv_rtp_mcad_date.hpp"
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_log.h>
@@ -305,14 +306,14 @@ int jolv_get_ObjAttrValue(tag_t object, const char* attribute, char** value) {
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_RTP_mcad_date_item(HKS_message_t* m, va_list args) {
+int JOLV_RTP_mcad_date_item(HKS_message_t* m, va_list args) JOLV_GUARD {
     return mcad_date("JOLV_RTP_mcad_date", item_keyword, m, args);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_mcad_date_revision(HKS_message_t* m, va_list args) {
+int JOLV_RTP_mcad_date_revision(HKS_message_t* m, va_list args) JOLV_GUARD {
     return mcad_date("JOLV_RTP_mcad_date_revision", revision_keyword, m, args);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_mcad_date_dataset(HKS_message_t* m, va_list args) {
+int JOLV_RTP_mcad_date_dataset(HKS_message_t* m, va_list args) JOLV_GUARD {
     return mcad_date("JOLV_RTP_mcad_date_dataset", dataset_keyword, m, args);
-}
+} JOLV_GUARD_STATUS

@@ -3,6 +3,7 @@
 #include "jolv_rtp_mcoll.hpp"
 
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -186,14 +187,14 @@ int _JOLV_RTP_mcoll(int mode, HKS_message_t* m, va_list args) {
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_RTP_mcoll_item(HKS_message_t* m, va_list args) {
+int JOLV_RTP_mcoll_item(HKS_message_t* m, va_list args) JOLV_GUARD {
     return jolv::rtp::_JOLV_RTP_mcoll(jolv::rtp::kColumnOfItem, m, args);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_mcoll_revision(HKS_message_t* m, va_list args) {
+int JOLV_RTP_mcoll_revision(HKS_message_t* m, va_list args) JOLV_GUARD {
     return jolv::rtp::_JOLV_RTP_mcoll(jolv::rtp::kColumnOfRevision, m, args);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_mcoll_bom(HKS_message_t* m, va_list args) {
+int JOLV_RTP_mcoll_bom(HKS_message_t* m, va_list args) JOLV_GUARD {
     return jolv::rtp::_JOLV_RTP_mcoll(jolv::rtp::kColumnOfBomLine, m, args);
-}
+} JOLV_GUARD_STATUS

@@ -1,6 +1,7 @@
 // Object-list properties: the object-path engine's objects for the property's rows, handed to the
 // platform as they are. Each getter keeps its own parsed rows for the process (released after every
 // call while the local preference cache is disabled).
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_rtp_primaries.h>
@@ -36,16 +37,16 @@ void list_objects(jolv::rtp::ObjectPathRows* rows, bool primaries, HKS_message_t
 
 }  // namespace
 
-int JOLV_RTP_primaries(HKS_message_t* m, va_list args) {
+int JOLV_RTP_primaries(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_primaries");
     list_objects(&g_primaries, true, m, jolv::rtp::TagArrayOutputs(args));
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_deep_relation(HKS_message_t* m, va_list args) {
+int JOLV_RTP_deep_relation(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_deep_relation");
     list_objects(&g_deepRelation, false, m, jolv::rtp::TagArrayOutputs(args));
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS

@@ -3,6 +3,7 @@
 // of the configured types in that project, the object itself left out. The configuration is read
 // once per process (at every call while the local preference cache is disabled).
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
@@ -302,7 +303,7 @@ int GetMatchingObjectsInProject(tag_t project, const char* typeName, int* count,
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_RTP_ProjectFolders(HKS_message_t* m, va_list args) {
+int JOLV_RTP_ProjectFolders(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_ProjectFolders");
     jolv::rtp::TagArrayOutput out = jolv::rtp::TagArrayOutputs(args);
     int status = g_config.loaded ? 0 : load_configuration();
@@ -312,4 +313,4 @@ int JOLV_RTP_ProjectFolders(HKS_message_t* m, va_list args) {
     if (JOLV_IsLocPrefCacheDisabled()) drop_configuration();
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS

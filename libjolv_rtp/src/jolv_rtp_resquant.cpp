@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_forms.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -310,7 +311,7 @@ int _JOLV_RTP_res_uom(HKS_message_t* m, va_list args, bool bomLine) {
 
 using jolv::rtp::_JOLV_RTP_res_uom;
 
-int JOLV_RTP_jolv_resquant(HKS_message_t* m, va_list args) {
+int JOLV_RTP_jolv_resquant(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_jolv_resquant\n");
     jolv::rtp::LoadRuntimeProperties(&g_quantityLoaded);
     char** value = jolv::rtp::TextOutput(args);
@@ -344,16 +345,16 @@ int JOLV_RTP_jolv_resquant(HKS_message_t* m, va_list args) {
     JOLV_DeletePrefProfile();
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_res_uom(HKS_message_t* m, va_list args) {
+int JOLV_RTP_res_uom(HKS_message_t* m, va_list args) JOLV_GUARD {
     int status = 0;
     JOLV_TRACED_CALL(status, _JOLV_RTP_res_uom(m,args, false));
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_res_uom_bomline(HKS_message_t* m, va_list args) {
+int JOLV_RTP_res_uom_bomline(HKS_message_t* m, va_list args) JOLV_GUARD {
     int status = 0;
     JOLV_TRACED_CALL(status, _JOLV_RTP_res_uom(m, args, true));
     return 0;
-}
+} JOLV_GUARD_STATUS

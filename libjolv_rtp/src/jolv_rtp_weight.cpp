@@ -4,6 +4,7 @@
 // ("Revision", attribute, type | "Form", relation, form type, attribute, type | "Dataset", relation, dataset
 // type, named reference, attribute, type). The number format and decimal symbol are loaded once per process
 // from their preferences, section "General" of the ini file overriding them.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_ini.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -373,7 +374,7 @@ int jolv_rtp_weight_internal(tag_t revision, bool bomLine, HKS_message_t* m, cha
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_RTP_weight(HKS_message_t* m, va_list args) {
+int JOLV_RTP_weight(HKS_message_t* m, va_list args) JOLV_GUARD {
     char** value = jolv::rtp::TextOutput(args);
     char* text = nullptr;
     jolv::rtp::jolv_rtp_weight_internal(m->object_tag, false, m, &text);
@@ -382,9 +383,9 @@ int JOLV_RTP_weight(HKS_message_t* m, va_list args) {
     else
         HPA_free(text);
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RTP_weight_bomline(HKS_message_t* m, va_list args) {
+int JOLV_RTP_weight_bomline(HKS_message_t* m, va_list args) JOLV_GUARD {
     char** value = jolv::rtp::TextOutput(args);
     tag_t revision = NULLTAG;
     int status = 0;
@@ -396,4 +397,4 @@ int JOLV_RTP_weight_bomline(HKS_message_t* m, va_list args) {
     else
         HPA_free(text);
     return 0;
-}
+} JOLV_GUARD_STATUS

@@ -4,6 +4,7 @@
 #include <jolv/jolv_ng.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -233,7 +234,7 @@ int CJOLV_Ng::CopyDatasetNameDetail(tag_t oldOwner, tag_t oldDataset, const char
 }
 
 int JOLV_copied_dataset_name(tag_t oldOwner, tag_t oldDataset, tag_t relationType, tag_t newOwner, char** newName,
-                             bool* modifiable) {
+                             bool* modifiable) JOLV_GUARD {
     static bool converted = false;
     JOLV_TRACE("JOLV_copied_dataset_name\n");
     load_sections(&converted);
@@ -246,11 +247,11 @@ int JOLV_copied_dataset_name(tag_t oldOwner, tag_t oldDataset, tag_t relationTyp
     }
     JOLV_DeletePrefProfile();
     return newName && *newName ? status : kNotHandled;
-}
+} JOLV_GUARD_STATUS
 
 int JOLV_copied_datasets_details(tag_t oldOwner, const char* newItemId, const char* newRevId, void* /*unused*/,
                                  int count, tag_t* datasets, JOLV_copied_dataset_details_t** details,
-                                 void* /*unused*/) {
+                                 void* /*unused*/) JOLV_GUARD {
     static bool converted = false;
     JOLV_TRACE("JOLV_copied_datasets_details\n");
     load_sections(&converted);
@@ -277,4 +278,4 @@ int JOLV_copied_datasets_details(tag_t oldOwner, const char* newItemId, const ch
     }
     JOLV_DeletePrefProfile();
     return 0;
-}
+} JOLV_GUARD_STATUS

@@ -1,4 +1,5 @@
 // The delete check and the file backup before deletion: the two method actions of the delete message.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 #include <jolv/jolv_ue_actions.h>
@@ -25,16 +26,16 @@ int check_deleted_object(va_list args, int mode) {
 
 }  // namespace
 
-int JOLV_UE_DelDeluxePreCondition(HKS_message_s* /*message*/, va_list args) {
+int JOLV_UE_DelDeluxePreCondition(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_UE_DelDeluxePreCondition");
     int status = check_deleted_object(args, DelDeluxeCheck);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_UE_DelDeluxePreAction(HKS_message_s* /*message*/, va_list args) {
+int JOLV_UE_DelDeluxePreAction(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_UE_DelDeluxePreAction");
     int status = check_deleted_object(args, DelDeluxeBackup);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -5,6 +5,7 @@
 #include <jolv/jolv_ue_actions.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -300,7 +301,7 @@ int ProcessJobDirectly(tag_t tJob, tag_t /*tRootTask*/, tag_t tGivenTask, const 
     return status;
 }
 
-int JOLV_UE_CurrentStatePostAction(HKS_message_s* /*message*/, va_list args) {
+int JOLV_UE_CurrentStatePostAction(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE(kFunction);
     va_list list;
     va_copy(list, args);
@@ -310,4 +311,4 @@ int JOLV_UE_CurrentStatePostAction(HKS_message_s* /*message*/, va_list args) {
     post_action(property, state);
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS

@@ -3,6 +3,7 @@
 #include <jolv/jolv_fct_copyrev.h>
 
 #include <jolv/jolv_format_fields.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -177,6 +178,6 @@ int set_form_value_by_type(tag_t destination, tag_t source, const char* fields, 
 }  // namespace copyrev
 }  // namespace jolv
 
-int JOLV_SetFormValue_byType(tag_t destination, tag_t source, const char* fields, const char* kind, bool onlyIfEmpty) {
+int JOLV_SetFormValue_byType(tag_t destination, tag_t source, const char* fields, const char* kind, bool onlyIfEmpty) JOLV_GUARD {
     return jolv::copyrev::set_form_value_by_type(destination, source, fields, kind, onlyIfEmpty);
-}
+} JOLV_GUARD_STATUS

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_helpers.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -282,10 +283,10 @@ void jolv_replace_special_char(char* text) {
     JOLV_FUNCTION_EXIT();
 }
 
-int JOLV_UE_ItemProp2ItemName(HKS_message_s* /*message*/, va_list args) {
+int JOLV_UE_ItemProp2ItemName(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     return run_name_action("JOLV_UE_ItemProp2ItemName", JOLV_PREF_NAMEVIAITEMPROP, &g_item_rules, false, args);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_UE_IRevProp2ItemName(HKS_message_s* /*message*/, va_list args) {
+int JOLV_UE_IRevProp2ItemName(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     return run_name_action("JOLV_UE_IRevProp2ItemName", JOLV_PREF_NAMEVIAREVPROP, &g_revision_rules, true, args);
-}
+} JOLV_GUARD_STATUS

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -259,7 +260,7 @@ int FindMatchInLOV(bool descToValue, const char* source, const char* lovName, ch
     return status;
 }
 
-int JOLV_UE_MapAttrViaLOV(HKS_message_s* /*message*/, va_list args) {
+int JOLV_UE_MapAttrViaLOV(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_UE_MapAttrViaLOV");
     tag_t object = jolv::ue::first_object(args);
     int status = 0;
@@ -272,4 +273,4 @@ int JOLV_UE_MapAttrViaLOV(HKS_message_s* /*message*/, va_list args) {
     if (JOLV_IsLocPrefCacheDisabled()) free_mappings(&g_mappings);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -3,6 +3,7 @@
 #include <jolv/jolv_ng.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_profile.h>
@@ -163,7 +164,7 @@ int CJOLV_Ng::NewDatasetName(tag_t owner, tag_t datasetType, tag_t relationType,
 }
 
 int JOLV_new_dataset_name(tag_t owner, tag_t datasetType, tag_t relationType, const char* basisName, char** newName,
-                          bool* modifiable) {
+                          bool* modifiable) JOLV_GUARD {
     static bool converted = false;
     JOLV_TRACE("JOLV_new_dataset_name\n");
     const char* sections[] = {kDataSetNames};
@@ -175,4 +176,4 @@ int JOLV_new_dataset_name(tag_t owner, tag_t datasetType, tag_t relationType, co
                          : 1;
     JOLV_DeletePrefProfile();
     return newName && *newName ? status : kNotHandled;
-}
+} JOLV_GUARD_STATUS

@@ -2,6 +2,7 @@
 // id, an id derived from an existing item's, or the platform's own.
 #include <jolv/jolv_ng.h>
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_traced_call.h>
@@ -35,7 +36,7 @@ int type_name_of(tag_t old_item, tag_t type, std::string* name) {
 
 }  // namespace
 
-int JOLV_new_item_id(tag_t oldItem, tag_t itemType, bool* modifiable, char** newId) {
+int JOLV_new_item_id(tag_t oldItem, tag_t itemType, bool* modifiable, char** newId) JOLV_GUARD {
     static bool converted = false;
     if (modifiable) *modifiable = true;
     if (newId) *newId = nullptr;
@@ -59,4 +60,4 @@ int JOLV_new_item_id(tag_t oldItem, tag_t itemType, bool* modifiable, char** new
     JOLV_DeletePrefProfile();
     JOLV_FUNCTION_EXIT();
     return result;
-}
+} JOLV_GUARD_STATUS

@@ -2,6 +2,7 @@
 // id, a counted one, or the platform's own.
 #include <jolv/jolv_ue.h>
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_profile.h>
@@ -134,7 +135,7 @@ int revision_id(tag_t item, const std::string& item_type, char** newRevId) {
 
 }  // namespace
 
-int JOLV_new_revision_id(tag_t item, tag_t type, bool* modifiable, char** newRevId) {
+int JOLV_new_revision_id(tag_t item, tag_t type, bool* modifiable, char** newRevId) JOLV_GUARD {
     static bool converted = false;
     static PlatformTypes platform;
     if (newRevId) *newRevId = nullptr;
@@ -165,4 +166,4 @@ int JOLV_new_revision_id(tag_t item, tag_t type, bool* modifiable, char** newRev
     JOLV_DeletePrefProfile();
     JOLV_FUNCTION_EXIT();
     return result;
-}
+} JOLV_GUARD_STATUS

@@ -3,6 +3,7 @@
 // current group member as its team.
 #include <jolv/jolv_ue_actions.h>
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -75,7 +76,7 @@ int set_up_project(tag_t project) {
 
 }  // namespace
 
-int JOLV_UE_PrjCreate(HKS_message_s* /*message*/, va_list args) {
+int JOLV_UE_PrjCreate(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     tag_t item = jolv::ue::first_object(args);
     if (item == NULLTAG) return 0;
     const ItemFacts f = read_item(item);
@@ -95,4 +96,4 @@ int JOLV_UE_PrjCreate(HKS_message_s* /*message*/, va_list args) {
     }
     if (status == 0) JOLV_TRACED_CALL(status, PJT_assign_objects(1, &project, 1, &item));
     return status;
-}
+} JOLV_GUARD_STATUS

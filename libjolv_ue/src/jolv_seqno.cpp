@@ -3,6 +3,7 @@
 #include "jolv_seqno.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -176,11 +177,11 @@ int next_free_seqno(tag_t parent, char** number) {
     return 0;
 }
 
-char* JOLV_ask_for_new_sequence_no(tag_t parent) {
+char* JOLV_ask_for_new_sequence_no(tag_t parent) JOLV_GUARD {
     char* number = nullptr;
     next_free_seqno(parent, &number);
     return number;
-}
+} JOLV_GUARD_VALUE(nullptr)
 
 int ask_existing_seq_numbers(tag_t parent, const char* increment, int* count, tag_t** items, char*** numbers,
                              int* next) {
@@ -258,7 +259,7 @@ char* copy_of(const char* text) { return JOLV_CopyString(text ? text : ""); }
 
 }  // namespace
 
-int JOLV_ask_new_seqno(tag_t parent, tag_t child, char** seqNo) {
+int JOLV_ask_new_seqno(tag_t parent, tag_t child, char** seqNo) JOLV_GUARD {
     static bool warned = false;
     char* first = nullptr;
     char* increment = nullptr;
@@ -283,9 +284,9 @@ int JOLV_ask_new_seqno(tag_t parent, tag_t child, char** seqNo) {
         if (status == 0) status = rc;
     }
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNumbers) {
+int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNumbers) JOLV_GUARD {
     static bool warned = false;
     char* first = nullptr;
     char* increment = nullptr;
@@ -347,4 +348,4 @@ int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNu
     }
     for (int i = 0; i < count; ++i) (*seqNumbers)[i] = out[static_cast<size_t>(i)];
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -1,4 +1,5 @@
 // Version block of the user-exits library.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_ue.h>
 
@@ -34,10 +35,10 @@ const char* const kEntryLines[] = {
 };
 }  // namespace
 
-void JOLV_Version(void) {
+void JOLV_Version(void) JOLV_GUARD {
     static bool printed = false;
     if (printed) return;
     printed = true;
     JOLV_PRINT_VERINFO("JOLV Custom Actions                (V11.2.2.1)  %s %s\n", __DATE__, __TIME__);
     for (const char* const* line = kEntryLines; *line; ++line) JOLV_PRINT_VERINFO("%s", *line);
-}
+} JOLV_GUARD_VOID

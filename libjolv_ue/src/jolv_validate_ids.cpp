@@ -1,5 +1,6 @@
 // The functions of the exits UX_create_item, UX_create_revision and
 // UX_validate_item_rev_id, and the method action before a revision is copied.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_ng.h>
 #include <jolv/jolv_ue.h>
 
@@ -107,7 +108,7 @@ int new_item_code(const std::string& item_id, const std::string& rev_id, const s
 
 }  // namespace
 
-int JOLV_create_item(const char* itemId, const char* itemName, const char* typeName, const char* revId) {
+int JOLV_create_item(const char* itemId, const char* itemName, const char* typeName, const char* revId) JOLV_GUARD {
     static bool converted = false;
     JOLV_TRACE("JOLV_create_item\n");
     const char* sections[] = {kNumberValidator};
@@ -115,10 +116,10 @@ int JOLV_create_item(const char* itemId, const char* itemName, const char* typeN
     int result = CJOLV_Ng::ValidateIds(itemId, itemName, typeName, revId);
     JOLV_DeletePrefProfile();
     return result;
-}
+} JOLV_GUARD_STATUS
 
 int JOLV_validate_item_rev_id(const char* itemId, const char* revId, const char* typeName, char** changedItemId,
-                              char** changedRevId, int* resultCode) {
+                              char** changedRevId, int* resultCode) JOLV_GUARD {
     static bool converted = false;
     JOLV_TRACE("JOLV_validate_item_rev_id. Check %s %s %s\n", text(itemId).c_str(), text(revId).c_str(),
                text(typeName).c_str());
@@ -136,9 +137,9 @@ int JOLV_validate_item_rev_id(const char* itemId, const char* revId, const char*
     }
     *resultCode = new_item_code(text(itemId), text(revId), type, changedItemId, changedRevId);
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_create_revision(tag_t item, const char* revId) {
+int JOLV_create_revision(tag_t item, const char* revId) JOLV_GUARD {
     static bool converted = false;
     JOLV_TRACE("JOLV_create_revision. Check RevId:%s\n", text(revId).c_str());
     convert_both(&converted);
@@ -160,9 +161,9 @@ int JOLV_create_revision(tag_t item, const char* revId) {
     if (rc != 0 || code == kValid) return 0;
     JOLV_ERROR("JOLV_create_revision: Invalid RevId\n");
     return kInvalidRevId;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_pre_copy_revision(HKS_message_t* /*message*/, va_list args) {
+int JOLV_pre_copy_revision(HKS_message_t* /*message*/, va_list args) JOLV_GUARD {
     const jolv::ue::ReviseArguments revise = jolv::ue::revise_arguments(args);
     tag_t revision = revise.source;  // under this name in the traced call's line
     int status = 0;
@@ -171,4 +172,4 @@ int JOLV_pre_copy_revision(HKS_message_t* /*message*/, va_list args) {
     JOLV_TRACE("JOLV_pre_copy_revision:%s %d\n", text(revise.id).c_str(),
                revise.revision ? static_cast<int>(*revise.revision) : 0);
     return JOLV_create_revision(item, revise.id);
-}
+} JOLV_GUARD_STATUS

@@ -6,6 +6,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_create_input.h>
 #include <jolv/jolv_dataset_copy.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -220,16 +221,16 @@ int write_default_values(const char* section, tag_t revision, tag_t source, tag_
 
 }  // namespace
 
-int JOLV_CopyRev_ByParameter(tag_t sourceRevision, const char* /*revisionId*/, tag_t newRevision) {
+int JOLV_CopyRev_ByParameter(tag_t sourceRevision, const char* /*revisionId*/, tag_t newRevision) JOLV_GUARD {
     JOLV_TRACE("CopyRev_ByParameter\n");
     convert_action_sections(&g_revise_converted, false);
     int status = 0;
     JOLV_TRACED_CALL(status, _JOLV_findSetDefaultPreferences(newRevision, "Revise"));
     _JOLV_AutoCreateDataSets(newRevision);
     return write_default_values("Revise", newRevision, sourceRevision, nullptr, nullptr);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_CopyRev(HKS_message_s* /*message*/, va_list args) {
+int JOLV_CopyRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     const jolv::ue::ReviseArguments revise = jolv::ue::revise_arguments(args);
     if (!revise.revision || *revise.revision == NULLTAG) {
         JOLV_TRACE("JOLV_CopyRev:*ptagRevDest=NULLTAG\n");
@@ -238,9 +239,9 @@ int JOLV_CopyRev(HKS_message_s* /*message*/, va_list args) {
     JOLV_TRACE("JOLV_CopyRev:%d %s %d\n", static_cast<int>(revise.source), text(revise.id).c_str(),
                static_cast<int>(*revise.revision));
     return JOLV_CopyRev_ByParameter(revise.source, revise.id, *revise.revision);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_CreateRev(HKS_message_s* /*message*/, va_list args) {
+int JOLV_CreateRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     JOLV_TRACE("JOLV_CreateRev\n");
     va_list list;
     va_copy(list, args);
@@ -259,9 +260,9 @@ int JOLV_CreateRev(HKS_message_s* /*message*/, va_list args) {
     JOLV_TRACE("JOLV_CreateRev: %d\n", static_cast<int>(object));
     _JOLV_AutoCreateDataSets(object);
     return write_default_values("NewItem", object, NULLTAG, nullptr, nullptr);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_CreateItemFromRev(HKS_message_s* /*message*/, va_list args) {
+int JOLV_CreateItemFromRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     va_list list;
     va_copy(list, args);
     tag_t destination = va_arg(list, tag_t);
@@ -286,4 +287,4 @@ int JOLV_CreateItemFromRev(HKS_message_s* /*message*/, va_list args) {
         CutFamilyMemberFolder(item);
     }
     return write_default_values("SaveAs", destination, NULLTAG, copied, count);
-}
+} JOLV_GUARD_STATUS

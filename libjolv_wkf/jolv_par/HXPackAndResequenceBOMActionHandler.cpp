@@ -5,6 +5,7 @@
 #include "NewDatasetOperation.h"
 
 #include <jolv/jolv_bom_handlers.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_traced_call.h>
@@ -168,7 +169,7 @@ int HXPackAndResequenceBOMActionHandler::createOrUpdateDataset() {
     return 0;
 }
 
-int JOLV_AH_PackAndResequenceBom(WKF_action_message_t message) {
+int JOLV_AH_PackAndResequenceBom(WKF_action_message_t message) JOLV_GUARD {
     JOLV_TRACE("%s", kHandlerTrace);
     int status = 0;
     try {
@@ -181,4 +182,4 @@ int JOLV_AH_PackAndResequenceBom(WKF_action_message_t message) {
     }
     JOLV_TRACE("%s", kHandlerTrace);
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -6,6 +6,7 @@
 #include "NewDatasetOperation.h"
 
 #include <jolv/jolv_bom_handlers.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -86,7 +87,7 @@ int HXPackAndResequenceBOMZTR::createDataset() {
 }
 
 int JOLV_ZTR_PackAndResequenceBom2(tag_t topBOMLine, int countBOMLines, tag_t* bomLines, int level, int sort,
-                                   tag_t* dataset) {
+                                   tag_t* dataset) JOLV_GUARD {
     int status = 0;
     tag_t made = 0;
     try {
@@ -99,4 +100,4 @@ int JOLV_ZTR_PackAndResequenceBom2(tag_t topBOMLine, int countBOMLines, tag_t* b
     }
     if (dataset) *dataset = made;
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -2,6 +2,7 @@
 #include "copy_attr.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
@@ -244,7 +245,7 @@ int CopyAttributes(tag_t source, tag_t destination, const CopyAttributeList& att
     return rc;
 }
 
-int JOLV_CopyAttr(void* return_value) {
+int JOLV_CopyAttr(void* return_value) JOLV_GUARD {
     tag_t source = 0;
     Tags destinations;
     int rc = 0;
@@ -262,4 +263,4 @@ int JOLV_CopyAttr(void* return_value) {
     }
     jolv_se::store_int(return_value, rc);
     return rc;
-}
+} JOLV_GUARD_STATUS

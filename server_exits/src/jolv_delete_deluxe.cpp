@@ -1,4 +1,5 @@
 // JOLV_DeleteDeluxe: the delete check with file backup for clients, before they delete objects.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -13,7 +14,7 @@ namespace {
 constexpr DeleteRefusals kRefusals{919500, 919502};
 }  // namespace
 
-int JOLV_DeleteDeluxe(void* return_value) {
+int JOLV_DeleteDeluxe(void* return_value) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_DeleteDeluxe");
     jolv_se::store_int(return_value, 0);
     int status = 0;
@@ -24,4 +25,4 @@ int JOLV_DeleteDeluxe(void* return_value) {
     HPA_free(objects);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

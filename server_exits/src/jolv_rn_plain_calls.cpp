@@ -1,6 +1,8 @@
 // The rename engine's plain calls for batch callers and the workflow rename handler.
 #include <jolv/jolv_rename.h>
 
+#include <jolv/jolv_guard.h>
+
 #include "jolv_rn.hpp"
 
 #include <jolv/jolv_item.h>
@@ -31,7 +33,7 @@ int NameAndDescription(tag_t item, const char* newName, const char* newDesc, std
 }  // namespace
 
 int JOLV_BatchReName(const char* itemId, const char* revId, const char* newItemId, const char* newRevId,
-                     const char* newName, const char* newDesc) {
+                     const char* newName, const char* newDesc) JOLV_GUARD {
     if (!Given(itemId)) {
         JOLV_ERROR("JOLV_BatchReName: no ItemId\n");
         return kNoItemId;
@@ -55,9 +57,9 @@ int JOLV_BatchReName(const char* itemId, const char* revId, const char* newItemI
         status = CJOLV_ReName::RenameItemExtended(item, revision, newItemId, newRevId, name.c_str(), desc.c_str(),
                                                   kRevisions | kItem | kPerform);
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_HandlerReName(tag_t item, const char* newItemId, const char* newName, const char* newDesc) {
+int JOLV_HandlerReName(tag_t item, const char* newItemId, const char* newName, const char* newDesc) JOLV_GUARD {
     if (item == NULLTAG) {
         JOLV_ERROR("JOLV_HandlerReName: no ItemId\n");
         return kNoItemId;
@@ -66,4 +68,4 @@ int JOLV_HandlerReName(tag_t item, const char* newItemId, const char* newName, c
     int status = NameAndDescription(item, newName, newDesc, &name, &desc);
     if (status != 0) return status;
     return CJOLV_ReName::RenameItem(item, newItemId, name.c_str(), desc.c_str());
-}
+} JOLV_GUARD_STATUS

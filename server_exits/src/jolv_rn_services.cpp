@@ -3,6 +3,8 @@
 // profile and the item-id registry consulted around the rename.
 #include <jolv/jolv_se.h>
 
+#include <jolv/jolv_guard.h>
+
 #include "jolv_rn.hpp"
 #include "service_frame.hpp"
 
@@ -101,7 +103,7 @@ int Finish(void* return_value, int status) {
 
 }  // namespace
 
-int JOLV_ReNameItem(void* return_value) {
+int JOLV_ReNameItem(void* return_value) JOLV_GUARD {
     static bool loaded = false;
     ServiceTexts t;
     tag_t item = NULLTAG;
@@ -122,9 +124,9 @@ int JOLV_ReNameItem(void* return_value) {
         [&] { return CJOLV_ReName::RenameItem(item, t.newItemId.c_str(), t.newName.c_str(), t.newDesc.c_str()); },
         true);
     return Finish(return_value, status);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_ReNameItemExtended(void* return_value) {
+int JOLV_ReNameItemExtended(void* return_value) JOLV_GUARD {
     static bool loaded = false;
     ServiceTexts t;
     tag_t item = NULLTAG, revision = NULLTAG;
@@ -156,4 +158,4 @@ int JOLV_ReNameItemExtended(void* return_value) {
         },
         registers);
     return Finish(return_value, status);
-}
+} JOLV_GUARD_STATUS

@@ -1,4 +1,5 @@
 // Log control and environment queries for clients: JOLV_SrvCall and JOLV_SrvCallGetEnv.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_se.h>
@@ -78,7 +79,7 @@ std::string log_call_result(int type, int value, const char* text) {
 }  // namespace
 
 // The three reads' statuses are not looked at: what cannot be read counts as 0 or "".
-int JOLV_SrvCall(void* return_value) {
+int JOLV_SrvCall(void* return_value) JOLV_GUARD {
     int type = 0;
     int value = 0;
     char* text = nullptr;
@@ -90,9 +91,9 @@ int JOLV_SrvCall(void* return_value) {
                                   : jolv_se::store_text(return_value, log_call_result(type, value, given).c_str());
     HPA_free(text);
     return rc;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_SrvCallGetEnv(void* return_value) {
+int JOLV_SrvCallGetEnv(void* return_value) JOLV_GUARD {
     char* name = nullptr;
     int rc = 0;
     JOLV_TRACED_CALL_SHORT(rc, UAX_get_string_argument(&name));
@@ -100,4 +101,4 @@ int JOLV_SrvCallGetEnv(void* return_value) {
     rc = store_environment_value(return_value, name);
     HPA_free(name);
     return rc;
-}
+} JOLV_GUARD_STATUS

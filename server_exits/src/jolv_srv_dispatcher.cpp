@@ -3,6 +3,7 @@
 // service, request type and argument texts.
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
@@ -92,7 +93,7 @@ int request_for(const ClientArguments& args, jolv::objpath::ObjectPathRows& rows
 
 }  // namespace
 
-int JOLV_SrvCallDispatcherFromVantix(void* return_value) {
+int JOLV_SrvCallDispatcherFromVantix(void* return_value) JOLV_GUARD {
     JOLV_FUNCTION_TRACE(kServiceName);
     ClientArguments args;
     int status = read_arguments(&args);
@@ -112,4 +113,4 @@ int JOLV_SrvCallDispatcherFromVantix(void* return_value) {
     jolv_se::store_int(return_value, status);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

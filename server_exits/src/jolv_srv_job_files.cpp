@@ -3,6 +3,7 @@
 // one the server lists, a program started on that directory.
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -331,7 +332,7 @@ int run(JobCall* call) {
 }  // namespace
 
 // The client is handed 0 in every case; the outcome is the status returned and the error-stack entry.
-int JOLV_SrvCallCRJFromVantix(void* return_value) {
+int JOLV_SrvCallCRJFromVantix(void* return_value) JOLV_GUARD {
     JOLV_FUNCTION_TRACE(kServiceName);
     jolv_se::store_int(return_value, 0);
     int status = 0;
@@ -344,4 +345,4 @@ int JOLV_SrvCallCRJFromVantix(void* return_value) {
     }
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -1,5 +1,6 @@
 // The job-item client call (JOLV_SrvCallCRIFromVantix): one job item for an outside job processor from
 // the client's queue, types, job type, options and targets, made by the job-item unit.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_helpers.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
@@ -54,7 +55,7 @@ int read_arguments(JobItemArguments* args) {
 }  // namespace
 
 // The client is handed 0 in every case; the status, stored on the error stack when it is not 0, is returned.
-int JOLV_SrvCallCRIFromVantix(void* return_value) {
+int JOLV_SrvCallCRIFromVantix(void* return_value) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("jolv_cri_from_vantix");
     jolv_se::store_int(return_value, 0);
     int status = 0;
@@ -70,4 +71,4 @@ int JOLV_SrvCallCRIFromVantix(void* return_value) {
     if (status != 0) DGN_store_error(DGN_severity_error, status);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -1,6 +1,7 @@
 // The pack-and-resequence service (JOLV_ZTR_PackAndResequenceBom): the structure editor's selected BOM
 // lines handed to the pack-and-resequence operation, whose log dataset the client gets back.
 #include <jolv/jolv_bom_handlers.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
@@ -43,7 +44,7 @@ int read_arguments(PackArguments* args) {
 
 // The operation reports its own failures; once it ran the service answers 0 and the slot holds the log
 // dataset it stored (0 for none).
-int JOLV_ZTR_PackAndResequenceBom(void* return_value) {
+int JOLV_ZTR_PackAndResequenceBom(void* return_value) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_ZTR_PackAndResequenceBom");
     PackArguments args;
     int status = read_arguments(&args);
@@ -54,4 +55,4 @@ int JOLV_ZTR_PackAndResequenceBom(void* return_value) {
     }
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -5,6 +5,7 @@
 #include "service_frame.hpp"
 #include "status_locks.hpp"
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
@@ -73,12 +74,12 @@ int CJOLV_StatusManager::ManageStatus(tag_t tagObj, const char* cObjType) {
     return 0;
 }
 
-int JOLV_StatusManager_ManageStatus(tag_t tagObj, const char* cObjType, const char* cProcessName) {
+int JOLV_StatusManager_ManageStatus(tag_t tagObj, const char* cObjType, const char* cProcessName) JOLV_GUARD {
     CJOLV_StatusManager manager(cProcessName);
     return manager.ManageStatus(tagObj, cObjType);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_StatusManager(void* return_value) {
+int JOLV_StatusManager(void* return_value) JOLV_GUARD {
     HpaBlock<char> processName, objectType;
     tag_t object = NULLTAG;
     int status = 0;
@@ -91,4 +92,4 @@ int JOLV_StatusManager(void* return_value) {
     if (status == 0) status = JOLV_StatusManager_ManageStatus(object, type, process);
     jolv_se::store_int(return_value, status);
     return 0;
-}
+} JOLV_GUARD_STATUS

@@ -23,10 +23,11 @@ TEST_F(HandlerFrames, HandTheAnswerOnAndTurnExhaustedMemoryIntoTheHandlersFailur
     EXPECT_EQ(VT_error_count(), 0);
 
     EXPECT_EQ(jolv::ah::run_traced("AH-frame", []() -> int { throw std::bad_alloc(); }), HPA_ERR_NO_MEMORY);
-    EXPECT_EQ(VT_error_count(), 0) << "an action handler reports by its status";
-    EXPECT_EQ(RunRuleHandler("RH-frame", []() -> WKF_decision_t { throw std::bad_alloc(); }), WKF_nogo);
-    ASSERT_EQ(VT_error_count(), 1) << "a rule handler's no-go comes with the error";
+    ASSERT_EQ(VT_error_count(), 1) << "an action handler's failure comes with the error, as every door's";
     EXPECT_EQ(VT_error_code(0), HPA_ERR_NO_MEMORY);
+    EXPECT_EQ(RunRuleHandler("RH-frame", []() -> WKF_decision_t { throw std::bad_alloc(); }), WKF_nogo);
+    ASSERT_EQ(VT_error_count(), 2) << "a rule handler's no-go comes with the error";
+    EXPECT_EQ(VT_error_code(1), HPA_ERR_NO_MEMORY);
 
     EXPECT_EQ(count_in_log("ERROR: not enough memory available"), 2) << log();
     for (const char* name : {"AH-frame", "RH-frame"}) {

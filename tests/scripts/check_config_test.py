@@ -324,5 +324,67 @@ class CheckConfigReference(unittest.TestCase):
         self.assertNotIn("export  JOLV_Version", out)
 
 
+GUARDED_SE = """#include <jolv/jolv_guard.h>
+#include <jolv/jolv_se.h>
+
+#define SE_EXIT(function, value) \\
+    JOLV_C_API int function(void*) JOLV_GUARD { return value; } JOLV_GUARD_STATUS
+
+SE_EXIT(JOLV_Svc, 0)
+
+extern "C" void JOLV_Version(void) JOLV_GUARD {
+    JOLV_PRINT_VERINFO("se {\\n");
+} JOLV_GUARD_VOID
+"""
+
+
+def guarded(fixture_files):
+    """The fixture's handler sources written behind the guard."""
+    return {
+        "libjolv_wkf/src/jolv_ah_fix.cpp": replace("int JOLV_AH_fix(WKF_action_message_t msg) {",
+                                                   "int JOLV_AH_fix(WKF_action_message_t msg) JOLV_GUARD {").edit_also(
+            "    return read_each_argument(msg, &args, store);\n}", "    return read_each_argument(msg, &args, store);\n} JOLV_GUARD_STATUS"),
+        "libjolv_wkf/src/jolv_ah_other.cpp": replace("int JOLV_AH_other(WKF_action_message_t msg) {",
+                                                     "int JOLV_AH_other(WKF_action_message_t msg)\n    JOLV_GUARD {").edit_also(
+            '"mode"); });\n}', '"mode"); });\n} JOLV_GUARD_STATUS'),
+        "server_exits/src/jolv_se.cpp": GUARDED_SE,
+        **fixture_files,
+    }
+
+
+class CheckConfigGuards(unittest.TestCase):
+    def guards(self, changes):
+        with tempfile.TemporaryDirectory() as root:
+            fixture(root, **changes)
+            return run(root, "--guards")
+
+    def test_exports_behind_the_guard_pass(self):
+        rc, out = self.guards(guarded({}))
+        self.assertEqual(rc, 0, out)
+        self.assertIn("all 4 exported functions are behind the guard", out)
+
+    def test_an_export_without_the_guard_fails(self):
+        cases = [
+            ("a handler written plainly", {"libjolv_wkf/src/jolv_ah_other.cpp": OTHER},
+             "libjolv_wkf/src/jolv_ah_other.cpp:4: exported function JOLV_AH_other is not behind the guard"),
+            ("a macro that defines an export without it",
+             {"server_exits/src/jolv_se.cpp": replace("(void*) JOLV_GUARD { return value; } JOLV_GUARD_STATUS",
+                                                      "(void*) { return value; }")(GUARDED_SE)},
+             "exported function JOLV_Svc is not behind the guard"),
+            ("an export of the base tool", {"base_tool/include/jolv/jolv_b.h": "JOLV_C_API int JOLV_b(void);\n",
+                                            "base_tool/src/b.cpp": "int\nJOLV_b(void) {\n    return 0;\n}\n"},
+             "base_tool/src/b.cpp:2: exported function JOLV_b is not behind the guard"),
+            ("an export defined where the check cannot see it",
+             {"toolkit/include/jolv/jolv_t.h": "JOLV_C_API int JOLV_t(void);\n"},
+             "exported function JOLV_t: no definition found"),
+        ]
+        for what, changes, text in cases:
+            with self.subTest(what):
+                rc, out = self.guards(guarded(changes))
+                self.assertEqual(rc, 1, out)
+                self.assertIn(text, out)
+                self.assertEqual(out.count("not behind the guard") + out.count("no definition found"), 1, out)
+
+
 if __name__ == "__main__":
     unittest.main()

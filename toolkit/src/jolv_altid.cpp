@@ -3,6 +3,7 @@
 #include "create_input.hpp"
 
 #include <jolv/jolv_altid.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -32,7 +33,7 @@ int create_identifier(const char* typeName, tag_t context, tag_t identified, tag
 
 int JOLV_AID_create(const char* szIdfrId, const char* szIdfrRev, const char* szIdfrName, const char* szIdfrDesc,
                     const char* szIdentifierType, tag_t tItem, tag_t tItemRev, tag_t tIdfrContext,
-                    tag_t* p_tNewAltId, tag_t* p_tNewAltRev, bool save) {
+                    tag_t* p_tNewAltId, tag_t* p_tNewAltRev, bool save) JOLV_GUARD {
     int status = 0;
     *p_tNewAltId = *p_tNewAltRev = NULLTAG;
     char* revTypeName = nullptr;
@@ -56,4 +57,4 @@ int JOLV_AID_create(const char* szIdfrId, const char* szIdfrRev, const char* szI
     if (status == 0 && save) JOLV_TRACED_CALL(status, PRV_save_with_extensions(*p_tNewAltId));
     HPA_free(revTypeName);
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -1,5 +1,6 @@
 // The checks before an object is changed: modifiable, writable, not checked out; and whether a
 // revision belongs to a new item that is neither a save-as copy nor a revise.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_users.h>
 
@@ -36,7 +37,7 @@ int CheckModifiableAndNotCheckedOut(tag_t object) {
 
 extern "C" {
 
-bool JOLV_TestModifiableAndNotCheckout(tag_t object) {
+bool JOLV_TestModifiableAndNotCheckout(tag_t object) JOLV_GUARD {
     int code = CheckModifiableAndNotCheckedOut(object);
     if (code == 0) return true;
     char* id = nullptr;
@@ -48,9 +49,9 @@ bool JOLV_TestModifiableAndNotCheckout(tag_t object) {
         JOLV_ERROR("TestModifiableAndNotCheckout=%d\n", code);
     HPA_free(id);
     return false;
-}
+} JOLV_GUARD_VALUE(false)
 
-int JOLV_Test_KDB_instance_isNew(tag_t revision, bool* is_new) {
+int JOLV_Test_KDB_instance_isNew(tag_t revision, bool* is_new) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_Test_KDB_instance_isNew");
     tag_t item = NULLTAG;
     int state = -1;
@@ -78,6 +79,6 @@ int JOLV_Test_KDB_instance_isNew(tag_t revision, bool* is_new) {
     }
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

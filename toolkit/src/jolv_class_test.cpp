@@ -2,6 +2,7 @@
 #include "text_copy.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -30,7 +31,7 @@ bool append_ids(const tag_t* ids, int n, int* count, tag_t** array, int* capacit
 
 extern "C" {
 
-int JOLV_isObjectOfClass(tag_t object, const char* className, bool* answer) {
+int JOLV_isObjectOfClass(tag_t object, const char* className, bool* answer) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_isObjectOfClass");
     int status = 0;
     tag_t classId = NULLTAG;
@@ -39,9 +40,9 @@ int JOLV_isObjectOfClass(tag_t object, const char* className, bool* answer) {
     if (status == 0) JOLV_TRACED_CALL(status, JOLV_isObjectOfClassId(object, classId, answer));
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_isObjectOfClassId(tag_t object, tag_t classId, bool* answer) {
+int JOLV_isObjectOfClassId(tag_t object, tag_t classId, bool* answer) JOLV_GUARD {
     int status = 0;
     tag_t objectClass = NULLTAG;
     bool descends = false;
@@ -49,15 +50,15 @@ int JOLV_isObjectOfClassId(tag_t object, tag_t classId, bool* answer) {
     if (status == 0) JOLV_TRACED_CALL(status, KDB_is_descendant(classId, objectClass, &descends));
     *answer = (objectClass != NULLTAG && objectClass == classId) || (status == 0 && descends);
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_isWorkspaceObject(tag_t object, bool* answer) { return JOLV_isObjectOfClass(object, "WorkspaceObject", answer); }
+int JOLV_isWorkspaceObject(tag_t object, bool* answer) JOLV_GUARD { return JOLV_isObjectOfClass(object, "WorkspaceObject", answer); } JOLV_GUARD_STATUS
 
-int JOLV_isObjectOfType(tag_t object, const char* typeName, bool* answer) {
+int JOLV_isObjectOfType(tag_t object, const char* typeName, bool* answer) JOLV_GUARD {
     return JOLV_isObjectOfTypeExt(object, typeName, answer, false);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_isObjectOfTypeExt(tag_t object, const char* typeName, bool* answer, bool includeSubtypes) {
+int JOLV_isObjectOfTypeExt(tag_t object, const char* typeName, bool* answer, bool includeSubtypes) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_isObjectOfTypeExt");
     int status = 0;
     tag_t wanted = NULLTAG;
@@ -72,9 +73,9 @@ int JOLV_isObjectOfTypeExt(tag_t object, const char* typeName, bool* answer, boo
     JOLV_TRACE("Object is %sof type %s\n", *answer ? "" : "NOT ", jolv::or_empty(typeName));
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_KND_ask_name(tag_t type, char* name) {
+int JOLV_KND_ask_name(tag_t type, char* name) JOLV_GUARD {
     int status = 0;
     char* platformName = nullptr;
     JOLV_TRACED_CALL(status, KND_ask_name2(type, &platformName));
@@ -83,9 +84,9 @@ int JOLV_KND_ask_name(tag_t type, char* name) {
         HPA_free(platformName);
     }
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_kdb_ask_class_name_of_instance(tag_t object, char* className) {
+int JOLV_kdb_ask_class_name_of_instance(tag_t object, char* className) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_kdb_ask_class_name_of_instance");
     int status = 0;
     tag_t type = NULLTAG;
@@ -97,9 +98,9 @@ int JOLV_kdb_ask_class_name_of_instance(tag_t object, char* className) {
     HPA_free(typeName);
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int ListAllClassAttributes(tag_t classId, int* count, tag_t** attributeIds, int* capacity) {
+int ListAllClassAttributes(tag_t classId, int* count, tag_t** attributeIds, int* capacity) JOLV_GUARD {
     int status = 0;
     if (*capacity < 1) {
         *capacity = kFirstAttributeSlots;
@@ -122,6 +123,6 @@ int ListAllClassAttributes(tag_t classId, int* count, tag_t** attributeIds, int*
     HPA_free(appName);
     HPA_free(own);
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

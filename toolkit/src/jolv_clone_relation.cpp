@@ -1,5 +1,6 @@
 // Release-list lines that name the objects related to an item revision.
 #include <jolv/jolv_clone_lists.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -53,7 +54,7 @@ int write_object_line(tag_t object, const char* prefix, FXR_text_file_t file) {
 extern "C" {
 
 int JOLV_write_info_about_relation(tag_t item_revision, const char* relation_type, const char* prefix,
-                                   FXR_text_file_t* file) {
+                                   FXR_text_file_t* file) JOLV_GUARD {
     JOLV_FUNCTION_TRACE(__func__);
     if (!file) {
         JOLV_ERROR("No text file given for the relation lines\n");
@@ -76,6 +77,6 @@ int JOLV_write_info_about_relation(tag_t item_revision, const char* relation_typ
     if (status != 0) JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_write_info_about_relation");
     else JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // The start batch file of the CAD clone program: written from preferences and the assembly record,
 // never run here.
 #include <jolv/jolv_clone_start.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -110,7 +111,7 @@ void copy_lines(std::FILE* from, jolv::clone::WrittenFile& to) {
 
 extern "C" {
 
-int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record) {
+int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record) JOLV_GUARD {
     JOLV_FUNCTION_TRACE(__func__);
     StartSettings settings;
     int status = read_start_settings(&settings);
@@ -158,6 +159,6 @@ int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

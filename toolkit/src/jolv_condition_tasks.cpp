@@ -3,6 +3,7 @@
 #include "unit_wkftool.hpp"
 
 #include <jolv/jolv_condition_tasks.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 
 #include <velmora/prv.h>
@@ -61,7 +62,7 @@ int refresh_level_tasks(tag_t rootTask) {
 
 extern "C" {
 
-int JOLV_get_condition_task_by_name(tag_t job, const char* name, tag_t* task) {
+int JOLV_get_condition_task_by_name(tag_t job, const char* name, tag_t* task) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_get_condition_task_by_name");
     int status = 0;
     *task = NULLTAG;
@@ -78,9 +79,9 @@ int JOLV_get_condition_task_by_name(tag_t job, const char* name, tag_t* task) {
     *task = found;
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_set_condition_task_result(tag_t condition_task, int result) {
+int JOLV_set_condition_task_result(tag_t condition_task, int result) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_set_condition_task_result");
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_refresh(condition_task, true));
@@ -90,9 +91,9 @@ int JOLV_set_condition_task_result(tag_t condition_task, int result) {
     JOLV_TRACED_CALL(released, PRV_refresh(condition_task, false));
     JOLV_FUNCTION_EXIT();
     return first_failure(status, released);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_set_named_condition_task_result(tag_t tJob, const char* szConditionTaskName, int result) {
+int JOLV_set_named_condition_task_result(tag_t tJob, const char* szConditionTaskName, int result) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_set_named_condition_task_result");
     tag_t task = NULLTAG;
     int status = JOLV_get_condition_task_by_name(tJob, szConditionTaskName, &task);
@@ -100,9 +101,9 @@ int JOLV_set_named_condition_task_result(tag_t tJob, const char* szConditionTask
     if (status == 0) status = JOLV_set_condition_task_result(task, result);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_refresh_entire_job(tag_t tJob) {
+int JOLV_refresh_entire_job(tag_t tJob) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_refresh_entire_job");
     int status = 0;
     tag_t tRootTask = NULLTAG;
@@ -113,6 +114,6 @@ int JOLV_refresh_entire_job(tag_t tJob) {
     if (status == 0) JOLV_TRACED_CALL(status, WKF_refresh_entire_job(tJob));
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

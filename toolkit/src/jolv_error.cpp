@@ -1,6 +1,7 @@
 // Error reporting over the platform's error stack, the extended logger,
 // OutputError and the library's version report.
 #include <jolv/jolv_error.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -49,7 +50,7 @@ void log_literal(int level, bool forceTimestamp, const char* text) {
 
 extern "C" {
 
-void JOLV_ReportLastQdkError(int code) {
+void JOLV_ReportLastQdkError(int code) JOLV_GUARD {
     int count = 0;
     const int* severities = nullptr;
     const int* codes = nullptr;
@@ -65,9 +66,9 @@ void JOLV_ReportLastQdkError(int code) {
     DGN_ask_error_text(code, &text);
     JOLV_ERROR("--%s--\n", text ? text : "");
     HPA_free(text);
-}
+} JOLV_GUARD_SILENT
 
-int JOLV_list_errors(int status) {
+int JOLV_list_errors(int status) JOLV_GUARD {
     if (status == 0) return 0;
     int count = 0;
     const int* severities = nullptr;
@@ -78,9 +79,9 @@ int JOLV_list_errors(int status) {
     JOLV_TRACE("list_errors:\n");
     for (int i = 0; rc == 0 && i < count; ++i) JOLV_TRACE("\t\"%d\":\"%s\"\n", codes[i], texts[i] ? texts[i] : "");
     return rc;
-}
+} JOLV_GUARD_STATUS
 
-void vJOLV_LOG_EXT(int level, bool forceTimestamp, const char* format, va_list args) {
+void vJOLV_LOG_EXT(int level, bool forceTimestamp, const char* format, va_list args) JOLV_GUARD {
     const int file = JOLV_GetLogLevel();
     const int syslog = JOLV_GetLogLevelSyslog();
     const int console = JOLV_GetLogLevelStdOut();
@@ -88,46 +89,46 @@ void vJOLV_LOG_EXT(int level, bool forceTimestamp, const char* format, va_list a
     Message message(format, args);
     if (syslog <= level) VL_write_syslog("%s", message.text);
     if (file <= level || console <= level) log_literal(level, forceTimestamp, message.text);
-}
+} JOLV_GUARD_SILENT
 
-void JOLV_LOG_EXT(int level, bool forceTimestamp, const char* format, ...) {
+void JOLV_LOG_EXT(int level, bool forceTimestamp, const char* format, ...) JOLV_GUARD {
     va_list args;
     va_start(args, format);
     vJOLV_LOG_EXT(level, forceTimestamp, format, args);
     va_end(args);
-}
+} JOLV_GUARD_SILENT
 
 #define JOLV_DEFINE_EXT_LEVEL_FUNCTION(name, level, forced) \
-    void name(const char* format, ...) {                     \
+    void name(const char* format, ...) JOLV_GUARD {          \
         va_list args;                                        \
         va_start(args, format);                              \
         vJOLV_LOG_EXT(level, forced, format, args);          \
         va_end(args);                                        \
-    }
+    } JOLV_GUARD_SILENT
 
 JOLV_DEFINE_EXT_LEVEL_FUNCTION(JOLV_ERROR_EXT, JOLV_LEVEL_ERROR, true)
 JOLV_DEFINE_EXT_LEVEL_FUNCTION(JOLV_WARNING_EXT, JOLV_LEVEL_WARNING, true)
 JOLV_DEFINE_EXT_LEVEL_FUNCTION(JOLV_TRACE_EXT, JOLV_LEVEL_TRACE, false)
 
-void JOLV_TRACE_TAG(const char* format, tag_t tag) {
+void JOLV_TRACE_TAG(const char* format, tag_t tag) JOLV_GUARD {
     char* uid = nullptr;
     if (tag != NULLTAG) KDB_tag_to_uid(tag, &uid);
     const char* text = tag == NULLTAG ? kNullTagUid : (uid ? uid : "");
     JOLV_TRACE_EXT(format, text);
     HPA_free(uid);  // only what the query handed out; the null tag's text is fixed
-}
+} JOLV_GUARD_SILENT
 
-void JOLV_Version(void) {
+void JOLV_Version(void) JOLV_GUARD {
     static bool printed = false;
     if (printed) return;
     JOLV_PRINT_VERINFO("JOLV QDK-Tool                      (V11.2.2.1)  %s %s\n", __DATE__, __TIME__);
     JOLV_PRINT_VERINFO("\n");
     printed = true;
-}
+} JOLV_GUARD_VOID
 
 }  // extern "C"
 
-int OutputError(bool toStream, int code, int severity, FILE* stream, const char* format, ...) {
+int OutputError(bool toStream, int code, int severity, FILE* stream, const char* format, ...) JOLV_GUARD {
     va_list args;
     va_start(args, format);
     if (toStream) {
@@ -143,7 +144,7 @@ int OutputError(bool toStream, int code, int severity, FILE* stream, const char*
     JOLV_TRACED_CALL(status, DGN_store_error_s1(severity, code, message.text));
     JOLV_TRACE("will write <%s>\n", message.text);
     return status;
-}
+} JOLV_GUARD_STATUS
 
 // The library's load-time entry point: nothing to set up.
 __attribute__((constructor)) static void jolv_qdktool_loaded() {}

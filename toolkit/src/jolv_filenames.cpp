@@ -3,6 +3,7 @@
 #include "unit_allg_utilities.hpp"
 
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -132,7 +133,7 @@ void free_words(int count, char** words) {
 
 extern "C" {
 
-int JOLV_ExtendPathVar(const char* path, char* output) {
+int JOLV_ExtendPathVar(const char* path, char* output) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_ExtendPathVar");
     const char* start = jolv::or_empty(path);
     while (*start && is_blank(*start)) ++start;
@@ -150,17 +151,17 @@ int JOLV_ExtendPathVar(const char* path, char* output) {
     JOLV_TRACE("Substituted Path is >%s<\n", output);
     JOLV_FUNCTION_EXIT();
     return result;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_RepSpecialChar(char* text) {
+int JOLV_RepSpecialChar(char* text) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RepSpecialChar");
     for (char* p = text; p && *p; ++p)
         if (is_special(static_cast<unsigned char>(*p))) *p = '_';
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_buildFileName(tag_t revision, const char* directory, char* output, const char* extension) {
+int JOLV_buildFileName(tag_t revision, const char* directory, char* output, const char* extension) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_buildFileName");
     const char* dir = jolv::or_empty(directory);
     JOLV_TRACE("file_path: <%s>\n", dir);
@@ -171,10 +172,10 @@ int JOLV_buildFileName(tag_t revision, const char* directory, char* output, cons
     if (!hand_out_name(name, output)) return 1;
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 int JOLV_buildFileNameNew(tag_t revision, const char* directory, char* output, const char* extension,
-                          bool withoutItemPart, int counter) {
+                          bool withoutItemPart, int counter) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_buildFileNameNew");
     const char* dir = jolv::or_empty(directory);
     JOLV_TRACE("file_path: <%s>\n", dir);
@@ -192,9 +193,9 @@ int JOLV_buildFileNameNew(tag_t revision, const char* directory, char* output, c
     if (!hand_out_name(std::string(dir) + kPathSeparator + name, output)) return 1;
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_splitItemString(const char* text, const char* separators, int* count, char*** words) {
+int JOLV_splitItemString(const char* text, const char* separators, int* count, char*** words) JOLV_GUARD {
     *count = 0;
     *words = nullptr;
     const char* seps = separators ? separators : "~";
@@ -254,14 +255,14 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     *count = n;
     *words = out;
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int string_to_lower(char* text) {
+int string_to_lower(char* text) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("string_to_lower");
     for (char* p = text; p && *p; ++p)
         if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

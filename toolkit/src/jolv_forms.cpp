@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_create_input.h>
 #include <jolv/jolv_forms.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -62,7 +63,7 @@ bool all_copied(char** names) {
 
 }  // namespace
 
-int JOLV_FRM_ask_value(tag_t form, const char* field, int maxChars, char* buffer, int* charsCopied) {
+int JOLV_FRM_ask_value(tag_t form, const char* field, int maxChars, char* buffer, int* charsCopied) JOLV_GUARD {
     int status = 0;
     jolv::HpaBlock<char> text;
     size_t max = maxChars > 0 ? static_cast<size_t>(maxChars) : 0;
@@ -76,16 +77,16 @@ int JOLV_FRM_ask_value(tag_t form, const char* field, int maxChars, char* buffer
     *charsCopied = static_cast<int>(std::strlen(buffer));
     JOLV_TRACE("get form field \"%s\" to value \"%s\"\n", shown(field), buffer);
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_FRM_set_value(tag_t form, const char* field, const char* value) {
+int JOLV_FRM_set_value(tag_t form, const char* field, const char* value) JOLV_GUARD {
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, PRV_UIF_set_value(form, field, value));
     JOLV_TRACE("set form field \"%s\" to value \"%s\"\n", shown(field), shown(value));
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_GetMasterForm(tag_t object, tag_t* masterForm) {
+int JOLV_GetMasterForm(tag_t object, tag_t* masterForm) JOLV_GUARD {
     int status = 0;
     int count = 0;
     jolv::HpaBlock<tag_t> forms;
@@ -107,9 +108,9 @@ int JOLV_GetMasterForm(tag_t object, tag_t* masterForm) {
     }
     *masterForm = forms[0];
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_GetNamedRefForm(tag_t tagObj, const char* cNamedRef, tag_t* ptagForm, logical create, const char* cFormType) {
+int JOLV_GetNamedRefForm(tag_t tagObj, const char* cNamedRef, tag_t* ptagForm, logical create, const char* cFormType) JOLV_GUARD {
     int refType = 0;
     *ptagForm = NULLTAG;
     int status = DSK_ask_dataset_named_ref(tagObj, cNamedRef, &refType, ptagForm);
@@ -129,10 +130,10 @@ int JOLV_GetNamedRefForm(tag_t tagObj, const char* cNamedRef, tag_t* ptagForm, l
     PRV_refresh(tagObj, false);
     if (*ptagForm) PRV_refresh(*ptagForm, false);
     return status;
-}
+} JOLV_GUARD_STATUS
 
 int JOLV_FRM_describe(tag_t form, char** formName, int* fieldCount, char*** fieldNames, char*** fieldNames2,
-                      int** valueLengths, char*** values) {
+                      int** valueLengths, char*** values) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_FRM_describe");
     int status = 0;
     *formName = nullptr;
@@ -173,9 +174,9 @@ int JOLV_FRM_describe(tag_t form, char** formName, int* fieldCount, char*** fiel
     *values = texts;
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_createForm(const char* formName, const char* formType, const char* description, tag_t* form) {
+int JOLV_createForm(const char* formName, const char* formType, const char* description, tag_t* form) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_createForm");
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, FRM_create(formName, description, formType, form));
@@ -183,4 +184,4 @@ int JOLV_createForm(const char* formName, const char* formType, const char* desc
     JOLV_TRACED_CALL_SHORT(status, PRV_save(*form));
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS

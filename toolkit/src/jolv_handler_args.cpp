@@ -6,6 +6,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -340,7 +341,7 @@ int set_up_task(tag_t cur_task, tag_t* root_task) {
 int GetArgumentsFromPrefAndWorkflow(tag_t tCurTask, tag_t* p_tRootTask, VL_argument_list_s* arguments, int* count,
                                     char*** list, const char* szArgFromPrefAlias, bool lKeepInternalArgs,
                                     const char* szArgFromPref, const char* szArgFromObjType,
-                                    const char* szArgFromObjAtt, const char* szArgFromAttrs) {
+                                    const char* szArgFromObjAtt, const char* szArgFromAttrs) JOLV_GUARD {
     if (!count || !list) return kRefused;
     tag_t own_root = NULLTAG;
     tag_t* root_task = p_tRootTask ? p_tRootTask : &own_root;
@@ -363,4 +364,4 @@ int GetArgumentsFromPrefAndWorkflow(tag_t tCurTask, tag_t* p_tRootTask, VL_argum
         status = read_attachment(tCurTask, *root_task, request, &result, status);
     result.hand_over(count, list);
     return status;
-}
+} JOLV_GUARD_STATUS

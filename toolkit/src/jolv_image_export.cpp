@@ -3,6 +3,7 @@
 #include "unit_dataset_utils.hpp"
 
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_image_export.h>
 #include <jolv/jolv_log.h>
 
@@ -55,7 +56,7 @@ void export_unless_present(tag_t file, const char* path) {
 extern "C" {
 
 int JOLV_exportImage(tag_t* list, int count, char* export_file_path, const char* ref_name, const char* switch_text,
-                     tag_t itemrev) {
+                     tag_t itemrev) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_export_image");
     if (!switch_text || std::strcmp(switch_text, "no") != 0 || itemrev == NULLTAG) return 1;
 
@@ -85,6 +86,6 @@ int JOLV_exportImage(tag_t* list, int count, char* export_file_path, const char*
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

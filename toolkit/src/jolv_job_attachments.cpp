@@ -1,6 +1,7 @@
 // Reading, adding and removing the attachments of a job through its root task.
 #include "unit_wkftool.hpp"
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_job_attachments.h>
 #include <jolv/jolv_log.h>
 
@@ -22,7 +23,7 @@ int ask_attachments(tag_t job, int type, int* count, tag_t** objects) {
 
 extern "C" {
 
-int JOLV_add_attachments(tag_t job, int attachmentType, int count, tag_t* objects) {
+int JOLV_add_attachments(tag_t job, int attachmentType, int count, tag_t* objects) JOLV_GUARD {
     int status = 0;
     tag_t tRootTask = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, WKF_ask_root_task(job, &tRootTask));
@@ -37,34 +38,34 @@ int JOLV_add_attachments(tag_t job, int attachmentType, int count, tag_t* object
     JOLV_TRACED_CALL(status, WKF_add_attachments(tRootTask, count, objects, types));
     HPA_free(types);
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_add_target_objects(tag_t job, int count, tag_t* target_objects) {
+int JOLV_add_target_objects(tag_t job, int count, tag_t* target_objects) JOLV_GUARD {
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, JOLV_add_attachments(job, WKF_target_attachment, count, target_objects));
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_add_reference_objects(tag_t job, int count, tag_t* reference_objects) {
+int JOLV_add_reference_objects(tag_t job, int count, tag_t* reference_objects) JOLV_GUARD {
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, JOLV_add_attachments(job, WKF_reference_attachment, count, reference_objects));
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_remove_attachments(tag_t job, int count, tag_t* objects) {
+int JOLV_remove_attachments(tag_t job, int count, tag_t* objects) JOLV_GUARD {
     int status = 0;
     tag_t tRootTask = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, WKF_ask_root_task(job, &tRootTask));
     JOLV_TRACED_CALL_SHORT(status, WKF_remove_attachments(tRootTask, count, objects));
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_ask_target_objects(tag_t job, int* count, tag_t** objects) {
+int JOLV_ask_target_objects(tag_t job, int* count, tag_t** objects) JOLV_GUARD {
     return ask_attachments(job, WKF_target_attachment, count, objects);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_ask_reference_objects(tag_t job, int* count, tag_t** objects) {
+int JOLV_ask_reference_objects(tag_t job, int* count, tag_t** objects) JOLV_GUARD {
     return ask_attachments(job, WKF_reference_attachment, count, objects);
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

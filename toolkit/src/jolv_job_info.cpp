@@ -3,6 +3,7 @@
 #include "hpa_block.hpp"
 #include "unit_handler_utils.hpp"
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_utils.h>
 #include <jolv/jolv_log.h>
 
@@ -120,7 +121,7 @@ int ask_identifier(tag_t user, char* sUserName) {
 
 extern "C" {
 
-int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOffDate, tag_t* p_user_tag) {
+int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOffDate, tag_t* p_user_tag) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_getJobInfo");
     *p_dSignOffDate = KDB_null_date();
     sUserName[0] = '\0';
@@ -142,6 +143,6 @@ int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOf
     }
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

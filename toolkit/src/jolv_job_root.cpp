@@ -1,4 +1,5 @@
 // The default root of the job files in the temporary directory.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -35,7 +36,7 @@ bool settle_own_folder(const std::string& path) {
 
 }  // namespace
 
-extern "C" int JOLV_getDefaultJobRoot(char** root) {
+extern "C" int JOLV_getDefaultJobRoot(char** root) JOLV_GUARD {
     *root = nullptr;
     jolv::HpaOwned<char> tmp;  // freed also when the path cannot be built
     getTmpDir(&tmp.p);
@@ -44,4 +45,4 @@ extern "C" int JOLV_getDefaultJobRoot(char** root) {
     *root = JOLV_CopyString(path.c_str());
     if (!*root) return HPA_ERR_NO_MEMORY;
     return settle_own_folder(path) ? 0 : 1;
-}
+} JOLV_GUARD_STATUS

@@ -2,6 +2,7 @@
 // a negative look-ahead, literal escaping and sub-match copies.
 #include "jolv_pattern_cache.hpp"
 #include "unit_extra_utilities.hpp"
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
@@ -36,7 +37,7 @@ int working_pattern(const char* pattern, bool escape, char** out) {
 
 }  // namespace
 
-int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bool* match) {
+int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bool* match) JOLV_GUARD {
     *match = false;
     if (subject == nullptr || pattern == nullptr) return 0;
     char* working = nullptr;
@@ -48,9 +49,9 @@ int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bo
     JOLV_TRACE("%sMatch for filter <%s> on string <%s>.\n", *match ? "" : "NO ", working, subject);
     HPA_free(working);
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int EscapeInString(const char* text, const char* characters, char** result, char escape) {
+int EscapeInString(const char* text, const char* characters, char** result, char escape) JOLV_GUARD {
     if (text == nullptr || characters == nullptr) return 0;
     size_t length = std::strlen(text);
     char* out = static_cast<char*>(HPA_alloc(2 * length + 1));
@@ -64,13 +65,13 @@ int EscapeInString(const char* text, const char* characters, char** result, char
     out[n] = '\0';
     JOLV_TRACE("Result: %s (length=%d) \n", out, static_cast<int>(n));
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-bool MatchPattern(re_pattern_buffer pattern, const char* subject) {
+bool MatchPattern(re_pattern_buffer pattern, const char* subject) JOLV_GUARD {
     return regexec(&pattern, subject, 0, nullptr, 0) == 0;
-}
+} JOLV_GUARD_VALUE(false)
 
-char* regmatch_dup(regmatch_t* subMatch, const char* text) {
+char* regmatch_dup(regmatch_t* subMatch, const char* text) JOLV_GUARD {
     if (subMatch == nullptr || text == nullptr || subMatch->rm_so < 0 || subMatch->rm_eo < subMatch->rm_so)
         return nullptr;
     size_t length = static_cast<size_t>(subMatch->rm_eo - subMatch->rm_so);
@@ -79,4 +80,4 @@ char* regmatch_dup(regmatch_t* subMatch, const char* text) {
     std::memcpy(copy, text + subMatch->rm_so, length);
     copy[length] = '\0';
     return copy;
-}
+} JOLV_GUARD_VALUE(nullptr)

@@ -1,4 +1,5 @@
 // Preference access: logical and text values with defaults, and the value test.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_item.h>
@@ -12,7 +13,7 @@
 
 extern "C" {
 
-int JOLV_get_logical_pref(int /*scope*/, const char* name, bool* value, bool default_value) {
+int JOLV_get_logical_pref(int /*scope*/, const char* name, bool* value, bool default_value) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_get_logical_pref");
     int status = 0;
     JOLV_TRACED_CALL(status, CFG_initialize());
@@ -22,9 +23,9 @@ int JOLV_get_logical_pref(int /*scope*/, const char* name, bool* value, bool def
     JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", *value ? "TRUE" : "FALSE");
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_get_string_pref(int /*scope*/, const char* name, char** value, const char* default_value) {
+int JOLV_get_string_pref(int /*scope*/, const char* name, char** value, const char* default_value) JOLV_GUARD {
     if (!default_value) {
         JOLV_ERROR("JOLV_get_string_pref default=NULL\n");
         return 0;
@@ -42,9 +43,9 @@ int JOLV_get_string_pref(int /*scope*/, const char* name, char** value, const ch
     JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", read ? read : "");
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-bool JOLV_check_preference(int /*scope*/, const char* name, const char* value) {
+bool JOLV_check_preference(int /*scope*/, const char* name, const char* value) JOLV_GUARD {
     int status = 0;
     int n = 0;
     // settings: caller
@@ -62,6 +63,6 @@ bool JOLV_check_preference(int /*scope*/, const char* name, const char* value) {
         if (same) return true;
     }
     return false;
-}
+} JOLV_GUARD_VALUE(false)
 
 }  // extern "C"

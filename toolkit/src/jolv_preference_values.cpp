@@ -1,4 +1,5 @@
 // Preference access: all values, the first value with a default, and the module switch.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_item.h>
@@ -59,7 +60,7 @@ bool is_switched_off(const char* value) {
 
 extern "C" {
 
-int JOLV_GetPreferenceArray(const char* name, int* count, char*** values, int /*scope*/) {
+int JOLV_GetPreferenceArray(const char* name, int* count, char*** values, int /*scope*/) JOLV_GUARD {
     *count = 0;
     *values = nullptr;
     JOLV_FUNCTION_TRACE("JOLV_GetPreferenceArray");
@@ -73,9 +74,9 @@ int JOLV_GetPreferenceArray(const char* name, int* count, char*** values, int /*
     HPA_free(raw);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_GetPreferenceValue(const char* name, char** value, const char* default_value, int /*scope*/) {
+int JOLV_GetPreferenceValue(const char* name, char** value, const char* default_value, int /*scope*/) JOLV_GUARD {
     *value = nullptr;
     JOLV_FUNCTION_TRACE("JOLV_GetPreferenceValue");
     int n = 0;
@@ -89,19 +90,19 @@ int JOLV_GetPreferenceValue(const char* name, char** value, const char* default_
     }
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_getSitePreference(const char* name, char** value) {
+int JOLV_getSitePreference(const char* name, char** value) JOLV_GUARD {
     int status = 0;
     // settings: caller
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(name, value, nullptr, VL_preference_site));
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 // settings: caller
-int JOLV_get_pref(const char* name, char** value) { return JOLV_getSitePreference(name, value); }
+int JOLV_get_pref(const char* name, char** value) JOLV_GUARD { return JOLV_getSitePreference(name, value); } JOLV_GUARD_STATUS
 
-int JOLV_run_modul(const char* name) {
+int JOLV_run_modul(const char* name) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_run_modul");
     int status = 0;
     JOLV_TRACED_CALL(status, CFG_initialize());
@@ -117,6 +118,6 @@ int JOLV_run_modul(const char* name) {
     HPA_free(value);
     JOLV_FUNCTION_EXIT();
     return result;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include "unit_itool.hpp"
 
 #include <jolv/jolv_dataset_copy.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_run_folder.hpp>
@@ -141,7 +142,7 @@ int copy_reference(tag_t copy, int index, tag_t type, const char* type_name, con
 
 extern "C" {
 
-int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* ptagNewDS) {
+int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* ptagNewDS) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RealCopyDataset");
     *ptagNewDS = NULLTAG;
     int rc = 0, count = 0;
@@ -164,6 +165,6 @@ int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* pta
     JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(*ptagNewDS, false));
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

@@ -1,4 +1,5 @@
 // Related objects, the one folder of a name and the earlier revisions of a revision.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_related.h>
 
@@ -70,7 +71,7 @@ int created_before(tag_t candidate, tag_t revision, const date_s& given, bool* b
 
 extern "C" {
 
-int JOLV_GetAttachedObjs(tag_t object, const char* relation_name, int* count, tag_t** objects, bool reverse) {
+int JOLV_GetAttachedObjs(tag_t object, const char* relation_name, int* count, tag_t** objects, bool reverse) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_GetAttachedObjs");
     int status = 0;
     tag_t type = NULLTAG;
@@ -87,9 +88,9 @@ int JOLV_GetAttachedObjs(tag_t object, const char* relation_name, int* count, ta
                or_empty(relation_name));
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_GetFirstAttachedObj(tag_t object, const char* relation_name, tag_t* first, bool reverse) {
+int JOLV_GetFirstAttachedObj(tag_t object, const char* relation_name, tag_t* first, bool reverse) JOLV_GUARD {
     *first = NULLTAG;
     int count = 0;
     tag_t* list = nullptr;
@@ -98,9 +99,9 @@ int JOLV_GetFirstAttachedObj(tag_t object, const char* relation_name, tag_t* fir
     if (count > 0 && list) *first = list[0];
     HPA_free(list);
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) {
+int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_findFolderUnique");
     ELM_search_criteria_t criteria{};
     int status = 0;
@@ -129,9 +130,9 @@ int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) {
     *folder = NULLTAG;
     *count = 0;
     return 1;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_getPreviousItemRevisions(tag_t revision, int* count, tag_t** revisions) {
+int JOLV_getPreviousItemRevisions(tag_t revision, int* count, tag_t** revisions) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_getPreviousItemRevisions");
     *count = 0;
     int status = 0;
@@ -156,6 +157,6 @@ int JOLV_getPreviousItemRevisions(tag_t revision, int* count, tag_t** revisions)
     HPA_free(list);
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

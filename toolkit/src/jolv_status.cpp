@@ -1,6 +1,7 @@
 // Release-status queries over the object's "release_status_list".
 #include "text_copy.hpp"
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status.h>
@@ -45,7 +46,7 @@ void free_names(int count, char** names) {
 
 extern "C" {
 
-int JOLV_ask_latest_status(tag_t object, char* name) {
+int JOLV_ask_latest_status(tag_t object, char* name) JOLV_GUARD {
     int status = 0;
     int count = 0;
     tag_t* statuses = nullptr;
@@ -59,9 +60,9 @@ int JOLV_ask_latest_status(tag_t object, char* name) {
     }
     HPA_free(statuses);
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_ask_status(tag_t object, int* count, JOLV_ReleaseStatusInfo** records) {
+int JOLV_ask_status(tag_t object, int* count, JOLV_ReleaseStatusInfo** records) JOLV_GUARD {
     int status = 0;
     int n = 0;
     tag_t* statuses = nullptr;
@@ -86,9 +87,9 @@ int JOLV_ask_status(tag_t object, int* count, JOLV_ReleaseStatusInfo** records) 
     *count = n;
     *records = out;
     return 0;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_ask_status_names(tag_t object, int* count, char*** names) {
+int JOLV_ask_status_names(tag_t object, int* count, char*** names) JOLV_GUARD {
     int status = 0;
     tag_t* statuses = nullptr;
     *count = 0;
@@ -113,9 +114,9 @@ int JOLV_ask_status_names(tag_t object, int* count, char*** names) {
     }
     HPA_free(statuses);
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_checkObjectStatus(tag_t object, bool* hasStatus) {
+int JOLV_checkObjectStatus(tag_t object, bool* hasStatus) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_checkObjectStatus");
     *hasStatus = false;
     int count = 0;
@@ -129,6 +130,6 @@ int JOLV_checkObjectStatus(tag_t object, bool* hasStatus) {
     *hasStatus = count > 0;
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // Status conditions: parsing one condition and deciding a list of them against
 // an object's release statuses by counting matches and failures per kind.
 #include "unit_extra_utilities.hpp"
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status_conditions.h>
 #include <jolv/jolv_traced_call.h>
@@ -149,7 +150,7 @@ Verdict decide(const Counters& c, bool has_status) {
 }  // namespace
 
 int ValidateSingleStatus(const char* condition, const char** bareName, bool* positive, bool* valid,
-                         bool* anyKeyword, bool* noneKeyword) {
+                         bool* anyKeyword, bool* noneKeyword) JOLV_GUARD {
     const char* bare = condition ? condition : "";
     *positive = true;
     *valid = false;
@@ -177,9 +178,9 @@ int ValidateSingleStatus(const char* condition, const char** bareName, bool* pos
     JOLV_TRACE("szStatusString = <%s>; szJustStatus = <%s>, lPositiveCheck = %s, lValidStatus = %s\n",
                condition ? condition : "", bare, yes_no(*positive), yes_no(*valid));
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int CheckObjStatus(tag_t object, bool checkAll, int count, char** conditions, bool* answer) {
+int CheckObjStatus(tag_t object, bool checkAll, int count, char** conditions, bool* answer) JOLV_GUARD {
     *answer = false;
     JOLV_TRACE("checkAll = <%d> \n", checkAll ? 1 : 0);
     if (conditions == nullptr || count < 0) count = 0;
@@ -203,4 +204,4 @@ int CheckObjStatus(tag_t object, bool checkAll, int count, char** conditions, bo
     *answer = verdict.success;
     JOLV_TRACE("*answer = %s \n", yes_no(*answer));
     return status;
-}
+} JOLV_GUARD_STATUS

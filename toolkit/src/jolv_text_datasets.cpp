@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_datasets.h>
 #include <jolv/jolv_error.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_class_test.h>
@@ -116,7 +117,7 @@ extern "C" {
 
 int JOLV_ImportFileToNewDataset(const char* sDatasetType, const char* sDatasetName, const char* sDatasetDesc,
                                 const char* sNameReferenceType, const char* sFormatName, const char* sFileName,
-                                tag_t tFile, tag_t* p_tDataset) {
+                                tag_t tFile, tag_t* p_tDataset) JOLV_GUARD {
     *p_tDataset = NULLTAG;
     int file_type = (!sFormatName || std::strcmp(sFormatName, TEXT_REF) == 0) ? FXR_text_file : FXR_binary_file;
     int rc = 0;
@@ -136,11 +137,11 @@ int JOLV_ImportFileToNewDataset(const char* sDatasetType, const char* sDatasetNa
         if (rc == 0) rc = unlock;
     }
     return rc;
-}
+} JOLV_GUARD_STATUS
 
 int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, const char* szDatasetName,
                          const char* szDatasetDesc, const char* szDatasetType, const char* szRefName, int iAttType,
-                         logical bReplace) {
+                         logical bReplace) JOLV_GUARD {
     int rc = 0;
     tag_t dataset = NULLTAG;
     jolv::HpaBlock<tag_t> attachments;
@@ -158,10 +159,10 @@ int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, c
         if (rc && dataset != NULLTAG) discard(dataset);
     }
     return rc;
-}
+} JOLV_GUARD_STATUS
 
 int JOLV_fct_import_text_dataset_desc(tag_t destObject, const char* szDatasetName, const char* szDatasetDesc,
-                                      const char* szOsPath, const char* /*szBaseName*/) {
+                                      const char* szOsPath, const char* /*szBaseName*/) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_fct_import_text_dataset_desc");
     int rc = 0;
     tag_t dataset = NULLTAG;
@@ -175,14 +176,14 @@ int JOLV_fct_import_text_dataset_desc(tag_t destObject, const char* szDatasetNam
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 int JOLV_fct_import_text_dataset(tag_t destObject, const char* szDatasetName, const char* szOsPath,
-                                 const char* szBaseName) {
+                                 const char* szBaseName) JOLV_GUARD {
     return JOLV_fct_import_text_dataset_desc(destObject, szDatasetName, nullptr, szOsPath, szBaseName);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const char* path, tag_t* dataset) {
+int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const char* path, tag_t* dataset) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_importTextDataset");
     const char* ref_name = "Text";
     JOLV_TRACE("Path <%s>\n", shown(path));
@@ -206,6 +207,6 @@ int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const cha
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 }  // extern "C"

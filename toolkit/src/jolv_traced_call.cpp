@@ -1,5 +1,6 @@
 // The call-check wrapper's line formats and the function trace.
 #include <jolv/jolv_error.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -75,19 +76,19 @@ long long enter_call(bool traced, const char* text, const char* file, int line) 
 
 }  // namespace
 
-long long now_ms() { return g_clock(); }
-void set_clock(long long (*source)()) { g_clock = source ? source : steady_ms; }
+long long now_ms() JOLV_GUARD { return g_clock(); } JOLV_GUARD_SILENT_VALUE(kNotTimed)
+void set_clock(long long (*source)()) JOLV_GUARD { g_clock = source ? source : steady_ms; } JOLV_GUARD_SILENT
 
-const char* base_name(const char* path) {
+const char* base_name(const char* path) JOLV_GUARD {
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
-}
+} JOLV_GUARD_SILENT_VALUE(path)
 
-long long long_enter(const char* text, const char* file, int line) {
+long long long_enter(const char* text, const char* file, int line) JOLV_GUARD {
     return enter_call(tracing(), text, file, line);
-}
+} JOLV_GUARD_SILENT_VALUE(kNotTimed)
 
-void long_leave(int status, long long start, const char* text, const char* file, int line) {
+void long_leave(int status, long long start, const char* text, const char* file, int line) JOLV_GUARD {
     const bool traced = tracing();
     long long ms = 0;
     int seconds = elapsed_seconds(start, &ms);
@@ -101,15 +102,15 @@ void long_leave(int status, long long start, const char* text, const char* file,
         HPA_free(platform_text);
     }
     exit_line(traced, text, file, line);
-}
+} JOLV_GUARD_SILENT
 
-long long short_enter(const char* text, const char* file, int line) {
+long long short_enter(const char* text, const char* file, int line) JOLV_GUARD {
     if (!tracing()) return enter_call(false, text, file, line);  // no line shows the cut text
     ShortText cut(text);
     return enter_call(true, cut.text, file, line);
-}
+} JOLV_GUARD_SILENT_VALUE(kNotTimed)
 
-bool short_leave(int status, long long start, const char* text, const char* file, int line) {
+bool short_leave(int status, long long start, const char* text, const char* file, int line) JOLV_GUARD {
     const bool traced = tracing();
     long long ms = 0;
     int seconds = elapsed_seconds(start, &ms);
@@ -125,12 +126,12 @@ bool short_leave(int status, long long start, const char* text, const char* file
     }
     exit_line(traced, cut.text, file, line);
     return status != 0;
-}
+} JOLV_GUARD_SILENT_VALUE(status != 0)
 
-void console_report(int status, const char* file, int line) {
+void console_report(int status, const char* file, int line) JOLV_GUARD {
     std::printf("ERROR: File:%s [line:%d] (kfault %d)\n", file, line, status);
     std::fflush(stdout);
-}
+} JOLV_GUARD_SILENT
 
 FunctionTrace::FunctionTrace(const char* name, const char* file, int line) : name_(name), file_(file) {
     entry_line(tracing(), name, file, line);

@@ -1,6 +1,7 @@
 // Attachments of a task collected for a list of attachment types.
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_attachments.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -25,7 +26,7 @@ int append_part(const tag_t* part, int part_count, int* count, tag_t** list) {
 
 }  // namespace
 
-int JOLV_GetWorkflowAttachments(tag_t tTask, int typeCount, int types[], int* count, tag_t** list) {
+int JOLV_GetWorkflowAttachments(tag_t tTask, int typeCount, int types[], int* count, tag_t** list) JOLV_GUARD {
     if (!count || !list) return 1;
     *count = 0;
     *list = nullptr;
@@ -45,4 +46,4 @@ int JOLV_GetWorkflowAttachments(tag_t tTask, int typeCount, int types[], int* co
         }
     }
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -13,14 +13,29 @@
 //   JOLV_GUARD_VOID      a door without a result: the error line and 2002 stored
 //   JOLV_GUARD_LOGGED_VALUE(v), JOLV_GUARD_LOGGED_VOID   the base tool's functions (below the platform):
 //                        the error line only
-//   JOLV_GUARD_SILENT    the log functions: nothing stored and nothing more logged; the line that could
-//                        not be made is dropped
+//   JOLV_GUARD_SILENT, JOLV_GUARD_SILENT_VALUE(v)   the log functions: nothing stored and nothing more
+//                        logged; the line that could not be made is dropped
 //
-// The body's objects are destroyed before the answer is given (every resource they hold is given back);
+// An answer may read the function's parameters (JOLV_GUARD_LOGGED_VALUE(defaultValue)). The body's
+// objects are destroyed before the answer is given (every resource they hold is given back);
 // the answer itself never throws. Running out of memory is logged as "ERROR: not enough memory
 // available", any other exception as "ERROR: <function>: exception: <its text>". scripts/check-config
 // fails for an exported function written without the guard.
 #pragma once
+
+#ifndef __cplusplus
+// C throws nothing: a C source writes its exports the same way, and the guard is empty.
+#define JOLV_GUARD
+#define JOLV_GUARD_STATUS
+#define JOLV_GUARD_RULE
+#define JOLV_GUARD_VALUE(value)
+#define JOLV_GUARD_VOID
+#define JOLV_GUARD_LOGGED_VALUE(value)
+#define JOLV_GUARD_LOGGED_VOID
+#define JOLV_GUARD_SILENT
+#define JOLV_GUARD_SILENT_VALUE(value)
+#else
+
 #include <jolv/jolv_log.h>
 
 #include <cstdio>
@@ -82,6 +97,19 @@ inline WKF_decision_t failed_rule(const char* door) noexcept {
 
 // The answer of a door without a status that an exception ended: the line and 2002 stored.
 inline void failed(const char* door) noexcept { (void)failed_status(door); }
+
+// Runs one step of a door that the next steps do not depend on (a step of the registration): an
+// exception ends that step alone, with the error line and 2002 stored. True when the step ran to its end.
+template <class Step>
+bool run_step(const char* step, Step&& body) noexcept {
+    try {
+        body();
+        return true;
+    } catch (...) {
+        failed(step);
+        return false;
+    }
+}
 #endif
 
 // The answer of a base tool function (no platform below it) that an exception ended: the line only.
@@ -120,3 +148,9 @@ inline void failed_logged(const char* door) noexcept { log_failure(door); }
 #define JOLV_GUARD_SILENT \
     catch (...) {         \
     }
+#define JOLV_GUARD_SILENT_VALUE(value) \
+    catch (...) {                      \
+        return value;                  \
+    }
+
+#endif  // __cplusplus

@@ -2,6 +2,7 @@
 // when not given) and whether the user may change each target of the job.
 #include <jolv/jolv_ah_arguments.h>  // libjolv_wkf: the handler's arguments and targets
 #include <jolv/jolv_export.h>        // JOLV_C_API: C linkage and default visibility
+#include <jolv/jolv_guard.h>         // JOLV_GUARD: no exception leaves an exported function
 #include <jolv/jolv_log.h>           // libjolv_basetool: the suite's log file
 #include <jolv/jolv_users.h>         // libjolv_qdktool: owners, groups, access
 
@@ -12,16 +13,17 @@
 
 // The entry library calls it when it loads the module and at every function it binds in it; only the
 // first call logs the banner.
-JOLV_C_API void JOLV_Version(void) {
+JOLV_C_API void JOLV_Version(void) JOLV_GUARD {
     static bool printed = false;
     if (printed) return;
     printed = true;
     JOLV_PRINT_VERINFO("Site Hello Module                  (V1.0.0)  %s %s\n", __DATE__, __TIME__);
     JOLV_PRINT_VERINFO("   SITE-AH-hello                    (V1.0.0)\n");
-}
+} JOLV_GUARD_VOID
 
-// Registered as an action handler (WKF_register_action_handler_<n>, Function=SITE_AH_hello).
-JOLV_C_API int SITE_AH_hello(WKF_action_message_t msg) {
+// Registered as an action handler (WKF_register_action_handler_<n>, Function=SITE_AH_hello); behind the
+// guard, running out of memory answers 2002 with the error stored.
+JOLV_C_API int SITE_AH_hello(WKF_action_message_t msg) JOLV_GUARD {
     char greeting[257] = "Hello";
     if (int rc = JOLV_getAHHandlerArgument(&msg, "greeting", greeting, false)) return rc;
 
@@ -48,4 +50,4 @@ JOLV_C_API int SITE_AH_hello(WKF_action_message_t msg) {
     }
     HPA_free(targets);
     return rc;
-}
+} JOLV_GUARD_STATUS

@@ -5,6 +5,7 @@
 #include <jolv/jolv_attachments.h>
 #include <jolv/jolv_fct_dyn_prop.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -235,14 +236,14 @@ int AttachObjectsToJob(WKF_action_message_t msg, int mode) {
     return status;
 }
 
-int JOLV_AH_AttachPrimary(WKF_action_message_t msg) {
+int JOLV_AH_AttachPrimary(WKF_action_message_t msg) JOLV_GUARD {
     return attach_entry("JOLV_AH_AttachPrimary", msg, kAttachPrimaryObjects);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_AH_attachPartfamilyMembers(WKF_action_message_t msg) {
+int JOLV_AH_attachPartfamilyMembers(WKF_action_message_t msg) JOLV_GUARD {
     return attach_entry("JOLV_AH_attachPartfamilyMembers", msg, kAttachPartfamilyMembers);
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_AH_attachRelatedObjects(WKF_action_message_t msg) {
+int JOLV_AH_attachRelatedObjects(WKF_action_message_t msg) JOLV_GUARD {
     return attach_entry("JOLV_AH_attachRelatedObjects", msg, kAttachRelatedObjects);
-}
+} JOLV_GUARD_STATUS

@@ -2,6 +2,7 @@
 #include <jolv/jolv_ah_cut_relation.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -110,7 +111,7 @@ int cut_relations_of(tag_t primary, const Settings& s, const std::vector<tag_t>*
 
 }  // namespace
 
-int JOLV_AH_CutRelation(WKF_action_message_t msg) {
+int JOLV_AH_CutRelation(WKF_action_message_t msg) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_AH_CutRelation");
     Settings s;
     tag_t root = NULLTAG;
@@ -133,4 +134,4 @@ int JOLV_AH_CutRelation(WKF_action_message_t msg) {
     for (size_t i = 0; status == 0 && i < primaries.size(); ++i) status = cut_relations_of(primaries[i], s, attached);
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

@@ -3,6 +3,7 @@
 #include <jolv/jolv_delete_handlers.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -231,12 +232,12 @@ int DeleteObjectsUnderTargets(WKF_action_message_t msg, const char* handlerName)
     return delete_under_targets(run, msg.task);
 }
 
-int JOLV_AH_delete_dataset(WKF_action_message_t msg) {
+int JOLV_AH_delete_dataset(WKF_action_message_t msg) JOLV_GUARD {
     return jolv::ah::run_traced("JOLV_AH_delete_dataset",
                                 [&msg] { return DeleteObjectsUnderTargets(msg, "JOLV-AH-deleteDataset"); });
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_AH_delete_object(WKF_action_message_t msg) {
+int JOLV_AH_delete_object(WKF_action_message_t msg) JOLV_GUARD {
     return jolv::ah::run_traced("JOLV_AH_delete_object",
                                 [&msg] { return DeleteObjectsUnderTargets(msg, "JOLV-AH-deleteObject"); });
-}
+} JOLV_GUARD_STATUS

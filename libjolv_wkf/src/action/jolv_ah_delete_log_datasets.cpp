@@ -3,6 +3,7 @@
 #include <jolv/jolv_delete_handlers.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -121,10 +122,10 @@ int delete_log_datasets(WKF_action_message_t& msg) {
 
 }  // namespace
 
-int JOLV_AH_delete_log_datasets(WKF_action_message_t msg) {
+int JOLV_AH_delete_log_datasets(WKF_action_message_t msg) JOLV_GUARD {
     return jolv::ah::run_traced("JOLV_AH_delete_log_datasets", [&msg] {
         int status = delete_log_datasets(msg);
         if (status != 0) JOLV_ERROR("Error %d occured during this AH-run\n", status);
         return status;
     });
-}
+} JOLV_GUARD_STATUS

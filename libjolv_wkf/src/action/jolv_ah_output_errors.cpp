@@ -1,6 +1,7 @@
 // The diagnostics handler: the error stack in the log, newest entry first, cleared on request.
 #include <jolv/jolv_ah_diagnostics.h>
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -48,7 +49,7 @@ void trace_error_stack() {
 
 }  // namespace
 
-int JOLV_AH_outputDiagnostics(WKF_action_message_t msg) {
+int JOLV_AH_outputDiagnostics(WKF_action_message_t msg) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_AH_outputDiagnostics");
     if (msg.action > kLastTaskAction) {
         JOLV_FUNCTION_EXIT();
@@ -59,4 +60,4 @@ int JOLV_AH_outputDiagnostics(WKF_action_message_t msg) {
     if (clear) DGN_clear_errors();
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS

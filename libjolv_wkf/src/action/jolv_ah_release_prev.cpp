@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_status.h>
@@ -307,6 +308,6 @@ int release_previous(WKF_action_message_t& msg) {
 
 }  // namespace
 
-int JOLV_AH_release_previous_itemrevisions(WKF_action_message_t msg) {
+int JOLV_AH_release_previous_itemrevisions(WKF_action_message_t msg) JOLV_GUARD {
     return jolv::ah::run_traced("JOLV_AH_release_previous_itemrevisions", [&msg] { return release_previous(msg); });
-}
+} JOLV_GUARD_STATUS

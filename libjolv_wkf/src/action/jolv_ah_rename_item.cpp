@@ -7,6 +7,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_helpers.h>
 #include <jolv/jolv_item.h>
@@ -492,7 +493,7 @@ int handle(WKF_action_message_t& msg) {
 
 }  // namespace
 
-int JOLV_AH_renameItem(WKF_action_message_t msg) {
+int JOLV_AH_renameItem(WKF_action_message_t msg) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_AH_renameItem");
     int status = 0;
     try {
@@ -504,4 +505,4 @@ int JOLV_AH_renameItem(WKF_action_message_t msg) {
     if (JOLV_IsLocPrefCacheDisabled()) skip_cache() = SkipCache();
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

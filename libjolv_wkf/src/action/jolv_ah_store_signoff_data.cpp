@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_forms.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -434,7 +435,7 @@ void store_closing_error() {
 
 }  // namespace
 
-int JOLV_AH_store_signoff_data(WKF_action_message_t msg) {
+int JOLV_AH_store_signoff_data(WKF_action_message_t msg) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_AH_store_signoff_data");
     JOLV_TRACE("msg.action=%d\n", msg.action);
     if (msg.action != 2 && msg.action != WKF_complete_action && msg.action != 8) {
@@ -457,4 +458,4 @@ int JOLV_AH_store_signoff_data(WKF_action_message_t msg) {
     if (JOLV_IsLocPrefCacheDisabled()) free_dataset_types();
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

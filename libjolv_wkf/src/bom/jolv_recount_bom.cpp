@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_arrays.h>
 #include <jolv/jolv_bom.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_owned_handles.h>
@@ -220,7 +221,7 @@ int recount_in_window(tag_t window, tag_t revision) {
 
 }  // namespace
 
-int JOLV_recount_bom_item_and_rev(const char* itemId, const char* revId) {
+int JOLV_recount_bom_item_and_rev(const char* itemId, const char* revId) JOLV_GUARD {
     if (!itemId) itemId = "";
     tag_t revision = NULLTAG;
     int status = find_revision(itemId, revId, &revision);
@@ -233,9 +234,9 @@ int JOLV_recount_bom_item_and_rev(const char* itemId, const char* revId) {
     int closed = 0;
     JOLV_TRACED_CALL(closed, ASB_close_window(std::exchange(window.tag, NULLTAG)));
     return status != 0 ? status : closed;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_recount_bom(tag_t window, tag_t topLine) {
+int JOLV_recount_bom(tag_t window, tag_t topLine) JOLV_GUARD {
     (void)window;
     JOLV_FUNCTION_TRACE("JOLV_recount_bom");
     CFG_initialize();
@@ -251,9 +252,9 @@ int JOLV_recount_bom(tag_t window, tag_t topLine) {
         JOLV_ERROR("ERROR: not enough memory available");
         return kRefused;
     }
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_calculate_quantity(tag_t line, tag_t* leaveOut, int leaveOutCount) {
+int JOLV_calculate_quantity(tag_t line, tag_t* leaveOut, int leaveOutCount) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_calculate_quantity");
     int status = 0;
     Tags children;
@@ -271,9 +272,9 @@ int JOLV_calculate_quantity(tag_t line, tag_t* leaveOut, int leaveOutCount) {
     }
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_unpack_all_lines(tag_t line) {
+int JOLV_unpack_all_lines(tag_t line) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_unpack_all_lines");
     int status = 0;
     Tags children;
@@ -291,4 +292,4 @@ int JOLV_unpack_all_lines(tag_t line) {
     }
     JOLV_FUNCTION_EXIT();
     return status;
-}
+} JOLV_GUARD_STATUS

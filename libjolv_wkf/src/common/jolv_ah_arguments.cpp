@@ -1,6 +1,7 @@
 // One named argument of an action handler's call, and the job's targets.
 #include <jolv/jolv_ah_arguments.h>
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_job_attachments.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -100,18 +101,18 @@ int ask_targets(WKF_action_message_t* msg, tag_t* job, int* count, tag_t** targe
 
 }  // namespace
 
-int JOLV_getAHHandlerArgument(WKF_action_message_t* msg, const char* name, char* value, logical required) {
+int JOLV_getAHHandlerArgument(WKF_action_message_t* msg, const char* name, char* value, logical required) JOLV_GUARD {
     return traced_find("JOLV_getAHHandlerArgument", msg, name, value, required, kDefaultMax,
                        "ERROR: JOLV_getAHHandlerArgument");
-}
+} JOLV_GUARD_STATUS
 
 int JOLV_getAHHandlerArgument2(WKF_action_message_t* msg, const char* name, char* value, logical required,
-                               int maxLength) {
+                               int maxLength) JOLV_GUARD {
     return traced_find("JOLV_getAHHandlerArgument2", msg, name, value, required, maxLength,
                        "ERROR: JOLV_getAHHandlerArgument2");
-}
+} JOLV_GUARD_STATUS
 
-int JOLV_getAHTargetObjects(WKF_action_message_t* msg, tag_t* job, int* count, tag_t** targets) {
+int JOLV_getAHTargetObjects(WKF_action_message_t* msg, tag_t* job, int* count, tag_t** targets) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_getAHTargetObjects");
     int status = 0;
     *count = 0;
@@ -143,4 +144,4 @@ int JOLV_getAHTargetObjects(WKF_action_message_t* msg, tag_t* job, int* count, t
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS

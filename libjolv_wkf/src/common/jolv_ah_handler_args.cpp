@@ -1,6 +1,7 @@
-// The argument reading that the workflow action handlers share.
+// The argument reading and the frame that the workflow handlers share.
 #include "jolv_ah_handler_args.hpp"
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -10,7 +11,6 @@
 #include <velmora/qdk.h>
 #include <velmora/vl.h>
 
-#include <new>
 
 namespace jolv {
 namespace ah {
@@ -23,32 +23,62 @@ HandlerArguments::~HandlerArguments() {
     }
 }
 
-int read_handler_arguments(const WKF_action_message_t& msg, HandlerArguments* arguments) {
+namespace {
+
+template <class Message>
+int read_message_arguments(const Message& msg, HandlerArguments* args) {
     int status = 0;
-    tag_t task = msg.task;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(task, &arguments->root, msg.arguments, &arguments->count,
-                                                             &arguments->list, nullptr, false, "args_from_pref",
+    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &args->root, msg.arguments, &args->count,
+                                                             &args->list, nullptr, false, "args_from_pref",
                                                              "args_from_type", "args_from_att", "args_from_attrs"));
-    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_job(task, &arguments->job));
     return status;
 }
 
-int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& visit, TracedValue traced) {
+// The frame of both kinds of handler; the failure answer is the guard's for the kind.
+template <class Answer, class Work>
+Answer run_framed(const char* name, const Work& work, Answer (*failed)(const char*) noexcept) {
+    JOLV_FUNCTION_TRACE(name);
+    Answer answer;
+    try {
+        answer = work();
+    } catch (...) {
+        answer = failed(name);
+    }
+    JOLV_FUNCTION_EXIT();
+    return answer;
+}
+
+}  // namespace
+
+int read_arguments(const WKF_action_message_t& msg, HandlerArguments* args) { return read_message_arguments(msg, args); }
+int read_arguments(const WKF_rule_message_t& msg, HandlerArguments* args) { return read_message_arguments(msg, args); }
+
+int read_handler_arguments(const WKF_action_message_t& msg, HandlerArguments* arguments) {
+    int status = read_arguments(msg, arguments);
+    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_job(msg.task, &arguments->job));
+    return status;
+}
+
+int split_each_argument(const HandlerArguments& arguments, bool substitute, const SplitArgument& step) {
     int status = 0;
     for (int i = 0; status == 0 && i < arguments.count; ++i) {
         char *name = nullptr, *value = nullptr, *substituted = nullptr;
         JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(arguments.list[i], &name, &value));
-        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
-        if (status == 0) {
-            const char* shown = traced == TracedValue::AsGiven ? value : substituted;
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", shown ? shown : "");
-            status = visit(name ? name : "", value ? substituted : nullptr);
-        }
+        if (status == 0 && value && substitute) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
+        if (status == 0) status = step(name, value, substituted);
         HPA_free(name);
         HPA_free(value);
         HPA_free(substituted);
     }
     return status;
+}
+
+int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& visit, TracedValue traced) {
+    return split_each_argument(arguments, true, [&](const char* name, const char* value, const char* substituted) {
+        const char* shown = traced == TracedValue::AsGiven ? value : substituted;
+        JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", shown ? shown : "");
+        return visit(name ? name : "", value ? substituted : nullptr);
+    });
 }
 
 int read_each_argument(const WKF_action_message_t& msg, HandlerArguments* arguments, const ArgumentVisitor& visit) {
@@ -84,16 +114,11 @@ int for_each_target(tag_t root, bool pushNoTargets, const std::function<int(tag_
 }
 
 int run_traced(const char* name, const std::function<int()>& work) {
-    JOLV_FUNCTION_TRACE(name);
-    int status = 0;
-    try {
-        status = work();
-    } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        status = HPA_ERR_NO_MEMORY;
-    }
-    JOLV_FUNCTION_EXIT();
-    return status;
+    return run_framed(name, work, jolv::guard::failed_status);
+}
+
+WKF_decision_t run_rule_traced(const char* name, const std::function<WKF_decision_t()>& check) {
+    return run_framed(name, check, jolv::guard::failed_rule);
 }
 
 }  // namespace ah

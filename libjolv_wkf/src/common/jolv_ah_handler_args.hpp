@@ -1,6 +1,7 @@
-// The argument reading that the workflow action handlers share: the handler's arguments completed
-// by the generic argument sources, each split into name and value with the value's keywords
-// substituted, and the targets of the root task.
+// The argument reading and the frame that every workflow handler shares, action and rule handlers
+// alike: the handler's arguments completed by the generic argument sources, each split into name and
+// value with the value's keywords substituted, the targets of the root task, and the frame of entry and
+// exit lines behind the one guard (see jolv/jolv_guard.h).
 #pragma once
 #include <velmora/base.h>
 #include <velmora/wkf.h>
@@ -10,7 +11,8 @@
 namespace jolv {
 namespace ah {
 
-// The handler's arguments as the argument reader hands them out, released with the object.
+// The handler's arguments as the argument reader hands them out, released with the object (the rule
+// handlers' RuleArguments too).
 struct HandlerArguments {
     tag_t root = NULLTAG;  // the root task the reader found
     tag_t job = NULLTAG;
@@ -22,9 +24,21 @@ struct HandlerArguments {
     ~HandlerArguments();
 };
 
-// Reads the arguments of the handler's task (generic names "args_from_pref", "args_from_type", "args_from_att",
-// "args_from_attrs", consumed) and the task's job.
+// The one argument reader: the arguments of the message's task (generic names "args_from_pref",
+// "args_from_type", "args_from_att", "args_from_attrs", consumed) and its root task; for the action and the
+// rule message.
+int read_arguments(const WKF_action_message_t& msg, HandlerArguments* args);
+int read_arguments(const WKF_rule_message_t& msg, HandlerArguments* args);
+
+// Reads the arguments of the handler's task and the task's job.
 int read_handler_arguments(const WKF_action_message_t& msg, HandlerArguments* arguments);
+
+// One argument split into its name and value (null when it has none) and, when substitution is on, its
+// value with the keywords substituted (else null). A result other than 0 ends the walk and is returned.
+using SplitArgument = std::function<int(const char* name, const char* value, const char* substituted)>;
+// Splits each argument in order (and substitutes its value when asked) while every call and step answers
+// 0; the texts are released after each step.
+int split_each_argument(const HandlerArguments& arguments, bool substitute, const SplitArgument& step);
 
 // One argument: its name (never null) and its substituted value (null when it has none). A result
 // other than 0 ends the walk and is returned.
@@ -46,9 +60,11 @@ int ask_root_attachments(tag_t root, int type, int* count, tag_t** objects);
 // "Target No. =%d\n" (counted from 0). Without targets 33030, pushed when pushNoTargets is set.
 int for_each_target(tag_t root, bool pushNoTargets, const std::function<int(tag_t target)>& visit);
 
-// Runs a handler's work between its entry and exit trace lines under its name; memory running out
-// ends it with 2002 (logged).
+// The one frame of every handler: runs the work between its entry and exit trace lines under its name,
+// behind the guard: an exception (memory running out) ends it with 2002 stored and one error line, an
+// action handler answering 2002, a rule handler no-go.
 int run_traced(const char* name, const std::function<int()>& work);
+WKF_decision_t run_rule_traced(const char* name, const std::function<WKF_decision_t()>& check);
 
 }  // namespace ah
 }  // namespace jolv

@@ -1,4 +1,5 @@
 // Version block of the workflow handler library.
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_wkf.h>
 
@@ -49,7 +50,7 @@ void print_lines(const char* const* lines) {
 }
 }  // namespace
 
-void JOLV_Version(void) {
+void JOLV_Version(void) JOLV_GUARD {
     static bool printed = false;
     if (printed) return;
     printed = true;
@@ -60,4 +61,4 @@ void JOLV_Version(void) {
     JOLV_PRINT_VERINFO("\n");
     if (kPackHandlerLine) JOLV_PRINT_VERINFO("%s", kPackHandlerLine);
     JOLV_PRINT_VERINFO("\n");
-}
+} JOLV_GUARD_VOID

@@ -2,6 +2,7 @@
 #include <jolv/jolv_ah_job_file.h>
 
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -230,7 +231,7 @@ int settle(const WKF_action_message_t& msg, const Arguments& a, JobFileRequest* 
 
 }  // namespace
 
-int JOLV_AH_createJobFile(WKF_action_message_t msg) {
+int JOLV_AH_createJobFile(WKF_action_message_t msg) JOLV_GUARD {
     JOLV_TRACE("%s %s %s\n", std::string(59, '#').c_str(), kHandlerName, std::string(24, '#').c_str());
     return jolv::ah::run_traced(kHandlerName, [&] {
         if (msg.action > kLastSetupAction) return 0;
@@ -243,4 +244,4 @@ int JOLV_AH_createJobFile(WKF_action_message_t msg) {
         if (status == 0) status = JOLV_createJobFileExt(request, nullptr);
         return status;
     });
-}
+} JOLV_GUARD_STATUS

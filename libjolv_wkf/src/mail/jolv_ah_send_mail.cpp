@@ -2,6 +2,7 @@
 // into files of its own, then one mail per address, an envelope per platform user, or one mail to all.
 #include <jolv/jolv_ah_mail.h>
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -251,9 +252,9 @@ private:
 
 }  // namespace
 
-int JOLV_AH_send_mail(WKF_action_message_t msg) {
+int JOLV_AH_send_mail(WKF_action_message_t msg) JOLV_GUARD {
     return jolv::ah::run_traced(kHandlerName, [&] {
         MailRun run(msg);
         return run.go();
     });
-}
+} JOLV_GUARD_STATUS

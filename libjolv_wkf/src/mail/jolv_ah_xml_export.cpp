@@ -5,6 +5,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_format_fields.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_helpers.h>
 #include <jolv/jolv_hpa_block.h>
@@ -343,11 +344,7 @@ int export_all(Settings& s, tag_t root) {
 int xml_export(const WKF_action_message_t& msg) {
     if (msg.action > kLastSetupAction) return 0;
     jolv::ah::HandlerArguments arguments;
-    int status = 0;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &arguments.root, msg.arguments,
-                                                             &arguments.count, &arguments.list, nullptr, false,
-                                                             "args_from_pref", "args_from_type", "args_from_att",
-                                                             "args_from_attrs"));
+    int status = jolv::ah::read_arguments(msg, &arguments);
     JOLV_TRACE("Number of AH arguments = [%d]\n", arguments.count);
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_job(msg.task, &arguments.job));
     if (status != 0 || arguments.count == 0) {
@@ -442,6 +439,6 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     return status;
 }
 
-int JOLV_AH_xml_export(WKF_action_message_t msg) {
+int JOLV_AH_xml_export(WKF_action_message_t msg) JOLV_GUARD {
     return jolv::ah::run_traced("JOLV_AH_xml_export", [&msg] { return xml_export(msg); });
-}
+} JOLV_GUARD_STATUS

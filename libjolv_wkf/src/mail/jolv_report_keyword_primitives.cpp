@@ -4,6 +4,7 @@
 #include "jolv_report_keywords.hpp"
 
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -141,12 +142,12 @@ bool hand_out_names(const std::vector<std::string>& names, char*** out) {
 }  // namespace
 
 void SubstituteSingleKeyword(const char* keyword, const char* value, char** line, const char* prefix,
-                             const char* suffix) {
+                             const char* suffix) JOLV_GUARD {
     const size_t at = keyword_offset(keyword, line);
     if (at == std::string::npos) return;
     JOLV_TRACE("Replacing %s with [%s]\n", keyword, value ? value : "");
     replace_in_line(line, at, std::strlen(keyword), text_of(prefix) + text_of(value) + text_of(suffix), keyword);
-}
+} JOLV_GUARD_VOID
 
 void KeywordValues::add(const char* prefix, const char* value) {
     const bool first = !started_;
@@ -167,7 +168,7 @@ void KeywordValues::finish() {
 }
 
 int JOLV_CustomKeywordExample(const char* text_line, char** p_szReturnLine, tag_t, tag_t, RecipientList,
-                              RecipientTagList, tag_t) {
+                              RecipientTagList, tag_t) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_CustomKeywordExample");
     if (p_szReturnLine) {
         *p_szReturnLine = JOLV_CopyString(text_line ? text_line : "\n");
@@ -175,7 +176,7 @@ int JOLV_CustomKeywordExample(const char* text_line, char** p_szReturnLine, tag_
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-}
+} JOLV_GUARD_STATUS
 
 int ParseKeywordToken(const char* keyword, const char* line, char** token, char** type, int* attr_count,
                       char*** attr_names, int default_count, const char* const* default_names, bool defaults_first,

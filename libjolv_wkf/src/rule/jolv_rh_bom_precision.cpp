@@ -7,6 +7,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_condition_tasks.h>
 #include <jolv/jolv_error.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
@@ -420,8 +421,8 @@ WKF_decision_t JOLV_RH_checkBomPrecise_internal(WKF_rule_message_t msg, bool leg
     }
 }
 
-WKF_decision_t JOLV_RH_checkBomPrecise(WKF_rule_message_t msg) { return entry("JOLV_RH_checkBomPrecise", msg, true); }
+WKF_decision_t JOLV_RH_checkBomPrecise(WKF_rule_message_t msg) JOLV_GUARD { return entry("JOLV_RH_checkBomPrecise", msg, true); } JOLV_GUARD_RULE
 
-WKF_decision_t JOLV_RH_checkBomPrecision(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_checkBomPrecision(WKF_rule_message_t msg) JOLV_GUARD {
     return entry("JOLV_RH_checkBomPrecision", msg, false);
-}
+} JOLV_GUARD_RULE

@@ -3,6 +3,7 @@
 // -stop=n only gives a hint.
 #include <jolv/jolv_rh_signoff_checks.h>
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -355,7 +356,7 @@ int fill_pool(bool levelFlag, const char* levelName, const char* userId, bool us
     return status;
 }
 
-WKF_decision_t JOLV_RH_check_approver(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_check_approver(WKF_rule_message_t msg) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RH_check_approver");
     WKF_decision_t decision = WKF_nogo;
     Ending ending = Ending::normal;
@@ -380,4 +381,4 @@ WKF_decision_t JOLV_RH_check_approver(WKF_rule_message_t msg) {
                WKF_nogo);
     JOLV_FUNCTION_EXIT();
     return decision;
-}
+} JOLV_GUARD_RULE

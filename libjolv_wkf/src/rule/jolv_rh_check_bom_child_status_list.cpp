@@ -7,6 +7,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_condition_tasks.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_helpers.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -653,7 +654,7 @@ int CheckBomComps(const BomChildCheck& check, WKF_decision_t* decision) {
     return status;
 }
 
-WKF_decision_t JOLV_RH_checkBomChildStatusList(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_checkBomChildStatusList(WKF_rule_message_t msg) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RH_checkBomChildStatusList");
     try {
         ChildStatusRun run(msg);
@@ -663,4 +664,4 @@ WKF_decision_t JOLV_RH_checkBomChildStatusList(WKF_rule_message_t msg) {
         DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
         return WKF_nogo;
     }
-}
+} JOLV_GUARD_RULE

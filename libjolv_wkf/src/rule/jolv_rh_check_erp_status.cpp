@@ -3,6 +3,7 @@
 #include <jolv/jolv_rh_erp_publish.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_traced_call.h>
@@ -140,6 +141,6 @@ WKF_decision_t check(WKF_rule_message_t msg) {
 
 }  // namespace
 
-WKF_decision_t JOLV_RH_check_erp_status(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_check_erp_status(WKF_rule_message_t msg) JOLV_GUARD {
     return RunRuleHandler(kTraceName, [&msg] { return check(msg); });
-}
+} JOLV_GUARD_RULE

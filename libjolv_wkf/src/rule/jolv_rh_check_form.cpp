@@ -5,6 +5,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_forms.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -35,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "jolv_ah_handler_args.hpp"
 #include "jolv_check_form.hpp"
 #include "jolv_run_tmp_dir.hpp"
 
@@ -564,15 +566,7 @@ struct FieldCheckCall {
     CheckFieldsArguments args;
     int iComplete = 0;
     tag_t root = NULLTAG, job = NULLTAG;
-    int argCount = 0;
-    char** argList = nullptr;
-
-    ~FieldCheckCall() {
-        if (argList && argList[0])
-            VL_free_strings(argList);
-        else
-            HPA_free(argList);
-    }
+    jolv::ah::HandlerArguments arguments{};
 };
 
 void apply_argument(FieldCheckCall& c, const std::string& name, const char* value) {
@@ -618,26 +612,19 @@ void apply_argument(FieldCheckCall& c, const std::string& name, const char* valu
 }
 
 int read_arguments(FieldCheckCall& c) {
-    int status = 0;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(c.msg.task, &c.root, c.msg.arguments, &c.argCount,
-                                                             &c.argList, nullptr, false, "args_from_pref",
-                                                             "args_from_type", "args_from_att", "args_from_attrs"));
-    JOLV_TRACE("Number of RH arguments = [%d]\n", c.argCount);
+    int status = jolv::ah::read_arguments(c.msg, &c.arguments);
+    c.root = c.arguments.root;
+    JOLV_TRACE("Number of RH arguments = [%d]\n", c.arguments.count);
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_job(c.msg.task, &c.job));
-    for (int i = 0; status == 0 && i < c.argCount; ++i) {
-        char *name = nullptr, *value = nullptr, *substituted = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(c.argList[i], &name, &value));
-        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
-        if (status == 0) {
-            JOLV_TRACE("Argument (%d) = [%s]\tValue = [%s]\n", i, name ? name : "", substituted ? substituted : "");
-            apply_argument(c, name ? name : "", value ? (substituted ? substituted : "") : nullptr);
-            JOLV_TRACE("Value of iComplete : %d\n", c.iComplete);
-        }
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
-    }
-    return status;
+    if (status != 0) return status;
+    int i = 0;
+    return jolv::ah::split_each_argument(c.arguments, true, [&](const char* name, const char* value,
+                                                                const char* substituted) {
+        JOLV_TRACE("Argument (%d) = [%s]\tValue = [%s]\n", i++, name ? name : "", substituted ? substituted : "");
+        apply_argument(c, name ? name : "", value ? (substituted ? substituted : "") : nullptr);
+        JOLV_TRACE("Value of iComplete : %d\n", c.iComplete);
+        return 0;
+    });
 }
 
 // The argument errors: false (after the lines and 33032) when the call cannot go on.
@@ -711,10 +698,10 @@ WKF_decision_t JOLV_RH_check_fields_internal(WKF_rule_message_t msg, const char*
     return decision;
 }
 
-WKF_decision_t JOLV_RH_check_form(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_check_form(WKF_rule_message_t msg) JOLV_GUARD {
     return JOLV_RH_check_fields_internal(msg, "JOLV-RH-checkForm", true);
-}
+} JOLV_GUARD_RULE
 
-WKF_decision_t JOLV_RH_check_object(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_check_object(WKF_rule_message_t msg) JOLV_GUARD {
     return JOLV_RH_check_fields_internal(msg, "JOLV-RH-checkObject", false);
-}
+} JOLV_GUARD_RULE

@@ -2,6 +2,7 @@
 // be reviewers of the compared level (by default the previous one) too.
 #include <jolv/jolv_rh_signoff_checks.h>
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -146,10 +147,10 @@ WKF_decision_t check(Call& c) {
 
 }  // namespace
 
-WKF_decision_t JOLV_RH_check_signoff(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_check_signoff(WKF_rule_message_t msg) JOLV_GUARD {
     return RunRuleHandler("JOLV_RH_check_signoff", [&msg] {
         Call c;
         c.msg = msg;
         return check(c);
     });
-}
+} JOLV_GUARD_RULE

@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status_conditions.h>
 #include <jolv/jolv_text.h>
@@ -306,10 +307,10 @@ int PrintCheckStatusUsage(const char* offending) {
     return kUsageError;
 }
 
-WKF_decision_t JOLV_RH_checkStatus(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_checkStatus(WKF_rule_message_t msg) JOLV_GUARD {
     return RunRuleHandler("JOLV_RH_checkStatus", [&msg] {
         Call c;
         c.msg = msg;
         return check(c) == 0 ? WKF_go : WKF_nogo;
     });
-}
+} JOLV_GUARD_RULE

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_attachments.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "jolv_ah_handler_args.hpp"
 #include "jolv_load_named_module.hpp"
 #include "jolv_multi_check.hpp"
 
@@ -292,39 +294,25 @@ WKF_decision_t RunConfiguredCheck(tag_t job, WKF_rule_message_t msg, const Check
 namespace {
 
 struct MultiCall {
-    int count = 0;
-    char** list = nullptr;
+    jolv::ah::HandlerArguments arguments;
     std::string keyword;
     std::string attType;
     StringList messages;
-    ~MultiCall() {
-        free_string_list(&messages);
-        if (list && list[0])
-            VL_free_strings(list);
-        else
-            HPA_free(list);
-    }
+    ~MultiCall() { free_string_list(&messages); }
 };
 
 int read_arguments(MultiCall& c, WKF_rule_message_t msg, tag_t* root, tag_t* job) {
-    int status = 0;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, root, msg.arguments, &c.count, &c.list,
-                                                             nullptr, false, "args_from_pref", "args_from_type",
-                                                             "args_from_att", "args_from_attrs"));
-    JOLV_TRACE("Number of RH arguments = [%d]\n", c.count);
+    int status = jolv::ah::read_arguments(msg, &c.arguments);
+    *root = c.arguments.root;
+    JOLV_TRACE("Number of RH arguments = [%d]\n", c.arguments.count);
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_job(msg.task, job));
-    for (int i = 0; status == 0 && i < c.count; ++i) {
-        char *name = nullptr, *value = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(c.list[i], &name, &value));
-        if (status == 0) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
-            if (value && name && !strcasecmp(name, "config")) c.keyword = value;
-            if (value && name && !strcasecmp(name, "att_type")) c.attType = value;
-        }
-        HPA_free(name);
-        HPA_free(value);
-    }
-    return status;
+    if (status != 0) return status;
+    return jolv::ah::split_each_argument(c.arguments, false, [&c](const char* name, const char* value, const char*) {
+        JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
+        if (value && name && !strcasecmp(name, "config")) c.keyword = value;
+        if (value && name && !strcasecmp(name, "att_type")) c.attType = value;
+        return 0;
+    });
 }
 
 int collect_attachments(const MultiCall& c, tag_t root) {
@@ -342,7 +330,7 @@ int collect_attachments(const MultiCall& c, tag_t root) {
 
 }  // namespace
 
-WKF_decision_t JOLV_RH_MultiCheck(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_MultiCheck(WKF_rule_message_t msg) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RH_MultiCheck");
     const char* passText = VL_text("web_vo_result_pass");
     const char* failed = VL_text("web_vo_result_fail");
@@ -402,9 +390,9 @@ WKF_decision_t JOLV_RH_MultiCheck(WKF_rule_message_t msg) {
     if (JOLV_IsLocPrefCacheDisabled()) cfg = MultiConfig();
     JOLV_FUNCTION_EXIT();
     return decision;
-}
+} JOLV_GUARD_RULE
 
-WKF_decision_t JOLV_RH_DummyTest(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_DummyTest(WKF_rule_message_t msg) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RH_DummyTest");
     int count = msg.arguments ? msg.arguments->count : 0;
     JOLV_TRACE("Number of RH arguments = [%d]\n", count);
@@ -430,4 +418,4 @@ WKF_decision_t JOLV_RH_DummyTest(WKF_rule_message_t msg) {
     if (hasError) DGN_store_error_s1(DGN_severity_error, kNotFound, error.c_str());
     JOLV_FUNCTION_EXIT();
     return hasError ? WKF_nogo : WKF_go;
-}
+} JOLV_GUARD_RULE

@@ -4,6 +4,7 @@
 #include <jolv/jolv_rh_erp_publish.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -258,11 +259,11 @@ int get_site_id_to_publish(const char* siteName, int* siteId) {
     return 0;
 }
 
-WKF_decision_t JOLV_RH_publish_item_of_rev(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_publish_item_of_rev(WKF_rule_message_t msg) JOLV_GUARD {
     return RunRuleHandler("JOLV_RH_publish_item_of_rev", [&msg] { return publish(msg); });
-}
+} JOLV_GUARD_RULE
 
-WKF_decision_t jolv_rh_publish_item_of_rev(WKF_rule_message_t msg) {
+WKF_decision_t jolv_rh_publish_item_of_rev(WKF_rule_message_t msg) JOLV_GUARD {
     WKF_rule_message_t copy = msg;
     return JOLV_RH_publish_item_of_rev(copy);
-}
+} JOLV_GUARD_RULE

@@ -2,6 +2,7 @@
 // named module's action handler in an action message of this handler's making.
 #include <jolv/jolv_rh_run_action_handler.h>
 
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -17,6 +18,7 @@
 
 #include <cstring>
 
+#include "jolv_ah_handler_args.hpp"
 #include "jolv_load_named_module.hpp"
 
 namespace {
@@ -43,17 +45,12 @@ bool record_is_module_argument(const VL_argument_t& record) {
 struct RunCall {
     VL_argument_list_s passed{0, 0, nullptr};
     char *function = nullptr, *module = nullptr, *location = nullptr;
-    int count = 0;
-    char** list = nullptr;
+    jolv::ah::HandlerArguments arguments;
     ~RunCall() {
         HPA_free(passed.entries);
         HPA_free(function);
         HPA_free(module);
         HPA_free(location);
-        if (list && list[0])
-            VL_free_strings(list);
-        else
-            HPA_free(list);
     }
 };
 
@@ -63,27 +60,20 @@ void keep(char** slot, const char* value) {
 }
 
 int read_arguments(RunCall& c, WKF_rule_message_t msg) {
-    int status = 0;
-    tag_t root = NULLTAG;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &root, msg.arguments, &c.count, &c.list,
-                                                             nullptr, false, "args_from_pref", "args_from_type",
-                                                             "args_from_att", "args_from_attrs"));
-    JOLV_TRACE("called with %d number of arguments\n", c.count);
-    if (c.count > 0 && msg.arguments && msg.arguments->count > 0)
+    int status = jolv::ah::read_arguments(msg, &c.arguments);
+    JOLV_TRACE("called with %d number of arguments\n", c.arguments.count);
+    if (c.arguments.count > 0 && msg.arguments && msg.arguments->count > 0)
         c.passed.entries = static_cast<VL_argument_t*>(
             HPA_alloc(sizeof(VL_argument_t) * static_cast<size_t>(msg.arguments->count)));
-    for (int i = 0; status == 0 && i < c.count; ++i) {
-        char *name = nullptr, *value = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(c.list[i], &name, &value));
-        if (status == 0) {
+    if (status == 0)
+        status = jolv::ah::split_each_argument(c.arguments, false, [&c](const char* name, const char* value,
+                                                                        const char*) {
             JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
             if (value && name && !strcasecmp(name, "handler_fct")) keep(&c.function, value);
             if (value && name && !strcasecmp(name, "handler_module")) keep(&c.module, value);
             if (value && name && !strcasecmp(name, "module_location")) keep(&c.location, value);
-        }
-        HPA_free(name);
-        HPA_free(value);
-    }
+            return 0;
+        });
     // The task's own records, in their order, less the module arguments.
     for (int i = 0; c.passed.entries && msg.arguments && i < msg.arguments->count; ++i)
         if (!record_is_module_argument(msg.arguments->entries[i]))
@@ -98,7 +88,7 @@ WKF_decision_t no_go(int status) {
 
 }  // namespace
 
-WKF_decision_t JOLV_RH_runActionHandler(WKF_rule_message_t msg) {
+WKF_decision_t JOLV_RH_runActionHandler(WKF_rule_message_t msg) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RH_runActionHandler");
     RunCall c;
     read_arguments(c, msg);
@@ -123,4 +113,4 @@ WKF_decision_t JOLV_RH_runActionHandler(WKF_rule_message_t msg) {
     }
     JOLV_FUNCTION_EXIT();
     return decision;
-}
+} JOLV_GUARD_RULE

@@ -1,35 +1,21 @@
 // The arguments and the review levels of the rule handlers.
 #include "jolv_rule_arguments.hpp"
 
-#include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
-#include <velmora/dgn.h>
 #include <velmora/hpa.h>
 #include <velmora/qdk.h>
 #include <velmora/vl.h>
 
 #include <cstring>
-#include <new>
 
 namespace {
 const char* shown(const char* text) { return text ? text : "(null)"; }
 }  // namespace
 
-RuleArguments::~RuleArguments() {
-    if (list && list[0]) {
-        VL_free_strings(list);
-    } else {
-        HPA_free(list);
-    }
-}
-
 int ReadRuleArguments(const WKF_rule_message_t& msg, RuleArguments* args, tag_t* job, const char* countTrace) {
-    int status = 0;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &args->root, msg.arguments, &args->count,
-                                                             &args->list, nullptr, false, "args_from_pref",
-                                                             "args_from_type", "args_from_att", "args_from_attrs"));
+    int status = jolv::ah::read_arguments(msg, args);
     if (status == 0 && job) JOLV_TRACED_CALL(status, WKF_ask_job(msg.task, job));
     JOLV_TRACE(countTrace, args->count);
     return status;
@@ -37,28 +23,17 @@ int ReadRuleArguments(const WKF_rule_message_t& msg, RuleArguments* args, tag_t*
 
 int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit, bool substitute,
                        bool traceNewValue) {
-    int status = 0;
-    for (int i = 0; status == 0 && i < args.count; ++i) {
-        char *name = nullptr, *value = nullptr, *substituted = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(args.list[i], &name, &value));
-        if (status == 0 && value && substitute)
-            JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
-        if (status == 0 && substitute && traceNewValue) {
+    return jolv::ah::split_each_argument(args, substitute, [&](const char* name, const char* value,
+                                                               const char* substituted) {
+        if (substitute && traceNewValue) {
             JOLV_TRACE("Argument = [%s]\tValue = [%s]\tNew Value = [%s]\n", shown(name), shown(value),
                        shown(substituted));
-            status = visit(name ? name : "", substituted);
-        } else if (status == 0 && substitute) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", shown(name), shown(substituted));
-            status = visit(name ? name : "", substituted);
-        } else if (status == 0) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", shown(name), shown(value));
-            status = visit(name ? name : "", value);
+            return visit(name ? name : "", substituted);
         }
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
-    }
-    return status;
+        const char* passed = substitute ? substituted : value;
+        JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", shown(name), shown(passed));
+        return visit(name ? name : "", passed);
+    });
 }
 
 UserTags::~UserTags() { HPA_free(users); }
@@ -87,17 +62,4 @@ int ReadReviewLevels(tag_t job, ReviewLevels* levels) {
     }
     JOLV_TRACE("Number of Signoff Levels: %d\n", levels->count);
     return status;
-}
-
-WKF_decision_t RunRuleHandler(const char* name, const std::function<WKF_decision_t()>& check) {
-    JOLV_FUNCTION_TRACE(name);
-    WKF_decision_t decision = WKF_nogo;
-    try {
-        decision = check();
-    } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
-    }
-    JOLV_FUNCTION_EXIT();
-    return decision;
 }

@@ -4,20 +4,14 @@
 #include <velmora/base.h>
 #include <velmora/wkf.h>
 
+#include "jolv_ah_handler_args.hpp"
+
 #include <functional>
 #include <vector>
 
-// The handler's arguments as the argument reader hands them out (standard generic names, no
+// The handler's arguments as the one argument reader hands them out (standard generic names, no
 // preference alias, the generic arguments left out); freed with the object.
-struct RuleArguments {
-    tag_t root = NULLTAG;
-    int count = 0;
-    char** list = nullptr;
-    RuleArguments() = default;
-    RuleArguments(const RuleArguments&) = delete;
-    RuleArguments& operator=(const RuleArguments&) = delete;
-    ~RuleArguments();
-};
+using RuleArguments = jolv::ah::HandlerArguments;
 
 // Reads the arguments of the message and, when that succeeded and a place is given, the job of its
 // task; traces the number of arguments. Returns 0 or the failing call's status.
@@ -32,9 +26,11 @@ using RuleArgumentVisitor = std::function<int(const char* name, const char* valu
 int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit, bool substitute = true,
                        bool traceNewValue = true);
 
-// Runs a rule handler's check between its entry and exit trace lines under its name: memory running out
-// ends it with a no-go and HPA_ERR_NO_MEMORY stored (logged), so that no exception leaves the library.
-WKF_decision_t RunRuleHandler(const char* name, const std::function<WKF_decision_t()>& check);
+// The rule handlers' spelling of the one handler frame (jolv::ah::run_rule_traced): an exception ends
+// the check with a no-go and HPA_ERR_NO_MEMORY stored (logged), so that no exception leaves the library.
+inline WKF_decision_t RunRuleHandler(const char* name, const std::function<WKF_decision_t()>& check) {
+    return jolv::ah::run_rule_traced(name, check);
+}
 
 // A set of users (HPA array), freed with the object.
 struct UserTags {
