@@ -219,6 +219,7 @@ struct CleanRun {
     long allocations = 0;
     int status = 0;
     long blocks_kept = 0;
+    long descriptors_kept = 0;  // the suite's log file the start-up opens, say
     std::set<std::string> shapes;
 };
 
@@ -275,7 +276,7 @@ std::string point_faults(const std::string& kind, int status, const Snapshot& be
     auto more = [&](const char* what, long was, long is) {
         if (is > was) faults += std::string(what) + " left: " + std::to_string(is - was) + "\n";
     };
-    more("descriptors", before.descriptors, after.descriptors);
+    more("descriptors", before.descriptors + clean.descriptors_kept, after.descriptors);
     more("windows", before.windows, after.windows);
     more("export sessions", before.sessions, after.sessions);
     more("enquiries", before.enquiries, after.enquiries);
@@ -290,14 +291,13 @@ std::string point_faults(const std::string& kind, int status, const Snapshot& be
 }
 
 // The child's report: "<allocations> <status> <failed 0|1>\n" then its faults.
-void finish_child(const std::string& kind, int status) {
-    const long allocations = jolvtest::FailingAllocation::disarm();
+void finish_child(const std::string& kind, int status, long allocations) {
     const bool failed = jolvtest::FailingAllocation::failed();
     Snapshot after = take_snapshot();
     const std::vector<std::string> made = made_since(child.before, after);
     std::ostringstream report;
     report << allocations << " " << status << " " << (failed ? 1 : 0) << " " << (after.blocks - child.before.blocks)
-           << "\n";
+           << " " << (after.descriptors - child.before.descriptors) << "\n";
     if (child.nth == 0) {
         for (const std::string& entry : made) report << "made " << shape(entry) << "\n";
     } else {
@@ -316,6 +316,7 @@ struct PointResult {
     int status = 0;
     bool failed = false;
     long blocks_kept = 0;
+    long descriptors_kept = 0;
     std::vector<std::string> lines;  // the faults, or the clean run's "made" lines
 };
 
@@ -326,7 +327,7 @@ PointResult parse_result(const std::string& text) {
     if (!std::getline(in, first)) return r;
     std::istringstream numbers(first);
     int failed = 0;
-    if (!(numbers >> r.allocations >> r.status >> failed >> r.blocks_kept)) return r;
+    if (!(numbers >> r.allocations >> r.status >> failed >> r.blocks_kept >> r.descriptors_kept)) return r;
     r.came_back = true;
     r.failed = failed != 0;
     for (std::string line; std::getline(in, line);)
@@ -423,6 +424,7 @@ bool sweep_door(const std::string& kind, const std::string& name) {
     clean.allocations = first.allocations;
     clean.status = first.status;
     clean.blocks_kept = std::max(0L, first.blocks_kept);
+    clean.descriptors_kept = std::max(0L, first.descriptors_kept);
     for (const std::string& line : first.lines)
         if (line.rfind("made ", 0) == 0) clean.shapes.insert(line.substr(5));
     const std::vector<long> points = chosen_points(clean.allocations, settings().max_points);
@@ -471,7 +473,9 @@ void enter_door(const char* kind, const char* name) {
 
 void leave_door(const char* kind, const char*, int status) {
     if (depth > 0) --depth;
-    if (child.active && depth == 0) finish_child(kind, status);
+    if (!child.active || depth != 0) return;
+    const long allocations = jolvtest::FailingAllocation::disarm();  // before the sweep's own allocations
+    finish_child(kind, status, allocations);
 }
 
 const bool watching = [] {
