@@ -175,11 +175,16 @@ void write_cut(int level, const char* format, va_list args) noexcept {
     int indent = s.trace_depth * 2;
     if (indent > 64) indent = 64;
     std::memset(line, ' ', static_cast<size_t>(indent));
+    const size_t room = sizeof line - static_cast<size_t>(indent);
+    int n = -1;
     try {
-        if (std::vsnprintf(line + indent, sizeof line - static_cast<size_t>(indent), format, args) < 0) return;
+        n = std::vsnprintf(line + indent, room, format, args);
     } catch (...) {
-        return;  // not even the fixed buffer takes it: the line is dropped
     }
+    if (n < 0) return;  // not even the fixed buffer takes it: the line is dropped
+    // A cut line that was to end its line keeps the line end, as the log's other cut lines do.
+    const size_t length = std::strlen(format);
+    if (static_cast<size_t>(n) >= room && length > 0 && format[length - 1] == '\n') line[sizeof line - 2] = '\n';
     const bool to_console =
         (level != JOLV_LEVEL_PRINT_VERINFO || s.version_to_console) && s.console_threshold <= level;
     if (s.file && s.file_threshold <= level && std::fputs(line, s.file) >= 0) (void)std::fflush(s.file);

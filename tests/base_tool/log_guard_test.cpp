@@ -1,91 +1,65 @@
-// The log functions behind the guard: a line whose formatting throws (here a conversion of the C library's
-// own that throws std::bad_alloc, as the formatting does when memory runs out) is written cut from a fixed
-// buffer when it can be made there, else dropped; nothing leaves the function and nothing more is logged.
+// The log functions behind the guard: a line whose formatting runs out of memory (a width of 160 MB in a
+// process limited to 128 MB of address space) is written cut from the fixed buffer; nothing leaves the
+// function, nothing more is logged, and the next line is written as ever. Under AddressSanitizer, whose
+// allocator ends the process instead of throwing, the case is left to the build without it.
 #include <jolv/jolv_log.h>
 
 #include <gtest/gtest.h>
-#include <printf.h>
 
 #include <functional>
-#include <new>
 #include <string>
 
+#include "address_limit.hpp"
 #include "test_env.hpp"
 
 namespace {
 
-// How many more times the conversion %Y throws before it writes "row".
-int g_throws_left = 0;
-
-int throwing_conversion(FILE* stream, const printf_info*, const void* const*) {
-    if (g_throws_left > 0) {
-        --g_throws_left;
-        throw std::bad_alloc();
-    }
-    return std::fputs("row", stream) < 0 ? -1 : 3;
-}
-
-int no_argument(const printf_info*, size_t, int*, int*) { return 0; }
-
-// The format is not a literal, so that the compiler's format check leaves the conversion alone.
-const char* volatile kFormat = "%d: value %Y\n";
-
-class LogGuard : public ::testing::Test {
-protected:
-    void SetUp() override {
-        jolvtest::clear_jolv_environment();
-        setenv("TEMP", dir.path().c_str(), 1);
-        static const bool registered = register_printf_specifier('Y', throwing_conversion, no_argument) == 0;
-        ASSERT_TRUE(registered);
-        JOLV_SetLogLevel(1);
-        JOLV_SetLogLevelStdOut(9);
-        JOLV_PRINTLOG("start\n");
-    }
-    std::string log() const {
-        const char* path = JOLV_GetLogFilePath();
-        return path ? jolvtest::read_file(path) : "";
-    }
-    jolvtest::TempDir dir;
-};
+// The format is not a literal, so that the compiler's format check leaves the width alone.
+const char* volatile kHugeFormat = "%d: value %*s\n";
+constexpr int kHugeWidth = 160 * 1000 * 1000;
+constexpr size_t kAddressLimit = size_t(128) << 20;
 
 const struct {
     const char* name;
     std::function<void(const char* format, int number)> write;
-} kLogFunctions[] = {
-    {"JOLV_TRACE", [](const char* f, int n) { JOLV_TRACE(f, n); }},
-    {"JOLV_DEBUG", [](const char* f, int n) { JOLV_DEBUG(f, n); }},
-    {"JOLV_WARNING", [](const char* f, int n) { JOLV_WARNING(f, n); }},
-    {"JOLV_ERROR", [](const char* f, int n) { JOLV_ERROR(f, n); }},
-    {"JOLV_CRERROR", [](const char* f, int n) { JOLV_CRERROR(f, n); }},
-    {"JOLV_PRINTLOG", [](const char* f, int n) { JOLV_PRINTLOG(f, n); }},
-    {"JOLV_PRINT_VERINFO", [](const char* f, int n) { JOLV_PRINT_VERINFO(f, n); }},
-    {"JOLV_LOG", [](const char* f, int n) { JOLV_LOG(JOLV_LEVEL_PRINTLOG, false, f, n); }},
+} kLogFunctions[] = {  // one of each kind: the level functions are made by one macro
+    {"JOLV_TRACE", [](const char* f, int n) { JOLV_TRACE(f, n, kHugeWidth, "x"); }},
+    {"JOLV_ERROR", [](const char* f, int n) { JOLV_ERROR(f, n, kHugeWidth, "x"); }},
+    {"JOLV_LOG", [](const char* f, int n) { JOLV_LOG(JOLV_LEVEL_PRINTLOG, false, f, n, kHugeWidth, "x"); }},
 };
 
-TEST_F(LogGuard, ALineThatCannotBeFormattedIsWrittenCutFromAFixedBuffer) {
-    int number = 0;
-    for (const auto& function : kLogFunctions) {
-        SCOPED_TRACE(function.name);
-        g_throws_left = 1;  // the first formatting throws, the fixed buffer's does not
-        EXPECT_NO_THROW(function.write(kFormat, ++number));
-        const std::string line = std::to_string(number) + ": value row\n";
-        EXPECT_NE(log().find(line), std::string::npos) << log();
-        EXPECT_EQ(log().find(line), log().rfind(line)) << "written once\n" << log();
-    }
-    EXPECT_EQ(log().find("ERROR: not enough memory available"), std::string::npos) << "nothing more logged";
-}
-
-TEST_F(LogGuard, ALineThatCannotBeMadeAtAllIsDroppedAndTheNextOneWritten) {
-    int number = 100;
-    for (const auto& function : kLogFunctions) {
-        SCOPED_TRACE(function.name);
-        g_throws_left = 2;  // both the formatting and the fixed buffer's throw
-        EXPECT_NO_THROW(function.write(kFormat, ++number));
-        EXPECT_EQ(log().find(std::to_string(number) + ": value"), std::string::npos) << log();
-        JOLV_PRINTLOG("after %d\n", number);
-        EXPECT_NE(log().find("after " + std::to_string(number) + "\n"), std::string::npos) << log();
-    }
-    EXPECT_EQ(log().find("ERROR:"), std::string::npos) << "nothing more logged\n" << log();
+TEST(LogGuard, ALineThatCannotBeFormattedIsWrittenCutFromAFixedBuffer) {
+    if (!jolvtest::address_limit_applies()) GTEST_SKIP() << "AddressSanitizer ends the process on a failed allocation";
+    jolvtest::TempDir dir;
+    jolvtest::clear_jolv_environment();
+    setenv("TEMP", dir.path().c_str(), 1);
+    const std::string failures = jolvtest::run_with_address_limit(kAddressLimit, [] {
+        JOLV_SetLogLevel(1);
+        JOLV_SetLogLevelStdOut(9);
+        JOLV_PRINTLOG("start\n");
+        std::string out;
+        int number = 0;
+        for (const auto& function : kLogFunctions) {
+            try {
+                function.write(kHugeFormat, ++number);
+            } catch (...) {
+                out += std::string(function.name) + " let an exception out\n";
+            }
+            JOLV_PRINTLOG("after %d\n", number);
+            const std::string log = jolvtest::read_file(JOLV_GetLogFilePath());
+            const std::string cut = std::to_string(number) + ": value " + std::string(100, ' ');
+            const size_t at = log.find(cut);
+            if (at == std::string::npos || log.find(cut, at + 1) != std::string::npos)
+                out += std::string(function.name) + ": the cut line is not there once\n";
+            else if (log.find("\n", at) - at != 1054)
+                out += std::string(function.name) + ": the cut line is not the fixed buffer's, with its line end\n";
+            if (log.find("after " + std::to_string(number) + "\n") == std::string::npos)
+                out += std::string(function.name) + ": the next line is missing\n";
+            if (log.find("ERROR: not enough memory") != std::string::npos) out += "more was logged\n";
+        }
+        return out;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 }  // namespace

@@ -115,12 +115,15 @@ TEST_F(Guard, EachKindOfDoorAnswersItsFailureAndLetsNothingOut) {
             EXPECT_EQ(answer, door.failure);
             EXPECT_EQ(finished, 1) << "the body ended at the throw";
             ASSERT_EQ(VT_error_count(), door.stores ? 1 : 0);
-            if (door.stores) EXPECT_EQ(VT_error_code(0), HPA_ERR_NO_MEMORY);
+            if (door.stores) {
+                EXPECT_EQ(VT_error_code(0), HPA_ERR_NO_MEMORY);
+            }
             EXPECT_EQ(count_of(added, "ERROR:"), door.logs ? 1u : 0u) << added;
             EXPECT_EQ(count_of(added, t.line), door.logs ? 1u : 0u) << added;
-            if (door.logs && t.what == Throw::Other)
+            if (door.logs && t.what == Throw::Other) {
                 EXPECT_NE(added.find(std::string("ERROR: ") + door.name + ": exception: no such row\n"), std::string::npos)
                     << "the line names the door: " << added;
+            }
         }
     }
 }
