@@ -129,13 +129,12 @@ int switch_target(const Settings& s, tag_t target) {
     std::string ruleName = s.ruleName;
     status = switch_in_window(s, target, &ruleName);
     if (status != 0) return status;
-    char* bvrName = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(target, "object_string", &bvrName));
+    jolv::HpaOwned<char> bvrName;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(target, "object_string", &bvrName.p));
     if (status == 0) {
-        JOLV_TRACE("BVR [%s] umgeschaltet auf %sPRECISE !\n", bvrName ? bvrName : "", im(s.precise));
+        JOLV_TRACE("BVR [%s] umgeschaltet auf %sPRECISE !\n", bvrName.p ? bvrName.p : "", im(s.precise));
         JOLV_TRACE("Verwendete Konfigurationsregel: [%s].\n", ruleName.c_str());
     }
-    HPA_free(bvrName);
     return status;
 }
 
