@@ -372,6 +372,13 @@ bool run_point(long nth, bool check_leaks, PointResult* result) {
         out = read_all(output);
         close(output);
     }
+    // JOLVTEST_SWEEP_CHILD_OUTPUT=<file>: every child's whole output appended there (the stack of a terminate).
+    const std::string keep = environment("JOLVTEST_SWEEP_CHILD_OUTPUT");
+    if (!keep.empty())
+        if (std::FILE* f = std::fopen(keep.c_str(), "a")) {
+            std::fprintf(f, "==== N=%ld\n%s\n", nth, out.c_str());
+            std::fclose(f);
+        }
     const bool ended_well = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!ended_well || !result->came_back) {
         result->came_back = false;
