@@ -328,7 +328,8 @@ int export_all(Settings& s, tag_t root) {
     if (status == 0 && s.with_date) status = date_part(s, &date);
     if (status != 0) return status;
     int count = 0;
-    tag_t* attachments = nullptr;
+    jolv::HpaOwned<tag_t> heldAttachments;  // freed also when an export unwinds
+    tag_t*& attachments = heldAttachments.p;
     JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s.attachment_type, &count, &attachments));
     for (int i = 0; status == 0 && i < count; ++i) {
         bool matches = false;
@@ -337,7 +338,6 @@ int export_all(Settings& s, tag_t root) {
         status = export_attachment(s, attachments[i], date);
         jolv::xml_export::pause(kPauseMs);
     }
-    HPA_free(attachments);
     return status;
 }
 
