@@ -94,16 +94,16 @@ int JOLV_GetPrivateProfileString(const char* section, const char* key, const cha
             JOLV_ERROR("%s could not be opened\n", iniPath);
             return 0;
         }
+        // Closed also when the reading unwinds; the file goes into the cache only when read whole.
+        std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
         uncached = std::make_unique<ParsedFile>();
         uncached->path = path;
         parsed = uncached.get();
-        if (jolv::env_is_set("JOLV_DISABLE_PROPFILE_CACHE")) {
-            parsed->indexed = false;
-        } else {
-            cache().push_back(std::move(uncached));
-        }
+        const bool cached = !jolv::env_is_set("JOLV_DISABLE_PROPFILE_CACHE");
+        if (!cached) parsed->indexed = false;
         read_lines(f, *parsed);
-        std::fclose(f);
+        file.reset();
+        if (cached) cache().push_back(std::move(uncached));
         JOLV_DEBUG("Cache %s %d values\n", iniPath, static_cast<int>(parsed->line_count()));
     }
 

@@ -5,6 +5,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_ini.h>
 #include <jolv/jolv_item.h>
+#include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -231,7 +232,7 @@ int ask_type_name(tag_t type_tag, char type[kTypeNameSize]) {
 
 }  // namespace
 
-int DynRegInitProperties(HKS_message_t* message, va_list args) {
+int DynRegInitProperties(HKS_message_t* message, va_list args) JOLV_GUARD {
     tag_t type_tag = va_arg(args, tag_t);
     char type[kTypeNameSize] = "";
     int rc = ask_type_name(type_tag, type);
@@ -251,7 +252,7 @@ int DynRegInitProperties(HKS_message_t* message, va_list args) {
         rc = register_row(type_tag, type, key.c_str(), row, ini);
         if (rc != 0) return rc;
     }
-}
+} JOLV_GUARD_STATUS
 
 namespace {
 

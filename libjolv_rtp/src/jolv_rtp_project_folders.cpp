@@ -259,7 +259,22 @@ int GetMatchingObjectsInProject(tag_t project, const char* typeName, int* count,
         JOLV_TRACE("KDB_enquiry_create...szEnqId=%s \n", id.c_str());
         JOLV_TRACED_CALL(status, KDB_enquiry_create(id.c_str()));
         if (status == 0) {
-            status = run_enquiry(id.c_str(), project, typeName, count, objects, excludeCount, excluded);
+            // Deleted also when the enquiry's run unwinds; on a return, by the traced call below.
+            struct UnwoundEnquiry {
+                const char* id;
+                ~UnwoundEnquiry() {
+                    if (id) KDB_enquiry_delete(id);
+                }
+            } unwound{id.c_str()};
+            try {
+                status = run_enquiry(id.c_str(), project, typeName, count, objects, excludeCount, excluded);
+            } catch (...) {
+                HPA_free(*objects);  // the list made before the failure, then the enquiry deleted by the holder
+                *objects = nullptr;
+                *count = 0;
+                throw;
+            }
+            unwound.id = nullptr;
             int deleted = 0;
             JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id.c_str()));
             if (status == 0) status = deleted;

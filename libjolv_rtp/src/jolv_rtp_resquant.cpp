@@ -6,9 +6,11 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preference_sections.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_rtp_resquant.h>
 #include <jolv/jolv_traced_call.h>
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "jolv_rtp_frame.hpp"
 #include "jolv_rtp_settings.hpp"
@@ -276,16 +279,15 @@ std::string FormatQuantity(double value, bool decimal) {
 
 int ProcessPackedLine(tag_t line, const char* attribute, double* sum, bool* decimal) {
     int status = 0;
-    tag_t parent = NULLTAG, item = NULLTAG, bvr = NULLTAG, window = NULLTAG;
-    char* sequence = nullptr;
+    tag_t parent = NULLTAG, item = NULLTAG, bvr = NULLTAG;
+    jolv::OwnedWindow window;  // closed on every path, also when the sum unwinds
+    jolv::HpaBlock<char> sequence;
     JOLV_TRACED_CALL(status, PRV_ask_value_tag(line, "bl_parent", &parent));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tag(line, "bl_item", &item));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(line, "bl_sequence_no", &sequence));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(line, "bl_sequence_no", sequence.out()));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tag(parent, "bl_bomview_rev", &bvr));
-    if (status == 0) JOLV_TRACED_CALL(status, ASB_create_window(&window));
-    if (status == 0) status = sum_in_window(window, bvr, item, sequence, attribute, sum, decimal);
-    HPA_free(sequence);
-    if (window != NULLTAG) ASB_close_window(window);
+    if (status == 0) JOLV_TRACED_CALL(status, ASB_create_window(&window.tag));
+    if (status == 0) status = sum_in_window(window.tag, bvr, item, sequence.get(), attribute, sum, decimal);
     return status;
 }
 

@@ -8,6 +8,7 @@
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/asb.h>
@@ -18,6 +19,7 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace {
 constexpr int kInformation = 57538;
@@ -133,11 +135,12 @@ int HXPackAndResequenceBOMActionHandler::resequenceAndPackBOM() {
         JOLV_ERROR("%s\n", kSeveralOwners);
         return 0;
     }
-    tag_t bomView = 0, window = 0;
+    tag_t bomView = 0;
+    jolv::OwnedWindow window;  // closed also when the run unwinds
     JOLV_TRACED_CALL_SHORT(status, OCC_ask_bom_view_of_bvr(bvr, &bomView));
-    JOLV_TRACED_CALL_SHORT(status, ASB_create_window(&window));
-    int result = resequenceInWindow(window, revision, bomView);
-    JOLV_TRACED_CALL(status, ASB_close_window(window));
+    JOLV_TRACED_CALL_SHORT(status, ASB_create_window(&window.tag));
+    int result = resequenceInWindow(window.tag, revision, bomView);
+    JOLV_TRACED_CALL(status, ASB_close_window(std::exchange(window.tag, NULLTAG)));
     if (result == 0) result = status;
     // The log is stored unless a window step failed; a refused top line leaves a log of its header. A log
     // that could not be written whole is not stored: the structure's changes stand all the same.

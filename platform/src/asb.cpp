@@ -368,8 +368,8 @@ int ASB_create_window(tag_t* window) {
     if (int rc = enter(__func__)) return rc;
     if (!window) return fail(33080);
     Object& w = create_object(kWindowClass, kWindowClass);
+    *window = w.tag;  // the caller's before anything more can fail: a window never goes unknown to it
     w.props["rule"] = Value::of_tag(default_rule());
-    *window = w.tag;
     return 0;
 }
 

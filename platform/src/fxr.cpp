@@ -163,13 +163,19 @@ void set_store_dir(const std::string& path) {
     s.made_here = false;
 }
 
+// The copy is recorded before it is made, so that the store's removal finds it also when the call goes no
+// further for want of memory.
 int keep_copy(const std::string& source, const std::string& original_name, tag_t file) {
-    std::string target = object_dir(file) + "/" + original_name;
+    const std::string dir = store_dir() + "/" + std::to_string(file);
+    const std::string target = dir + "/" + original_name;
+    auto& stored = file_store().stored;
+    const auto recorded = stored.insert_or_assign(file, target).first;
+    ::mkdir(dir.c_str(), 0700);
     if (int rc = copy_to_new(source, target)) {
-        ::rmdir(fs::path(target).parent_path().c_str());
+        ::rmdir(dir.c_str());
+        stored.erase(recorded);
         return rc;
     }
-    file_store().stored[file] = target;
     return 0;
 }
 
@@ -229,11 +235,13 @@ int import_file(const char* os_path, const char* new_name, int file_type, tag_t*
     ::close(probe);
     if (store_dir().empty()) return fail(FXR_file_not_writable);
     Object& o = create_file_object(name, file_type);
+    auto& sources = file_store().sources;
+    const auto source = sources.insert_or_assign(o.tag, os_path).first;  // before the copy: nothing can fail after it
     if (int rc = keep_copy(os_path, name, o.tag)) {
+        sources.erase(source);
         erase_object(o.tag);
         return fail(rc);
     }
-    file_store().sources[o.tag] = os_path;
     *file = o.tag;
     return 0;
 }

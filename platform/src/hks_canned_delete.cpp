@@ -6,6 +6,7 @@
 #include <velmora/testing_registry.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 using namespace vstub;
@@ -34,8 +35,13 @@ int VT_delete_method(tag_t object) {
     for (const Object* r : relations_where(object, NULLTAG, NULLTAG, NULLTAG)) relations.push_back(find_object(r->tag));
     for (const Object* r : relations_where(NULLTAG, object, NULLTAG, NULLTAG)) relations.push_back(find_object(r->tag));
     for (Object* r : relations) r->deleted = true;
-    int rc = PRV_refresh(object, true);
-    if (rc == 0) rc = PRV_delete(object);
+    int rc = 0;
+    try {  // the method answers a want of memory as the platform does, and undoes the marks below
+        rc = PRV_refresh(object, true);
+        if (rc == 0) rc = PRV_delete(object);
+    } catch (const std::bad_alloc&) {
+        rc = fail(HPA_ERR_NO_MEMORY);
+    }
     if (rc != 0) {
         PRV_refresh(object, false);
         for (Object* r : relations) r->deleted = false;

@@ -76,10 +76,16 @@ static long& call_count_of(const char* function) {
     return it->second;
 }
 
-void count_call(const char* function) {
+// Every platform function counts its call here, the ones that give something back too (HPA_free,
+// VL_free_strings, ASB_close_window): like the platform's, none of them throws, so a counter or a record
+// that finds no memory is left out (see decision 'The stand-in's call bookkeeping throws nothing').
+void count_call(const char* function) noexcept {
     ++g_current_call;
-    ++call_count_of(function);
-    if (store().recording) store().record.push_back(function);
+    try {
+        ++call_count_of(function);
+        if (store().recording) store().record.push_back(function);
+    } catch (...) {
+    }
 }
 
 void record_argument(const std::string& argument) {

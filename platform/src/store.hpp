@@ -244,7 +244,7 @@ void reset_all();
 void on_reset(std::function<void()> fn);
 
 // Counts the call without any failure (for calls that cannot fail).
-void count_call(const char* function);
+void count_call(const char* function) noexcept;
 // Adds "(argument)" to the last recorded call (a call whose argument tells what it did).
 void record_argument(const std::string& argument);
 // Pushes (error severity, code, its text) and returns the code: every failing call ends here.

@@ -259,8 +259,12 @@ int WKF_ask_attachments(tag_t task, int type, int* count, tag_t** objects) {
     if (!t) return fail(wkf::kTagInvalidCode);
     if (!count || !objects) return fail(wkf::kArgumentCode);
     std::vector<tag_t> found = wkf::attachments_of(*t, type);
-    *count = static_cast<int>(found.size());
     *objects = found.empty() ? nullptr : hpa_array(found);
+    if (!found.empty() && !*objects) {  // no block for the list: no list, as the platform answers it
+        *count = 0;
+        return fail(HPA_ERR_NO_MEMORY);
+    }
+    *count = static_cast<int>(found.size());
     return 0;
 }
 

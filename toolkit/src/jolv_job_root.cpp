@@ -1,5 +1,6 @@
 // The default root of the job files in the temporary directory.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 
@@ -37,11 +38,10 @@ bool settle_own_folder(const std::string& path) {
 
 extern "C" int JOLV_getDefaultJobRoot(char** root) JOLV_GUARD {
     *root = nullptr;
-    char* tmp = nullptr;
-    getTmpDir(&tmp);
-    if (!tmp) return HPA_ERR_NO_MEMORY;
-    const std::string path = std::string(tmp) + jolv::item::kDefaultJobFolder;
-    HPA_free(tmp);
+    jolv::HpaBlock<char> tmp;  // freed also when the path cannot be built
+    getTmpDir(tmp.out());
+    if (!tmp.get()) return HPA_ERR_NO_MEMORY;
+    const std::string path = std::string(tmp.get()) + jolv::item::kDefaultJobFolder;
     *root = JOLV_CopyString(path.c_str());
     if (!*root) return HPA_ERR_NO_MEMORY;
     return settle_own_folder(path) ? 0 : 1;

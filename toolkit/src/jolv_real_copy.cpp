@@ -7,7 +7,7 @@
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_item.h>
-#include <jolv/jolv_staged_folder.hpp>
+#include <jolv/jolv_run_folder.hpp>
 
 #include <velmora/dsk.h>
 #include <velmora/elm.h>
@@ -45,43 +45,12 @@ int file_type_of_format(const char* format) {
     return 0;
 }
 
-// A directory of this copy alone under the temporary directory; it and the
-// file in it go on every return.
-class PrivateDirectory {
-public:
-    PrivateDirectory() = default;
-    PrivateDirectory(const PrivateDirectory&) = delete;
-    PrivateDirectory& operator=(const PrivateDirectory&) = delete;
-    ~PrivateDirectory() {
-        remove_file();
-        if (!path_.empty()) rmdir(path_.c_str());
-    }
-    // Made at the first call; false when it cannot be made.
-    bool make() {
-        if (!path_.empty()) return true;
-        jolv::HpaBlock<char> tmp;
-        getTmpDir(tmp.out());
-        if (!tmp.get()) return false;  // no memory for the directory's name
-        // Decision D-TK-112: no private folder without the temporary directory's name (never "/tmp" instead).
-        path_ = jolv::make_temporary_folder(std::string(tmp.get()) + "/jolv_copy_");
-        return !path_.empty();
-    }
-    const std::string& path() const { return path_; }
-    // The file of the copy in the directory; an earlier one is removed.
-    void use_file(const char* file) {
-        remove_file();
-        file_ = file;
-        unlink(file);
-    }
-    void remove_file() {
-        if (!file_.empty()) unlink(file_.c_str());
-        file_.clear();
-    }
-
-private:
-    std::string path_;
-    std::string file_;
-};
+// The directory of this copy alone under the temporary directory (jolv_run_folder.hpp): it and the files
+// in it go on every return. Made at the first file; false when it cannot be made.
+// Decision D-TK-112: no private folder without the temporary directory's name (never "/tmp" instead).
+bool make_copy_directory(jolv::PrivateFolder& dir) {
+    return dir.made() || jolv::make_run_folder(dir, jolv::run_folder_prefix("jolv_copy_"));
+}
 
 // The file type that the type's file references of the name give; false (with
 // the error line) when the type has none for that name.
@@ -114,9 +83,9 @@ int is_file_object(tag_t object, bool* answer) {
 bool leaves_room_for_a_name(const std::string& directory) { return directory.size() + 2 <= kPathSize; }
 
 // The copy of the file as a new, saved file object, by way of the private directory.
-int copy_file_object(tag_t file, int file_type, const char* changed_name, PrivateDirectory& dir, tag_t* new_file) {
+int copy_file_object(tag_t file, int file_type, const char* changed_name, jolv::PrivateFolder& dir, tag_t* new_file) {
     int rc = 0;
-    if (!dir.make()) {
+    if (!make_copy_directory(dir)) {
         JOLV_ERROR("Unable to create a temporary directory for %s\n", changed_name);
         return 1;
     }
@@ -126,12 +95,12 @@ int copy_file_object(tag_t file, int file_type, const char* changed_name, Privat
     }
     char path[kPathSize + 1];  // a longer name is cut, the path stays in the directory
     std::snprintf(path, sizeof path, "%s%s%s", dir.path().c_str(), "/", changed_name);
-    dir.use_file(path);
+    ::unlink(path);  // a file of that name an earlier reference left
     FXR_descriptor_t descriptor = nullptr;
     JOLV_TRACED_CALL_SHORT(rc, FXR_export_file(file, path));
     JOLV_TRACED_CALL_SHORT(rc, FXR_import_file(path, nullptr, file_type, new_file, &descriptor));
     JOLV_TRACED_CALL_SHORT(rc, PRV_save(*new_file));
-    dir.remove_file();
+    ::unlink(path);
     return 0;
 }
 
@@ -145,7 +114,7 @@ void new_original_name(const char* copy_name, const char* changed_name, char out
 
 // Gives the reference at the index a file object of its own when it is a file reference.
 int copy_reference(tag_t copy, int index, tag_t type, const char* type_name, const char* copy_name,
-                   PrivateDirectory& dir) {
+                   jolv::PrivateFolder& dir) {
     int rc = 0, ref_type = 0, file_type = 0;
     char ref_name[kNameSize + 1];
     tag_t file = NULLTAG, new_file = NULLTAG;
@@ -189,7 +158,7 @@ int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* pta
     JOLV_TRACED_CALL_SHORT(rc, DSK_find_datasettype(type_name, &type));
     JOLV_TRACED_CALL_SHORT(rc, DSK_ask_dataset_ref_count(*ptagNewDS, &count));
 
-    PrivateDirectory dir;
+    jolv::PrivateFolder dir;
     for (int i = 0; i < count; ++i)
         if ((rc = copy_reference(*ptagNewDS, i, type, type_name, pcNewDatsetName ? pcNewDatsetName : "", dir)))
             return rc;

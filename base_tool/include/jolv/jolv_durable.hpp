@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <jolv/jolv_export.h>
@@ -274,26 +275,43 @@ inline bool process_is_gone(long pid) { return pid > 0 && ::kill(static_cast<pid
 // Removes what lies in the open folder dir (files, links and folders, no link followed, at most 8 levels),
 // then closes it. False when anything stayed.
 inline bool remove_folder_contents(int dir, int depth = 0) {
-    DIR* listing = ::fdopendir(dir);
-    if (!listing) {
-        ::close(dir);
-        return false;
-    }
-    bool all = true;
-    while (const struct dirent* entry = ::readdir(listing)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        struct stat st;
-        if (::fstatat(dirfd(listing), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            const int sub = depth < 8 ? ::openat(dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
-            if (sub < 0 || !remove_folder_contents(sub, depth + 1) || ::unlinkat(dirfd(listing), name, AT_REMOVEDIR) != 0)
+    // The entries are read with getdents64 into a buffer on the stack, not through opendir's allocated
+    // DIR: this runs while a call unwinds for want of memory (see decision 'A folder's contents are
+    // removed without allocating'). The listing is read again from its start until a pass removes nothing.
+    alignas(8) char buffer[4096];
+    bool all = true, removed = true;
+    while (removed) {
+        removed = false;
+        all = true;
+        if (::lseek(dir, 0, SEEK_SET) != 0) all = false;
+        for (long got; all && (got = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer)) != 0;) {
+            if (got < 0) {
                 all = false;
-        } else if (::unlinkat(dirfd(listing), name, 0) != 0) {
-            all = false;
+                break;
+            }
+            for (long at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+                struct stat st;
+                if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (S_ISDIR(st.st_mode)) {
+                    const int sub = depth < 8 ? ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+                    if (sub < 0 || !remove_folder_contents(sub, depth + 1) || ::unlinkat(dir, name, AT_REMOVEDIR) != 0)
+                        all = false;
+                    else
+                        removed = true;
+                } else if (::unlinkat(dir, name, 0) != 0) {
+                    all = false;
+                } else {
+                    removed = true;
+                }
+            }
         }
+        if (!all) break;
     }
-    ::closedir(listing);
+    ::close(dir);
     return all;
 }
 

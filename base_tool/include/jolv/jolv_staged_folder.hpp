@@ -13,10 +13,11 @@
 // answered: Decision D-BT-043. withdraw() removes the files made and the
 // private folder, and is what the destructor does unless the folder was published.
 //
-// `PrivateFolder` is the private part alone: a folder of the process's own under a new name and the files
+// `PrivateFolder` is the private part alone: a folder of the process's own under a new name and what is
 // made in it, all removed on every path unless the folder was handed on (renamed into place). Its name
 // carries the host and the process, so that the next writer in the folder removes what a killed process
-// left (jolv_durable.hpp).
+// left (jolv_durable.hpp). It is the one class of a private folder of one run (a handler's report files, a
+// run's log, a copy's file): jolv_run_folder.hpp of the toolkit makes one in the temporary folder.
 //
 // Header only: every library compiles its own copy, nothing is exported.
 #pragma once
@@ -70,6 +71,8 @@ public:
     // The folder's path ("" before it is made and after it was removed or handed on).
     const std::string& path() const { return path_; }
     bool made() const { return !path_.empty(); }
+    // The path of a file of that name in the folder ("" before it is made).
+    std::string file(const std::string& name) const { return made() ? path_ + "/" + name : std::string(); }
 
     // Counts the file of that name in the folder among what remove() takes away; its path.
     std::string take_in(const std::string& name) {
@@ -91,11 +94,15 @@ public:
         files_.clear();
         path_.clear();
     }
-    // Removes the files taken in (a cut one, or one never made, among them) and the folder. errno is kept.
+    // Removes the files taken in (a cut one, or one never made, among them), whatever else was made in the
+    // folder (files and folders, no link followed, as deep as remove_folder_contents goes) and the folder.
+    // Nothing here allocates, so it runs whole while a call unwinds. errno is kept.
     void remove() {
         if (!made()) return;
         const int reason = errno;
         for (const std::string& file : files_) ::unlink(file.c_str());
+        const int dir = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir >= 0) remove_folder_contents(dir);
         ::rmdir(path_.c_str());
         hand_on();
         errno = reason;
@@ -150,10 +157,12 @@ public:
             return false;
         }
         // Decision D-BT-010: each file of the folder is made exclusively (O_EXCL, O_NOFOLLOW).
-        const std::string staged = private_.path() + "/" + name;
+        // Counted among the folder's files before it is made: nothing after the open can throw, so the file
+        // is withdrawn with the folder and its descriptor is closed on every path (see decision 'A staged
+        // file is counted before it is made').
+        const std::string staged = private_.take_in(name);
         const int fd = create_own_file(staged, mode);
         if (fd < 0) return false;
-        private_.take_in(name);
         std::FILE* stream = ::fdopen(fd, "w");
         if (!stream) {
             const int reason = errno;

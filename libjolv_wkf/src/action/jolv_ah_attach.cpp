@@ -40,6 +40,7 @@ constexpr int kTaskAttachment = 9;
 int kInputTypes[] = {WKF_target_attachment, WKF_reference_attachment, kTaskAttachment};
 
 using Texts = HpaTexts;
+using jolv::HpaBlock;
 
 // What the arguments of one call set.
 struct Settings {
@@ -115,27 +116,31 @@ int apply_argument(int mode, const char* name, const char* value, Settings* s) {
     return 0;
 }
 
-// Reads the handler's arguments into the settings; the root task comes with them.
-int read_arguments(const WKF_action_message_t& msg, int mode, tag_t* root, Settings* s) {
+// What GetArgumentsFromPrefAndWorkflow handed out, released with the holder (also when a step unwinds).
+struct ArgumentList {
     int count = 0;
     char** list = nullptr;
+    ArgumentList() = default;
+    ArgumentList(const ArgumentList&) = delete;
+    ArgumentList& operator=(const ArgumentList&) = delete;
+    ~ArgumentList() { FreeHandlerArguments(count, list); }
+};
+
+// Reads the handler's arguments into the settings; the root task comes with them.
+int read_arguments(const WKF_action_message_t& msg, int mode, tag_t* root, Settings* s) {
+    ArgumentList arguments;
     int status = 0;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, root, msg.arguments, &count, &list));
-    for (int i = 0; status == 0 && i < count; ++i) {
-        char* name = nullptr;
-        char* value = nullptr;
-        char* substituted = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(list[i], &name, &value));
+    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, root, msg.arguments, &arguments.count,
+                                                             &arguments.list));
+    for (int i = 0; status == 0 && i < arguments.count; ++i) {
+        HpaBlock<char> name, value, substituted;
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(arguments.list[i], name.out(), value.out()));
         if (status == 0) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
-            if (value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
+            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name.get() ? name.get() : "", value.get() ? value.get() : "");
+            if (value.get()) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), substituted.out()));
         }
-        if (status == 0 && name) status = apply_argument(mode, name, substituted, s);
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
+        if (status == 0 &name.out()) status = apply_argument(mode, name.get(), substituted.get(), s);
     }
-    FreeHandlerArguments(count, list);
     return status;
 }
 
@@ -220,8 +225,10 @@ int AttachObjectsToJob(WKF_action_message_t msg, int mode) {
     status = rows.parse(s.rows, kRowsName);
     if (status == 0 && root == NULLTAG) JOLV_TRACED_CALL(status, WKF_ask_root_task(msg.task, &root));
     int inputCount = 0, currentCount = 0;
-    tag_t *inputs = nullptr, *current = nullptr;
-    if (status == 0) status = ask_attachments(root, s, &inputCount, &inputs, &currentCount, &current);
+    HpaBlock<tag_t> ownedInputs, ownedCurrent;  // freed also when the attaching unwinds
+    if (status == 0) status = ask_attachments(root, s, &inputCount, ownedInputs.out(), &currentCount, ownedCurrent.out());
+    const tag_t* inputs = ownedInputs.get();
+    const tag_t* current = ownedCurrent.get();
     HeldTagList list;
     if (status == 0 && rows.valid > 0) {
         try {
@@ -231,8 +238,6 @@ int AttachObjectsToJob(WKF_action_message_t msg, int mode) {
         }
     }
     if (list.count > 0) status = attach_new_objects(root, s.newType, list.count, list.list, status);
-    HPA_free(inputs);
-    HPA_free(current);
     return status;
 }
 

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_patterns.h>
@@ -161,8 +162,9 @@ int change_attachments(tag_t root, const Selection& s, const std::vector<tag_t>&
 int process_attachments(tag_t root, Selection* s) {
     JOLV_TRACE("Process %s attachments\n", s->kindName());
     int count = 0, status = 0;
-    tag_t* attachments = nullptr;
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s->kind, &count, &attachments));
+    HpaBlock<tag_t> owned;  // freed also when the choosing unwinds
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s->kind, &count, owned.out()));
+    const tag_t* attachments = owned.get();
     if (status == 0) JOLV_TRACE("Job has [%d] targets\n", count);
     tag_t viewType = NULLTAG;
     if (status == 0) status = find_view_type(s, &viewType);
@@ -177,17 +179,15 @@ int process_attachments(tag_t root, Selection* s) {
                    s->kindName());
         status = change_attachments(root, *s, chosen);
     }
-    HPA_free(attachments);
     return status;
 }
 
 // The property's current value as the filter compares it (HPA, the caller's; may be null).
 int ask_filter_value(tag_t object, const char* property, char** value) {
     int status = 0, valueType = 0, max = 0;
-    char* typeName = nullptr;
+    HpaBlock<char> typeName;
     *value = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_type(object, property, &valueType, &typeName));
-    HPA_free(typeName);
+    JOLV_TRACED_CALL(status, PRV_ask_value_type(object, property, &valueType, typeName.out()));
     if (status == 0 && valueType == PRV_string) JOLV_TRACED_CALL(status, PRV_ask_max_num_elements(object, property, &max));
     if (status != 0) return status;
     if (valueType == PRV_string && max == 1) {
@@ -226,10 +226,9 @@ int CheckFilterValues(tag_t object, const std::vector<std::string>& attributes, 
     const size_t pairs = std::min(attributes.size(), values.size());
     int status = 0;
     for (size_t i = 0; status == 0 && i < pairs && (i == 0 || *match); ++i) {
-        char* current = nullptr;
-        status = ask_filter_value(object, attributes[i].c_str(), &current);
-        if (status == 0) status = compare_pair(current, values[i], exclude[i], regex[i], match);
-        HPA_free(current);
+        HpaBlock<char> current;  // freed also when the comparison unwinds
+        status = ask_filter_value(object, attributes[i].c_str(), current.out());
+        if (status == 0) status = compare_pair(current.get(), values[i], exclude[i], regex[i], match);
     }
     if (status != 0) *match = false;
     return status;

@@ -19,6 +19,7 @@
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_rename.h>
+#include <jolv/jolv_run_folder.hpp>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_traced_call.h>
@@ -80,27 +81,22 @@ SkipCache& skip_cache() {
     return cache;
 }
 
-// The run's log: a file of its own name in a private directory of the temporary directory, both
-// removed when the run ends.
+// The run's log: a file of its own name in a private directory of the temporary directory
+// (jolv_run_folder.hpp), both removed when the run ends.
 class RunLog {
 public:
-    ~RunLog() { remove(); }
     // False when the directory or the file cannot be made; path() then names the wanted file.
     bool open(const char* userId) {
-        char* tmp = nullptr;
-        getTmpDir(&tmp);
-        std::string base = tmp && *tmp ? tmp : "/tmp";
-        HPA_free(tmp);
+        const std::string prefix = jolv::run_folder_prefix("jolv_ah_renameItem.");
         std::vector<char> user(userId, userId + std::strlen(userId) + 1);
         JOLV_KillExtraChars(user.data());
         name_ = "jolv_ah_renameItem_" + std::string(user.data()) + "_" + std::to_string(static_cast<long>(getpid())) +
                 ".txt";
-        dir_ = jolv::make_temporary_folder(base + "/jolv_ah_renameItem.");
-        if (dir_.empty()) {
-            path_ = base + "/" + name_;
+        if (!jolv::make_run_folder(dir_, prefix)) {
+            path_ = jolv::folder_of(prefix) + "/" + name_;
             return false;
         }
-        path_ = dir_ + "/" + name_;
+        path_ = dir_.file(name_);
         file_.adopt(jolv::create_own_stream(path_, 0600));
         return file_.is_open();
     }
@@ -119,17 +115,17 @@ public:
     bool remove() {
         file_.discard();
         bool ok = true;
-        if (!dir_.empty()) {
+        if (dir_.made()) {
             ok = std::remove(path_.c_str()) == 0;
-            rmdir(dir_.c_str());
-            dir_.clear();
+            dir_.remove();
         }
         return ok;
     }
     const std::string& path() const { return path_; }
 
 private:
-    std::string name_, dir_, path_;
+    std::string name_, path_;
+    jolv::PrivateFolder dir_;  // before the file: the file is closed when the run ends, then the folder goes
     jolv::WholeFile file_;
 };
 

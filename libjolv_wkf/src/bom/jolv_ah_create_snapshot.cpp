@@ -6,6 +6,7 @@
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "jolv_ah_handler_args.hpp"
 
@@ -132,10 +134,12 @@ int snapshot_target(const Settings& s, tag_t root, tag_t target) {
     HPA_free(viewName);
     JOLV_TRACE("fName=%s, fDesc=%s, szSnapshotName=%s\n", s.name.c_str(), description.c_str(), name.c_str());
 
-    tag_t window = NULLTAG, topRevision = NULLTAG, folder = NULLTAG;
-    status = make_snapshot(s, target, name, description, &window, &topRevision, &folder);
-    if (folder != NULLTAG) PRV_refresh(folder, false);
-    if (window != NULLTAG) ASB_close_window(window);
+    tag_t topRevision = NULLTAG, folder = NULLTAG;
+    {
+        jolv::OwnedWindow window;  // closed on every path, also when the snapshot unwinds
+        status = make_snapshot(s, target, name, description, &window.tag, &topRevision, &folder);
+        if (folder != NULLTAG) PRV_refresh(folder, false);
+    }
     if (status != 0) return status;
     int type = WKF_target_attachment;
     JOLV_TRACED_CALL(status, WKF_add_attachments(root, 1, &folder, &type));

@@ -5,8 +5,10 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/asb.h>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "jolv_ah_handler_args.hpp"
 
@@ -87,22 +90,22 @@ const char* im(bool precise) { return precise ? "" : "IM"; }
 // Sets the precise flag of the view revision's top line in a window of its own and saves the window.
 int switch_in_window(const Settings& s, tag_t bvr, std::string* ruleName) {
     int status = 0;
+    jolv::OwnedWindow owned;  // closed on every path, also when the switch unwinds
     tag_t window = NULLTAG, topLine = NULLTAG;
-    JOLV_TRACED_CALL(status, ASB_create_window(&window));
+    JOLV_TRACED_CALL(status, ASB_create_window(&owned.tag));
+    window = owned.tag;
     if (status == 0) JOLV_TRACED_CALL(status, ASB_set_window_top_line_bvr(window, bvr, &topLine));
     if (status == 0 && s.ruleFound) {
         JOLV_TRACED_CALL(status, ASB_set_window_config_rule(window, s.rule));
     } else if (status == 0) {
         tag_t rule = NULLTAG;
-        char* name = nullptr;
+        jolv::HpaBlock<char> name;
         JOLV_TRACED_CALL(status, ASB_ask_window_config_rule(window, &rule));
-        if (status == 0 && rule != NULLTAG) JOLV_TRACED_CALL(status, PRV_ask_value_string(rule, "object_string", &name));
-        if (status == 0) *ruleName = name ? name : "";
-        HPA_free(name);
+        if (status == 0 && rule != NULLTAG) JOLV_TRACED_CALL(status, PRV_ask_value_string(rule, "object_string", name.out()));
+        if (status == 0) *ruleName = name.get() ? name.get() : "";
     }
     if (status == 0) JOLV_TRACED_CALL(status, ASB_line_set_precise(topLine, s.precise));
     if (status == 0) JOLV_TRACED_CALL(status, ASB_save_window(window));
-    if (window != NULLTAG) ASB_close_window(window);
     return status;
 }
 
@@ -127,13 +130,12 @@ int switch_target(const Settings& s, tag_t target) {
     std::string ruleName = s.ruleName;
     status = switch_in_window(s, target, &ruleName);
     if (status != 0) return status;
-    char* bvrName = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(target, "object_string", &bvrName));
+    jolv::HpaBlock<char> bvrName;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(target, "object_string", bvrName.out()));
     if (status == 0) {
-        JOLV_TRACE("BVR [%s] umgeschaltet auf %sPRECISE !\n", bvrName ? bvrName : "", im(s.precise));
+        JOLV_TRACE("BVR [%s] umgeschaltet auf %sPRECISE !\n", bvrName.get() ? bvrName.get() : "", im(s.precise));
         JOLV_TRACE("Verwendete Konfigurationsregel: [%s].\n", ruleName.c_str());
     }
-    HPA_free(bvrName);
     return status;
 }
 

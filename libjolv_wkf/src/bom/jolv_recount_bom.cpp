@@ -8,6 +8,7 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -23,6 +24,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #undef JOLV_FILE
@@ -225,12 +227,12 @@ int JOLV_recount_bom_item_and_rev(const char* itemId, const char* revId) JOLV_GU
     int status = find_revision(itemId, revId, &revision);
     if (status != 0) return status;
     if (revision == NULLTAG) return kRefused;
-    tag_t window = NULLTAG;
-    JOLV_TRACED_CALL(status, ASB_create_window(&window));
+    jolv::OwnedWindow window;  // closed also when the recount unwinds
+    JOLV_TRACED_CALL(status, ASB_create_window(&window.tag));
     if (status != 0) return status;
-    status = recount_in_window(window, revision);
+    status = recount_in_window(window.tag, revision);
     int closed = 0;
-    JOLV_TRACED_CALL(closed, ASB_close_window(window));
+    JOLV_TRACED_CALL(closed, ASB_close_window(std::exchange(window.tag, NULLTAG)));
     return status != 0 ? status : closed;
 } JOLV_GUARD_STATUS
 

@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -62,13 +63,11 @@ int read_handler_arguments(const WKF_action_message_t& msg, HandlerArguments* ar
 int split_each_argument(const HandlerArguments& arguments, bool substitute, const SplitArgument& step) {
     int status = 0;
     for (int i = 0; status == 0 && i < arguments.count; ++i) {
-        char *name = nullptr, *value = nullptr, *substituted = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(arguments.list[i], &name, &value));
-        if (status == 0 && value && substitute) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
-        if (status == 0) status = step(name, value, substituted);
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
+        jolv::HpaBlock<char> name, value, substituted;  // freed also when the step unwinds
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(arguments.list[i], name.out(), value.out()));
+        if (status == 0 &value.out() && substitute)
+            JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), substituted.out()));
+        if (status == 0) status = step(name.get(), value.get(), substituted.get());
     }
     return status;
 }
@@ -99,17 +98,16 @@ int ask_root_attachments(tag_t root, int type, int* count, tag_t** objects) {
 int for_each_target(tag_t root, bool pushNoTargets, const std::function<int(tag_t target)>& visit) {
     constexpr int kNoTargets = 33030;
     int count = 0;
-    tag_t* targets = nullptr;
-    int status = ask_root_attachments(root, WKF_target_attachment, &count, &targets);
+    jolv::HpaBlock<tag_t> targets;  // freed also when a visit unwinds
+    int status = ask_root_attachments(root, WKF_target_attachment, &count, targets.out());
     if (status == 0 && count == 0) {
         if (pushNoTargets) DGN_store_error(DGN_severity_error, kNoTargets);
         status = kNoTargets;
     }
     for (int i = 0; status == 0 && i < count; ++i) {
         JOLV_TRACE("Target No. =%d\n", i);
-        status = visit(targets[i]);
+        status = visit(targets.get()[i]);
     }
-    HPA_free(targets);
     return status;
 }
 

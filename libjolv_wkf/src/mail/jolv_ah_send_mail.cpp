@@ -152,7 +152,7 @@ private:
         const std::string stem = std::string("send_mail_") + (user ? user : "") + "_" + (time ? time : "");
         HPA_free(user);
         HPA_free(time);
-        if (!export_dir_.make()) return status != 0 ? status : 1;
+        if (!JOLV_make_run_tmp_dir(export_dir_)) return status != 0 ? status : 1;
         base_dir_ = export_dir_.path() + "/" + stem + "/";
         zip_file_ = export_dir_.path() + "/" + stem + ".7z";
         if (status == 0 && base_dir_.size() >= kNameBuffer) {
@@ -240,7 +240,7 @@ private:
     tag_t job_ = 0;
     NotifyArguments arguments_;
     MailFile body_, list_, recipient_file_;
-    JolvRunTmpDir export_dir_;
+    jolv::PrivateFolder export_dir_;
     std::string base_dir_, zip_file_, subject_;
     JOLV_custom_keywords_t custom_ = nullptr;
     MailReport report_;

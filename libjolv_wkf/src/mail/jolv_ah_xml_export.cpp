@@ -10,6 +10,7 @@
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_helpers.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -142,21 +143,19 @@ int store_argument(Settings& s, const std::string& name, const char* given) {
 int settle(Settings& s) {
     int status = 0;
     if (s.directory.empty()) {
-        char* temp = nullptr;
-        getTmpDir(&temp);
-        s.directory = temp ? temp : "";
-        HPA_free(temp);
+        jolv::HpaBlock<char> temp;  // freed also when the copy cannot be made
+        getTmpDir(temp.out());
+        s.directory = temp.get() ? temp.get() : "";
         s.shared_directory = true;
     }
     if (s.ext.empty()) s.ext = "xml";
     if (s.view_type.empty()) s.view_type = "view";
     if (s.rev_rule.empty()) {
-        char* rule = nullptr;
+        jolv::HpaBlock<char> rule;
         // settings: VL_config_rule_name
-        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue("VL_config_rule_name", &rule, "Latest Working"));
-        if (status == 0 && !rule) status = HPA_ERR_NO_MEMORY;  // the default could not be copied
-        s.rev_rule = rule ? rule : "";
-        HPA_free(rule);
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue("VL_config_rule_name", rule.out(), "Latest Working"));
+        if (status == 0 && !rule.get()) status = HPA_ERR_NO_MEMORY;  // the default could not be copied
+        s.rev_rule = rule.get() ? rule.get() : "";
     }
     if (s.type.empty()) s.type = kDefaultType;
     if (s.date_format.empty()) {
@@ -324,7 +323,8 @@ int export_all(Settings& s, tag_t root) {
     if (status == 0 && s.with_date) status = date_part(s, &date);
     if (status != 0) return status;
     int count = 0;
-    tag_t* attachments = nullptr;
+    jolv::HpaBlock<tag_t> heldAttachments;  // freed also when an export unwinds
+    tag_t*& attachments = heldAttachments.get();
     JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s.attachment_type, &count, &attachments));
     for (int i = 0; status == 0 && i < count; ++i) {
         bool matches = false;
@@ -333,7 +333,6 @@ int export_all(Settings& s, tag_t root) {
         status = export_attachment(s, attachments[i], date);
         jolv::xml_export::pause(kPauseMs);
     }
-    HPA_free(attachments);
     return status;
 }
 

@@ -129,17 +129,17 @@ bool add_row(const char* row, ConfigTable* table) {
 }
 
 int read_configuration(const Settings& s, ConfigTable* table) {
-    int status = 0, rows = 0;
-    char** values = nullptr;
+    int status = 0;
+    jolv::HpaTexts values;  // freed also when a row's parse unwinds
     if (!s.configPreference.empty()) {
         // settings: <config>
-        JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(s.configPreference.c_str(), &rows, &values));
-        JOLV_TRACE("-config='%s': Number of raw entries = [%d]\n", s.configPreference.c_str(), rows);
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(s.configPreference.c_str(), &values.count, &values.texts));
+        JOLV_TRACE("-config='%s': Number of raw entries = [%d]\n", s.configPreference.c_str(), values.count);
     }
+    const int rows = values.count;
     bool complete = status == 0 && table->make_room(rows);
     for (int i = 0; complete && i < rows; ++i)
-        if (values[i]) complete = add_row(values[i], table);
-    jolv::free_text_array(rows, values);
+        if (values.texts[i]) complete = add_row(values.texts[i], table);
     if (status != 0) return status;
     int itemPrecision = table->count == 0 || s.checkSet ? s.checkPrecision : kEitherPrecision;
     if (!complete || !table->add(kCatchAllType, itemPrecision)) {
@@ -151,15 +151,14 @@ int read_configuration(const Settings& s, ConfigTable* table) {
 
 int find_rule(const Settings& s, tag_t* rule) {
     int status = 0;
-    char* name = nullptr;
-    if (s.ruleName.empty()) JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kRulePreference, &name, kDefaultRule));
-    const char* ruleName = s.ruleName.empty() ? name : s.ruleName.c_str();
+    jolv::HpaBlock<char> name;
+    if (s.ruleName.empty()) JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kRulePreference, name.out(), kDefaultRule));
+    const char* ruleName = s.ruleName.empty() ? name.get() : s.ruleName.c_str();
     if (status == 0 && !ruleName) {  // the default could not be copied
         DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
         status = HPA_ERR_NO_MEMORY;
     }
     if (status == 0) JOLV_TRACED_CALL(status, RVR_find(ruleName, rule));
-    HPA_free(name);
     return status;
 }
 
@@ -208,8 +207,9 @@ struct Walk {
 // child with a view revision is checked one level deeper.
 int check_children(tag_t bvr, int currentDepth, const Walk& w) {
     int status = 0, count = 0;
-    tag_t* occurrences = nullptr;
-    JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(bvr, &count, &occurrences));
+    jolv::HpaBlock<tag_t> owned;  // freed also when a row unwinds
+    JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(bvr, &count, owned.out()));
+    const tag_t* occurrences = owned.get();
     for (int i = 0; status == 0 && i < count; ++i) {
         tag_t child = NULLTAG, childView = NULLTAG, item = NULLTAG, revision = NULLTAG, view = NULLTAG,
               childBvr = NULLTAG;
@@ -240,7 +240,6 @@ int check_children(tag_t bvr, int currentDepth, const Walk& w) {
                                               w.types, w.precisions, w.legacy, w.toDataset, w.problems);
         }
     }
-    HPA_free(occurrences);
     return status;
 }
 
@@ -254,7 +253,7 @@ struct PrecisionRun {
     ConfigTable config;
     int targetCount = 0;
     jolv::HpaBlock<tag_t> targets;
-    JolvRunTmpDir tmpDir;
+    jolv::PrivateFolder tmpDir;
     std::string reportPath;
     jolv::WholeFile report;
     int status = 0;
@@ -292,7 +291,7 @@ struct PrecisionRun {
     // The report file "jolv_rh_cbp_<pid>.txt" in the run's private temporary directory.
     void open_report() {
         std::string name = "jolv_rh_cbp_" + std::to_string(static_cast<long>(getpid())) + ".txt";
-        if (tmpDir.make()) reportPath = tmpDir.file(name);
+        if (JOLV_make_run_tmp_dir(tmpDir)) reportPath = tmpDir.file(name);
         report.adopt(JOLV_open_run_file(reportPath));
         if (!report.is_open()) {
             refuse_report(reportPath.empty() ? name : reportPath);

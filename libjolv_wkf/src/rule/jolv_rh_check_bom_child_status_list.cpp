@@ -14,6 +14,7 @@
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_status.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_text_datasets.h>
@@ -41,6 +42,7 @@
 #include <string>
 #include <strings.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "jolv_hpa_texts.hpp"
@@ -579,8 +581,10 @@ int GetBomComponentsByStatus(tag_t bvr, const BomChildCheck& check, int* rowCoun
         recorded = &own;
     }
     int status = 0;
+    jolv::OwnedWindow owned;  // closed also when the check unwinds
     tag_t window = NULLTAG, top = NULLTAG, topRevision = NULLTAG;
-    JOLV_TRACED_CALL(status, ASB_create_window(&window));
+    JOLV_TRACED_CALL(status, ASB_create_window(&owned.tag));
+    window = owned.tag;
     if (status != 0) return status;
     JOLV_TRACED_CALL(status, ASB_set_window_config_rule(window, check.rule));
     if (status == 0) JOLV_TRACED_CALL(status, ASB_set_window_pack_all(window, true));
@@ -590,7 +594,7 @@ int GetBomComponentsByStatus(tag_t bvr, const BomChildCheck& check, int* rowCoun
     if (status == 0)
         status = GetBOMLineChildrenByStatus(topRevision, top, check.depth, check, rowCount, rows, recorded);
     int closed = 0;
-    JOLV_TRACED_CALL(closed, ASB_close_window(window));
+    JOLV_TRACED_CALL(closed, ASB_close_window(std::exchange(owned.tag, NULLTAG)));
     return status != 0 ? status : closed;
 }
 
@@ -608,8 +612,8 @@ int GenerateErrorReport(tag_t job, int rowCount, const char* viewType, const Bom
     std::string name;
     int status = report_name(&name);
     if (status != 0) return status;
-    JolvRunTmpDir dir;
-    std::string path = dir.make() ? dir.file(name) : name;
+    jolv::PrivateFolder dir;
+    std::string path = JOLV_make_run_tmp_dir(dir) ? dir.file(name) : name;
     jolv::WholeFile file(dir.made() ? JOLV_open_run_file(path) : nullptr);
     if (!file.is_open()) return refuse_report(path);
     JOLV_TRACE("Successfully opened temp logfile <%s>\n", path.c_str());

@@ -673,8 +673,8 @@ WKF_decision_t JOLV_RH_check_fields_internal(WKF_rule_message_t msg, const char*
         JOLV_TRACE("--------------  Get target objects and start processing: ----------------\n");
         JOLV_TRACE("Job has <%d> targets\n", targetCount);
     }
-    JolvRunTmpDir tmpDir;
-    if (status == 0 && targetCount > 0 && c.args.lOutputToFile && tmpDir.make()) c.args.szTmpDir = tmpDir.path();
+    jolv::PrivateFolder tmpDir;
+    if (status == 0 && targetCount > 0 && c.args.lOutputToFile && JOLV_make_run_tmp_dir(tmpDir)) c.args.szTmpDir = tmpDir.path();
     for (int i = 0; status == 0 && i < targetCount; ++i) {
         bool failure = false;
         JOLV_TRACE("--------------------- Top of the target-loop, i = %d-----------------\n", i);

@@ -8,6 +8,7 @@
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -57,7 +58,8 @@ struct PublishSettings {
 int read_argument(const char* text, PublishSettings* s) {
     JOLV_TRACE("parameter string is: %s\n", text);
     int status = 0;
-    char *name = nullptr, *value = nullptr, *substituted = nullptr;
+    jolv::HpaBlock<char> heldName, heldValue, heldSubstituted;  // freed also when the reading unwinds
+    char *&name = heldName.get(), *&value = heldValue.get(), *&substituted = heldSubstituted.get();
     JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name, &value));
     if (status == 0) JOLV_TRACE("Argument = [%s]\n", name ? name : "");
     if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
@@ -79,9 +81,6 @@ int read_argument(const char* text, PublishSettings* s) {
             status = kInvalidArgument;
         }
     }
-    HPA_free(name);
-    HPA_free(value);
-    HPA_free(substituted);
     return status;
 }
 
@@ -123,7 +122,8 @@ WKF_decision_t publish(WKF_rule_message_t msg) {
     PublishSettings s;
     bool stop = false;
     int siteId = 0, count = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> heldTargets;  // freed also when a target's check unwinds
+    tag_t*& targets = heldTargets.get();
     int status = read_arguments(msg, &args, &s);
     int restriction = s.assembliesOnly ? kPublishAssembliesOnly : s.singlePartsOnly ? kPublishSinglePartsOnly : kPublishAny;
     if (status == 0) JOLV_TRACED_CALL(status, get_site_id_to_publish(s.haveSite ? s.siteName.c_str() : nullptr, &siteId));
@@ -137,7 +137,6 @@ WKF_decision_t publish(WKF_rule_message_t msg) {
     }
     for (int i = 0; status == 0 && i < count; ++i)
         if (targets[i] != NULLTAG) JOLV_TRACED_CALL(status, check_and_publish_obj(targets[i], restriction, siteId, &stop));
-    HPA_free(targets);
     return status == 0 && !stop ? WKF_go : WKF_nogo;
 }
 

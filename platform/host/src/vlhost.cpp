@@ -2,6 +2,7 @@
 // what it registered through variadic trampolines.
 #include <velmora/testing_services.h>
 #include <velmora/vlhost.h>
+#include <velmora/vlhost_doors.h>
 
 #include <dlfcn.h>
 
@@ -9,6 +10,49 @@
 #include <string>
 
 namespace {
+
+VLH_door_enter_t door_enter = nullptr;
+VLH_door_leave_t door_leave = nullptr;
+
+// One call into the site library as the watcher sees it (velmora/vlhost_doors.h): told on entry, and
+// on leaving through pass(); an exception leaving the library is not the host's to catch.
+class Door {
+public:
+    Door(const char* kind, const char* name) : kind_(kind), name_(name) {
+        if (door_enter) door_enter(kind_, name_);
+    }
+    int pass(int status) const {
+        if (door_leave) door_leave(kind_, name_, status);
+        return status;
+    }
+
+private:
+    const char* kind_;
+    const char* name_;
+};
+
+// "TYPE[.PROP] MESSAGE" of a method door.
+std::string method_door(const char* type_name, const char* prop_name, const char* message_name) {
+    std::string name = type_name ? type_name : "";
+    if (prop_name && *prop_name) name += std::string(".") + prop_name;
+    return name + " " + (message_name ? message_name : "");
+}
+
+int call_exit_function(const char* kind, const char* exit_name, XTN_exit_function_t function, int* decision,
+                       va_list args) {
+    Door door(kind, exit_name);
+    return door.pass(function(decision, args));
+}
+
+int call_registration_exit(const char* exit_name, int* decision, ...) {
+    XTN_exit_function_t function = VT_find_exit(exit_name);
+    if (!function) return VLH_NOT_REGISTERED;
+    va_list args;
+    va_start(args, decision);
+    int rc = call_exit_function("registration exit", exit_name, function, decision, args);
+    va_end(args);
+    return rc;
+}
 
 std::string library_file(const char* name) {
     std::string file(name ? name : "");
@@ -41,6 +85,15 @@ int callback_with_tag(HKS_function_t callback, HKS_message_t* message, ...) {
     int rc = callback(message, args);
     va_end(args);
     return rc;
+}
+
+int call_property_callbacks() {
+    for (int i = 0; i < VT_property_type_count(); ++i) {
+        const VT_property_type_record* t = VT_property_type(i);
+        HKS_message_t message = {t->type, t->type_name, nullptr, "register_properties", nullptr};
+        if (int rc = callback_with_tag(t->callback, &message, t->type)) return rc;
+    }
+    return 0;
 }
 
 const char* or_empty(const char* s) { return s ? s : ""; }
@@ -84,7 +137,8 @@ int VLH_register_callbacks(void* library) {
     if (!library) return VLH_NOT_REGISTERED;
     void* entry = dlsym(library, "libjolv_register_callbacks");
     if (!entry) return VLH_NOT_REGISTERED;
-    return reinterpret_cast<int (*)(void)>(entry)();
+    Door door("register", "libjolv_register_callbacks");
+    return door.pass(reinterpret_cast<int (*)(void)>(entry)());
 }
 
 int VLH_call_exit(const char* exit_name, int* decision, ...) {
@@ -92,7 +146,7 @@ int VLH_call_exit(const char* exit_name, int* decision, ...) {
     if (!function) return VLH_NOT_REGISTERED;
     va_list args;
     va_start(args, decision);
-    int rc = function(decision, args);
+    int rc = call_exit_function("exit", exit_name, function, decision, args);
     va_end(args);
     return rc;
 }
@@ -102,7 +156,7 @@ int VLH_run_registration_exits(void) {
                                  "UX_add_canned_methods", "RSV_register_methods"};
     for (const char* exit : exits) {
         int decision = 0;
-        int rc = VLH_call_exit(exit, &decision);
+        int rc = call_registration_exit(exit, &decision);
         if (rc == VLH_NOT_REGISTERED) continue;
         if (rc == 0 && exit == exits[2]) rc = VLH_call_property_callbacks();
         if (rc != 0) return rc;
@@ -112,13 +166,17 @@ int VLH_run_registration_exits(void) {
 
 int VLH_call_action_handler(const char* name, WKF_action_message_t message) {
     WKF_action_handler_t handler = VT_find_action_handler(name);
-    return handler ? handler(message) : VLH_NOT_REGISTERED;
+    if (!handler) return VLH_NOT_REGISTERED;
+    Door door("action", name);
+    return door.pass(handler(message));
 }
 
 WKF_decision_t VLH_call_rule_handler(const char* name, WKF_rule_message_t message, int* status) {
     WKF_rule_handler_t handler = VT_find_rule_handler(name);
     if (status) *status = handler ? 0 : VLH_NOT_REGISTERED;
-    return handler ? handler(message) : WKF_nogo;
+    if (!handler) return WKF_nogo;
+    Door door("rule", name);
+    return static_cast<WKF_decision_t>(door.pass(handler(message)));
 }
 
 int VLH_call_method(const char* type_name, const char* prop_name, const char* message_name, tag_t object, ...) {
@@ -127,6 +185,8 @@ int VLH_call_method(const char* type_name, const char* prop_name, const char* me
         !method && !(prop_name && *prop_name) && or_empty(message_name) == std::string(kDeleteMessage);
     const bool canned = !(prop_name && *prop_name) && has_canned(or_empty(type_name), or_empty(message_name));
     if (!method && !own_delete && !canned) return VLH_NOT_REGISTERED;
+    const std::string door_name = method_door(type_name, prop_name, message_name);
+    Door door("method", door_name.c_str());
     HKS_message_t message = {object, method ? method->type_name : type_name,
                              method && prop_name && *prop_name ? method->prop_name : nullptr,
                              method ? method->message_name : message_name,
@@ -141,23 +201,28 @@ int VLH_call_method(const char* type_name, const char* prop_name, const char* me
     if (rc == 0 && method) rc = run_actions(method->id, HKS_post_action, &message, args);
     if (rc == 0) rc = run_canned(or_empty(type_name), or_empty(message_name), HKS_CM_post_action, &message, args);
     va_end(args);
-    return rc;
+    return door.pass(rc);
 }
 
 int VLH_call_property_callbacks(void) {
-    for (int i = 0; i < VT_property_type_count(); ++i) {
-        const VT_property_type_record* t = VT_property_type(i);
-        HKS_message_t message = {t->type, t->type_name, nullptr, "register_properties", nullptr};
-        if (int rc = callback_with_tag(t->callback, &message, t->type)) return rc;
-    }
-    return 0;
+    Door door("property callbacks", "register_properties");
+    return door.pass(call_property_callbacks());
 }
 
 int VLH_call_service(const char* name, void* return_value) {
     const VT_service_record* service = VT_find_service(name);
-    int rc = service ? service->function(return_value) : VLH_NOT_REGISTERED;
+    int rc = VLH_NOT_REGISTERED;
+    if (service) {
+        Door door("service", name);
+        rc = door.pass(service->function(return_value));
+    }
     VT_clear_service_arguments();  // the arguments belonged to this call
     return rc;
+}
+
+void VLH_watch_doors(VLH_door_enter_t enter, VLH_door_leave_t leave) {
+    door_enter = enter;
+    door_leave = leave;
 }
 
 void VLH_list_registrations(FILE* out) {

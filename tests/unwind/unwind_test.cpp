@@ -1,0 +1,118 @@
+// What a call takes is given back when it unwinds: every allocation of the step made to fail in turn
+// (failing_allocation.hpp), the step's std::bad_alloc caught here as a guard at the door catches it, and
+// then nothing of it may be left: no file or folder, no descriptor.
+#include <jolv/jolv_run_folder.hpp>
+#include <jolv/jolv_staged_folder.hpp>
+
+#include <velmora/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "HXTempLogFile.h"
+#include "failing_allocation.hpp"
+#include "file_tree.hpp"
+#include "test_env.hpp"
+
+using jolvtest::FailingAllocation;
+using jolvtest::TempDir;
+
+namespace {
+
+int open_descriptors() {
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') ++n;
+        closedir(dir);
+    }
+    return n;
+}
+
+// Runs the step with each of its allocations failing in turn (the clean run counts them): after each, the
+// check must hold. The text names the points where it did not.
+std::string at_every_allocation(const std::function<void()>& step, const std::function<std::string()>& check) {
+    FailingAllocation::arm(0);
+    step();
+    const long total = FailingAllocation::disarm();
+    std::string faults = check().empty() ? "" : "the clean run: " + check() + "\n";
+    if (total == 0) return "the step allocates nothing\n";
+    for (long n = 1; n <= total; ++n) {
+        FailingAllocation::arm(n);
+        try {
+            step();
+        } catch (const std::bad_alloc&) {
+        }
+        FailingAllocation::disarm();
+        const std::string fault = check();
+        if (!fault.empty()) faults += "N=" + std::to_string(n) + ": " + fault + "\n";
+    }
+    return faults;
+}
+
+std::string names(const std::vector<std::string>& list) {
+    std::string all;
+    for (const std::string& name : list) all += (all.empty() ? "" : " ") + name;
+    return all;
+}
+
+TEST(Unwinding, AStagedFileFailingAnywhereLeavesNoFileFolderOrDescriptor) {
+    TempDir dir;
+    const int descriptors = open_descriptors();
+    const std::string faults = at_every_allocation(
+        [&] {
+            jolv::StagedFolder folder;
+            if (!folder.create(dir.file("jobs"), 0755)) return;
+            jolv::WholeFile file;
+            if (folder.open(dir.file("jobs") + "/000100_B_001.job", &file)) file.put("-typ=A\n");
+        },
+        [&] {
+            std::string fault;
+            if (!jolvtest::names_in(dir.path()).empty()) fault += "left " + names(jolvtest::names_in(dir.path())) + " ";
+            if (open_descriptors() != descriptors) fault += "descriptors left";
+            return fault;
+        });
+    EXPECT_EQ(faults, "");
+}
+
+// The pack-and-resequence log's private folder goes when building the log's path fails.
+TEST(Unwinding, ARunLogFolderGoesWhenItsPathCannotBeBuilt) {
+    TempDir dir;
+    jolvtest::use_temp_dir(dir);
+    VT_reset();
+    const std::string faults = at_every_allocation([] { HXTempLogFile log("pack-log"); }, [&] {
+        std::vector<std::string> left;
+        for (const std::string& name : jolvtest::names_in(dir.path()))
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".log") != 0) left.push_back(name);  // the suite's log
+        return names(left);
+    });
+    EXPECT_EQ(faults, "");
+}
+
+// A private folder of one run goes with whatever was made in it, folders too, and a temporary folder named
+// empty is /tmp.
+TEST(Unwinding, ARunFolderGoesWithAllItHolds) {
+    TempDir dir;
+    jolvtest::use_temp_dir(dir);
+    VT_reset();
+    {
+        jolv::PrivateFolder folder;
+        ASSERT_TRUE(jolv::make_run_folder(folder, jolv::run_folder_prefix("jolv_wkf_")));
+        EXPECT_EQ(folder.path().rfind(dir.file("jolv_wkf_"), 0), 0u) << folder.path();
+        jolvtest::write_file(folder.file("report.txt"), "r");
+        ASSERT_EQ(mkdir(folder.file("export").c_str(), 0700), 0);
+        jolvtest::write_file(folder.file("export") + "/a.xml", "x");
+    }
+    EXPECT_EQ(jolvtest::names_in(dir.path()), std::vector<std::string>{});
+    setenv("TEMP", "", 1);
+    EXPECT_EQ(jolv::run_folder_prefix("jolv_copy_"), "/tmp/jolv_copy_");
+}
+
+}  // namespace
