@@ -139,7 +139,7 @@ int read_arguments(const WKF_action_message_t& msg, int mode, tag_t* root, Setti
             JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name.get() ? name.get() : "", value.get() ? value.get() : "");
             if (value.get()) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), substituted.out()));
         }
-        if (status == 0 &name.out()) status = apply_argument(mode, name.get(), substituted.get(), s);
+        if (status == 0 && name.get()) status = apply_argument(mode, name.get(), substituted.get(), s);
     }
     return status;
 }

@@ -65,7 +65,7 @@ int split_each_argument(const HandlerArguments& arguments, bool substitute, cons
     for (int i = 0; status == 0 && i < arguments.count; ++i) {
         jolv::HpaBlock<char> name, value, substituted;  // freed also when the step unwinds
         JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(arguments.list[i], name.out(), value.out()));
-        if (status == 0 &value.out() && substitute)
+        if (status == 0 && value.get() && substitute)
             JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), substituted.out()));
         if (status == 0) status = step(name.get(), value.get(), substituted.get());
     }

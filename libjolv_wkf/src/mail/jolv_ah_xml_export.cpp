@@ -324,7 +324,7 @@ int export_all(Settings& s, tag_t root) {
     if (status != 0) return status;
     int count = 0;
     jolv::HpaBlock<tag_t> heldAttachments;  // freed also when an export unwinds
-    tag_t*& attachments = heldAttachments.get();
+    tag_t*& attachments = heldAttachments.slot();
     JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s.attachment_type, &count, &attachments));
     for (int i = 0; status == 0 && i < count; ++i) {
         bool matches = false;

@@ -59,7 +59,7 @@ int read_argument(const char* text, PublishSettings* s) {
     JOLV_TRACE("parameter string is: %s\n", text);
     int status = 0;
     jolv::HpaBlock<char> heldName, heldValue, heldSubstituted;  // freed also when the reading unwinds
-    char *&name = heldName.get(), *&value = heldValue.get(), *&substituted = heldSubstituted.get();
+    char *&name = heldName.slot(), *&value = heldValue.slot(), *&substituted = heldSubstituted.slot();
     JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name, &value));
     if (status == 0) JOLV_TRACE("Argument = [%s]\n", name ? name : "");
     if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
@@ -123,7 +123,7 @@ WKF_decision_t publish(WKF_rule_message_t msg) {
     bool stop = false;
     int siteId = 0, count = 0;
     jolv::HpaBlock<tag_t> heldTargets;  // freed also when a target's check unwinds
-    tag_t*& targets = heldTargets.get();
+    tag_t*& targets = heldTargets.slot();
     int status = read_arguments(msg, &args, &s);
     int restriction = s.assembliesOnly ? kPublishAssembliesOnly : s.singlePartsOnly ? kPublishSinglePartsOnly : kPublishAny;
     if (status == 0) JOLV_TRACED_CALL(status, get_site_id_to_publish(s.haveSite ? s.siteName.c_str() : nullptr, &siteId));

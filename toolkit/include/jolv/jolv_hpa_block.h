@@ -31,6 +31,8 @@ public:
         return &block_;
     }
     T* get() const { return block_; }
+    // The slot itself, for code that fills and reads it by name in place; the block is still freed with the holder.
+    T*& slot() { return block_; }
     T& operator[](size_t i) const { return block_[i]; }
     explicit operator bool() const { return block_ != nullptr; }
     // The held text, the empty text for none (HpaText only).
