@@ -78,7 +78,7 @@ static long& call_count_of(const char* function) {
 
 // Every platform function counts its call here, the ones that give something back too (HPA_free,
 // VL_free_strings, ASB_close_window): like the platform's, none of them throws, so a counter or a record
-// that finds no memory is left out (see decision 'The stand-in's call bookkeeping throws nothing').
+// that finds no memory is left out (decision D-PF-166).
 void count_call(const char* function) noexcept {
     ++g_current_call;
     try {

@@ -276,8 +276,7 @@ inline bool process_is_gone(long pid) { return pid > 0 && ::kill(static_cast<pid
 // then closes it. False when anything stayed.
 inline bool remove_folder_contents(int dir, int depth = 0) {
     // The entries are read with getdents64 into a buffer on the stack, not through opendir's allocated
-    // DIR: this runs while a call unwinds for want of memory (see decision 'A folder's contents are
-    // removed without allocating'). The listing is read again from its start until a pass removes nothing.
+    // DIR: this runs while a call unwinds for want of memory (decision D-BT-057). The listing is read again from its start until a pass removes nothing.
     alignas(8) char buffer[4096];
     bool all = true, removed = true;
     while (removed) {

@@ -158,8 +158,8 @@ public:
         }
         // Decision D-BT-010: each file of the folder is made exclusively (O_EXCL, O_NOFOLLOW).
         // Counted among the folder's files before it is made: nothing after the open can throw, so the file
-        // is withdrawn with the folder and its descriptor is closed on every path (see decision 'A staged
-        // file is counted before it is made').
+        // is withdrawn with the folder and its descriptor is closed on every path (decision
+        // D-BT-056).
         const std::string staged = private_.take_in(name);
         const int fd = create_own_file(staged, mode);
         if (fd < 0) return false;

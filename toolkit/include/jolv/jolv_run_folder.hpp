@@ -1,7 +1,7 @@
 // The private folder of one run in the temporary folder: "<temporary folder>/<stem><pid>-<n>-<clock>-<host>",
 // mode 0700, a jolv::PrivateFolder (jolv_staged_folder.hpp), removed with what it holds on every path. The
 // one rule of the temporary folder for it: getTmpDir's answer, "/tmp" where that is empty; where no name can
-// be had at all (no memory for it), no folder is made (see decision 'One private folder of one run').
+// be had at all (no memory for it), no folder is made (decision D-TK-122).
 // Header only: nothing here is exported.
 #pragma once
 #include <jolv/jolv_hpa_block.h>
