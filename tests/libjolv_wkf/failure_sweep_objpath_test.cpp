@@ -116,7 +116,9 @@ SWEEP_IN_PARTS(ObjectPathSweep, KeywordSourcesAndEnquiries, 2, 1) {
     sweep(table);
     // No enquiry live after the table's last row, in the part that sweeps it (another part may end on a run
     // whose enquiry's delete failed, which leaves the enquiry by design).
-    if (takes_row(table.size() - 1)) EXPECT_EQ(VT_live_enquiry_count(), 0);
+    if (takes_row(table.size() - 1)) {
+        EXPECT_EQ(VT_live_enquiry_count(), 0);
+    }
 }
 
 // Rows of one configuration over relations, a property and referencing objects, with filters.
