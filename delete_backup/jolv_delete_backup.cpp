@@ -539,6 +539,14 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
     std::string log_path = s.backup_dir + "/delete_" + text_or_empty(user_id.get()) + ".log";
     JOLV_TRACE("Using central log file=%s\n", log_path.c_str());
     std::string fresh;  // the new log's private name, while there was none
+    // The new log's private name goes also when the call unwinds (after the log's own close, declared below).
+    struct FreshLogRemoval {
+        const std::string& name;
+        bool kept = false;
+        ~FreshLogRemoval() {
+            if (!kept && !name.empty()) ::unlink(name.c_str());
+        }
+    } fresh_removal{fresh};
     jolv::WholeFile log(open_delete_log(log_path, &fresh));
     if (!log.is_open()) {
         report_delete_log(log_path, errno);
@@ -559,6 +567,7 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
         report_delete_log(log_path, reason);
         return kBackupRefused;
     }
+    fresh_removal.kept = true;  // named (or its lines handed to a peer's log): nothing of it is left to remove
     return status;
 }
 
