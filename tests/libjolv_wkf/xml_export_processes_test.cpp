@@ -20,7 +20,7 @@ constexpr int kProcesses = 16;
 // Rounds of each folder kind: a collision of one round in ten shows with a chance of 1 - 0.9^30 = 96 %.
 constexpr int kRounds = 30;
 // Rounds whose children live at once: each child sleeps the handler's pause after its export.
-constexpr int kRoundsAtOnce = 10;
+constexpr int kRoundsAtOnce = 5;
 
 // One test case per batch of rounds (from `first`, kRoundsAtOnce of them) and folder kind (with -path or
 // without), so that no case runs near ctest's limit on a busy machine: each round's kProcesses children
