@@ -65,11 +65,15 @@ function(jolv_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
   jolv_apply_common(${name})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
-  if(JOLV_PCH)
+  list(LENGTH ARG_SOURCES _sources)
+  if(JOLV_PCH AND _sources GREATER 3)
     # GoogleTest's header and the standard headers every test includes, parsed once per binary instead of
-    # once per source: about a third of each test source's compile time.
+    # once per source: about a third of each test source's compile time. A binary of a few sources (a fuzz
+    # target's replay) would spend longer on the precompiled header than it saves.
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <functional> <map> <set> <sstream> <string> <vector>)
   endif()
+  # Decision D-BLD-018: the tests' own sources at -O1 in the optimized builds; what they test keeps its level.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,MinSizeRel,RelWithDebInfo>:-O1>)
   if(JOLV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 reports maybe-uninitialized inside libstdc++'s <regex> (its std::function members) when it
     # optimizes ASan-instrumented code; the tests' regular expressions are sound. The libraries keep it.

@@ -43,8 +43,7 @@ int delete_deluxe(std::vector<tag_t> objects) {
 
 // Runs with the delete log of the run's directory open.
 template <class F> int with_log(World& w, F run) {
-    std::string made = "mkdir -p '" + w.dir + "'";
-    if (std::system(made.c_str()) != 0) return -1;
+    if (!jolvtest::make_folders(w.dir)) return -1;
     jolv::WholeFile log(std::fopen((w.dir + "/delete.log").c_str(), "a"));
     int status = run(&log);
     log.close();

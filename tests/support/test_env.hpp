@@ -1,6 +1,11 @@
 // Helpers shared by the suite's tests: a private temporary directory, files,
 // the log file's content and a clean environment for the logger.
 #pragma once
+#include <ftw.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,6 +13,23 @@
 #include <unistd.h>
 
 namespace jolvtest {
+
+// Decision D-BLD-019: removed in the process, never through a shell.
+// Removes the folder with all it holds, as `rm -rf` does, without starting a process (a failure sweep makes
+// a folder for each of its thousands of runs, and a fork of the sanitizer build is costly): links are
+// removed, never followed; what cannot be removed stays.
+inline void remove_tree(const std::string& path) {
+    (void)nftw(
+        path.c_str(), [](const char* entry, const struct stat*, int, struct FTW*) { return (void)std::remove(entry), 0; },
+        16, FTW_DEPTH | FTW_PHYS);
+}
+
+// Makes the folder and the folders above it that are missing, as `mkdir -p` does; false when one cannot be made.
+inline bool make_folders(const std::string& path) {
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        if (mkdir(path.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return false;
+    return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
 
 // A fresh directory under /tmp, removed with its content on destruction.
 class TempDir {
@@ -18,8 +40,7 @@ public:
         path_ = p ? p : "/tmp";
     }
     ~TempDir() {
-        std::string cmd = "rm -rf '" + path_ + "'";
-        if (path_ != "/tmp") (void)!std::system(cmd.c_str());
+        if (path_ != "/tmp") remove_tree(path_);
     }
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
