@@ -346,9 +346,12 @@ public:
         return 0;
     }
 
-    const std::vector<BackupCopy>& copies() const { return copies_; }
-    // The copies are on the disk and logged: their names stay.
-    void hand_on() { copies_.clear(); }
+    // The copies on the disk, handed on: their names stay whatever follows (a log line that fails among them).
+    std::vector<BackupCopy> hand_on() {
+        std::vector<BackupCopy> made;
+        made.swap(copies_);
+        return made;
+    }
 
 private:
     // Gives the synced copy the first free name in the folder: the name, else the name with "_1", "_2", ...
@@ -366,13 +369,14 @@ private:
         for (;; path = base + "_" + std::to_string(n)) {
             if (path.size() > kMaxFolderPath) return refuse_folder(path);
             ++n;
-            if (jolv::publish_file_no_replace_unsynced(copy->exported, path)) break;
-            if (errno != EEXIST) return refuse_file(path, errno);
+            copy->path = path;  // before the name is taken: a call that unwinds gives up what it took
+            if (jolv::publish_file_no_replace_unsynced(copy->exported, copy->path)) return 0;
+            const int reason = errno;
+            copy->path.clear();  // not ours: a peer's name, or none
+            if (reason != EEXIST) return refuse_file(path, reason);
             JOLV_TRACE("File <%s> already exists\n", path.c_str());
             JOLV_TRACE("File will be: <%s> \n", (base + "_" + std::to_string(n)).c_str());
         }
-        copy->path = path;
-        return 0;
     }
 
     // Removes what the copies not handed on got as their names. errno is kept.
@@ -785,10 +789,8 @@ int ExportAllNamedRefs(tag_t dataset, const char* folder, jolv::WholeFile* log, 
     }
     if (status == 0) status = copies.make_durable();
     if (status != 0) return status;
-    // the copies are on the disk under their names: the lines say so, and the copies stay (also when a line fails)
-    status = log_copies(copies.copies(), log, user_id, parent, dataset_name, dataset_type);
-    copies.hand_on();
-    return status;
+    // the copies are on the disk under their names: they stay (also when a line fails), and the lines say so
+    return log_copies(copies.hand_on(), log, user_id, parent, dataset_name, dataset_type);
 }
 
 int WriteToDeleteLog(jolv::WholeFile* log, const char* user_id, const char* parent, const char* dataset_name,
