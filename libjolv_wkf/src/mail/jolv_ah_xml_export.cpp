@@ -405,6 +405,13 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     JOLV_FUNCTION_TRACE("KORVAXExportSimple");
     int status = 0, count = 0;
     tag_t session = NULLTAG, mode = NULLTAG;
+    // Decision D-BT-113: the export session is released also when the call unwinds (memory running out).
+    struct SessionRelease {
+        tag_t& session;
+        ~SessionRelease() {
+            if (session != NULLTAG) XCH_delete_session(session);
+        }
+    } release{session};
     tag_t* modes = nullptr;
     JOLV_TRACED_CALL(status, XCH_create_session(&session));
     if (status == 0) {
@@ -424,6 +431,7 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     HPA_free(modes);
     if (mode == NULLTAG) {
         if (session != NULLTAG) XCH_delete_session(session);
+        session = NULLTAG;
         JOLV_FUNCTION_EXIT_AS("KORVAXExportSimple -> no transfer mode\n");
         DGN_store_error_s1(DGN_severity_error, kGeneralError, "transfer mode does not exist");
         return kGeneralError;
@@ -447,6 +455,7 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     }
     // The session is released on the paths that failed too.
     if (session != NULLTAG) XCH_delete_session(session);
+    session = NULLTAG;
     JOLV_TRACE("Leaving KORVAXExportSimple with exit code %d\n", status);
     JOLV_FUNCTION_EXIT();
     return status;
