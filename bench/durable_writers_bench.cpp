@@ -1,5 +1,6 @@
-// The writers whose cost the syncs change, at two sizes: the delete backup of a dataset of N files (each
-// copy synced, given its name and its folder synced; the delete log synced once) and the job files of a
+// The writers whose cost the syncs change, at two sizes: the delete backup of a dataset of N files (their
+// write-back started together, each copy synced and given its name, their folder synced once after the last;
+// the delete log synced once) and the job files of a
 // revision holding N datasets (each job file synced at its close, the folder before it is published and
 // its parent after). Each run writes into a folder of its own below the world's; the time grows with N.
 // Beside each, its floor: a careful writer of the very files that writer made (written all, their write-back

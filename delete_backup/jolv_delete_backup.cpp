@@ -35,6 +35,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -282,29 +283,6 @@ int refuse_file(const std::string& path, int reason) {
     return refuse_folder(path);
 }
 
-// Gives the finished, synced copy the first free name in the folder: the name, else the name with "_1",
-// "_2", ... Each is taken in one step that refuses a taken name (jolv::publish_file_no_replace), so the
-// name never holds less than the whole copy, and a name another process takes at the same moment is passed
-// over as a taken one. On a failure after the copy got its name (the folder's sync) the name is given up.
-int publish_free_name(const std::string& copy, const std::string& folder, const std::string& name,
-                      std::string* path) {
-    const std::string base = folder + "/" + name;
-    *path = base;
-    for (long n = 1;; ++n) {
-        if (path->size() > kMaxFolderPath) return refuse_folder(*path);
-        if (jolv::publish_file_no_replace(copy, *path)) return 0;
-        const int reason = errno;
-        if (reason != EEXIST) {
-            struct stat st;
-            if (::lstat(copy.c_str(), &st) != 0) ::unlink(path->c_str());  // named, but not on the disk
-            return refuse_file(*path, reason);
-        }
-        JOLV_TRACE("File <%s> already exists\n", path->c_str());
-        *path = base + "_" + std::to_string(n);
-        JOLV_TRACE("File will be: <%s> \n", path->c_str());
-    }
-}
-
 // The platform's text for a code it answered (the newest entry of that code on its error stack), else
 // "error <code>": the platform's export sets no errno.
 std::string platform_reason(int code) {
@@ -312,47 +290,136 @@ std::string platform_reason(int code) {
     return jolv::newest_error_text(code, &text, jolv::ErrorQuery::traced) ? text : "error " + std::to_string(code);
 }
 
-// Exports the file whole into the folder under the first free name (*path): first into a private folder in
-// the dataset's folder that holds the time-stamp folders (".backup.<pid>-<n>-<clock>-<pidns>-<host>", mode
-// 0700: the next backup of the dataset, whatever its time stamp, removes what a killed one left there),
-// synced, then given the free name; nothing is left under any name when a step fails, and the private
-// folder, with what the export left in it, is removed on every path.
-int export_whole(tag_t reference, const std::string& folder, const std::string& name, std::string* path) {
-    *path = folder + "/" + name;
-    if (path->size() > kMaxFolderPath) return refuse_folder(*path);
-    jolv::PrivateFolder scratch;
-    if (!scratch.make_temporary(jolv::folder_of(folder) + "/.backup.")) return refuse_file(*path, errno);
-    const std::string exported = scratch.take_in(name);
-    int status = 0;
-    JOLV_TRACED_CALL(status, FXR_export_file(reference, exported.c_str()));
-    if (status != 0) {
-        jolv::log_file_not_written(*path, platform_reason(status).c_str());
-        return status;
-    }
-    if (!jolv::sync_file_at(exported)) return refuse_file(*path, errno);
-    return publish_free_name(exported, folder, name, path);
-}
+// One copy of a dataset's backup: its backup file name, where the export wrote it, and the name it got.
+struct BackupCopy {
+    std::string name;
+    std::string exported;  // in the private folder
+    std::string path;      // in the time-stamp folder ("" until it got its name)
+};
 
-// Exports one file object, logging it; 0 for a named reference that is no file or has no name.
-int export_file(tag_t reference, const char* folder, jolv::WholeFile* log, const char* user_id, const char* parent,
-                const char* dataset_name, const char* dataset_type) {
+// The copies of one dataset's backup into its time-stamp folder, made in steps over all of them: each
+// exported into one private folder (in the dataset's folder that holds the time-stamp folders,
+// ".backup.<pid>-<n>-<clock>-<pidns>-<host>", mode 0700: the next backup of the dataset, whatever its time
+// stamp, removes what a killed one left there) with its write-back started, then each synced, then each
+// given the first free name in the time-stamp folder, then that folder synced once. Until the copies are
+// handed on, a failure gives up every name they got; the private folder, with what the export left in it,
+// is removed on every path.
+// Decision D-DB-030: the time-stamp folder is synced once, after the last copy got its name and before any
+// log line names a copy (and so before the delete); a failed sync of a copy or of the folder refuses the
+// whole dataset's backup and gives up the names it took.
+class BackupCopies {
+public:
+    explicit BackupCopies(const std::string& folder) : folder_(folder) {}
+    BackupCopies(const BackupCopies&) = delete;
+    BackupCopies& operator=(const BackupCopies&) = delete;
+    ~BackupCopies() { give_up_names(); }
+
+    // Exports the file into the private folder (made with the first copy) and starts its write-back.
+    int add(tag_t reference, const std::string& name) {
+        const std::string path = folder_ + "/" + name;
+        if (path.size() > kMaxFolderPath) return refuse_folder(path);
+        if (!scratch_.made() && !scratch_.make_temporary(jolv::folder_of(folder_) + "/.backup."))
+            return refuse_file(path, errno);
+        // numbered in the private folder: two files of one original name are exported side by side
+        const std::string exported = scratch_.take_in(std::to_string(copies_.size() + 1));
+        int status = 0;
+        JOLV_TRACED_CALL(status, FXR_export_file(reference, exported.c_str()));
+        if (status != 0) {
+            jolv::log_file_not_written(path, platform_reason(status).c_str());
+            return status;
+        }
+        jolv::start_write_back_at(exported);
+        copies_.push_back({name, exported, std::string()});
+        return 0;
+    }
+
+    // Syncs every copy, names each, and syncs the time-stamp folder once: 0 when every copy is on the disk
+    // under its name, else the refusal (every name taken given up).
+    int make_durable() {
+        for (const BackupCopy& copy : copies_)
+            if (!jolv::sync_file_at(copy.exported)) return refuse_file(folder_ + "/" + copy.name, errno);
+        for (BackupCopy& copy : copies_) {
+            const int status = publish_free_name(&copy);
+            if (status != 0) return status;
+        }
+        if (!copies_.empty() && !jolv::sync_folder(folder_)) return refuse_file(folder_, errno);
+        return 0;
+    }
+
+    // The copies on the disk, handed on: their names stay whatever follows (a log line that fails among them).
+    std::vector<BackupCopy> hand_on() {
+        std::vector<BackupCopy> made;
+        made.swap(copies_);
+        return made;
+    }
+
+private:
+    // Gives the synced copy the first free name in the folder: the name, else the name with "_1", "_2", ...
+    // Each is taken in one step that refuses a taken name (jolv::publish_file_no_replace_unsynced), so the
+    // name never holds less than the whole copy, and a name another process takes at the same moment is
+    // passed over as a taken one; a name an earlier copy of this call took is not tried again.
+    int publish_free_name(BackupCopy* copy) {
+        const std::string base = folder_ + "/" + copy->name;
+        long& n = next_number_[copy->name];
+        std::string path = n == 0 ? base : base + "_" + std::to_string(n);
+        if (n > 0) {
+            JOLV_TRACE("File <%s> already exists\n", (n == 1 ? base : base + "_" + std::to_string(n - 1)).c_str());
+            JOLV_TRACE("File will be: <%s> \n", path.c_str());
+        }
+        for (;; path = base + "_" + std::to_string(n)) {
+            if (path.size() > kMaxFolderPath) return refuse_folder(path);
+            ++n;
+            copy->path = path;  // before the name is taken: a call that unwinds gives up what it took
+            if (jolv::publish_file_no_replace_unsynced(copy->exported, copy->path)) return 0;
+            const int reason = errno;
+            copy->path.clear();  // not ours: a peer's name, or none
+            if (reason != EEXIST) return refuse_file(path, reason);
+            JOLV_TRACE("File <%s> already exists\n", path.c_str());
+            JOLV_TRACE("File will be: <%s> \n", (base + "_" + std::to_string(n)).c_str());
+        }
+    }
+
+    // Removes what the copies not handed on got as their names. errno is kept.
+    void give_up_names() {
+        const int reason = errno;
+        for (const BackupCopy& copy : copies_)
+            if (!copy.path.empty()) ::unlink(copy.path.c_str());
+        copies_.clear();
+        errno = reason;
+    }
+
+    std::string folder_;
+    jolv::PrivateFolder scratch_;
+    std::vector<BackupCopy> copies_;
+    std::unordered_map<std::string, long> next_number_;  // per backup file name: the next number to try
+};
+
+// The file name of one file object of the dataset into *name; 0 with an empty name for a named reference
+// that is no file or has no name.
+int backup_name_of(tag_t reference, std::string* name) {
     bool is_file = false;
     int status = is_of_class(reference, "RombFile", &is_file);
     if (status != 0 || !is_file) return status;
     char original[FXR_NAME_SIZE + 1] = "";
     JOLV_TRACED_CALL(status, FXR_ask_original_file_name(reference, original));
     if (status != 0 || !*original) return status;
-    std::string name = backup_file_name(original);
-    if (name.empty()) {
+    *name = backup_file_name(original);
+    if (name->empty()) {
         JOLV_ERROR("No backup file name can be made of <%s>\n", original);
         return kBackupRefused;
     }
-    std::string path;
-    status = export_whole(reference, folder, name, &path);
-    if (status != 0) return status;
-    WriteToDeleteLog(log, user_id, parent, dataset_name, dataset_type, path.c_str());
-    // a line that cannot be written ends the backups (the delete log's error lines follow at its close)
-    return log && !log->flush() ? kBackupRefused : 0;
+    return 0;
+}
+
+// The delete-log lines of the copies on the disk; a line that cannot be written ends the backups (the delete
+// log's error lines follow at its close).
+int log_copies(const std::vector<BackupCopy>& copies, jolv::WholeFile* log, const char* user_id, const char* parent,
+               const char* dataset_name, const char* dataset_type) {
+    for (const BackupCopy& copy : copies) {
+        WriteToDeleteLog(log, user_id, parent, dataset_name, dataset_type, copy.path.c_str());
+        if (log && !log->flush()) return kBackupRefused;
+    }
+    return 0;
 }
 
 // The datasets to back up, each with the revision its check found.
@@ -714,9 +781,16 @@ int ExportAllNamedRefs(tag_t dataset, const char* folder, jolv::WholeFile* log, 
     JOLV_TRACED_CALL(status, DSK_ask_dataset_named_refs(dataset, &count, references.out()));
     if (status != 0) return status;
     JOLV_TRACE("%d named references found for dataset\n", count);
-    for (int i = 0; status == 0 && i < count; ++i)
-        status = export_file(references.get()[i], folder, log, user_id, parent, dataset_name, dataset_type);
-    return status;
+    BackupCopies copies(folder);
+    for (int i = 0; status == 0 && i < count; ++i) {
+        std::string name;
+        status = backup_name_of(references.get()[i], &name);
+        if (status == 0 && !name.empty()) status = copies.add(references.get()[i], name);
+    }
+    if (status == 0) status = copies.make_durable();
+    if (status != 0) return status;
+    // the copies are on the disk under their names: they stay (also when a line fails), and the lines say so
+    return log_copies(copies.hand_on(), log, user_id, parent, dataset_name, dataset_type);
 }
 
 int WriteToDeleteLog(jolv::WholeFile* log, const char* user_id, const char* parent, const char* dataset_name,

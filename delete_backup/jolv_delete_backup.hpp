@@ -49,7 +49,8 @@ int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, 
 int CreateAndCheckSubDir(const char* path);
 int CreateAndCheckSubDir(const char* path, std::vector<std::string>* made);
 // Exports the files of the dataset (its current version, no remote copy) into the folder, each whole under its
-// own free name or not at all.
+// own free name, all of them on the disk (the folder synced once, after the last) before the first log line
+// names one; or none at all.
 int ExportAllNamedRefs(tag_t dataset, const char* folder, jolv::WholeFile* log, const char* user_id,
                        const char* parent, const char* dataset_name, const char* dataset_type);
 // One delete-log line; the status of the time conversion (whether the line was written, log->good() says).

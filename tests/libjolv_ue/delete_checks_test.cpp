@@ -468,6 +468,15 @@ TEST_F(DeleteChecksTest, AFailedSyncEndsTheBackupWithoutADeleteAndLeavesNothingO
         [](tag_t ds) { return delete_object("X", ds); });
 }
 
+// The copies of one dataset are synced each, their write-back started together, and their time-stamp folder
+// synced once after the last got its name (not once a copy), before the platform deletes.
+TEST_F(DeleteChecksTest, TheCopiesOfADatasetShareOneSyncOfTheirFolder) {
+    JOLV_SetDisableLocPrefCache(true);  // each row has a backup directory of its own
+    jolvtest::expect_one_folder_sync_for_the_copies(
+        dir.path(), "/delete_anna.log", [](const std::string& b) { set_backup(b); },
+        [](tag_t ds) { return delete_object("X", ds); });
+}
+
 // Mounts without rename flags, and without hard links: the backup backs up and deletes, and no copy
 // replaces another.
 TEST_F(DeleteChecksTest, MountsWithoutRenameFlagsOrHardLinksBackUpAndDelete) {

@@ -10,6 +10,7 @@
 #include <velmora/testing_structure.h>
 #include <velmora/testing_workflow.h>
 #include <velmora/wkf.h>
+#include <velmora/xch.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "call_probe.hpp"
+#include "durable_steps.hpp"
 #include "file_tree.hpp"
 #include "handler_fixture.hpp"
 #include "jolv_xml_export.hpp"
@@ -464,6 +467,56 @@ TEST_F(XmlExportTest, FailedExportKeepsEarlierFilesAndEndsTheLoop) {
               std::string::npos);
     EXPECT_NE(out.find("XCH_session_export_objects did not work correctly\n"), std::string::npos);
     EXPECT_EQ(VT_call_count("XCH_create_session"), VT_call_count("XCH_delete_session"));
+}
+
+// A -path export of several attachments syncs each file before its rename and the folder once, after the
+// last file was brought in (also when a later export failed); a folder that cannot be synced fails the call.
+TEST_F(XmlExportTest, TheFolderIsSyncedOnceAfterTheLastFileOfTheCall) {
+    struct Case {
+        const char* what;
+        int failing_export;  // the nth export fails (0: none)
+        int failing_sync;    // the nth sync below the folder fails (0: none); the 4th is the folder's own
+        int status;
+        std::vector<std::string> files;
+    };
+    const std::vector<std::string> all = {"4711_01.xml", "4800_A.xml", "4801_A.xml"};
+    const Case cases[] = {
+        {"all three exported", 0, 0, 0, all},
+        {"the third export fails", 3, 0, 47004, {"4711_01.xml", "4800_A.xml"}},
+        {"the folder's sync fails", 0, 4, XCH_cannot_write_file, all},
+    };
+    VT_item_t second = item("4800", "A"), third = item("4801", "A");
+    attach(bolt.revs[0]);
+    attach(second.revs[0]);
+    attach(third.revs[0]);
+    const std::string folder_sync = "fsync " + dir.path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : files()) ASSERT_EQ(unlink(dir.file(name).c_str()), 0);
+        if (c.failing_export) VT_fail_call("XCH_session_export_objects", c.failing_export, 47004);
+        jolvtest::FailingCall sync("fsync", EIO, c.failing_sync ? dir.path() : dir.path() + "/none", c.failing_sync);
+        jolvtest::CallProbe probe(dir.path());
+        const size_t before = log().size();
+        EXPECT_EQ(run({"-context=ExportMode"}), c.status);
+        VT_clear_failures();
+        EXPECT_EQ(files(), c.files);
+        const std::vector<std::string> steps = probe.steps();
+        ASSERT_EQ(std::count(steps.begin(), steps.end(), folder_sync), 1) << testing::PrintToString(steps);
+        const size_t synced = static_cast<size_t>(jolvtest::exact_step(steps, folder_sync, 0, steps.size()));
+        for (const std::string& name : c.files) {
+            std::string from;
+            const int named = jolvtest::naming_step(steps, dir.file(name), synced, &from);
+            ASSERT_GE(named, 0) << name << " brought in before the folder's sync";
+            EXPECT_GE(jolvtest::exact_step(steps, "fsync " + from, 0, static_cast<size_t>(named)), 0)
+                << name << " synced before its rename";
+        }
+        if (c.failing_sync) {
+            EXPECT_EQ(sync.failed_path(), dir.path());
+            EXPECT_NE(log().find("ERROR: The file " + dir.file(all.back()) + " could not be written: ", before),
+                      std::string::npos)
+                << log();
+        }
+    }
 }
 
 TEST_F(XmlExportTest, BomViewExportOfRevisionsAndItems) {

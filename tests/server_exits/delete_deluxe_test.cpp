@@ -440,6 +440,14 @@ TEST_F(DeleteDeluxeTest, AFailedSyncEndsTheBackupWithoutADeleteAndLeavesNothingO
                                           [this](tag_t ds) { return backup_and_delete(ds); });
 }
 
+// The copies of one dataset are synced each, their write-back started together, and their time-stamp folder
+// synced once after the last got its name (not once a copy), before the client deletes.
+TEST_F(DeleteDeluxeTest, TheCopiesOfADatasetShareOneSyncOfTheirFolder) {
+    JOLV_SetDisableLocPrefCache(true);  // each row has a backup directory of its own
+    expect_one_folder_sync_for_the_copies(root.path(), "/delete_jdoe.log", [](const std::string& b) { set_backup(b.c_str()); },
+                                          [this](tag_t ds) { return backup_and_delete(ds); });
+}
+
 // Mounts without rename flags, and without hard links: the service backs up, the client deletes, and no
 // copy replaces another.
 TEST_F(DeleteDeluxeTest, MountsWithoutRenameFlagsOrHardLinksBackUpAndDelete) {

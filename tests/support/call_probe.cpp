@@ -1,4 +1,4 @@
-// The test binaries' own fsync, fdatasync, rename, renameat2, mkdir and link (see call_probe.hpp). The suite's
+// The test binaries' own fsync, fdatasync, sync_file_range, rename, renameat2, mkdir and link (see call_probe.hpp). The suite's
 // code linked into a test binary, and the libraries it loads, call these instead of the C library's; each
 // passes the call on unchanged unless a probe is on, or fails it without making it where a FailingCall
 // says so.
@@ -200,6 +200,13 @@ int fdatasync(int fd) {
     static const auto real = next<int (*)(int)>("fdatasync");
     if (const int error = observe("fdatasync", fd_path(fd).c_str())) return fail_with(error);
     return real(fd);
+}
+
+// The start of a file's write-back (SYNC_FILE_RANGE_WRITE, say): recorded as "sync_file_range <path>".
+int sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
+    static const auto real = next<int (*)(int, off64_t, off64_t, unsigned int)>("sync_file_range");
+    if (const int error = observe("sync_file_range", fd_path(fd).c_str())) return fail_with(error);
+    return real(fd, offset, count, flags);
 }
 
 int rename(const char* from, const char* to) noexcept {

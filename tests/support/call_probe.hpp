@@ -1,5 +1,5 @@
 // Records and cuts short the file-system steps of the code under test, in the test's own process: every
-// test binary defines fsync, fdatasync, rename, renameat2, mkdir and link itself (call_probe.cpp), passing
+// test binary defines fsync, fdatasync, sync_file_range, rename, renameat2, mkdir and link itself (call_probe.cpp), passing
 // each to the C library's and, while a probe is on, recording the calls whose paths lie under the probe's
 // folder, or ending the process with SIGKILL just before the nth of one kind, as a power cut or a kill
 // at that point would find the files, or failing a chosen call with a chosen errno (a full or failing disk,

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <set>
@@ -102,10 +103,13 @@ struct BackupKill {
 };
 
 inline std::vector<BackupKill> backup_kills() {
-    return {{"mkdir", 1, true},  {"mkdir", 4, true},  {"mkdir", 5, true},     {"mkdir", 7, true},
+    // mkdir 7 and fsync 9 were kill points while each copy had a private folder of its own and its
+    // time-stamp folder synced after it; fsync 6 is now the time-stamp folder's one sync (both copies named,
+    // neither logged), fsync 8 the log's folder
+    return {{"mkdir", 1, true},  {"mkdir", 4, true},  {"mkdir", 5, true},     {"mkdir", 7, false},
             {"fsync", 1, true},  {"fsync", 3, true},  {"fsync", 5, true},     {"fsync", 6, true},
-            {"fsync", 7, true},  {"fsync", 9, true},  {"renameat2", 1, true}, {"renameat2", 2, true},
-            {"rename", 1, false}, {"link", 1, false}};
+            {"fsync", 7, true},  {"fsync", 8, true},  {"fsync", 9, false},    {"renameat2", 1, true},
+            {"renameat2", 2, true}, {"rename", 1, false}, {"link", 1, false}};
 }
 
 // For each kill point, a backup directory of its own below root: the backup of a new two-file dataset is
@@ -158,15 +162,27 @@ inline void expect_nothing_of_a_refused_backup(const std::string& backup, const 
                 << file << " stays only as a copy the log names (a name given up otherwise): [" << log << "]";
         }
     }
+    bool whole = false;
+    for (const std::string& line : log_lines(log, &whole))
+        EXPECT_EQ(contents.count(read_file(line.substr(line.rfind(';') + 1))), 1u)
+            << "a line names only a copy that stays: " << line;
+}
+
+// Whether the path is a time-stamp folder of a backup (its last part 14 digits).
+inline bool is_time_stamp_folder(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    return name.size() == 14 && name.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // For each sync below a folder of its own (the backup directory's parent among them) in turn, the nth
 // fails with EIO: the call (remove: the backup and the delete of a new two-file dataset, 0 when both were
 // done) answers a failure, the dataset stays, and nothing of the refused backup is left. Rows until the
 // backup makes no nth sync (it then answers 0).
+// The time-stamp folder's sync is one of these rows, once: its copies are named before it, logged after it.
 inline void expect_failed_syncs_refuse_the_backup(const std::string& root, const std::string& log_name,
                                                   const std::function<void(const std::string&)>& set_backup,
                                                   const std::function<int(tag_t)>& remove) {
+    int time_stamp_folder_rows = 0;
     for (int nth = 1; nth < 40; ++nth) {
         SCOPED_TRACE("the sync " + std::to_string(nth) + " fails");
         const std::string top = root + "/S" + std::to_string(nth), backup = top + "/B";
@@ -178,9 +194,11 @@ inline void expect_failed_syncs_refuse_the_backup(const std::string& root, const
         if (sync.failed() == 0) {
             EXPECT_EQ(status, 0) << "no sync failed";
             EXPECT_GE(nth, 6) << "a backup syncs its folders, copies and log";
+            EXPECT_EQ(time_stamp_folder_rows, 1) << "the time-stamp folder synced once for both copies";
             return;
         }
         SCOPED_TRACE("failed: fsync " + sync.failed_path());
+        if (is_time_stamp_folder(sync.failed_path())) ++time_stamp_folder_rows;
         EXPECT_NE(status, 0);
         EXPECT_TRUE(VT_is_saved(ds)) << "no delete";
         const std::string failed = sync.failed_path();
@@ -188,6 +206,74 @@ inline void expect_failed_syncs_refuse_the_backup(const std::string& root, const
         expect_nothing_of_a_refused_backup(backup, log_name, log_failed);
     }
     ADD_FAILURE() << "the backup never ran without a failed sync";
+}
+
+// The files of a dataset of many copies, three of one name.
+inline const std::vector<std::string>& many_file_names() {
+    static const std::vector<std::string> names = {"a.prt", "a.prt", "a.prt", "b.prt", "c.prt", "d.prt"};
+    return names;
+}
+
+// Why the recorded steps of a backup of copies into one time-stamp folder are not the careful writer's, or
+// "": every copy's write-back started before the first copy's fsync, each copy synced before it got its
+// name, and the folder synced once, after the last name.
+inline std::string not_one_folder_sync(const std::vector<std::string>& steps, const std::string& backup,
+                                       const std::vector<std::string>& copies) {
+    const std::string folder = parent_of(backup + copies.front());
+    int folder_syncs = 0, synced_at = -1, first_copy_sync = static_cast<int>(steps.size()), last_start = -1;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i] == "fsync " + folder) {
+            ++folder_syncs;
+            synced_at = static_cast<int>(i);
+        }
+        if (steps[i].rfind("sync_file_range ", 0) == 0) last_start = static_cast<int>(i);
+    }
+    if (folder_syncs != 1) return std::to_string(folder_syncs) + " syncs of " + folder + ", not one";
+    for (const std::string& copy : copies) {
+        std::string from;
+        const int named = naming_step(steps, backup + copy, steps.size(), &from);
+        if (named < 0 || named > synced_at) return backup + copy + " named after the folder's sync";
+        const int synced = exact_step(steps, "fsync " + from, 0, static_cast<size_t>(named));
+        if (synced < 0) return backup + copy + " not synced before its name";
+        if (exact_step(steps, "sync_file_range " + from, 0, static_cast<size_t>(synced)) < 0)
+            return "no write-back of " + from + " started before its fsync";
+        first_copy_sync = std::min(first_copy_sync, synced);
+    }
+    if (last_start > first_copy_sync) return "a write-back started after the first copy's fsync";
+    return "";
+}
+
+// The backup of a dataset of many copies (several of one name), also on mounts without rename flags or hard
+// links: one sync of its time-stamp folder, not one a copy, after the last copy got its name, the copies'
+// write-back started together; then the delete.
+inline void expect_one_folder_sync_for_the_copies(const std::string& root, const std::string& log_name,
+                                                  const std::function<void(const std::string&)>& set_backup,
+                                                  const std::function<int(tag_t)>& remove) {
+    struct Mount {
+        const char* label;
+        int rename_flags;  // renameat2's errno (0: it refuses a taken name)
+        bool links;
+    };
+    int n = 0;
+    for (const Mount& m : {Mount{"rename flags", 0, true}, Mount{"renameat2 EINVAL, links", EINVAL, true},
+                           Mount{"renameat2 EINVAL, no links", EINVAL, false}}) {
+        SCOPED_TRACE(m.label);
+        const std::string backup = root + "/O" + std::to_string(++n);
+        set_backup(backup);
+        const tag_t ds = VT_create_workspace_object("X", "Many");
+        for (const std::string& name : many_file_names())
+            VT_add_dataset_ref(ds, "file", DSK_PART_OF, VT_create_file_object(name.c_str(), name.c_str(), FXR_binary_file));
+        FailingCall no_flags("renameat2", m.rename_flags == 0 ? EINVAL : m.rename_flags,
+                             m.rename_flags == 0 ? backup + "/none" : backup);
+        FailingCall no_links("link", EPERM, m.links ? backup + "/none" : backup);
+        CallProbe probe(backup);
+        ASSERT_EQ(remove(ds), 0);
+        EXPECT_FALSE(VT_is_saved(ds));
+        std::vector<std::string> copies = files_below(backup);
+        copies.erase(std::remove(copies.begin(), copies.end(), log_name), copies.end());
+        ASSERT_EQ(copies.size(), many_file_names().size()) << ::testing::PrintToString(copies);
+        EXPECT_EQ(not_one_folder_sync(probe.steps(), backup, copies), "") << ::testing::PrintToString(probe.steps());
+    }
 }
 
 // A mount whose renameat2 cannot refuse a taken name (EINVAL, or ENOSYS from the kernel), with hard links

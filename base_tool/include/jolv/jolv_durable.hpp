@@ -80,6 +80,25 @@ inline bool sync_file_at(const std::string& path) {
     return ok;
 }
 
+// Starts the write-back of the regular file at a path (no link followed) without waiting for it, where the
+// system can (sync_file_range): a writer of many files starts every one before it waits on the first fsync,
+// so the disk takes them together. Nothing is answered (errno is kept): the fsync that follows each file
+// says whether its data is on the disk.
+// Decision D-BT-110: the write-back of a call's files is started together, each file's fsync still checked.
+inline void start_write_back_at(const std::string& path) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    const int reason = errno;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+    errno = reason;
+#else
+    (void)path;
+#endif
+}
+
 // Syncs a folder, so that the names created or renamed in it survive a power cut. A file system that
 // cannot sync a folder (EINVAL) keeps its names by other means: that is no failure.
 // Decision D-BT-013: a failed sync is a failed write; EINVAL (no folder sync on that file system) is none.
@@ -142,17 +161,25 @@ inline bool publish_over_own_claim(const std::string& from, const std::string& t
 // Gives a finished file a name that must be free, in one step: the name never holds less than the whole
 // file. RENAME_NOREPLACE; where the file system cannot, a hard link and the private name removed; where it
 // makes no hard links either, an empty claim of the name and a rename over it (publish_over_own_claim).
-// Then the folder is synced. False with errno (EEXIST when the name is taken: the private file is still
-// there for the next name).
-inline bool publish_file_no_replace(const std::string& from, const std::string& to) {
-    if (rename_no_replace(from, to) == 0) return sync_folder_of(to);
+// The folder is not synced: a writer of many files into one folder syncs it once, after the last of them
+// and before anything relies on their names (sync_folder). False with errno (EEXIST when the name is
+// taken: the private file is still there for the next name).
+// Decision D-BT-111: one folder sync per call for a writer of many names, after the last and before use.
+inline bool publish_file_no_replace_unsynced(const std::string& from, const std::string& to) {
+    if (rename_no_replace(from, to) == 0) return true;
     if (!no_replace_unsupported(errno)) return false;
     if (::link(from.c_str(), to.c_str()) == 0) {
         ::unlink(from.c_str());
-    } else if (!hard_links_unsupported(errno) || !publish_over_own_claim(from, to)) {
-        return false;
+        return true;
     }
-    return sync_folder_of(to);
+    return hard_links_unsupported(errno) && publish_over_own_claim(from, to);
+}
+
+// publish_file_no_replace_unsynced, then the folder synced: the one name is on the disk. False with errno
+// (EEXIST when the name is taken; after a failed sync the file stands under the name, not known to be on
+// the disk).
+inline bool publish_file_no_replace(const std::string& from, const std::string& to) {
+    return publish_file_no_replace_unsynced(from, to) && sync_folder_of(to);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -451,6 +451,13 @@ public:
     bool commit() { return commit_step(true); }
     // commit() for a file whose data the caller synced itself (a WholeFile with sync_on_close).
     bool commit_synced() { return commit_step(false); }
+    // commit() without the folder's sync, for a writer of many files that syncs each folder once after its
+    // last file and before it answers: *folder is the folder to sync ("" for a file written in place).
+    // Decision D-BT-112: a writer of many names syncs each folder once, after the last.
+    bool commit_leaving_folder(std::string* folder) {
+        *folder = in_place_ || private_.empty() ? std::string() : folder_of(target_);
+        return commit_step(true, false);
+    }
 
     // Removes the private file (nothing else), if it is still there. errno is kept.
     void remove() {
@@ -463,7 +470,7 @@ public:
     }
 
 private:
-    bool commit_step(bool sync_data) {
+    bool commit_step(bool sync_data, bool sync_folder_after = true) {
         if (private_.empty()) {
             errno = ENOENT;
             return false;
@@ -480,7 +487,7 @@ private:
             return false;
         }
         private_.clear();
-        return sync_folder_of(target_);
+        return !sync_folder_after || sync_folder_of(target_);
     }
 
     std::string final_;

@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -276,14 +277,30 @@ void report_not_written(const std::string& path, int status) {
     jolv::log_file_not_written(path, platform_reason(status).c_str());
 }
 
+// The folders the exports of one call brought files into, each with the last file brought in there (the
+// file a failed sync of the folder names).
+using BroughtIn = std::map<std::string, std::string>;
+
 // Brings the export's private file in under its name when the export wrote it: one that found no mode or
 // rule wrote nothing and leaves the name as it was. The rename is the only change of the name, so a peer
-// exporting the same object never finds it cut or removed: the last whole export wins.
-int bring_in(const Settings& s, jolv::StagedName& file) {
+// exporting the same object never finds it cut or removed: the last whole export wins. The folder is
+// synced once for the call, after its last file (sync_brought_in).
+int bring_in(const Settings& s, jolv::StagedName& file, BroughtIn* brought) {
     struct stat st;
     if (lstat(file.path().c_str(), &st) != 0) return cannot_create(s, file.final_path(), errno);
     if (S_ISREG(st.st_mode) && st.st_size == 0) return 0;
-    return file.commit() ? 0 : cannot_create(s, file.final_path(), errno);
+    std::string folder;
+    if (!file.commit_leaving_folder(&folder)) return cannot_create(s, file.final_path(), errno);
+    if (!folder.empty()) (*brought)[folder] = file.final_path();
+    return 0;
+}
+
+// Decision D-BT-112: each folder the call brought files into is synced once, after its last file, also when a
+// later attachment failed; the call's status, else the failure of the first folder that could not be synced.
+int sync_brought_in(const Settings& s, const BroughtIn& brought, int status) {
+    for (const auto& entry : brought)
+        if (!jolv::sync_folder(entry.first) && status == 0) status = cannot_create(s, entry.second, errno);
+    return status;
 }
 
 int export_to(const Settings& s, const Attachment& a, const std::string& file) {
@@ -296,7 +313,7 @@ int export_to(const Settings& s, const Attachment& a, const std::string& file) {
 // Many server processes may export one object into one folder at once: each export writes its private
 // file beside the file's name and renames it over the name only when it succeeded. A failed export
 // removes its own private file and nothing else; the file under the name stays as it was.
-int export_attachment(const Settings& s, tag_t object, const std::string& date) {
+int export_attachment(const Settings& s, tag_t object, const std::string& date, BroughtIn* brought) {
     Attachment a;
     a.object = object;
     std::string path;
@@ -312,7 +329,7 @@ int export_attachment(const Settings& s, tag_t object, const std::string& date) 
     if (!file.create(path, s.shared_directory ? 0644 : 0666, nullptr, rule)) return cannot_create(s, path, errno);
     status = export_to(s, a, file.path());
     if (status == XCH_cannot_write_file) report_not_written(path, status);
-    return status == 0 ? bring_in(s, file) : status;
+    return status == 0 ? bring_in(s, file, brought) : status;
 }
 
 // Steps after the arguments: defaults, the date part and the walk over the attachments of the type,
@@ -326,14 +343,15 @@ int export_all(Settings& s, tag_t root) {
     jolv::HpaBlock<tag_t> heldAttachments;  // freed also when an export unwinds
     tag_t*& attachments = heldAttachments.slot();
     JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s.attachment_type, &count, &attachments));
+    BroughtIn brought;
     for (int i = 0; status == 0 && i < count; ++i) {
         bool matches = false;
         JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(attachments[i], s.type.c_str(), &matches, true));
         if (status != 0 || !matches) continue;
-        status = export_attachment(s, attachments[i], date);
+        status = export_attachment(s, attachments[i], date, &brought);
         jolv::xml_export::pause(kPauseMs);
     }
-    return status;
+    return sync_brought_in(s, brought, status);
 }
 
 int xml_export(const WKF_action_message_t& msg) {
@@ -387,6 +405,13 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     JOLV_FUNCTION_TRACE("KORVAXExportSimple");
     int status = 0, count = 0;
     tag_t session = NULLTAG, mode = NULLTAG;
+    // Decision D-BT-113: the export session is released also when the call unwinds (memory running out).
+    struct SessionRelease {
+        tag_t& session;
+        ~SessionRelease() {
+            if (session != NULLTAG) XCH_delete_session(session);
+        }
+    } release{session};
     tag_t* modes = nullptr;
     JOLV_TRACED_CALL(status, XCH_create_session(&session));
     if (status == 0) {
@@ -406,6 +431,7 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     HPA_free(modes);
     if (mode == NULLTAG) {
         if (session != NULLTAG) XCH_delete_session(session);
+        session = NULLTAG;
         JOLV_FUNCTION_EXIT_AS("KORVAXExportSimple -> no transfer mode\n");
         DGN_store_error_s1(DGN_severity_error, kGeneralError, "transfer mode does not exist");
         return kGeneralError;
@@ -429,6 +455,7 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     }
     // The session is released on the paths that failed too.
     if (session != NULLTAG) XCH_delete_session(session);
+    session = NULLTAG;
     JOLV_TRACE("Leaving KORVAXExportSimple with exit code %d\n", status);
     JOLV_FUNCTION_EXIT();
     return status;
