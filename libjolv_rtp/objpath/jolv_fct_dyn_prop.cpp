@@ -297,14 +297,16 @@ int choose_revisions(const Anchor& a, jolv_dyn_attr_source_e source, int maxCoun
         return status != 0 ? status : hand_out_revision(a, revision, revCount, revisions, masters);
     }
     int count = 0;
-    tag_t* list = nullptr;
+    // Decision D-RTP-081: the item's revisions are held until they are handed out
+    HpaBlock<tag_t> held;
+    tag_t*& list = held.slot();
     status = listed_revisions(a, source, statusCount, statuses, &count, &list);
     if (status == 0 && (m == DYN_ATTR_MOD_ALL || m == DYN_ATTR_MOD_LAST)) {
         if (m == DYN_ATTR_MOD_LAST && count > 1) status = ReverseTagArray(count, &list);
         cut_to(maxCount, &count);
         if (status == 0 && count > 0) status = masters_of_list(count, list, masters);
         if (status == 0 && count > 0) {
-            *revisions = list;
+            *revisions = held.release();
             *revCount = count;
             return 0;
         }
@@ -313,7 +315,6 @@ int choose_revisions(const Anchor& a, jolv_dyn_attr_source_e source, int maxCoun
     } else if (status == 0) {
         status = hand_out_revision(a, chosen_from_list(m, index, count, list), revCount, revisions, masters);
     }
-    HPA_free(list);
     return status;
 }
 
@@ -325,8 +326,10 @@ int enquiry_id(char** id) {
     *id = nullptr;
     int status = 0;
     tag_t member = NULLTAG, user = NULLTAG;
-    char* osName = nullptr;
-    char* stamp = nullptr;
+    // Decision D-RTP-081: the user's name and the stamp are held while the id is made
+    HpaText heldName, heldStamp;
+    char*& osName = heldName.slot();
+    char*& stamp = heldStamp.slot();
     JOLV_TRACED_CALL(status, URG_ask_current_groupmember(&member));
     OBJPATH_CALL(status, URG_ask_groupmember_user(member, &user));
     OBJPATH_CALL(status, URG_ask_os_user_name(user, &osName));
@@ -343,8 +346,6 @@ int enquiry_id(char** id) {
         HPA_free(*id);
         *id = nullptr;
     }
-    HPA_free(osName);
-    HPA_free(stamp);
     return status;
 }
 
@@ -366,7 +367,8 @@ int run_enquiry(const char* id, const char* className, const char* typeName, con
     if (status != 0) return status;
     JOLV_TRACE("execute the query...\n");
     int rows = 0, columns = 0;
-    tag_t** report = nullptr;
+    HpaBlock<tag_t*> held;
+    tag_t**& report = held.slot();
     JOLV_TRACED_CALL(status, KDB_enquiry_execute(id, &rows, &columns, &report));
     if (status != 0) return status;
     JOLV_TRACE("query returned %d results; %d attributes\n", rows, columns);
@@ -376,9 +378,26 @@ int run_enquiry(const char* id, const char* className, const char* typeName, con
         for (int r = 0; *objects && r < rows; ++r)
             if (!is_excluded(report[r][0], excludeCount, excluded)) (*objects)[(*count)++] = report[r][0];
     }
-    HPA_free(report);
     return status;
 }
+
+// A live enquiry and the list its run is filling, given back when the run unwinds (quietly: the call is
+// already failing).
+struct UnwoundEnquiry {
+    const char* id;
+    int* count;
+    tag_t** objects;
+    ~UnwoundEnquiry() {
+        if (!id) return;
+        HPA_free(*objects);
+        *objects = nullptr;
+        *count = 0;
+        try {
+            KDB_enquiry_delete(id);
+        } catch (...) {
+        }
+    }
+};
 
 // The saved instances of the type's class whose reference attribute holds the value.
 int enquire_referencers(const char* typeName, const char* attrName, tag_t value, int excludeCount,
@@ -391,17 +410,21 @@ int enquire_referencers(const char* typeName, const char* attrName, tag_t value,
     JOLV_TRACED_CALL(status, KND_find_type(typeName, nullptr, &type));
     OBJPATH_CALL(status, KND_ask_class_name(type, className));
     if (status != 0 || className[0] == '\0') return status;
-    char* id = nullptr;
+    HpaText heldId;
+    char*& id = heldId.slot();
     if ((status = enquiry_id(&id)) != 0) return status;
     JOLV_TRACE("KDB_enquiry_create...szEnqId=%s\n", id);
     JOLV_TRACED_CALL(status, KDB_enquiry_create(id));
     if (status == 0) {
+        // Decision D-RTP-081: the enquiry is deleted and its list freed also when its run unwinds; on a
+        // return, by the traced call below
+        UnwoundEnquiry unwound{id, count, objects};
         status = run_enquiry(id, className, typeName, attrName, value, excludeCount, excluded, count, objects);
+        unwound.id = nullptr;
         int deleted = 0;
         JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id));
         if (status == 0) status = deleted;
     }
-    HPA_free(id);
     if (status != 0) {
         HPA_free(*objects);
         *objects = nullptr;
@@ -459,8 +482,10 @@ int revision_keyword(tag_t input, jolv_dyn_attr_source_e source, jolv_dyn_attr_f
                      int index, int statusCount, char** statuses, int* count, tag_t** objects) {
     tag_t item = NULLTAG, itemMaster = NULLTAG;
     int revCount = 0;
-    tag_t* revisions = nullptr;
-    tag_t* masters = nullptr;
+    // Decision D-RTP-081: the revisions and their master forms are held while the result is copied
+    HpaBlock<tag_t> heldRevisions, heldMasters;
+    tag_t*& revisions = heldRevisions.slot();
+    tag_t*& masters = heldMasters.slot();
     int status = FindItemAndRevFromObj(input, source, modifier, maxCount, index, statusCount, statuses, &item,
                                        &itemMaster, &revCount, &revisions, &masters);
     if (status == 0) {
@@ -469,8 +494,6 @@ int revision_keyword(tag_t input, jolv_dyn_attr_source_e source, jolv_dyn_attr_f
         else if (source == DYN_ATTR_SRC_IRM) status = copy_tags(masters, revCount, count, objects);
         else status = copy_tags(revisions, revCount, count, objects);
     }
-    HPA_free(revisions);
-    HPA_free(masters);
     return status;
 }
 
@@ -883,14 +906,15 @@ int walk_input(tag_t top, tag_t input, const char* inputType, const PathStep& st
         if ((status = is_type(input, inputType, &typed)) != 0 || !typed) return status;
     }
     int count = 0;
-    tag_t* children = nullptr;
+    // Decision D-RTP-081: a list the engine took is held, so it is freed also when the walk unwinds
+    HpaBlock<tag_t> held;
+    tag_t*& children = held.slot();
     status = children_of(top, input, step, &count, &children);
     if (status == 0 && step.last)
         status = output_children(step, count, children, out);
     else if (status == 0)
         status = output_using_path(top, count, children, step.hasObjectType ? step.objectType.c_str() : nullptr,
                                    step.remaining, out);
-    HPA_free(children);
     return status;
 }
 
@@ -1050,11 +1074,12 @@ int parse_rows(const Rows& r, bool primaries, int rowCount, char** rows, const c
     for (int i = 0; i < rowCount && status == 0; ++i) {
         if (!rows[i]) continue;
         std::string text = prefix ? std::string(prefix) + ";" + rows[i] : std::string(rows[i]);
-        int count = 0;
-        char** fields = nullptr;
+        // Decision D-RTP-081: the row's fields are held while the row is stored
+        HpaTexts split;
+        int& count = split.count;
+        char**& fields = split.texts;
         JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &count, &fields));
         if (status == 0 && count >= 2) status = store_row(r, primaries, count, fields);
-        jolv::free_text_array(count, fields);
     }
     return status;
 }
@@ -1062,9 +1087,12 @@ int parse_rows(const Rows& r, bool primaries, int rowCount, char** rows, const c
 // Reads and parses the rows of the preference, and the latest-status switch.
 int rows_from_preferences(const Rows& r, bool primaries, bool* lastStatus) {
     *lastStatus = false;
-    int count = 0;
-    char** values = nullptr;
-    char* latest = nullptr;
+    // Decision D-RTP-081: the preference's rows and switch are held while the rows are parsed
+    HpaTexts rows;
+    int& count = rows.count;
+    char**& values = rows.texts;
+    HpaText held;
+    char*& latest = held.slot();
     int status = 0;
     // settings: JOLV_RTP_PRIMARIES JOLV_RTP_DYN_PROP_SOURCES
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(primaries ? kPrimariesPreference : kSourcesPreference, &count,
@@ -1073,8 +1101,6 @@ int rows_from_preferences(const Rows& r, bool primaries, bool* lastStatus) {
     if (status == 0) *lastStatus = flag_on(latest, "YT1");
     if (status == 0 && count > 0) status = allocate_rows(r, count);
     if (status == 0 && count > 0) status = parse_rows(r, primaries, count, values, nullptr);
-    jolv::free_text_array(count, values);
-    HPA_free(latest);
     return status;
 }
 
@@ -1148,7 +1174,9 @@ int grow_results(Results* res, int more) {
 
 int evaluate_row(const Rows& r, int row, bool lastStatus, tag_t start, Results* res) {
     int found = 0, capacity = 0;
-    tag_t* objects = nullptr;
+    // Decision D-RTP-081: the row's objects are held while the results take them
+    HpaBlock<tag_t> held;
+    tag_t*& objects = held.slot();
     int status = OutputObjsUsingPath(start, 1, &start, nullptr, (*r.paths)[row], &found, &capacity, &objects);
     if (status == 0 && found > 0) status = grow_results(res, found);
     for (int i = 0; i < found && status == 0; ++i) {
@@ -1162,7 +1190,6 @@ int evaluate_row(const Rows& r, int row, bool lastStatus, tag_t start, Results* 
         (*res->rows)[*res->count] = row;
         ++*res->count;
     }
-    HPA_free(objects);
     return status;
 }
 

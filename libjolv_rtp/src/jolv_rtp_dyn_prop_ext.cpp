@@ -49,24 +49,26 @@ ArrayRows g_arrayRows;
 
 // All values of a multi-valued preference; the status of the read.
 int read_rows(const char* name, std::vector<std::string>* rows) {
-    int count = 0, status = 0;
-    char** values = nullptr;
+    // Decision D-RTP-080: the preference's texts are held, so a row that cannot be kept frees them all
+    jolv::HpaTexts held;
+    int& count = held.count;
+    char**& values = held.texts;
+    int status = 0;
     // settings: caller
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name, &count, &values));
     for (int i = 0; status == 0 && i < count; ++i)
         if (values[i]) rows->push_back(values[i]);
-    jolv::free_text_array(count, values);
     return status;
 }
 
 // The delimiter, the format rows and the regex rows; a failing read skips the reads after it.
 void load_configuration(ExtConfiguration* c) {
     c->loaded = true;
-    char* delimiter = nullptr;
+    jolv::HpaText held;
+    char*& delimiter = held.slot();
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_DELIMITER, &delimiter, kDefaultDelimiter));
     if (status == 0 && delimiter) c->delimiter = delimiter;
-    HPA_free(delimiter);
     std::vector<std::string> rows;
     if (status == 0) status = read_rows(JOLV_PREF_FORMATS, &rows);  // settings: JOLV_RTP_DYN_PROP_FORMATS
     for (const std::string& text : rows) {
@@ -163,7 +165,8 @@ struct Collected {
 int read_value(tag_t object, bool classification, const FinalStep& step, std::string* value, bool* has) {
     *has = false;
     if (classification) return GetSingleIcoAttrValue(object, step.property.c_str(), value, has);
-    char* text = nullptr;
+    jolv::HpaText held;
+    char*& text = held.slot();
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, step.property.c_str(), &text));
     if (status == kPropertyNotFound) {
@@ -173,7 +176,6 @@ int read_value(tag_t object, bool classification, const FinalStep& step, std::st
         *has = true;
         *value = text ? text : "";
     }
-    HPA_free(text);
     return status;
 }
 
@@ -396,8 +398,10 @@ namespace {
 // The joined result (what was collected before a failure too), cut to the longest text when collecting
 // succeeded.
 int ask_joined(HKS_message_t* m, char** value) {
-    int count = 0;
-    char** values = nullptr;
+    // Decision D-RTP-080: the collected texts are held until the one result is handed out, last
+    jolv::HpaTexts held;
+    int& count = held.count;
+    char**& values = held.texts;
     int status = _dyn_prop_ext(false, false, &count, &values, m);
     if (status != 0) JOLV_TRACE("_dyn_prop_ext: status %d\n", status);
     if (count > 0) {
@@ -406,13 +410,14 @@ int ask_joined(HKS_message_t* m, char** value) {
         else HPA_free(values[0]);
         values[0] = nullptr;
     }
-    jolv::free_text_array(count, values);
     return 0;
 }
 
 int ask_array(HKS_message_t* m, TextArrayOutput out) {
-    int count = 0;
-    char** values = nullptr;
+    // Decision D-RTP-080: the array is held until it is handed out, last
+    jolv::HpaTexts held;
+    int& count = held.count;
+    char**& values = held.texts;
     int status = _dyn_prop_ext(false, true, &count, &values, m);
     if (status != 0) JOLV_TRACE("_dyn_prop_ext: status %d\n", status);
     if (count > 0 && status == 0) cut_texts(max_length(m), count, values);
@@ -427,8 +432,8 @@ int ask_array(HKS_message_t* m, TextArrayOutput out) {
     if (out.count && out.values) {
         *out.count = count;
         *out.values = values;
-    } else {
-        jolv::free_text_array(count, values);
+        count = 0;
+        values = nullptr;
     }
     return 0;
 }
@@ -460,13 +465,16 @@ int JOLV_RTP_dyn_prop_ext_ask_array(HKS_message_t* m, va_list args) JOLV_GUARD {
 int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_TRACE("+++START JOLV_RTP_dyn_prop_ext_set\n");
     const char* text = jolv::rtp::TextInput(args);
-    int count = 1;
-    auto* list = static_cast<char**>(HPA_alloc(sizeof(char*)));
-    if (list) list[0] = JOLV_CopyString(text ? text : "");
-    int status = list && list[0] ? jolv::rtp::_dyn_prop_ext(true, false, &count, &list, m) : HPA_ERR_NO_MEMORY;
+    // Decision D-RTP-080: the one-text list is held, so it is freed also when the write unwinds
+    jolv::HpaTexts list;
+    list.texts = static_cast<char**>(HPA_alloc(sizeof(char*)));
+    if (list.texts) {
+        list.texts[0] = JOLV_CopyString(text ? text : "");
+        list.count = 1;
+    }
+    int status = list.texts && list.texts[0] ? jolv::rtp::_dyn_prop_ext(true, false, &list.count, &list.texts, m)
+                                             : HPA_ERR_NO_MEMORY;
     JOLV_TRACE("+++END JOLV_RTP_dyn_prop_ext_set\n");
-    if (list) HPA_free(list[0]);
-    HPA_free(list);
     jolv::rtp::ReleaseExtConfigurationIfUncached();
     return status;
 } JOLV_GUARD_STATUS

@@ -33,32 +33,43 @@ namespace {
 constexpr const char* kUpperMarker = ";_UPPER_";
 constexpr const char* kLowerMarker = ";_LOWER_";
 constexpr const char* kRegexMarker = ";_REGEX_";
-// The kind of a format: the conversion letter (group 1) and a date letter after a second "%" (group 2).
-constexpr const char* kKindExpression = "^[^%]*[%][0-9.]{0,10}([dfsbBHImMSwyY])[^%]*[%]{0,1}([dbBHImMSwyY])*.*$";
+// The kind of a format: the conversion letter after the first "%" and at most ten digits and points, and
+// the last of the date letters straight after the next "%".
+constexpr const char* kConversionLetters = "dfsbBHImMSwyY";
+constexpr const char* kSecondLetters = "dbBHImMSwyY";
+constexpr size_t kMaxWidthCharacters = 10;
 constexpr const char* kDateLetters = "bBHImMSwyY";
 constexpr int kMatchGroups = 10;
 // A printed number or text longer than this (a width of millions) leaves the value as it was.
 constexpr int kMaxPrinted = 1 << 20;
 
-// The format-kind expression, compiled once per process (null when it would not compile).
-const regex_t* kind_expression() {
-    static regex_t compiled;
-    static const bool ok = regcomp(&compiled, kKindExpression, REG_EXTENDED) == 0;
-    return ok ? &compiled : nullptr;
+// The conversion letter and the second letter ('\0' for none) of a format; false for a format without a
+// conversion: the two groups of "^[^%]*[%][0-9.]{0,10}([dfsbBHImMSwyY])[^%]*[%]{0,1}([dbBHImMSwyY])*.*$" (the
+// second's last repetition), the expression the kind was matched with before.
+// Decision D-RTP-083: read by hand, so that no compiled expression is made, nor lost, inside a call
+bool kind_letters(const char* format, char* conversion, char* second) {
+    const char* at = std::strchr(format, '%');
+    if (!at) return false;
+    ++at;
+    const size_t width = std::strspn(at, "0123456789.");
+    if (width > kMaxWidthCharacters) return false;
+    at += width;
+    if (*at == '\0' || !std::strchr(kConversionLetters, *at)) return false;
+    *conversion = *at++;
+    at += std::strcspn(at, "%");
+    *second = '\0';
+    if (*at != '%') return true;
+    const size_t letters = std::strspn(++at, kSecondLetters);
+    if (letters > 0) *second = at[letters - 1];
+    return true;
 }
 
-char group_letter(const regmatch_t& m, const char* text) {
-    if (m.rm_so < 0 || m.rm_eo <= m.rm_so) return '\0';
-    return text[m.rm_eo - 1];  // a repeated group reports its last repetition
-}
-
-// The kind by the letters of group 2, then group 1; false for a format of no kind.
+// The kind by the second letter, then the conversion letter; false for a format of no kind.
 bool kind_of(const char* format, FormatKind* kind) {
-    const regex_t* expression = kind_expression();
-    regmatch_t m[3];
-    if (!expression || regexec(expression, format, 3, m, 0) != 0) return false;
+    char conversion = '\0', second = '\0';
+    if (!kind_letters(format, &conversion, &second)) return false;
     bool decided = false;
-    for (char letter : {group_letter(m[2], format), group_letter(m[1], format)}) {
+    for (char letter : {second, conversion}) {
         if (letter == '\0') continue;
         if (std::strchr(kDateLetters, letter)) *kind = FormatKind::Date;
         else if (letter == 'f') *kind = FormatKind::FloatingPoint;

@@ -1,5 +1,6 @@
 // The shown value of one attribute of a classification object: its first value, in the locale when the
 // attribute is localizable, or the value a list-of-values format gives for it as key.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_traced_call.h>
@@ -35,24 +36,25 @@ IcoCaches g_ico;
 const std::string& locale() {
     if (g_ico.localeRead) return g_ico.locale;
     g_ico.localeRead = true;
-    char* value = nullptr;
+    // Decision D-RTP-084: every block of a classification read is held while the value is made of it
+    jolv::HpaText held;
+    char*& value = held.slot();
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_LANGUAGE, &value, kDefaultLocale));
     if (status == 0 && value && *value) g_ico.locale = value;
-    HPA_free(value);
     return g_ico.locale;
 }
 
 // The first value of the attribute in the locale; has false when there is none.
 int localized_value(tag_t ico, int id, std::string* value, bool* has) {
     int count = 0, status = 0;
-    char** values = nullptr;
+    jolv::HpaBlock<char*> held;  // one packed block
+    char**& values = held.slot();
     JOLV_TRACED_CALL(status, KLZ_ico_ask_localized_value_strings(ico, id, locale().c_str(), &count, &values));
     if (status == 0 && count > 0 && values[0]) {
         *value = values[0];
         *has = true;
     }
-    HPA_free(values);
     return status;
 }
 
@@ -62,15 +64,14 @@ int read_list_format(int format) {
     g_ico.keys.clear();
     g_ico.values.clear();
     int count = 0, status = 0;
-    char** keys = nullptr;
-    char** values = nullptr;
+    jolv::HpaBlock<char*> heldKeys, heldValues;  // one packed block each
+    char**& keys = heldKeys.slot();
+    char**& values = heldValues.slot();
     JOLV_TRACED_CALL(status, KLZ_get_popup_definition(format, &count, &keys, &values));
     for (int i = 0; status == 0 && i < count; ++i) {
         g_ico.keys.push_back(keys[i] ? keys[i] : "");
         g_ico.values.push_back(values[i] ? values[i] : "");
     }
-    HPA_free(keys);
-    HPA_free(values);
     if (status == 0) {
         g_ico.listHeld = true;
         g_ico.listFormat = format;
@@ -102,6 +103,20 @@ int shown_value(tag_t ico, int id, const std::string& raw, std::string* value) {
     return 0;
 }
 
+// The attributes of KLZ_ico_ask_all_attributes, released quietly when the read unwinds (on a return by the
+// traced call).
+struct UnwoundAttributes {
+    int* count;
+    KLZ_attribute_t** attributes;
+    ~UnwoundAttributes() {
+        if (!*attributes) return;
+        try {
+            KLZ_ico_free_attributes(*count, *attributes);
+        } catch (...) {
+        }
+    }
+};
+
 }  // namespace
 
 int GetSingleIcoAttrValue(tag_t ico, const char* attribute, std::string* value, bool* has) {
@@ -110,6 +125,7 @@ int GetSingleIcoAttrValue(tag_t ico, const char* attribute, std::string* value, 
     if (id == 0) return 0;
     int count = 0, status = 0;
     KLZ_attribute_t* attributes = nullptr;
+    UnwoundAttributes unwound{&count, &attributes};
     JOLV_TRACED_CALL(status, KLZ_ico_ask_all_attributes(ico, &count, &attributes));
     for (int i = 0; status == 0 && i < count; ++i) {
         if (attributes[i].id != id || attributes[i].value_count < 1) continue;
@@ -121,6 +137,7 @@ int GetSingleIcoAttrValue(tag_t ico, const char* attribute, std::string* value, 
     }
     int freed = 0;
     if (attributes) JOLV_TRACED_CALL(freed, KLZ_ico_free_attributes(count, attributes));
+    attributes = nullptr;
     return status != 0 ? status : freed;
 }
 

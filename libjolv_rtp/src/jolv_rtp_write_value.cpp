@@ -1,6 +1,7 @@
 // The write-back of an extended dynamic property: the value a client set, written to the property at
 // the end of the first writable row after the comparison and the modifiability checks; members of the
 // row's bypass groups write under the application bypass when the owning group may write.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -28,7 +29,8 @@ constexpr int kPropertyNotFound = 38015;
 int current_value(tag_t target, const char* property, bool classification, std::string* value, bool* has) {
     *has = false;
     if (classification) return GetSingleIcoAttrValue(target, property, value, has);
-    char* text = nullptr;
+    jolv::HpaText held;
+    char*& text = held.slot();
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_UIF_ask_value(target, property, &text));
     if (status == kPropertyNotFound) {
@@ -38,7 +40,6 @@ int current_value(tag_t target, const char* property, bool classification, std::
         *value = text;
         *has = true;
     }
-    HPA_free(text);
     return status;
 }
 
@@ -99,12 +100,12 @@ int may_write(tag_t target, const char* property, const char* input, const std::
 
 // No write: the error line names the property and the object; 1.
 int refuse(tag_t target, const char* property) {
-    char* name = nullptr;
+    jolv::HpaText held;
+    char*& name = held.slot();
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_ask_name(target, &name));
     if (status != 0) DGN_clear_last_error(status);
     JOLV_ERROR("Value of %s not written: %s is not modifiable\n", property, status == 0 && name ? name : "");
-    HPA_free(name);
     return 1;
 }
 
@@ -140,6 +141,25 @@ int write_property(tag_t messageObject, tag_t target, const char* property, cons
     return status;
 }
 
+// What the write took for itself, the target's lock and the application bypass: the write gives each back
+// by its traced call; when the write unwinds the holder gives back what is still taken, quietly (the call
+// is already failing).
+struct TakenForWrite {
+    tag_t target;
+    bool locked = false;
+    bool bypass = false;
+    explicit TakenForWrite(tag_t object) : target(object) {}
+    TakenForWrite(const TakenForWrite&) = delete;
+    TakenForWrite& operator=(const TakenForWrite&) = delete;
+    ~TakenForWrite() {
+        try {
+            if (locked) PRV_refresh(target, false);
+            if (bypass) GRD__set_application_bypass(false);
+        } catch (...) {
+        }
+    }
+};
+
 }  // namespace
 
 int WriteValueIfNeeded(tag_t messageObject, tag_t target, const char* property, const char* input, int groupCount,
@@ -148,7 +168,10 @@ int WriteValueIfNeeded(tag_t messageObject, tag_t target, const char* property, 
     bool has = false;
     int status = current_value(target, property, classification, &current, &has);
     if (status != 0 || (has && current == input)) return status;
-    bool bypass = false, lockedHere = false;
+    // Decision D-RTP-082: the lock and the bypass the write takes are given back also when it unwinds
+    TakenForWrite taken(target);
+    bool& bypass = taken.bypass;
+    bool& lockedHere = taken.locked;
     if (!classification) {
         bool allowed = false;
         status = may_write(target, property, input, current, bomLine, groupCount, groups, &allowed, &bypass);
@@ -161,8 +184,10 @@ int WriteValueIfNeeded(tag_t messageObject, tag_t target, const char* property, 
         JOLV_TRACED_CALL(status, PRV_save(target));
     int released = 0;
     if (lockedHere) JOLV_TRACED_CALL(released, PRV_refresh(target, false));
+    lockedHere = false;
     if (status == 0) status = released;
     if (bypass) JOLV_TRACED_CALL(released, GRD__set_application_bypass(false));
+    bypass = false;
     return status != 0 ? status : released;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace vstub {
@@ -72,9 +73,12 @@ private:
         return static_cast<size_t>(v >> 20) & (slots_.size() - 1);
     }
     size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
+    // Decision D-PF-200: the bigger table is made before the old one is let go, so a table that cannot
+    // grow stays whole (it throws std::bad_alloc, and the block is not handed out)
     void grow() {
+        std::vector<Slot> bigger(slots_.empty() ? 64 : slots_.size() * 2, Slot{});
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        slots_ = std::move(bigger);
         used_ = 0;
         for (const Slot& s : old)
             if (s.address) put(const_cast<void*>(s.address), s.block);
@@ -105,7 +109,14 @@ bool system_refuses() {
 
 void* allocate(size_t size) {
     void* p = system_refuses() ? nullptr : std::malloc(size ? size : 1);
-    if (p) blocks().put(p, {size, g_generation});
+    if (!p) return nullptr;
+    try {
+        blocks().put(p, {size, g_generation});
+    } catch (const std::bad_alloc&) {
+        // Decision D-PF-200: no room to record the block is no memory: null, as the platform answers
+        std::free(p);
+        return nullptr;
+    }
     return p;
 }
 
