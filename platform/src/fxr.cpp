@@ -326,9 +326,13 @@ extern "C" {
 
 int FXR_import_file(const char* os_path, const char* new_name, int file_type, tag_t* file,
                     FXR_descriptor_t* descriptor) {
-    if (int rc = enter(__func__)) return rc;
     if (descriptor) *descriptor = nullptr;
-    return files::import_file(os_path, new_name, file_type, file);
+    try {
+        if (int rc = enter(__func__)) return rc;
+        return files::import_file(os_path, new_name, file_type, file);
+    } catch (const std::bad_alloc&) {  // Decision D-PF-192: before anything of the file was made
+        return fail(HPA_ERR_NO_MEMORY);
+    }
 }
 
 int FXR_export_file(tag_t file, const char* os_path) {

@@ -312,14 +312,15 @@ int PRV_lock(tag_t object) {
 }
 
 int PRV_refresh(tag_t object, bool lock) {
-    if (int rc = enter(__func__)) return rc;
-    record_argument(lock ? "1" : "0");
-    int rc = 0;
-    Object* o = loadable_or_fail(object, &rc);
-    if (!o) return rc;
-    if (lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
-    // Decision D-PF-191: no memory to reload answers HPA_ERR_NO_MEMORY; an unlocking refresh unlocks all the same
+    // Decision D-PF-191: no memory answers HPA_ERR_NO_MEMORY; an unlocking refresh unlocks all the same
+    Object* o = nullptr;
     try {
+        if (int rc = enter(__func__)) return rc;
+        record_argument(lock ? "1" : "0");
+        int rc = 0;
+        o = loadable_or_fail(object, &rc);
+        if (!o) return rc;
+        if (lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
         if (o->saved) {
             PropMap reloaded = o->saved_props;
             o->props = std::move(reloaded);
@@ -327,7 +328,7 @@ int PRV_refresh(tag_t object, bool lock) {
         ++store().value_changes;
         if (lock) lock_for_this_session(*o);
     } catch (const std::bad_alloc&) {
-        if (!lock) release_this_sessions_lock(*o);
+        if (o && !lock) release_this_sessions_lock(*o);
         return fail(HPA_ERR_NO_MEMORY);
     }
     if (!lock) release_this_sessions_lock(*o);
