@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace vstub {
 
@@ -155,14 +156,20 @@ Object* changeable_dataset(tag_t tag, int* rc) {
 
 Object& new_dataset(const dsk::DatasetType& type, const std::string& name, const std::string& description) {
     Object& ds = create_object(dsk::kDatasetClass, type.name);
+    // Decision D-PF-192: a dataset whose values find no memory is not kept, and is locked only when made whole
+    try {
+        ds.props["object_name"] = Value::of_string(name);
+        ds.props["object_desc"] = Value::of_string(description);
+        ds.props["object_type"] = Value::of_string(type.name);
+        ds.props[dsk::kToolProp] = Value::of_tag(0);
+        ds.props[dsk::kFormatProp] = Value::of_string("");
+        ds.props[dsk::kRevisionLimitProp] = Value::of_int(0);
+        dsk::write_refs(ds, dsk::NamedRefs());
+    } catch (const std::bad_alloc&) {
+        erase_object(ds.tag);
+        throw;
+    }
     ds.lock = LockHolder::ThisSession;
-    ds.props["object_name"] = Value::of_string(name);
-    ds.props["object_desc"] = Value::of_string(description);
-    ds.props["object_type"] = Value::of_string(type.name);
-    ds.props[dsk::kToolProp] = Value::of_tag(0);
-    ds.props[dsk::kFormatProp] = Value::of_string("");
-    ds.props[dsk::kRevisionLimitProp] = Value::of_int(0);
-    dsk::write_refs(ds, dsk::NamedRefs());
     return ds;
 }
 

@@ -4,6 +4,7 @@
 #include "file_store.hpp"
 
 #include <velmora/fxr.h>
+#include <velmora/hpa.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <new>
 
 struct FXR_text_file_s {
     std::FILE* stream;
@@ -141,7 +144,8 @@ std::string base_name(const std::string& path) {
 const std::string& store_dir() {
     FileStore& s = file_store();
     if (s.dir.empty()) {
-        std::string tmpl = temporary_dir() + "/velmora_files.XXXXXX";
+        // Decision D-PF-190: the folder's name carries the process id before its random part
+        std::string tmpl = temporary_dir() + "/velmora_files." + std::to_string(::getpid()) + "XXXXXX";
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (::mkdtemp(buf.data())) {
@@ -212,9 +216,15 @@ Object* find_file(tag_t tag) {
 Object& create_file_object(const std::string& original_name, int file_type) {
     dsk::ensure_class(kFileClass, "");
     Object& o = create_object(kFileClass, kFileClass);
+    // Decision D-PF-192: a file object whose values find no memory is not kept, and is locked only when made whole
+    try {
+        o.props[kOriginalNameProp] = Value::of_string(original_name);
+        o.props[kFileTypeProp] = Value::of_int(file_type);
+    } catch (const std::bad_alloc&) {
+        erase_object(o.tag);
+        throw;
+    }
     o.lock = LockHolder::ThisSession;
-    o.props[kOriginalNameProp] = Value::of_string(original_name);
-    o.props[kFileTypeProp] = Value::of_int(file_type);
     return o;
 }
 
@@ -234,15 +244,27 @@ int import_file(const char* os_path, const char* new_name, int file_type, tag_t*
     if (probe < 0) return fail(FXR_file_not_readable);
     ::close(probe);
     if (store_dir().empty()) return fail(FXR_file_not_writable);
-    Object& o = create_file_object(name, file_type);
-    auto& sources = file_store().sources;
-    const auto source = sources.insert_or_assign(o.tag, os_path).first;  // before the copy: nothing can fail after it
-    if (int rc = keep_copy(os_path, name, o.tag)) {
-        sources.erase(source);
-        erase_object(o.tag);
-        return fail(rc);
+    // Decision D-PF-192: an import that finds no memory answers HPA_ERR_NO_MEMORY and keeps nothing of the file
+    tag_t made = NULLTAG;
+    try {
+        made = create_file_object(name, file_type).tag;
+        auto& sources = file_store().sources;
+        // before the copy: nothing can fail after it
+        const auto source = sources.insert_or_assign(made, os_path).first;
+        if (int rc = keep_copy(os_path, name, made)) {
+            sources.erase(source);
+            erase_object(made);
+            return fail(rc);
+        }
+    } catch (const std::bad_alloc&) {
+        if (made) {
+            file_store().sources.erase(made);
+            file_store().stored.erase(made);
+            erase_object(made);
+        }
+        return fail(HPA_ERR_NO_MEMORY);
     }
-    *file = o.tag;
+    *file = made;
     return 0;
 }
 
@@ -304,9 +326,13 @@ extern "C" {
 
 int FXR_import_file(const char* os_path, const char* new_name, int file_type, tag_t* file,
                     FXR_descriptor_t* descriptor) {
-    if (int rc = enter(__func__)) return rc;
     if (descriptor) *descriptor = nullptr;
-    return files::import_file(os_path, new_name, file_type, file);
+    try {
+        if (int rc = enter(__func__)) return rc;
+        return files::import_file(os_path, new_name, file_type, file);
+    } catch (const std::bad_alloc&) {  // Decision D-PF-192: before anything of the file was made
+        return fail(HPA_ERR_NO_MEMORY);
+    }
 }
 
 int FXR_export_file(tag_t file, const char* os_path) {

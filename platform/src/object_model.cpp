@@ -373,8 +373,10 @@ const AttrDef* attribute_of(const Object& o, tag_t attr_id) {
 void lock_for_this_session(Object& o) {
     if (o.lock == LockHolder::ThisSession) return;
     const UserDef* user = logged_in_user();
+    // Decision D-PF-191: the lock's record is made first, so a lock whose record finds no memory is not taken
+    LockRecord record{user ? user->id : std::string(), "localhost", now_date()};
+    tables().locks[o.tag] = std::move(record);
     o.lock = LockHolder::ThisSession;
-    tables().locks[o.tag] = LockRecord{user ? user->id : std::string(), "localhost", now_date()};
 }
 
 void release_this_sessions_lock(Object& o) {

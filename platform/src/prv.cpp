@@ -11,6 +11,7 @@
 #include <velmora/prv.h>
 
 #include <algorithm>
+#include <new>
 
 using namespace vstub;
 using namespace vstub::objects;
@@ -311,16 +312,26 @@ int PRV_lock(tag_t object) {
 }
 
 int PRV_refresh(tag_t object, bool lock) {
-    if (int rc = enter(__func__)) return rc;
-    record_argument(lock ? "1" : "0");
-    int rc = 0;
-    Object* o = loadable_or_fail(object, &rc);
-    if (!o) return rc;
-    if (lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
-    if (o->saved) o->props = o->saved_props;
-    ++store().value_changes;
-    if (lock) lock_for_this_session(*o);
-    else release_this_sessions_lock(*o);
+    // Decision D-PF-191: no memory answers HPA_ERR_NO_MEMORY; an unlocking refresh unlocks all the same
+    Object* o = nullptr;
+    try {
+        if (int rc = enter(__func__)) return rc;
+        record_argument(lock ? "1" : "0");
+        int rc = 0;
+        o = loadable_or_fail(object, &rc);
+        if (!o) return rc;
+        if (lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
+        if (o->saved) {
+            PropMap reloaded = o->saved_props;
+            o->props = std::move(reloaded);
+        }
+        ++store().value_changes;
+        if (lock) lock_for_this_session(*o);
+    } catch (const std::bad_alloc&) {
+        if (o && !lock) release_this_sessions_lock(*o);
+        return fail(HPA_ERR_NO_MEMORY);
+    }
+    if (!lock) release_this_sessions_lock(*o);
     return 0;
 }
 

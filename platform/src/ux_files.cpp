@@ -46,7 +46,9 @@ const std::string& private_dir() {
         const char* temp = nullptr;
         for (const char* name : {"VL_TMP_DIR", "TEMP", "TMP"})
             if (!temp && std::getenv(name) && *std::getenv(name)) temp = std::getenv(name);
-        std::string pattern = std::string(temp ? temp : "/tmp") + "/velmora_ux.XXXXXX";
+        // Decision D-PF-190: the folder's name carries the process id before its random part
+        std::string pattern =
+            std::string(temp ? temp : "/tmp") + "/velmora_ux." + std::to_string(::getpid()) + "XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (::mkdtemp(buffer.data())) f.dir = buffer.data();

@@ -4,7 +4,10 @@
 #include <jolv/jolv_run_folder.hpp>
 #include <jolv/jolv_staged_folder.hpp>
 
+#include <velmora/fxr.h>
+#include <velmora/prv.h>
 #include <velmora/testing.h>
+#include <velmora/testing_objects.h>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,67 @@ TEST(Unwinding, ARunFolderGoesWithAllItHolds) {
     EXPECT_EQ(jolvtest::names_in(dir.path()), std::vector<std::string>{});
     setenv("TEMP", "", 1);
     EXPECT_EQ(jolv::run_folder_prefix("jolv_copy_"), "/tmp/jolv_copy_");
+}
+
+// The platform's calls that take or give back a lock throw nothing when memory runs out, and keep no lock
+// they failed to take: the suite gives locks back in destructors, where a throw ends the server. Each row's
+// call is made with every allocation of it failing in turn, on an object made before the failure is armed.
+TEST(Unwinding, ThePlatformsLockingCallsThrowNothingAndKeepNoLockTheyFailedToTake) {
+    TempDir dir;
+    jolvtest::use_temp_dir(dir);
+    const std::string source = dir.file("body.txt");
+    jolvtest::write_file(source, "line\n");
+    struct Row {
+        const char* call;
+        bool locked_before;  // the object is locked by this session before the call
+        bool locks;          // a call that answers 0 leaves its object locked
+    };
+    const Row rows[] = {
+        {"PRV_refresh lock", false, true},
+        {"PRV_refresh unlock", true, false},
+        {"FXR_import_file", false, true},
+    };
+    for (const Row& row : rows) {
+        const std::string call = row.call;
+        // The call on a fresh object, failing at its nth allocation (0: none); the faults it shows.
+        auto run = [&](long nth, long* made) {
+            VT_reset();
+            const tag_t form = VT_create_object("Form", "Form");
+            PRV_save(form);
+            if (row.locked_before) PRV_refresh(form, true);
+            tag_t object = form;
+            int rc = 0;
+            std::string fault;
+            FailingAllocation::arm(nth);
+            try {
+                if (call == "PRV_refresh lock") rc = PRV_refresh(form, true);
+                if (call == "PRV_refresh unlock") rc = PRV_refresh(form, false);
+                if (call == "FXR_import_file") {
+                    object = NULLTAG;
+                    rc = FXR_import_file(source.c_str(), nullptr, FXR_text_file, &object, nullptr);
+                }
+            } catch (const std::bad_alloc&) {
+                fault += "threw ";
+            }
+            *made = FailingAllocation::disarm();
+            if (rc != 0 && rc != 2002) fault += "answered " + std::to_string(rc) + " ";
+            const bool locked = object != NULLTAG && VT_lock_holder(object) == 1;
+            if (locked != (rc == 0 && row.locks)) fault += locked ? "lock kept " : "no lock ";
+            for (tag_t tag = form; tag < form + 64; ++tag)  // the form and what the call made after it
+                if (tag != object && VT_lock_holder(tag) == 1) fault += "lock on " + std::to_string(tag) + " ";
+            return fault;
+        };
+        long total = 0;
+        std::string faults = run(0, &total);
+        for (long n = 1; n <= total; ++n) {
+            long made = 0;
+            const std::string fault = run(n, &made);
+            if (!fault.empty()) faults += "N=" + std::to_string(n) + ": " + fault + "\n";
+        }
+        EXPECT_GT(total, 0) << call;
+        EXPECT_EQ(faults, "") << call;
+    }
+    VT_reset();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <velmora/wkf.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr size_t kNameBuffer = WKF_name_size + 1;
@@ -45,12 +46,22 @@ const char* member_type_text(int type) {
 
 template <class T> T* alloc_array(int n) { return static_cast<T*>(HPA_alloc(sizeof(T) * static_cast<size_t>(n))); }
 
-// Members, types and (when asked) signoffs of the signoffs that pass the filter.
+// Members, types and (when asked) signoffs of the signoffs that pass the filter; freed with the holder unless
+// handed out, so a walk that unwinds gives them back.
 struct ReviewerArrays {
     tag_t* members = nullptr;
     int* types = nullptr;
     tag_t* signoffs = nullptr;
     int count = 0;
+    ReviewerArrays() = default;
+    ReviewerArrays(const ReviewerArrays&) = delete;
+    ReviewerArrays& operator=(const ReviewerArrays&) = delete;
+    // Decision D-TK-151: the reviewer arrays are freed when their walk unwinds
+    ~ReviewerArrays() {
+        HPA_free(members);
+        HPA_free(types);
+        HPA_free(signoffs);
+    }
 };
 
 int collect_reviewers(int n, const tag_t* signoffList, bool withSignoffs, int filter, ReviewerArrays* out) {
@@ -180,9 +191,9 @@ int JOLV_ask_task_reviewers(tag_t tReviewTaskOrSubtask, int* iReviewersCount, ta
     ReviewerArrays found;
     status = collect_reviewers(n, signoffs.get(), SignoffsList != nullptr, signoffType, &found);
     *iReviewersCount = found.count;
-    *ReviewersList = found.members;
-    *ReviewerTypeList = found.types;
-    if (SignoffsList) *SignoffsList = found.signoffs;
+    *ReviewersList = std::exchange(found.members, nullptr);
+    *ReviewerTypeList = std::exchange(found.types, nullptr);
+    if (SignoffsList) *SignoffsList = std::exchange(found.signoffs, nullptr);
     return status;
 } JOLV_GUARD_STATUS
 
@@ -194,10 +205,10 @@ int JOLV_ask_reviewers_by_type(tag_t tJob, const char* spReleaseLevelName, int s
     tag_t tReleaseLevel = NULLTAG;
     JOLV_TRACED_CALL(status, JOLV_find_release_level(tJob, spReleaseLevelName, &tReleaseLevel));
     if (status != 0 || tReleaseLevel == NULLTAG) return status;
-    int* memberTypes = nullptr;
+    jolv::HpaBlock<int> heldTypes;
+    int*& memberTypes = heldTypes.slot();
     JOLV_TRACED_CALL(status, JOLV_ask_task_reviewers(tReleaseLevel, p_iReviewerCount, p_ReviewersList, &memberTypes,
                                                      nullptr, signoffType));
-    HPA_free(memberTypes);
     return status;
 } JOLV_GUARD_STATUS
 

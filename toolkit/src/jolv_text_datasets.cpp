@@ -49,6 +49,24 @@ int import_saved_file(const char* path, int file_type, tag_t* file) {
     return rc;
 }
 
+// The file and the dataset of one text import, unlocked with the holder when the import ends early or
+// unwinds; what the unlocking answers is not looked at.
+struct ImportLocks {
+    tag_t file = NULLTAG;
+    tag_t* dataset = nullptr;
+    ImportLocks() = default;
+    ImportLocks(const ImportLocks&) = delete;
+    ImportLocks& operator=(const ImportLocks&) = delete;
+    ~ImportLocks() {
+        if (file) PRV_refresh(file, false);
+        if (dataset && *dataset) PRV_refresh(*dataset, false);
+    }
+    void given_back() {
+        file = NULLTAG;
+        dataset = nullptr;
+    }
+};
+
 // Locks and deletes an object made here; what these calls answer is not looked at.
 void discard(tag_t object) {
     PRV_refresh(object, true);
@@ -190,10 +208,14 @@ int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const cha
     int rc = 0;
     tag_t file = NULLTAG;
     FXR_descriptor_t descriptor = nullptr;
+    // Decision D-TK-150: the file's and the dataset's locks are given back also when the import fails or unwinds
+    ImportLocks locks;
     JOLV_TRACED_CALL(rc, FXR_import_file(path, nullptr, FXR_text_file, &file, &descriptor));
+    locks.file = file;
     JOLV_TRACED_CALL(rc, PRV_save(file));
     JOLV_TRACED_CALL(rc, PRV_lock(file));
 
+    locks.dataset = dataset;
     rc = JOLV_createDataset(DATASET_TYPE, dataset_name, ref_name, TEXT_REF, nullptr, dataset);
     JOLV_CONSOLE_CHECK(rc);
     rc = JOLV_attachNamedReference(*dataset, file, ref_name);
@@ -201,6 +223,7 @@ int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const cha
 
     JOLV_TRACED_CALL(rc, PRV_refresh(file, false));
     JOLV_TRACED_CALL(rc, PRV_refresh(*dataset, false));
+    locks.given_back();
     if (rc) {
         JOLV_FUNCTION_EXIT_AS("JOLV_importTextDataset with ERROR");
         return 1;

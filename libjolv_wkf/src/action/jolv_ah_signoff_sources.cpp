@@ -3,6 +3,7 @@
 // the first revision and the last modifier of a target.
 #include "jolv_signoff_sources.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_text.h>
@@ -24,7 +25,8 @@ namespace {
 
 constexpr const char* kSpecificationRelation = "ROMB_specification";
 
-// The lists of one collection, each with room for `size` sources.
+// The lists of one collection, each with room for `size` sources; freed with the collection unless they
+// were handed out, also when the collection unwinds.
 struct Sources {
     int count = 0;
     tag_t* users = nullptr;
@@ -32,6 +34,11 @@ struct Sources {
     tag_t* roles = nullptr;
     tag_t* signoffs = nullptr;  // job-based modes only
     date_s* dates = nullptr;
+    Sources() = default;
+    Sources(const Sources&) = delete;
+    Sources& operator=(const Sources&) = delete;
+    // Decision D-WKF-220: the lists are freed when the collection unwinds
+    ~Sources() { FreeSignoffSources(&count, &users, &groups, &roles, &signoffs, &dates); }
 };
 
 template <class T> bool make_list(T** list, int size, const T& empty) {
@@ -118,7 +125,8 @@ bool is_decided(int decision) { return decision == STU_approve_decision || decis
 int collect_signoffs(tag_t task, Sources& s) {
     int status = 0;
     int count = 0;
-    tag_t* signoffs = nullptr;
+    jolv::HpaBlock<tag_t> heldSignoffs;
+    tag_t*& signoffs = heldSignoffs.slot();
     if (task) JOLV_TRACED_CALL(status, WKF_ask_attachments(task, WKF_signoff_attachment, &count, &signoffs));
     if (status == 0 && count > 1) status = make_lists(s, count, true);
     for (int i = 0; status == 0 && i < count; ++i) {
@@ -129,7 +137,6 @@ int collect_signoffs(tag_t task, Sources& s) {
         s.signoffs[s.count++] = signoffs[i];
     }
     JOLV_TRACE("signoff End\n");
-    HPA_free(signoffs);
     return status;
 }
 
@@ -196,10 +203,10 @@ int find_first_rev_item(tag_t target, bool isRevision, bool isListedDataset, tag
 int ask_first_rev_owner(tag_t item, Sources& s) {
     int status = 0;
     int count = 0;
-    tag_t* revisions = nullptr;
+    jolv::HpaBlock<tag_t> heldRevisions;
+    tag_t*& revisions = heldRevisions.slot();
     JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions));
     if (status == 0 && count > 0) status = ask_target_owner(revisions[0], s);
-    HPA_free(revisions);
     return status;
 }
 
@@ -228,13 +235,21 @@ int collect_target_source(const char* mode, tag_t target, bool isRevision, bool 
     return status;
 }
 
+// The lists go to the caller, who frees them; the collection keeps none (a list the caller does not take,
+// the signoffs of a target-based mode, is freed with it).
 void hand_out(Sources& s, int* count, tag_t** users, tag_t** groups, tag_t** roles, tag_t** signoffs, date_s** dates) {
     *count = s.count;
     *users = s.users;
     *groups = s.groups;
     *roles = s.roles;
-    if (signoffs) *signoffs = s.signoffs;
     *dates = s.dates;
+    s.users = s.groups = s.roles = nullptr;
+    s.dates = nullptr;
+    if (signoffs) {
+        *signoffs = s.signoffs;
+        s.signoffs = nullptr;
+    }
+    s.count = 0;
 }
 
 }  // namespace
@@ -287,7 +302,8 @@ int getParentJob(tag_t job, const char* templateName, tag_t* parentJob) {
     *parentJob = NULLTAG;
     tag_t root = NULLTAG;
     int count = 0;
-    tag_t* parents = nullptr;
+    jolv::HpaBlock<tag_t> heldParents;
+    tag_t*& parents = heldParents.slot();
     JOLV_TRACED_CALL(status, WKF_ask_root_task(job, &root));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tags(root, "parent_processes", &count, &parents));
     const char* wanted = templateName ? templateName : "";
@@ -299,13 +315,12 @@ int getParentJob(tag_t job, const char* templateName, tag_t* parentJob) {
         tag_t processTemplate = NULLTAG;
         JOLV_TRACED_CALL(status, PRV_ask_value_tag(parents[i], "process_template", &processTemplate));
         if (status != 0 || !processTemplate) continue;
-        char* name = nullptr;
+        jolv::HpaText heldName;
+        char*& name = heldName.slot();
         JOLV_TRACED_CALL(status, PRV_UIF_ask_value(processTemplate, "object_name", &name));
         // arguments: none (a process template's name)
         if (status == 0 && name && jolv::iequals(name, wanted)) *parentJob = parents[i];
-        HPA_free(name);
     }
-    HPA_free(parents);
     return status;
 }
 

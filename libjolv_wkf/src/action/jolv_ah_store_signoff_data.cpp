@@ -236,7 +236,9 @@ int read_arguments(Call& c) {
     if ((status = AllocConfigEntries(c.argCount, &c.entries)) != 0) return status;
     JOLV_TRACE("Number of AH arguments = [%d]\n", c.argCount);
     for (int i = 0; status == 0 && i < c.argCount; ++i) {
-        char *name = nullptr, *value = nullptr, *norm = nullptr;
+        // Decision D-WKF-220: the argument's texts are held, so they are freed also when reading it unwinds
+        jolv::HpaText heldName, heldValue, heldNorm;
+        char *&name = heldName.slot(), *&value = heldValue.slot(), *&norm = heldNorm.slot();
         JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(c.args[i], &name, &value));
         if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &norm));
         if (status == 0) {
@@ -244,9 +246,6 @@ int read_arguments(Call& c) {
                        value ? value : "NULL", norm ? norm : "NULL");
             status = read_argument(c, name ? name : "", value, norm ? norm : "");
         }
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(norm);
     }
     return status;
 }
@@ -299,7 +298,8 @@ int classify_target(tag_t target, bool* isRevision, bool* isListedDataset) {
 int find_related_form(tag_t revision, const char* type, tag_t* dest) {
     int status = 0;
     int count = 0;
-    tag_t* related = nullptr;
+    jolv::HpaBlock<tag_t> heldRelated;
+    tag_t*& related = heldRelated.slot();
     JOLV_TRACE("Now looking under revision for form %s\n", type);
     JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(revision, nullptr, &count, &related));
     for (int i = 0; status == 0 && i < count && !*dest; ++i) {
@@ -308,7 +308,6 @@ int find_related_form(tag_t revision, const char* type, tag_t* dest) {
         if (status == 0 && isForm) JOLV_TRACED_CALL(status, JOLV_isObjectOfType(related[i], type, &isType));
         if (status == 0 && isForm && isType) *dest = related[i];
     }
-    HPA_free(related);
     return status;
 }
 
@@ -346,10 +345,15 @@ int store_entry(Call& c, int e, tag_t target, bool isRevision, tag_t dest, int c
                 tag_t* roles, tag_t* signoffs, date_s* dates) {
     SignoffConfigEntries& en = c.entries;
     size_t n = static_cast<size_t>(count > 0 ? count : 1);
-    char** values = static_cast<char**>(HPA_alloc(sizeof(char*) * n));
-    tag_t* refs = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * n));
+    // Decision D-WKF-220: the entry's values and references are held, so they are freed also when the store unwinds
+    jolv::HpaTexts valueList;
+    valueList.texts = static_cast<char**>(HPA_alloc(sizeof(char*) * n));
+    for (size_t i = 0; valueList.texts && i < n; ++i) valueList.texts[i] = nullptr;
+    if (valueList.texts) valueList.count = static_cast<int>(n);
+    jolv::HpaBlock<tag_t> refList(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * n)));
+    char** values = valueList.texts;
+    tag_t* refs = refList.get();
     int status = values && refs ? 0 : HPA_ERR_NO_MEMORY;
-    for (size_t i = 0; values && i < n; ++i) values[i] = nullptr;
     if (status == 0)
         status = ComputeEntryValues(en.kinds[e], en.inputs[e], en.referenceFlags[e], count, users, groups, roles,
                                     signoffs, dates, values, refs);
@@ -368,10 +372,20 @@ int store_entry(Call& c, int e, tag_t target, bool isRevision, tag_t dest, int c
         JOLV_TRACE("Index of used output attribute now %d\n", written);
         JOLV_TRACE("Index of last processed source now %d\n", k);
     }
-    jolv::free_text_array(n, values);
-    HPA_free(refs);
     return status;
 }
+
+// The sources of one target (the target-based modes), freed with it, also when the store unwinds.
+struct TargetSources {
+    int count = 0;
+    tag_t *users = nullptr, *groups = nullptr, *roles = nullptr;
+    date_s* dates = nullptr;
+    TargetSources() = default;
+    TargetSources(const TargetSources&) = delete;
+    TargetSources& operator=(const TargetSources&) = delete;
+    // Decision D-WKF-220: a target's own sources are freed when the store unwinds
+    ~TargetSources() { FreeSignoffSources(&count, &users, &groups, &roles, nullptr, &dates); }
+};
 
 int store_target(Call& c, int i, bool jobMode) {
     int status = 0;
@@ -383,20 +397,17 @@ int store_target(Call& c, int i, bool jobMode) {
     int count = c.sourceCount;
     tag_t *users = c.users, *groups = c.groups, *roles = c.roles, *signoffs = c.signoffs;
     date_s* dates = c.dates;
-    int ownCount = 0;
-    tag_t *ownUsers = nullptr, *ownGroups = nullptr, *ownRoles = nullptr;
-    date_s* ownDates = nullptr;
+    TargetSources own;
     if (!jobMode) {
         JOLV_TRACED_CALL(status, GetSourceObjectsAndDate(c.mode.c_str(), target, isRevision, isListedDataset,
-                                                         &ownCount, &ownUsers, &ownGroups, &ownRoles, &ownDates));
-        count = ownCount;
-        users = ownUsers, groups = ownGroups, roles = ownRoles, signoffs = nullptr, dates = ownDates;
+                                                         &own.count, &own.users, &own.groups, &own.roles, &own.dates));
+        count = own.count;
+        users = own.users, groups = own.groups, roles = own.roles, signoffs = nullptr, dates = own.dates;
     }
     tag_t dest = NULLTAG;
     if (status == 0) status = find_destination(c, target, isRevision, isListedDataset, &dest);
     for (int e = 0; status == 0 && e < c.entries.count; ++e)
         status = store_entry(c, e, target, isRevision, dest, count, users, groups, roles, signoffs, dates);
-    FreeSignoffSources(&ownCount, &ownUsers, &ownGroups, &ownRoles, nullptr, &ownDates);
     return status;
 }
 

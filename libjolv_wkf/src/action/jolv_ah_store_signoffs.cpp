@@ -3,6 +3,7 @@
 // filled fields.
 #include "jolv_store_signoffs.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_traced_call.h>
@@ -57,21 +58,19 @@ int resolve_field_name(tag_t revision, const char* configured, std::string* name
     *name = configured ? configured : "";
     if (!revision) return 0;
     tag_t item = NULLTAG;
-    char* itemType = nullptr;
-    char* mapped = nullptr;
+    jolv::HpaText heldItemType, heldMapped;
+    char *&itemType = heldItemType.slot(), *&mapped = heldMapped.slot();
     JOLV_TRACED_CALL(status, ART_ask_item_of_rev(revision, &item));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_type", &itemType));
     if (status == 0) JOLV_TRACED_CALL(status, ask_handler_pref(itemType, configured, &mapped));
     if (status == 0 && mapped) *name = mapped;
-    HPA_free(itemType);
-    HPA_free(mapped);
     return status;
 }
 
 int describe_field(tag_t object, Field* f) {
     int status = 0;
-    char* typeName = nullptr;
-    char* display = nullptr;
+    jolv::HpaText heldTypeName, heldDisplay;
+    char *&typeName = heldTypeName.slot(), *&display = heldDisplay.slot();
     JOLV_TRACE("szResOutputField = %s \n", f->name.c_str());
     JOLV_TRACED_CALL(status, PRV_ask_value_type(object, f->name.c_str(), &f->type, &typeName));
     if (status == 0) JOLV_TRACE("Attribute=%s - Type=%s\n", f->name.c_str(), typeName ? typeName : "");
@@ -80,8 +79,6 @@ int describe_field(tag_t object, Field* f) {
     if (status == 0) JOLV_TRACE("CURRENT szCurFieldValue = %s \n", display ? display : "");
     f->array = f->max != 0 && f->max != 1;
     f->filled = (display && *display) || f->array || is_reference(f->type);
-    HPA_free(typeName);
-    HPA_free(display);
     return status;
 }
 
@@ -90,13 +87,13 @@ int current_count(tag_t object, const std::string& field, int type, int* count) 
     int status = 0;
     *count = 0;
     if (type == PRV_date) {
-        date_s* dates = nullptr;
+        jolv::HpaBlock<date_s> heldDates;
+        date_s*& dates = heldDates.slot();
         JOLV_TRACED_CALL(status, PRV_ask_value_dates(object, field.c_str(), count, &dates));
-        HPA_free(dates);
     } else {
-        char** texts = nullptr;
+        jolv::HpaBlock<char*> heldTexts;
+        char**& texts = heldTexts.slot();
         JOLV_TRACED_CALL(status, PRV_ask_value_strings(object, field.c_str(), count, &texts));
-        HPA_free(texts);
     }
     return status;
 }
@@ -182,6 +179,22 @@ int clear_field(Store& s, const Field& f) {
     return status;
 }
 
+// The lock of PRV_refresh(object, true), given back with the holder on every path, also when the store
+// unwinds; the give-back is quiet (its failure changes no result of the store).
+class RefreshLock {
+public:
+    RefreshLock() = default;
+    RefreshLock(const RefreshLock&) = delete;
+    RefreshLock& operator=(const RefreshLock&) = delete;
+    ~RefreshLock() {
+        if (object_) PRV_refresh(object_, false);
+    }
+    void taken(tag_t object) { object_ = object; }
+
+private:
+    tag_t object_ = NULLTAG;
+};
+
 SourceValue value_of_source(const Store& s, int k) {
     SourceValue v;
     v.k = k;
@@ -200,10 +213,11 @@ int StoreSignoffs(tag_t revision, tag_t tDestObj, int fieldCount, char** fieldNa
                   char** OutputValues, tag_t* RefObjs, date_s* SourceDateList, bool lDelete, bool lOverwrite,
                   bool lDeleteJustLastSet, bool referenceFlag, int* iWrittenIndex, int* currentSource) {
     int status = 0;
-    bool refreshed = false;
+    // Decision D-WKF-220: the destination's lock is given back also when the store unwinds
+    RefreshLock lock;
     if (tDestObj) {
         JOLV_TRACED_CALL(status, PRV_refresh(tDestObj, true));
-        refreshed = status == 0;
+        if (status == 0) lock.taken(tDestObj);
     }
     Store s{tDestObj, iSourceCount, OutputValues, RefObjs, SourceDateList, lOverwrite, referenceFlag};
     SourceValue v = value_of_source(s, *currentSource);
@@ -236,7 +250,6 @@ int StoreSignoffs(tag_t revision, tag_t tDestObj, int fieldCount, char** fieldNa
     }
     if (status == 0 && lDelete && lDeleteJustLastSet && remembered) status = clear_field(s, lastFilled);
     if (status == 0 && s.changed) JOLV_TRACED_CALL(status, PRV_save_with_extensions(tDestObj));
-    if (refreshed) PRV_refresh(tDestObj, false);
     return status;
 }
 
@@ -245,7 +258,8 @@ int AppendToRefArrayAttr(tag_t tDestObj, const char* field, int iInputsToStore, 
     int status = 0;
     if (iInputsToStore < 1 || !objects || !tDestObj || !field) return 0;
     int count = 0;
-    tag_t* present = nullptr;
+    jolv::HpaBlock<tag_t> heldPresent;
+    tag_t*& present = heldPresent.slot();
     JOLV_TRACED_CALL(status, PRV_ask_value_tags(tDestObj, field, &count, &present));
     int pos = count;
     for (int i = start < 0 ? 0 : start; status == 0 && i < iInputsToStore; ++i) {
@@ -254,7 +268,6 @@ int AppendToRefArrayAttr(tag_t tDestObj, const char* field, int iInputsToStore, 
         if (held || !objects[i]) continue;
         JOLV_TRACED_CALL(status, PRV_set_value_tag_at(tDestObj, field, pos++, objects[i]));
     }
-    HPA_free(present);
     return status;
 }
 

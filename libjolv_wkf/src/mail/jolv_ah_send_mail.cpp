@@ -3,6 +3,7 @@
 #include <jolv/jolv_ah_mail.h>
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -71,10 +72,11 @@ int close_mail_file(MailFile* file) {
 
 int open_mail_file(const char* stem, MailFile* file) {
     int status = 0;
-    char* path = nullptr;
+    // Decision D-WKF-222: the platform's texts are held, so they are freed also when the handler unwinds
+    jolv::HpaText heldPath;
+    char*& path = heldPath.slot();
     JOLV_TRACED_CALL(status, UX_new_file_name(stem, "TEXT", "dat", 1, &path));
     file->path = path ? path : "";
-    HPA_free(path);
     if (status == 0) {
         std::FILE* stream = jolv::create_own_stream(file->path, 0600);
         file->created = stream != nullptr;
@@ -103,7 +105,11 @@ public:
     MailRun& operator=(const MailRun&) = delete;
 
     int go() {
-        if (JOLV_create_recipient_lists(&recipients_, &tags_) != 0) return kNoRecipientLists;
+        if (JOLV_create_recipient_lists(&recipients_, &tags_) != 0) {
+            // Decision D-WKF-221: the lists' lack of memory is on the error stack beside the handler's 1023
+            DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
+            return kNoRecipientLists;
+        }
         lists_made_ = true;
         int status = open_mail_file("ah_send_mail_output", &body_);
         const int list_status = open_mail_file("ah_send_mail_attachments", &list_);
@@ -143,15 +149,13 @@ private:
     // The export folder and the archive, inside a directory of the run's own.
     int name_export() {
         int status = 0;
-        char* user = nullptr;
+        jolv::HpaText heldUser, heldTime;
+        char *&user = heldUser.slot(), *&time = heldTime.slot();
         JOLV_TRACED_CALL(status, KDB_get_user_id(&user));
         date_s now{};
         JOLV_GetTime(&now);
-        char* time = nullptr;
         if (status == 0) JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &time));
         const std::string stem = std::string("send_mail_") + (user ? user : "") + "_" + (time ? time : "");
-        HPA_free(user);
-        HPA_free(time);
         if (!JOLV_make_run_tmp_dir(export_dir_)) return status != 0 ? status : 1;
         base_dir_ = export_dir_.path() + "/" + stem + "/";
         zip_file_ = export_dir_.path() + "/" + stem + ".7z";
@@ -181,10 +185,9 @@ private:
     void compose_subject() {
         subject_ = subject_text(arguments_.report_type);
         if (arguments_.has_subject) {
-            char* substituted = nullptr;
-            JOLV_key_substitute(arguments_.szUserSubject.c_str(), &substituted, report_, subject_attachments_);
-            std::string text = substituted ? substituted : "";
-            HPA_free(substituted);
+            jolv::HpaText substituted;
+            JOLV_key_substitute(arguments_.szUserSubject.c_str(), substituted.out(), report_, subject_attachments_);
+            std::string text = substituted.c_str();
             text = jolv::cut_text(text, kSubjectLimit);
             subject_ += text;
         }

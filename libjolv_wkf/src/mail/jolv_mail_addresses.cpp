@@ -45,11 +45,11 @@ int read_user_address(tag_t user, char** address) {
 
 // True when the alias switch preference is exactly "ON".
 bool alias_switch_on(int* status) {
-    char* value = nullptr;
+    // Decision D-WKF-222: the platform's texts are held, so they are freed also when the lookup unwinds
+    jolv::HpaText heldValue;
+    char*& value = heldValue.slot();
     JOLV_TRACED_CALL(*status, JOLV_GetPreferenceValue(kAliasSwitchPref, &value, "OFF"));
-    bool on = value && std::strcmp(value, "ON") == 0;
-    HPA_free(value);
-    return on;
+    return value && std::strcmp(value, "ON") == 0;
 }
 
 // The sender cache: the last current user and that user's complete address.
@@ -67,7 +67,8 @@ SenderCache& sender_cache() {
 int sender_from_alias_list(tag_t alias_list, std::string* address) {
     int status = 0;
     int count = 0;
-    char** members = nullptr;
+    jolv::HpaBlock<char*> heldMembers;  // one block
+    char**& members = heldMembers.slot();
     JOLV_TRACED_CALL(status, GetAliasListMembers(alias_list, &count, &members));
     JOLV_TRACE("member_count=%d\n", count);
     for (int i = 0; i < count && status == 0; ++i) {
@@ -94,7 +95,6 @@ int sender_from_alias_list(tag_t alias_list, std::string* address) {
         JOLV_TRACE("member_list[%d]=%s => this is an external email address\n", i, member);
         *address = member;
     }
-    HPA_free(members);
     return status;
 }
 
@@ -102,10 +102,9 @@ int sender_from_alias_list(tag_t alias_list, std::string* address) {
 int fill_sender_cache(tag_t user) {
     SenderCache& cache = sender_cache();
     cache.user = user;
-    char* found = nullptr;
-    int status = read_user_address(user, &found);
-    std::string address = found ? found : "";
-    HPA_free(found);
+    jolv::HpaText found;
+    int status = read_user_address(user, found.out());
+    std::string address = found.c_str();
     bool alias_on = status == 0 && alias_switch_on(&status);
     if (alias_on && status == 0 && !address.empty()) {
         tag_t alias_list = NULLTAG;
@@ -113,13 +112,12 @@ int fill_sender_cache(tag_t user) {
         if (status == 0 && alias_list) status = sender_from_alias_list(alias_list, &address);
     }
     if (!address.empty()) {
-        char* complete = JOLV_CopyString(address.c_str());
-        AppendMailSuffix(&complete);
-        if (complete) {
-            cache.address = complete;
+        jolv::HpaText held(JOLV_CopyString(address.c_str()));
+        AppendMailSuffix(&held.slot());
+        if (held) {
+            cache.address = held.get();
             cache.has_address = true;
         }
-        HPA_free(complete);
     }
     return status;
 }

@@ -7,6 +7,7 @@
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -68,20 +69,20 @@ int report_type_of(const char* value, int* type) {
 int read_sender(const char* raw, const char* value, tag_t job, NotifyArguments* a) {
     int status = 0;
     if (std::string(raw) == "$USER") {
-        char* address = nullptr;
-        JOLV_current_user_email_addr(&a->tSenderUser, &address);
-        a->szSender = address ? address : "";
-        a->has_sender = address != nullptr;
-        HPA_free(address);
+        // Decision D-WKF-222: the platform's texts are held, so they are freed also when reading unwinds
+        jolv::HpaText address;
+        JOLV_current_user_email_addr(&a->tSenderUser, address.out());
+        a->szSender = address.c_str();
+        a->has_sender = address.get() != nullptr;
     } else if (std::string(raw) == "$JOBOWNER") {
         tag_t person = NULLTAG;
-        char* mail = nullptr;
+        jolv::HpaText heldMail;
+        char*& mail = heldMail.slot();
         JOLV_TRACED_CALL(status, PRV_ask_owner(job, &a->tSenderUser));
         if (status == 0) JOLV_TRACED_CALL(status, URG_ask_user_person(a->tSenderUser, &person));
         if (status == 0) JOLV_TRACED_CALL(status, URG_ask_person_attribute2(person, "PA9", &mail));
         a->szSender = mail ? mail : "";
         a->has_sender = true;
-        HPA_free(mail);
     } else {
         a->szSender = value;
         a->has_sender = true;
@@ -89,16 +90,28 @@ int read_sender(const char* raw, const char* value, tag_t job, NotifyArguments* 
     return status;
 }
 
-int split_into(const char* text, const char* separators, std::vector<std::string>* words) {
-    int count = 0;
+// The handler's argument list, freed as it was handed out (a list of texts by VL_free_strings, an empty one
+// by HPA_free), also when the reading unwinds.
+struct HandlerArgumentList {
     char** list = nullptr;
+    HandlerArgumentList() = default;
+    HandlerArgumentList(const HandlerArgumentList&) = delete;
+    HandlerArgumentList& operator=(const HandlerArgumentList&) = delete;
+    ~HandlerArgumentList() {
+        if (list && list[0])
+            VL_free_strings(list);
+        else
+            HPA_free(list);
+    }
+};
+
+int split_into(const char* text, const char* separators, std::vector<std::string>* words) {
+    jolv::HpaTexts held;
+    int& count = held.count;
+    char**& list = held.texts;
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_splitItemString(text, separators, &count, &list));
-    for (int i = 0; i < count; ++i) {
-        words->emplace_back(list[i] ? list[i] : "");
-        HPA_free(list[i]);
-    }
-    HPA_free(list);
+    for (int i = 0; i < count; ++i) words->emplace_back(list[i] ? list[i] : "");
     return status;
 }
 
@@ -167,16 +180,16 @@ int read_input_form(tag_t job, tag_t task, const InputForm& form, RecipientList*
         JOLV_TRACED_CALL(status, PRV_ask_max_num_elements(input, field, &elements));
         std::vector<std::string> values;
         if (status == 0 && elements == 1) {
-            char* value = nullptr;
+            jolv::HpaText heldValue;
+            char*& value = heldValue.slot();
             JOLV_TRACED_CALL(status, PRV_UIF_ask_value(input, field, &value));
             if (value) values.emplace_back(value);
-            HPA_free(value);
         } else if (status == 0) {
             int count = 0;
-            char** list = nullptr;
+            jolv::HpaBlock<char*> heldList;  // one block
+            char**& list = heldList.slot();
             JOLV_TRACED_CALL(status, PRV_ask_value_strings(input, field, &count, &list));
             for (int i = 0; i < count; ++i) values.emplace_back(list[i] ? list[i] : "");
-            HPA_free(list);  // one block
         }
         for (std::string& value : values) {
             if (status != 0 || value.empty()) continue;
@@ -199,7 +212,8 @@ int JOLV_get_notify_arguments(const WKF_action_message_t& msg, tag_t tJob, Notif
                               RecipientList* recipients, RecipientTagList* recipientTags) {
     tag_t root = NULLTAG;
     int count = 0;
-    char** list = nullptr;
+    HandlerArgumentList heldList;
+    char**& list = heldList.list;
     int status = 0;
     JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &root, msg.arguments, &count, &list, nullptr,
                                                              false, "args_from_pref", "args_from_type",
@@ -208,7 +222,8 @@ int JOLV_get_notify_arguments(const WKF_action_message_t& msg, tag_t tJob, Notif
     InputForm form;
     for (int i = 0; i < count && status == 0; ++i) {
         JOLV_TRACE("argument: %d\n", i);
-        char *name = nullptr, *raw = nullptr, *value = nullptr;
+        jolv::HpaText heldName, heldRaw, heldValue;
+        char *&name = heldName.slot(), *&raw = heldRaw.slot(), *&value = heldValue.slot();
         JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(list[i], &name, &raw));
         if (status == 0 && raw) JOLV_TRACED_CALL(status, WKF_substitute_keyword(raw, &value));
         JOLV_TRACE("flag: %s\n", name ? name : "");
@@ -216,12 +231,7 @@ int JOLV_get_notify_arguments(const WKF_action_message_t& msg, tag_t tJob, Notif
         JOLV_TRACE("normal_value: %s\n", value ? value : "");
         if (status == 0)
             status = apply(list[i], name ? name : "", raw, value, msg, tJob, a, &form, recipients, recipientTags);
-        HPA_free(name);
-        HPA_free(raw);
-        HPA_free(value);
     }
-    if (list && list[0]) VL_free_strings(list);
-    else HPA_free(list);
     if (status == 0 && a->report_type == -1) {
         store(kMissingArgument);
         JOLV_ERROR("-report not given!\n");

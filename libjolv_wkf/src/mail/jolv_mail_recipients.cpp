@@ -173,6 +173,8 @@ int add_once(RecipientList* addresses, RecipientTagList* tags, const char* addre
 int JOLV_create_recipient_lists(RecipientList* addresses, RecipientTagList* tags) {
     *addresses = {0, nullptr};
     *tags = {0, nullptr};
+    // Decision D-WKF-223: the indexes are made before the lists, so a failure making them leaves no list
+    AddressIndexes& all = indexes();
     addresses->list = static_cast<char**>(HPA_alloc(sizeof(char*) * kRecipientListInitialRoom));
     tags->list = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * kRecipientListInitialRoom));
     if (!addresses->list || !tags->list) {
@@ -182,8 +184,8 @@ int JOLV_create_recipient_lists(RecipientList* addresses, RecipientTagList* tags
     }
     std::memset(addresses->list, 0, sizeof(char*) * kRecipientListInitialRoom);
     std::memset(tags->list, 0, sizeof(tag_t) * kRecipientListInitialRoom);
-    std::lock_guard<std::mutex> held(indexes().lock);
-    indexes().drop(addresses);  // what a list at this place left is no index of the new one
+    std::lock_guard<std::mutex> held(all.lock);
+    all.drop(addresses);  // what a list at this place left is no index of the new one
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "jolv_mail_handler.hpp"
 
 #include <jolv/jolv_dates.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_release_levels.h>
 #include <jolv/jolv_text.h>
@@ -42,13 +43,12 @@ int write_attachment_rows(std::FILE* out, int count, const tag_t* objects, const
     if (count == 0) std::fprintf(out, "\t\t%s\n", none);
     int status = 0;
     for (int i = 0; i < count && status == 0; ++i) {
-        char* name = nullptr;
-        char* type = nullptr;
+        // Decision D-WKF-222: the platform's texts are held, so they are freed also when writing unwinds
+        jolv::HpaText heldName, heldType;
+        char *&name = heldName.slot(), *&type = heldType.slot();
         JOLV_TRACED_CALL(status, ELM_ask_name2(objects[i], &name));
         if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_object_type2(objects[i], &type));
         if (status == 0) std::fprintf(out, "\t\t%-25.22s%s\n", text_of(name).c_str(), text_of(type).c_str());
-        HPA_free(name);
-        HPA_free(type);
     }
     return status;
 }
@@ -75,7 +75,8 @@ const char* decision_text(int decision) {
 // decision, date and comments, as one summary line.
 int write_reviewer_line(std::FILE* out, tag_t member, int kind, tag_t signoff) {
     int status = 0;
-    char* name = nullptr;
+    jolv::HpaText heldName, heldComments, heldDate;
+    char *&name = heldName.slot(), *&comments = heldComments.slot(), *&date = heldDate.slot();
     if (kind == SIGNOFF_RESOURCEPOOL) {
         JOLV_TRACED_CALL(status, WKF_get_resource_pool_name(member, &name));
     } else {
@@ -84,8 +85,6 @@ int write_reviewer_line(std::FILE* out, tag_t member, int kind, tag_t signoff) {
         if (status == 0 && user) JOLV_TRACED_CALL(status, URG_ask_user_identifier2(user, &name));
     }
     int decision = kDecisionNone;
-    char* comments = nullptr;
-    char* date = nullptr;
     if (status == 0 && name) {
         date_s when{};
         JOLV_TRACED_CALL(status, WKF_ask_signoff_decision(signoff, &decision, &comments, &when));
@@ -94,9 +93,6 @@ int write_reviewer_line(std::FILE* out, tag_t member, int kind, tag_t signoff) {
     const char* decided = name ? decision_text(decision) : "";
     std::fprintf(out, "\t%-23.21s%-13.11s%-15.13s%s\n", text_of(name).c_str(), decided ? decided : "",
                  text_of(date).c_str(), text_of(comments).c_str());
-    HPA_free(name);
-    HPA_free(comments);
-    HPA_free(date);
     if (status == 0 && !decided) status = kUnknownSignoffDecision;
     return status;
 }
@@ -128,10 +124,9 @@ int copy_template_lines(FXR_descriptor_t file, std::FILE* pMailFile, MailReport&
             status = rc;
             break;
         }
-        char* substituted = nullptr;
-        JOLV_key_substitute(line, &substituted, mail, list);
-        std::fputs(substituted ? substituted : "\n", pMailFile);
-        HPA_free(substituted);
+        jolv::HpaText substituted;
+        JOLV_key_substitute(line, substituted.out(), mail, list);
+        std::fputs(substituted ? substituted.get() : "\n", pMailFile);
         if (status == 0) status = stream_status(pMailFile);
     }
     return status;
@@ -163,11 +158,12 @@ int copy_template_file(tag_t text_file, std::FILE* pMailFile, MailReport& mail, 
 
 int JOLV_write_header(tag_t tJob, std::FILE* pMailFile) {
     int status = 0;
-    char* job_name = nullptr;
+    jolv::HpaText heldJobName;
+    char*& job_name = heldJobName.slot();
     tag_t root_task = NULLTAG;
     int target_count = 0, reference_count = 0;
-    tag_t* targets = nullptr;
-    tag_t* references = nullptr;
+    jolv::HpaBlock<tag_t> heldTargets, heldReferences;
+    tag_t *&targets = heldTargets.slot(), *&references = heldReferences.slot();
     JOLV_TRACED_CALL(status, ELM_ask_name2(tJob, &job_name));
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_root_task(tJob, &root_task));
     if (status == 0)
@@ -182,32 +178,28 @@ int JOLV_write_header(tag_t tJob, std::FILE* pMailFile) {
             status = write_attachment_block(pMailFile, "references:", reference_count, references,
                                             "no reference objects found");
     }
-    HPA_free(job_name);
-    HPA_free(targets);
-    HPA_free(references);
     return status;
 }
 
 int JOLV_write_review_summary(tag_t review_task, std::FILE* pMailFile) {
     int status = 0;
-    char* task_name = nullptr;
+    jolv::HpaText heldTaskName;
+    char*& task_name = heldTaskName.slot();
     JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(review_task, &task_name));
     std::fprintf(pMailFile, "\t%-24s%s\n", "\n\tRelease Level:", text_of(task_name).c_str());
     std::fprintf(pMailFile, "\t%-23.21s%-13.11s%-15.13s%s\n", "Reviewer", "Decision", "Date", "Comments");
     write_rule(pMailFile, 67);
-    HPA_free(task_name);
+    heldTaskName.reset();
     int count = 0;
-    tag_t* members = nullptr;
-    int* kinds = nullptr;
-    tag_t* signoffs = nullptr;
+    jolv::HpaBlock<tag_t> heldMembers, heldSignoffs;
+    jolv::HpaBlock<int> heldKinds;
+    tag_t *&members = heldMembers.slot(), *&signoffs = heldSignoffs.slot();
+    int*& kinds = heldKinds.slot();
     if (status == 0)
         JOLV_TRACED_CALL(status,
                          JOLV_ask_task_reviewers(review_task, &count, &members, &kinds, &signoffs, SIGNOFF_UNDEFINED));
     for (int i = 0; i < count && status == 0; ++i)
         status = write_reviewer_line(pMailFile, members[i], kinds[i], signoffs[i]);
-    HPA_free(members);
-    HPA_free(kinds);
-    HPA_free(signoffs);
     return status;
 }
 
@@ -248,13 +240,13 @@ int JOLV_write_report(MailReport& mail, std::FILE* pMailFile, std::FILE* pAttach
     if (status == 0) status = stream_status(pMailFile);
     if (status == 0 && (report_type == kReportProgress || report_type == kReportRejection)) {
         int count = 0;
-        tag_t* tasks = nullptr;
+        jolv::HpaBlock<tag_t> heldTasks;
+        tag_t*& tasks = heldTasks.slot();
         JOLV_TRACED_CALL(status, WKF_get_type_tasks(mail.tJob, eWKFReviewTask, &count, &tasks));
         for (int i = 0; i < count && status == 0; ++i) {
             status = JOLV_write_review_summary(tasks[i], pMailFile);
             if (status == 0) status = stream_status(pMailFile);
         }
-        HPA_free(tasks);
     } else if (status == 0 && report_type == kReportLevel) {
         status = JOLV_write_review_summary(mail.tCurTask, pMailFile);
         if (status == 0) status = stream_status(pMailFile);

@@ -5,6 +5,7 @@
 #include "jolv_string_list.hpp"
 
 #include <jolv/jolv_dates.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_release_levels.h>
@@ -306,7 +307,9 @@ int JOLV_key_substitute(const char* text_line, char** p_szReturnLine, MailReport
     const WebLinkSettings& web = JOLV_web_link_settings();
     int status = 0;
     tag_t root_task = NULLTAG, from_task = NULLTAG;
-    char* line = start_line(text_line, mail, &root_task, &from_task, &status);
+    // Decision D-WKF-222: the line is held while it is substituted, so it is freed also when that unwinds
+    jolv::HpaText heldLine(start_line(text_line, mail, &root_task, &from_task, &status));
+    char*& line = heldLine.slot();
     if (!line) {
         JOLV_ERROR("No memory to substitute the line\n");
         JOLV_FUNCTION_EXIT();
@@ -332,7 +335,7 @@ int JOLV_key_substitute(const char* text_line, char** p_szReturnLine, MailReport
                                       mail.SignoffsList, mail.lNoReviewersInCurrentLevel};
         JOLV_substitute_signoff_keywords(&line, reviewers, &status);
     }
-    *p_szReturnLine = line;
+    *p_szReturnLine = heldLine.release();
     JOLV_FUNCTION_EXIT();
     return 0;
 }
