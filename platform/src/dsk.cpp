@@ -1,5 +1,6 @@
 // DSK: dataset types, tools, datasets and their named references.
 #include "dsk_model.hpp"
+#include "object_model.hpp"
 
 #include <velmora/dsk.h>
 #include <velmora/hpa.h>
@@ -156,13 +157,19 @@ Object* changeable_dataset(tag_t tag, int* rc) {
 Object& new_dataset(const dsk::DatasetType& type, const std::string& name, const std::string& description) {
     Object& ds = create_object(dsk::kDatasetClass, type.name);
     ds.lock = LockHolder::ThisSession;
-    ds.props["object_name"] = Value::of_string(name);
-    ds.props["object_desc"] = Value::of_string(description);
-    ds.props["object_type"] = Value::of_string(type.name);
-    ds.props[dsk::kToolProp] = Value::of_tag(0);
-    ds.props[dsk::kFormatProp] = Value::of_string("");
-    ds.props[dsk::kRevisionLimitProp] = Value::of_int(0);
-    dsk::write_refs(ds, dsk::NamedRefs());
+    // Decision D-PF-181: a dataset whose making runs out of memory is dropped, its lock with it.
+    try {
+        ds.props["object_name"] = Value::of_string(name);
+        ds.props["object_desc"] = Value::of_string(description);
+        ds.props["object_type"] = Value::of_string(type.name);
+        ds.props[dsk::kToolProp] = Value::of_tag(0);
+        ds.props[dsk::kFormatProp] = Value::of_string("");
+        ds.props[dsk::kRevisionLimitProp] = Value::of_int(0);
+        dsk::write_refs(ds, dsk::NamedRefs());
+    } catch (...) {
+        objects::drop_unmade(ds);
+        throw;
+    }
     return ds;
 }
 

@@ -2,6 +2,7 @@
 // files written line by line.
 #include "dsk_model.hpp"
 #include "file_store.hpp"
+#include "object_model.hpp"
 
 #include <velmora/fxr.h>
 
@@ -163,6 +164,19 @@ void set_store_dir(const std::string& path) {
     s.made_here = false;
 }
 
+// Removes the file object's copy and its folder from the store, if one is recorded (nothing thrown).
+static void drop_copy(tag_t file) noexcept {
+    auto& stored = file_store().stored;
+    auto it = stored.find(file);
+    if (it == stored.end()) return;
+    ::unlink(it->second.c_str());
+    try {
+        ::rmdir(fs::path(it->second).parent_path().c_str());
+    } catch (...) {
+    }
+    stored.erase(it);
+}
+
 // The copy is recorded before it is made, so that the store's removal finds it also when the call goes no
 // further for want of memory.
 int keep_copy(const std::string& source, const std::string& original_name, tag_t file) {
@@ -213,8 +227,14 @@ Object& create_file_object(const std::string& original_name, int file_type) {
     dsk::ensure_class(kFileClass, "");
     Object& o = create_object(kFileClass, kFileClass);
     o.lock = LockHolder::ThisSession;
-    o.props[kOriginalNameProp] = Value::of_string(original_name);
-    o.props[kFileTypeProp] = Value::of_int(file_type);
+    // Decision D-PF-181: a file object whose making runs out of memory is dropped, its lock with it.
+    try {
+        o.props[kOriginalNameProp] = Value::of_string(original_name);
+        o.props[kFileTypeProp] = Value::of_int(file_type);
+    } catch (...) {
+        objects::drop_unmade(o);
+        throw;
+    }
     return o;
 }
 
@@ -236,11 +256,20 @@ int import_file(const char* os_path, const char* new_name, int file_type, tag_t*
     if (store_dir().empty()) return fail(FXR_file_not_writable);
     Object& o = create_file_object(name, file_type);
     auto& sources = file_store().sources;
-    const auto source = sources.insert_or_assign(o.tag, os_path).first;  // before the copy: nothing can fail after it
-    if (int rc = keep_copy(os_path, name, o.tag)) {
-        sources.erase(source);
-        erase_object(o.tag);
-        return fail(rc);
+    // Decision D-PF-181: an import that runs out of memory after the object is made drops the object, its lock
+    // and its copy.
+    try {
+        const auto source = sources.insert_or_assign(o.tag, os_path).first;  // before the copy: nothing can fail after it
+        if (int rc = keep_copy(os_path, name, o.tag)) {
+            sources.erase(source);
+            erase_object(o.tag);
+            return fail(rc);
+        }
+    } catch (...) {
+        drop_copy(o.tag);
+        sources.erase(o.tag);
+        objects::drop_unmade(o);
+        throw;
     }
     *file = o.tag;
     return 0;
