@@ -49,11 +49,47 @@ int import_saved_file(const char* path, int file_type, tag_t* file) {
     return rc;
 }
 
-// Locks and deletes an object made here; what these calls answer is not looked at.
+// Locks and deletes an object made here; what these calls answer is not looked at, but an object that may
+// not be deleted (a file a dataset still holds) gets its lock back.
 void discard(tag_t object) {
     PRV_refresh(object, true);
-    PRV_delete(object);
+    // Decision D-TK-141: a refused delete gives the lock back.
+    if (PRV_delete(object) != 0) PRV_refresh(object, false);
 }
+
+// An object this call makes (a file it imports, a dataset it creates): discarded when the call fails or
+// unwinds, unless kept.
+class MadeObject {
+public:
+    MadeObject() = default;
+    MadeObject(const MadeObject&) = delete;
+    MadeObject& operator=(const MadeObject&) = delete;
+    ~MadeObject() {
+        if (tag_ == NULLTAG) return;
+        try {
+            discard(tag_);
+        } catch (...) {  // a destructor passes nothing on; the platform has logged its failure
+        }
+    }
+    tag_t* out() { return &tag_; }
+    tag_t get() const { return tag_; }
+    void keep() { tag_ = NULLTAG; }
+
+private:
+    tag_t tag_ = NULLTAG;
+};
+
+// The lock of a dataset the call creates, given back when the call unwinds before its own unlock.
+struct UnlockOnUnwind {
+    tag_t* object;
+    ~UnlockOnUnwind() {
+        if (!object || *object == NULLTAG) return;
+        try {
+            PRV_refresh(*object, false);
+        } catch (...) {
+        }
+    }
+};
 
 // The new dataset holding the file: type, tool, format, reference, save.
 int fill_new_dataset(const char* type_name, const char* name, const char* desc, const char* ref_name,
@@ -121,19 +157,23 @@ int JOLV_ImportFileToNewDataset(const char* sDatasetType, const char* sDatasetNa
     *p_tDataset = NULLTAG;
     int file_type = (!sFormatName || std::strcmp(sFormatName, TEXT_REF) == 0) ? FXR_text_file : FXR_binary_file;
     int rc = 0;
-    bool own_file = false;
+    // Decision D-TK-141: the file imported here is discarded on every failure, also one of its own save or
+    // unlock and when the call unwinds; the new dataset's lock is given back when the call unwinds.
+    MadeObject own_file;
+    UnlockOnUnwind dataset_lock{p_tDataset};
     tag_t file = tFile;
     if (file == NULLTAG) {
-        rc = import_saved_file(sFileName, file_type, &file);
-        own_file = rc == 0;
+        rc = import_saved_file(sFileName, file_type, own_file.out());
+        file = own_file.get();
     }
     if (rc == 0)
         rc = fill_new_dataset(sDatasetType, sDatasetName, sDatasetDesc, sNameReferenceType, sFormatName, file,
                               p_tDataset);
-    if (rc && own_file) discard(file);
+    if (rc == 0) own_file.keep();
     if (*p_tDataset != NULLTAG) {
         int unlock = 0;
         JOLV_TRACED_CALL(unlock, PRV_refresh(*p_tDataset, false));
+        dataset_lock.object = nullptr;
         if (rc == 0) rc = unlock;
     }
     return rc;
@@ -144,6 +184,10 @@ int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, c
                          logical bReplace) JOLV_GUARD {
     int rc = 0;
     tag_t dataset = NULLTAG;
+    // Decision D-TK-141: a new dataset is discarded unless attached, and the dataset's lock given back, also
+    // when the call unwinds.
+    MadeObject made;
+    UnlockOnUnwind dataset_lock{&dataset};
     jolv::HpaBlock<tag_t> attachments;
     if (bReplace) dataset = find_attached_dataset(tRootTask, iAttType, szDatasetType, szDatasetName, attachments, &rc);
     const bool make_new = dataset == NULLTAG;
@@ -151,12 +195,14 @@ int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, c
         rc = replace_reference(dataset, szFileName, tFile, szRefName);
     } else if (rc == 0) {
         JOLV_TRACED_CALL(rc, JOLV_ImportFileToNewDataset(szDatasetType, szDatasetName, szDatasetDesc, szRefName,
-                                                         TEXT_REF, szFileName, tFile, &dataset));
+                                                         TEXT_REF, szFileName, tFile, made.out()));
+        dataset = made.get();
     }
     if (dataset != NULLTAG) PRV_refresh(dataset, false);
+    dataset_lock.object = nullptr;
     if (make_new) {
         if (rc == 0) JOLV_TRACED_CALL(rc, WKF_add_attachments(tRootTask, 1, &dataset, &iAttType));
-        if (rc && dataset != NULLTAG) discard(dataset);
+        if (rc == 0) made.keep();
     }
     return rc;
 } JOLV_GUARD_STATUS
