@@ -546,6 +546,9 @@ WKF_decision_t ProcessTargetObject(tag_t target, CheckFieldsArguments args, bool
     }
     bool written = true;
     decision = finish_target(c, job, failure, decision, &written);
+    // Decision D-WKF-214: a check that ran out of memory is no-go whatever -stop says; the fields it could not
+    // read or test are not taken as passed.
+    if (c.status == HPA_ERR_NO_MEMORY) decision = WKF_nogo;
     if (!written) {
         JOLV_FUNCTION_EXIT_AS(kErrorExit);
         return decision;
