@@ -7,6 +7,7 @@
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_class_test.h>
 
@@ -79,18 +80,6 @@ private:
     tag_t tag_ = NULLTAG;
 };
 
-// The lock of a dataset the call creates, given back when the call unwinds before its own unlock.
-struct UnlockOnUnwind {
-    tag_t* object;
-    ~UnlockOnUnwind() {
-        if (!object || *object == NULLTAG) return;
-        try {
-            PRV_refresh(*object, false);
-        } catch (...) {
-        }
-    }
-};
-
 // The new dataset holding the file: type, tool, format, reference, save.
 int fill_new_dataset(const char* type_name, const char* name, const char* desc, const char* ref_name,
                      const char* format, tag_t file, tag_t* dataset) {
@@ -160,7 +149,7 @@ int JOLV_ImportFileToNewDataset(const char* sDatasetType, const char* sDatasetNa
     // Decision D-TK-141: the file imported here is discarded on every failure, also one of its own save or
     // unlock and when the call unwinds; the new dataset's lock is given back when the call unwinds.
     MadeObject own_file;
-    UnlockOnUnwind dataset_lock{p_tDataset};
+    jolv::LockGiveBack dataset_lock(p_tDataset);
     tag_t file = tFile;
     if (file == NULLTAG) {
         rc = import_saved_file(sFileName, file_type, own_file.out());
@@ -173,7 +162,7 @@ int JOLV_ImportFileToNewDataset(const char* sDatasetType, const char* sDatasetNa
     if (*p_tDataset != NULLTAG) {
         int unlock = 0;
         JOLV_TRACED_CALL(unlock, PRV_refresh(*p_tDataset, false));
-        dataset_lock.object = nullptr;
+        dataset_lock.given_back();
         if (rc == 0) rc = unlock;
     }
     return rc;
@@ -187,7 +176,7 @@ int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, c
     // Decision D-TK-141: a new dataset is discarded unless attached, and the dataset's lock given back, also
     // when the call unwinds.
     MadeObject made;
-    UnlockOnUnwind dataset_lock{&dataset};
+    jolv::LockGiveBack dataset_lock(&dataset);
     jolv::HpaBlock<tag_t> attachments;
     if (bReplace) dataset = find_attached_dataset(tRootTask, iAttType, szDatasetType, szDatasetName, attachments, &rc);
     const bool make_new = dataset == NULLTAG;
@@ -199,7 +188,7 @@ int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, c
         dataset = made.get();
     }
     if (dataset != NULLTAG) PRV_refresh(dataset, false);
-    dataset_lock.object = nullptr;
+    dataset_lock.given_back();
     if (make_new) {
         if (rc == 0) JOLV_TRACED_CALL(rc, WKF_add_attachments(tRootTask, 1, &dataset, &iAttType));
         if (rc == 0) made.keep();
