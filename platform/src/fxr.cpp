@@ -259,7 +259,8 @@ int import_file(const char* os_path, const char* new_name, int file_type, tag_t*
     // Decision D-PF-181: an import that runs out of memory after the object is made drops the object, its lock
     // and its copy.
     try {
-        const auto source = sources.insert_or_assign(o.tag, os_path).first;  // before the copy: nothing can fail after it
+        // before the copy: nothing can fail after it
+        const auto source = sources.insert_or_assign(o.tag, os_path).first;
         if (int rc = keep_copy(os_path, name, o.tag)) {
             sources.erase(source);
             erase_object(o.tag);

@@ -167,7 +167,8 @@ int write_rows(jolv::WholeFile& file, int rowCount, const char* viewType, const 
         bool unconfigured = r.check_result == JOLV_COMP_CHECK_no_revision || r.comp_rev == NULLTAG;
         JOLV_TRACED_CALL(status, ELM_ask_object_id_string(r.assy_rev, assembly.out()));
         if (status == 0)
-            JOLV_TRACED_CALL(status, ELM_ask_object_id_string(unconfigured ? r.comp_item : r.comp_rev, component.out()));
+            JOLV_TRACED_CALL(status,
+                             ELM_ask_object_id_string(unconfigured ? r.comp_item : r.comp_rev, component.out()));
         if (status == 0 && (logAll || !is_valid(r.check_result))) {
             std::string column = component.c_str();
             if (r.check_result == JOLV_COMP_CHECK_no_revision) column += "/???";

@@ -125,7 +125,8 @@ WKF_decision_t check(WKF_rule_message_t msg) {
     }
     int count = 0;
     jolv::HpaBlock<tag_t> targets;
-    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_attachments(args.root, WKF_target_attachment, &count, targets.out()));
+    if (status == 0)
+        JOLV_TRACED_CALL(status, WKF_ask_attachments(args.root, WKF_target_attachment, &count, targets.out()));
     if (status == 0) JOLV_TRACE("no. of targets found : %d\n", count);
     for (int i = 0; status == 0 && decision == WKF_go && i < count; ++i) status = check_target(targets[i], s, &decision);
     targets.reset();

@@ -169,7 +169,8 @@ void find_related_form(TargetCheck& c, tag_t owner) {
     int count = 0;
     jolv::HpaBlock<tag_t> related;
     const CheckFieldsArguments& a = c.args;
-    JOLV_CHECK_CALL(c, JOLV_GetAttachedObjs(owner, a.iIsMasterForm ? "ROMB_master_form" : nullptr, &count, related.out()));
+    JOLV_CHECK_CALL(c,
+                    JOLV_GetAttachedObjs(owner, a.iIsMasterForm ? "ROMB_master_form" : nullptr, &count, related.out()));
     JOLV_TRACE("Now processing attachments for %s%s: InfoDatasetName=%s, Look for FormType=%s\n", "Item",
                owner == c.item ? "" : "Revision", c.infoName.c_str(), a.szObjToCheckType.c_str());
     for (int i = 0; c.status == 0 && i < count && !c.looked; ++i) {
