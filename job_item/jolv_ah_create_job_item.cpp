@@ -5,7 +5,9 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -35,9 +37,13 @@ struct Settings {
 int relate(tag_t primary, tag_t secondary, tag_t relationType) {
     int status = 0;
     tag_t relation = NULLTAG;
+    // The new relation's lock is given back also when its save fails or unwinds.
+    // Decision D-JI-006: given back on every path
+    jolv::LockGiveBack relationLock(&relation);
     JOLV_TRACED_CALL(status, LNK_create_relation(primary, secondary, relationType, NULLTAG, &relation));
     if (status == 0) JOLV_TRACED_CALL(status, LNK_save_relation(relation));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(relation, false));
+    if (status == 0) relationLock.given_back();
     return status;
 }
 
@@ -78,16 +84,23 @@ int write_settings(tag_t form, const Settings& s) {
 int fill_form(tag_t form, const Settings& s) {
     int status = 0;
     bool locked = false;
+    tag_t lockedForm = NULLTAG;
+    // The form's lock is given back also when the writing unwinds.
+    // Decision D-JI-006: given back on every path
+    jolv::LockGiveBack formLock(&lockedForm);
     JOLV_TRACED_CALL(status, PRV_load(form));
     if (status == 0) {
         JOLV_TRACED_CALL(status, PRV_refresh(form, true));
         locked = status == 0;
+        if (locked) lockedForm = form;
     }
     if (status == 0) status = write_settings(form, s);
     if (status == 0) JOLV_TRACED_CALL(status, PRV_save(form));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(form, false));
+    if (status == 0) formLock.given_back();
     if (status != 0) {
         if (locked) PRV_refresh(form, false);
+        formLock.given_back();
         PRV_unload(form);
     }
     return status;
@@ -108,13 +121,14 @@ int fill_master_form(tag_t item, const Settings& s, bool* formFailed) {
         return kGeneralError;
     }
     int count = 0;
-    tag_t* forms = nullptr;
-    JOLV_TRACED_CALL(status, LNK_list_secondary_objects_only(item, masterFormType, &count, &forms));
+    // The list of forms is freed also when the filling unwinds.
+    // Decision D-JI-006: given back on every path
+    jolv::HpaBlock<tag_t> forms;
+    JOLV_TRACED_CALL(status, LNK_list_secondary_objects_only(item, masterFormType, &count, forms.out()));
     if (status == 0 && count > 0) {
         status = fill_form(forms[0], s);
         *formFailed = status != 0;
     }
-    HPA_free(forms);
     return status;
 }
 
@@ -130,6 +144,10 @@ int create_job_item(int count, const tag_t* objects, tag_t job, const Settings& 
     int status = 0;
     tag_t specification = NULLTAG, item = NULLTAG, revision = NULLTAG;
     char itemId[ART_id_size + 1] = "";
+    // The new item and revision (made locked) give their locks back on every path, also when a step unwinds; the
+    // explicit give-backs below stay the ones that report.
+    // Decision D-JI-006: given back on every path
+    jolv::LockGiveBack itemLock(&item), revisionLock(&revision);
     JOLV_TRACED_CALL(status, LNK_find_relation_type(kSpecification, &specification));
     if (status == 0) JOLV_TRACED_CALL(status, ART_create_item(nullptr, nullptr, kJobItemType, nullptr, &item, &revision));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_save(item));
@@ -143,16 +161,21 @@ int create_job_item(int count, const tag_t* objects, tag_t job, const Settings& 
     bool formFailed = false;
     if (status == 0) status = fill_master_form(item, s, &formFailed);
     if (formFailed) {
+        itemLock.given_back();
+        revisionLock.given_back();
         delete_job_item(item, itemId);
         return status;
     }
     // The job item stays as far as it was made; its locks are given back on every path.
     if (revisionLocked) PRV_refresh(revision, false);
+    if (revisionLocked) revisionLock.given_back();
     if (status != 0) {
         if (itemLocked) PRV_refresh(item, false);
+        if (itemLocked) itemLock.given_back();
         return status;
     }
     JOLV_TRACED_CALL(status, PRV_refresh(item, false));
+    itemLock.given_back();
     return status;
 }
 

@@ -1,6 +1,7 @@
 // A BOM line's view revision and its access facts.
 #include "HXBOMLineAttribute.h"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -34,16 +35,16 @@ int HXBOMLineAttribute::getItemRevision(tag_t* out) const { return getBOMLineAtt
 int HXBOMLineAttribute::firstViewOrViewRevision(tag_t revision, tag_t* out) const {
     int status = 0, count = 0;
     tag_t viewClass = 0, bvrClass = 0;
-    tag_t* list = nullptr;
+    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
+    jolv::HpaBlock<tag_t> list;
     JOLV_TRACED_CALL_SHORT(status, KDB_class_id_of_class("PSBOMView", &viewClass));
     JOLV_TRACED_CALL_SHORT(status, KDB_class_id_of_class("PSBOMViewRevision", &bvrClass));
-    JOLV_TRACED_CALL_SHORT(status, ART_rev_list_bom_view_revs(revision, &count, &list));
+    JOLV_TRACED_CALL_SHORT(status, ART_rev_list_bom_view_revs(revision, &count, list.out()));
     for (int i = 0; i < count && status == 0 && *out == 0; ++i) {
         tag_t cls = 0;
         JOLV_TRACED_CALL(status, KDB_class_of_instance(list[i], &cls));
         if (status == 0 && (cls == viewClass || cls == bvrClass)) *out = list[i];
     }
-    HPA_free(list);
     return status;
 }
 

@@ -6,6 +6,7 @@
 
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/asb.h>
@@ -31,10 +32,11 @@ int HXBOMLineChildrenObjects::init() {
     JOLV_TRACE("HXBOMLineChildrenObjects::init()\n");
     m_iBomLineObjCount = 0;
     int status = 0, count = 0;
-    tag_t* children = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, ASB_line_ask_child_lines(m_tagBOMLine, &count, &children));
+    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
+    jolv::HpaBlock<tag_t> children;
+    JOLV_TRACED_CALL_SHORT(status, ASB_line_ask_child_lines(m_tagBOMLine, &count, children.out()));
     for (int i = 0; i < count; ++i) m_ppBomLineObj.push_back(std::make_unique<HXBOMLineObject>(children[i]));
-    HPA_free(children);
+    children.reset();
     m_iBomLineObjCount = count;
     // The seed is the highest number among the children, so that no new number meets an existing one.
     for (const auto& line : m_ppBomLineObj) m_iSeqno = std::max(m_iSeqno, number_of(line->getSequenceNumber()));

@@ -5,6 +5,7 @@
 #include "HXProperty.h"
 
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/cfg.h>
@@ -95,12 +96,13 @@ int HXBOMLineObject::getNoteTypesToCompareCount() {
 int HXBOMLineObject::initNoteTypesToCompare() {
     JOLV_TRACE("HXBOMLineObject::initNoteTypesToCompare(char* p_sEnvKey)\n");
     int status = 0, count = 0;
-    char** values = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, CFG_ask_char_values(kNoteTypesPreference, &count, &values));
+    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
+    jolv::HpaBlock<char*> values;
+    JOLV_TRACED_CALL_SHORT(status, CFG_ask_char_values(kNoteTypesPreference, &count, values.out()));
     std::vector<std::string> types;
     for (int i = 0; i < count && values; ++i)
         if (values[i]) types.emplace_back(values[i]);
-    HPA_free(values);
+    values.reset();
     note_types() = types;
     return 0;
 }

@@ -1,6 +1,7 @@
 // Datasets by name and dataset type.
 #include "HXDatasetUtil.h"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dsk.h>
@@ -42,9 +43,9 @@ int first_of_type(int count, const tag_t* datasets, const char* typeName, tag_t*
 int HXDatasetUtil::findDataset(const char* datasetTypeName, const char* datasetName, tag_t* out) {
     *out = 0;
     int status = 0, count = 0;
-    tag_t* datasets = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, DSK_find_all_datasets(datasetName, &count, &datasets));
-    status = first_of_type(count, datasets, datasetTypeName, out);
-    HPA_free(datasets);
+    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
+    jolv::HpaBlock<tag_t> datasets;
+    JOLV_TRACED_CALL_SHORT(status, DSK_find_all_datasets(datasetName, &count, datasets.out()));
+    status = first_of_type(count, datasets.get(), datasetTypeName, out);
     return status;
 }

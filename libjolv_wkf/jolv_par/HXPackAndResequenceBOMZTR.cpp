@@ -9,6 +9,7 @@
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -21,14 +22,12 @@ using jolv::code::kGeneralError;
 // The logged-in user's id.
 int user_id(std::string* id) {
     int status = 0;
-    char* name = nullptr;
-    char* text = nullptr;
+    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
+    jolv::HpaText name, text;
     tag_t user = 0;
-    JOLV_TRACED_CALL(status, KDB_get_user(&name, &user));
-    if (status == 0) JOLV_TRACED_CALL(status, KDB_ask_user_id(user, &text));
-    if (status == 0 && text) *id = text;
-    HPA_free(name);
-    HPA_free(text);
+    JOLV_TRACED_CALL(status, KDB_get_user(name.out(), &user));
+    if (status == 0) JOLV_TRACED_CALL(status, KDB_ask_user_id(user, text.out()));
+    if (status == 0 && text) *id = text.get();
     return status;
 }
 }  // namespace

@@ -2,6 +2,7 @@
 // initialisation is tried again by the next call.
 #include "HXPreference.h"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -49,19 +50,20 @@ int HXPreference::getIntValue(const char* name, int def, int* out) {
 int HXPreference::getStringValue(const char* name, const char* def, std::string* out) {
     *out = def ? def : "";
     if (initialize() == 0) {
-        char* value = nullptr;
+        // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
+        jolv::HpaText held;
+        char*& value = held.slot();
         // settings: caller
         int status = CFG_ask_char_value(name, 0, &value);
         if (status == kPreferenceNotSet || (status == 0 && !value)) {
             JOLV_WARNING("Pref:%s not set use default=%s\n", name, out->c_str());
         } else if (status != 0) {
-            HPA_free(value);
+            held.reset();
             // settings: caller
             return report_failure(status, "CFG_ask_char_value(name, 0, &value)", __LINE__);
         } else {
             *out = value;
         }
-        HPA_free(value);
     }
     JOLV_TRACE("HXPreference::getStringValue(%s) returns [%s]\n", name, out->c_str());
     return 0;

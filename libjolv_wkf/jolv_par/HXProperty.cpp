@@ -1,6 +1,7 @@
 // String property access through the call-check wrapper.
 #include "HXProperty.h"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -9,10 +10,10 @@
 int HXProperty::getStringValue(tag_t object, const char* property, std::string* out) {
     out->clear();
     int status = 0;
-    char* value = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_string(object, property, &value));
-    if (value) *out = value;
-    HPA_free(value);
+    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
+    jolv::HpaText value;
+    JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_string(object, property, value.out()));
+    *out = value.c_str();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "HXWKFActionMessageParser.h"
 
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -26,24 +27,17 @@ void release_list(int count, char** list) {
 // an empty value.
 int HXWKFActionMessageParser::addArgument(const char* text) {
     int status = 0;
-    char* name = nullptr;
-    char* value = nullptr;
+    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
+    jolv::HpaText heldName, heldValue, heldNormal;
+    char *&name = heldName.slot(), *&value = heldValue.slot(), *&normal = heldNormal.slot();
     JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name, &value));
-    if (status != 0) {
-        HPA_free(name);
-        HPA_free(value);
-        return status;
-    }
-    char* normal = nullptr;
+    if (status != 0) return status;
     if (value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &normal));
     JOLV_TRACE("Key = [%s]\tValue = [%s]", name ? name : "", value ? value : "");
     JOLV_TRACE("NormalValue = [%s]\n", normal ? normal : "");
     m_keys.emplace_back(name ? name : "");
     m_values.emplace_back(status == 0 && normal ? normal : "");
     ++m_iArgCount;
-    HPA_free(name);
-    HPA_free(value);
-    HPA_free(normal);
     return status;
 }
 
@@ -53,6 +47,12 @@ int HXWKFActionMessageParser::parse() {
     m_values.clear();
     int status = 0, count = 0;
     char** list = nullptr;
+    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
+    struct ListOwner {
+        const int& count;
+        char**& list;
+        ~ListOwner() { release_list(count, list); }
+    } owner{count, list};
     tag_t root = 0;
     JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(m_wkfActionMessage.task, &root,
                                                              m_wkfActionMessage.arguments, &count, &list, nullptr,
@@ -62,7 +62,6 @@ int HXWKFActionMessageParser::parse() {
     if (status == 0 && count > 0 && list) {
         for (int i = 0; i < count && status == 0; ++i) status = addArgument(list[i]);
     }
-    release_list(count, list);
     return status;
 }
 

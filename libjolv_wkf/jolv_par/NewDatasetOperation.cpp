@@ -2,7 +2,9 @@
 #include "NewDatasetOperation.h"
 
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -17,6 +19,7 @@ using jolv::code::kNoToolFormat;
 constexpr int kPartOfDataset = 2;  // reference type of the imported file
 
 const char* text(const char* s) { return s ? s : ""; }
+
 }  // namespace
 
 NewDatasetOperation::NewDatasetOperation(const char* datasetName, const char* description,
@@ -48,9 +51,12 @@ int NewDatasetOperation::initialize() {
 
 int NewDatasetOperation::importDataset() {
     JOLV_TRACE("int NewDatasetOperation::importDataset ()\n");
+    // Decision D-WKF-215: the new dataset's lock (it is created locked) is given back on every path.
+    jolv::LockGiveBack datasetLock(&m_tagNewDataset);
     int status = existsDataset() ? getHighestDatasetVersion(m_tagBaseDataset, &m_tagNewDataset) : createDataset();
     if (status == 0) status = importFile();
     if (status == 0) status = addNamedReference();
+    if (status == 0) datasetLock.given_back();
     if (status == 0) status = getLatestDataset(m_tagNewDataset, &m_tagNewDataset);
     if (status == 0) JOLV_TRACE("int NewDatasetOperation::importDataset ()\n");
     return status;
@@ -90,8 +96,11 @@ int NewDatasetOperation::importFile() {
     JOLV_TRACE("->int NewDatasetOperation::importFile(%s)\n", m_sPathFileName.c_str());
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, FXR_import_file(m_sPathFileName.c_str(), nullptr, m_iFileType, &m_tagFile, nullptr));
+    // Decision D-WKF-215: the imported file's lock is given back also when its save fails or unwinds.
+    jolv::LockGiveBack fileLock(&m_tagFile);
     JOLV_TRACED_CALL_SHORT(status, PRV_save(m_tagFile));
     JOLV_TRACED_CALL_SHORT(status, PRV_refresh(m_tagFile, false));
+    fileLock.given_back();
     JOLV_TRACE("<-int NewDatasetOperation::importFile ()\n");
     return 0;
 }
@@ -134,11 +143,11 @@ int NewDatasetOperation::getTagOldFile(tag_t* out) {
     JOLV_TRACE("int NewDatasetOperation::getTagOldFile (tag_t* p_tagOldFile)\n");
     *out = 0;
     int status = 0, count = 0;
-    tag_t* files = nullptr;
+    jolv::HpaBlock<tag_t> files;  // freed also when the query's trace returns early
     JOLV_TRACED_CALL_SHORT(status,
-                           DSK_ask_all_dataset_named_refs(m_tagNewDataset, m_sReferenceName.c_str(), &count, &files));
+                           DSK_ask_all_dataset_named_refs(m_tagNewDataset, m_sReferenceName.c_str(), &count,
+                                                          files.out()));
     if (count > 0 && files) *out = files[0];
-    HPA_free(files);
     JOLV_TRACE("int NewDatasetOperation::getTagOldFile (tag_t* p_tagOldFile)\n");
     return 0;
 }

@@ -1,5 +1,6 @@
 // DSK: dataset types, tools, datasets and their named references.
 #include "dsk_model.hpp"
+#include "object_model.hpp"
 
 #include <velmora/dsk.h>
 #include <velmora/hpa.h>

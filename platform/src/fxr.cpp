@@ -2,6 +2,7 @@
 // files written line by line.
 #include "dsk_model.hpp"
 #include "file_store.hpp"
+#include "object_model.hpp"
 
 #include <velmora/fxr.h>
 #include <velmora/hpa.h>
@@ -165,6 +166,19 @@ void set_store_dir(const std::string& path) {
     }
     s.dir = path;
     s.made_here = false;
+}
+
+// Removes the file object's copy and its folder from the store, if one is recorded (nothing thrown).
+static void drop_copy(tag_t file) noexcept {
+    auto& stored = file_store().stored;
+    auto it = stored.find(file);
+    if (it == stored.end()) return;
+    ::unlink(it->second.c_str());
+    try {
+        ::rmdir(fs::path(it->second).parent_path().c_str());
+    } catch (...) {
+    }
+    stored.erase(it);
 }
 
 // The copy is recorded before it is made, so that the store's removal finds it also when the call goes no

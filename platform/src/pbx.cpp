@@ -70,8 +70,9 @@ int PBX_describe_object(tag_t object, int site_id, PBX_description_t** descripti
     return 0;
 }
 
+// Decision D-PF-180: a give-back throws nothing and always gives the block back (its call counted only).
 int PBX_free_description_object(PBX_description_t* description) {
-    if (int rc = enter(__func__)) return rc;
+    count_call(__func__);
     HPA_free(description);
     return 0;
 }

@@ -113,8 +113,14 @@ static void run_call_hooks(const char* function, long n) {
 int enter(const char* function) {
     Store& s = store();
     ++g_current_call;
-    long n = ++call_count_of(function);
-    if (s.recording) s.record.push_back(function);
+    long n = 0;
+    // Decision D-PF-182: the entry's bookkeeping throws nothing, as count_call's (a counter or record without
+    // memory is left out); a failure set for the call's occurrence still finds it once the counter is made.
+    try {
+        n = ++call_count_of(function);
+        if (s.recording) s.record.push_back(function);
+    } catch (...) {
+    }
     if (!s.call_hooks.empty()) run_call_hooks(function, n);
     if (++s.failable_calls == s.any_call_failure.nth) {
         s.any_call_failed = function;

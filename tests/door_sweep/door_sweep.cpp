@@ -166,12 +166,15 @@ Snapshot take_snapshot() {
 }
 
 // A path with every run of letters and digits that holds a digit as "#": a time stamp, process id or
-// random suffix in a name the clean call makes too.
+// random suffix in a name the clean call makes too. A folder's mkdtemp suffix (six letters or digits after
+// the name's last ".", "velmora_files.XXXXXX/") is "#" also when it happens to hold no digit.
 std::string shape(const std::string& path) {
     std::string out, run;
     bool digit = false;
-    auto end_run = [&] {
-        out += digit ? std::string("#") : run;
+    auto end_run = [&](char next) {
+        // Decision D-TST-015: a folder's mkdtemp suffix stands as "#" whatever it holds
+        const bool random_folder = run.size() == 6 && next == '/' && !out.empty() && out.back() == '.';
+        out += digit || random_folder ? std::string("#") : run;
         run.clear();
         digit = false;
     };
@@ -180,11 +183,11 @@ std::string shape(const std::string& path) {
             run += c;
             digit = digit || std::isdigit(static_cast<unsigned char>(c));
         } else {
-            end_run();
+            end_run(c);
             out += c;
         }
     }
-    end_run();
+    end_run('\0');
     return out;
 }
 

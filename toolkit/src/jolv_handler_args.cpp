@@ -62,6 +62,13 @@ struct Request {
     std::vector<AttributeRule> rules;
 };
 
+// The answer to an allocation the platform refused: HPA_ERR_NO_MEMORY, also on the error stack (HPA_alloc
+// pushes nothing), so that the caller's failure, a rule handler's no-go among them, carries its reason.
+int no_memory() {
+    jolv::guard::store_no_memory();
+    return HPA_ERR_NO_MEMORY;
+}
+
 // The array handed to the caller: entries [0, count) are set, the rest null, so the
 // first entry is set exactly when there is an argument.
 class Result {
@@ -71,7 +78,8 @@ public:
     int reserve(int n) {
         if (n <= capacity_) return 0;
         void* grown = entries_ ? HPA_realloc(entries_, sizeof(char*) * n) : HPA_alloc(sizeof(char*) * n);
-        if (!grown) return HPA_ERR_NO_MEMORY;
+        // Decision D-TK-140: a refused allocation is 2002 on the error stack too.
+        if (!grown) return no_memory();
         entries_ = static_cast<char**>(grown);
         for (int i = capacity_; i < n; ++i) entries_[i] = nullptr;
         capacity_ = n;
@@ -84,7 +92,8 @@ public:
             if (int status = reserve(capacity_ + 1)) return status;
         }
         char* copy = JOLV_CopyString(text);
-        if (!copy) return HPA_ERR_NO_MEMORY;
+        // Decision D-TK-140: a refused allocation is 2002 on the error stack too.
+        if (!copy) return no_memory();
         entries_[count_++] = copy;
         return 0;
     }
@@ -258,7 +267,8 @@ int GetAttrValueAsStrings(tag_t object, const char* attribute, AttributeTexts* t
         return status;
     }
     texts->values = static_cast<char**>(HPA_alloc(sizeof(char*)));
-    if (!texts->values) return HPA_ERR_NO_MEMORY;
+    // Decision D-TK-140: a refused allocation is 2002 on the error stack too.
+    if (!texts->values) return no_memory();
     texts->values[0] = nullptr;
     if (value_type == PRV_string) {
         JOLV_TRACED_CALL(status, PRV_ask_value_string(object, attribute, &texts->values[0]));

@@ -34,6 +34,8 @@ int copy_values(char** raw, int n, int* count, char*** values) {
     char** out = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(n)));
     if (!out) {
         JOLV_CRERROR("JOLV_GetPreferenceArray alloc Memory\n");
+        // Decision D-TK-140: a refused allocation is 2002 on the error stack too.
+        jolv::guard::store_no_memory();
         return HPA_ERR_NO_MEMORY;
     }
     std::memset(out, 0, sizeof(char*) * static_cast<size_t>(n));
@@ -41,6 +43,8 @@ int copy_values(char** raw, int n, int* count, char*** values) {
         if (raw[i] && !(out[(*count)++] = JOLV_CopyString(raw[i]))) {
             jolv::free_text_array(*count, out);
             *count = 0;
+            // Decision D-TK-140: a refused allocation is 2002 on the error stack too.
+            jolv::guard::store_no_memory();
             return HPA_ERR_NO_MEMORY;
         }
     }

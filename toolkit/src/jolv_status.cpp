@@ -25,10 +25,10 @@ int load_status_list(tag_t object, int* count, tag_t** statuses) {
 
 int read_status_record(tag_t statusObject, JOLV_ReleaseStatusInfo* record) {
     int status = 0;
-    char* name = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_string(statusObject, "name", &name));
-    jolv::copy_bounded(record->name, kStatusNameMax + 1, name);
-    HPA_free(name);
+    jolv::HpaText name;
+    JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_string(statusObject, "name", name.out()));
+    jolv::copy_bounded(record->name, kStatusNameMax + 1, name.get());
+    name.reset();
     JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_date(statusObject, "date_released", &record->released));
     return status;
 }
@@ -49,43 +49,34 @@ extern "C" {
 int JOLV_ask_latest_status(tag_t object, char* name) JOLV_GUARD {
     int status = 0;
     int count = 0;
-    tag_t* statuses = nullptr;
+    // Decision D-TK-142: the status list and name are held by owners, given back when a query unwinds.
+    jolv::HpaBlock<tag_t> statuses;
     name[0] = '\0';
-    if ((status = load_status_list(object, &count, &statuses)) != 0) return status;
+    if ((status = load_status_list(object, &count, &statuses.slot())) != 0) return status;
     if (count > 0) {
-        char* latest = nullptr;
-        JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[count - 1], "name", &latest));
-        if (status == 0) jolv::copy_bounded(name, kStatusNameMax + 1, latest);
-        HPA_free(latest);
+        jolv::HpaText latest;
+        JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[count - 1], "name", latest.out()));
+        if (status == 0) jolv::copy_bounded(name, kStatusNameMax + 1, latest.get());
     }
-    HPA_free(statuses);
     return status;
 } JOLV_GUARD_STATUS
 
 int JOLV_ask_status(tag_t object, int* count, JOLV_ReleaseStatusInfo** records) JOLV_GUARD {
     int status = 0;
     int n = 0;
-    tag_t* statuses = nullptr;
+    // Decision D-TK-142: the status list and records are held by owners, given back when a query unwinds.
+    jolv::HpaBlock<tag_t> statuses;
     *count = 0;
     *records = nullptr;
-    if ((status = load_status_list(object, &n, &statuses)) != 0) return status;
-    if (n <= 0) {
-        HPA_free(statuses);
-        return 0;
-    }
-    auto* out = static_cast<JOLV_ReleaseStatusInfo*>(HPA_alloc(sizeof(JOLV_ReleaseStatusInfo) * static_cast<size_t>(n)));
-    if (!out) {
-        HPA_free(statuses);
-        return 1;
-    }
+    if ((status = load_status_list(object, &n, &statuses.slot())) != 0) return status;
+    if (n <= 0) return 0;
+    jolv::HpaBlock<JOLV_ReleaseStatusInfo> out(
+        static_cast<JOLV_ReleaseStatusInfo*>(HPA_alloc(sizeof(JOLV_ReleaseStatusInfo) * static_cast<size_t>(n))));
+    if (!out) return 1;
     for (int i = 0; i < n && status == 0; ++i) status = read_status_record(statuses[i], &out[i]);
-    HPA_free(statuses);
-    if (status != 0) {
-        HPA_free(out);
-        return status;
-    }
+    if (status != 0) return status;
     *count = n;
-    *records = out;
+    *records = out.release();
     return 0;
 } JOLV_GUARD_STATUS
 

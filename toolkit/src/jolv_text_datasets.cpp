@@ -7,6 +7,7 @@
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_class_test.h>
 
@@ -49,29 +50,35 @@ int import_saved_file(const char* path, int file_type, tag_t* file) {
     return rc;
 }
 
-// The file and the dataset of one text import, unlocked with the holder when the import ends early or
-// unwinds; what the unlocking answers is not looked at.
-struct ImportLocks {
-    tag_t file = NULLTAG;
-    tag_t* dataset = nullptr;
-    ImportLocks() = default;
-    ImportLocks(const ImportLocks&) = delete;
-    ImportLocks& operator=(const ImportLocks&) = delete;
-    ~ImportLocks() {
-        if (file) PRV_refresh(file, false);
-        if (dataset && *dataset) PRV_refresh(*dataset, false);
-    }
-    void given_back() {
-        file = NULLTAG;
-        dataset = nullptr;
-    }
-};
-
-// Locks and deletes an object made here; what these calls answer is not looked at.
+// Locks and deletes an object made here; what these calls answer is not looked at, but an object that may
+// not be deleted (a file a dataset still holds) gets its lock back.
 void discard(tag_t object) {
     PRV_refresh(object, true);
-    PRV_delete(object);
+    // Decision D-TK-141: a refused delete gives the lock back.
+    if (PRV_delete(object) != 0) PRV_refresh(object, false);
 }
+
+// An object this call makes (a file it imports, a dataset it creates): discarded when the call fails or
+// unwinds, unless kept.
+class MadeObject {
+public:
+    MadeObject() = default;
+    MadeObject(const MadeObject&) = delete;
+    MadeObject& operator=(const MadeObject&) = delete;
+    ~MadeObject() {
+        if (tag_ == NULLTAG) return;
+        try {
+            discard(tag_);
+        } catch (...) {  // a destructor passes nothing on; the platform has logged its failure
+        }
+    }
+    tag_t* out() { return &tag_; }
+    tag_t get() const { return tag_; }
+    void keep() { tag_ = NULLTAG; }
+
+private:
+    tag_t tag_ = NULLTAG;
+};
 
 // The new dataset holding the file: type, tool, format, reference, save.
 int fill_new_dataset(const char* type_name, const char* name, const char* desc, const char* ref_name,
@@ -139,19 +146,23 @@ int JOLV_ImportFileToNewDataset(const char* sDatasetType, const char* sDatasetNa
     *p_tDataset = NULLTAG;
     int file_type = (!sFormatName || std::strcmp(sFormatName, TEXT_REF) == 0) ? FXR_text_file : FXR_binary_file;
     int rc = 0;
-    bool own_file = false;
+    // Decision D-TK-141: the file imported here is discarded on every failure, also one of its own save or
+    // unlock and when the call unwinds; the new dataset's lock is given back when the call unwinds.
+    MadeObject own_file;
+    jolv::LockGiveBack dataset_lock(p_tDataset);
     tag_t file = tFile;
     if (file == NULLTAG) {
-        rc = import_saved_file(sFileName, file_type, &file);
-        own_file = rc == 0;
+        rc = import_saved_file(sFileName, file_type, own_file.out());
+        file = own_file.get();
     }
     if (rc == 0)
         rc = fill_new_dataset(sDatasetType, sDatasetName, sDatasetDesc, sNameReferenceType, sFormatName, file,
                               p_tDataset);
-    if (rc && own_file) discard(file);
+    if (rc == 0) own_file.keep();
     if (*p_tDataset != NULLTAG) {
         int unlock = 0;
         JOLV_TRACED_CALL(unlock, PRV_refresh(*p_tDataset, false));
+        dataset_lock.given_back();
         if (rc == 0) rc = unlock;
     }
     return rc;
@@ -162,6 +173,10 @@ int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, c
                          logical bReplace) JOLV_GUARD {
     int rc = 0;
     tag_t dataset = NULLTAG;
+    // Decision D-TK-141: a new dataset is discarded unless attached, and the dataset's lock given back, also
+    // when the call unwinds.
+    MadeObject made;
+    jolv::LockGiveBack dataset_lock(&dataset);
     jolv::HpaBlock<tag_t> attachments;
     if (bReplace) dataset = find_attached_dataset(tRootTask, iAttType, szDatasetType, szDatasetName, attachments, &rc);
     const bool make_new = dataset == NULLTAG;
@@ -169,12 +184,14 @@ int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, c
         rc = replace_reference(dataset, szFileName, tFile, szRefName);
     } else if (rc == 0) {
         JOLV_TRACED_CALL(rc, JOLV_ImportFileToNewDataset(szDatasetType, szDatasetName, szDatasetDesc, szRefName,
-                                                         TEXT_REF, szFileName, tFile, &dataset));
+                                                         TEXT_REF, szFileName, tFile, made.out()));
+        dataset = made.get();
     }
     if (dataset != NULLTAG) PRV_refresh(dataset, false);
+    dataset_lock.given_back();
     if (make_new) {
         if (rc == 0) JOLV_TRACED_CALL(rc, WKF_add_attachments(tRootTask, 1, &dataset, &iAttType));
-        if (rc && dataset != NULLTAG) discard(dataset);
+        if (rc == 0) made.keep();
     }
     return rc;
 } JOLV_GUARD_STATUS
@@ -209,13 +226,12 @@ int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const cha
     tag_t file = NULLTAG;
     FXR_descriptor_t descriptor = nullptr;
     // Decision D-TK-150: the file's and the dataset's locks are given back also when the import fails or unwinds
-    ImportLocks locks;
+    jolv::LockGiveBack file_lock(&file);
     JOLV_TRACED_CALL(rc, FXR_import_file(path, nullptr, FXR_text_file, &file, &descriptor));
-    locks.file = file;
     JOLV_TRACED_CALL(rc, PRV_save(file));
     JOLV_TRACED_CALL(rc, PRV_lock(file));
 
-    locks.dataset = dataset;
+    jolv::LockGiveBack dataset_lock(dataset);
     rc = JOLV_createDataset(DATASET_TYPE, dataset_name, ref_name, TEXT_REF, nullptr, dataset);
     JOLV_CONSOLE_CHECK(rc);
     rc = JOLV_attachNamedReference(*dataset, file, ref_name);
@@ -223,7 +239,8 @@ int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const cha
 
     JOLV_TRACED_CALL(rc, PRV_refresh(file, false));
     JOLV_TRACED_CALL(rc, PRV_refresh(*dataset, false));
-    locks.given_back();
+    file_lock.given_back();
+    dataset_lock.given_back();
     if (rc) {
         JOLV_FUNCTION_EXIT_AS("JOLV_importTextDataset with ERROR");
         return 1;

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_owned_handles.h>
@@ -106,9 +107,10 @@ int make_snapshot(const Settings& s, tag_t bvr, const std::string& name, const s
 int relate(const Settings& s, tag_t topRevision, tag_t folder) {
     int status = 0;
     tag_t relation = NULLTAG;
+    // Decision D-WKF-216: the relation's lock is given back on every path, also when the save unwinds.
+    jolv::LockGiveBack relationLock(&relation);
     JOLV_TRACED_CALL(status, LNK_create_relation(topRevision, folder, s.relationType, NULLTAG, &relation));
     if (relation != NULLTAG && status == 0) JOLV_TRACED_CALL(status, LNK_save_relation(relation));
-    if (relation != NULLTAG) PRV_refresh(relation, false);
     return status;
 }
 
@@ -126,19 +128,21 @@ int snapshot_target(const Settings& s, tag_t root, tag_t target) {
             return 0;
         }
     }
-    char* viewName = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(target, "object_name", &viewName));
+    // Decision D-WKF-216: the view name is held by an owner, freed also when the snapshot's texts unwind.
+    jolv::HpaText viewName;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(target, "object_name", viewName.out()));
     if (status != 0) return status;
     std::string name, description;
-    snapshot_texts(s, viewName ? viewName : "", &name, &description);
-    HPA_free(viewName);
+    snapshot_texts(s, viewName.c_str(), &name, &description);
+    viewName.reset();
     JOLV_TRACE("fName=%s, fDesc=%s, szSnapshotName=%s\n", s.name.c_str(), description.c_str(), name.c_str());
 
     tag_t topRevision = NULLTAG, folder = NULLTAG;
     {
         jolv::OwnedWindow window;  // closed on every path, also when the snapshot unwinds
+        // Decision D-WKF-216: the new folder's lock is given back on every path, also when its save unwinds.
+        jolv::LockGiveBack folderLock(&folder);
         status = make_snapshot(s, target, name, description, &window.tag, &topRevision, &folder);
-        if (folder != NULLTAG) PRV_refresh(folder, false);
     }
     if (status != 0) return status;
     int type = WKF_target_attachment;

@@ -149,10 +149,10 @@ int view_revisions_of(tag_t target, const BomChildCheck& check, std::vector<tag_
         return status;
     }
     int count = 0;
-    tag_t* all = nullptr;
-    JOLV_TRACED_CALL(status, ART_rev_list_all_bom_view_revs(target, &count, &all));
-    if (status == 0) bvrs->insert(bvrs->end(), all, all + count);
-    HPA_free(all);
+    // Decision D-WKF-213: every block of the child status check is held by its owner, given back when it unwinds.
+    jolv::HpaBlock<tag_t> all;
+    JOLV_TRACED_CALL(status, ART_rev_list_all_bom_view_revs(target, &count, all.out()));
+    if (status == 0) bvrs->insert(bvrs->end(), all.get(), all.get() + count);
     return status;
 }
 
@@ -163,20 +163,19 @@ int write_rows(jolv::WholeFile& file, int rowCount, const char* viewType, const 
     int status = 0, listed = 0;
     for (int i = 0; status == 0 && i < rowCount; ++i) {
         const BomComponentRow& r = rows[i];
-        char *assembly = nullptr, *component = nullptr;
+        jolv::HpaText assembly, component;
         bool unconfigured = r.check_result == JOLV_COMP_CHECK_no_revision || r.comp_rev == NULLTAG;
-        JOLV_TRACED_CALL(status, ELM_ask_object_id_string(r.assy_rev, &assembly));
+        JOLV_TRACED_CALL(status, ELM_ask_object_id_string(r.assy_rev, assembly.out()));
         if (status == 0)
-            JOLV_TRACED_CALL(status, ELM_ask_object_id_string(unconfigured ? r.comp_item : r.comp_rev, &component));
+            JOLV_TRACED_CALL(status,
+                             ELM_ask_object_id_string(unconfigured ? r.comp_item : r.comp_rev, component.out()));
         if (status == 0 && (logAll || !is_valid(r.check_result))) {
-            std::string column = component ? component : "";
+            std::string column = component.c_str();
             if (r.check_result == JOLV_COMP_CHECK_no_revision) column += "/???";
-            file.print("%3d   %-25s %-25s %-15s %-20s %s\n", ++listed, assembly ? assembly : "",
+            file.print("%3d   %-25s %-25s %-15s %-20s %s\n", ++listed, assembly.c_str(),
                          column.c_str(), viewType ? viewType : "all BVRs", r.status_name,
                          message_of(r.check_result));
         }
-        HPA_free(assembly);
-        HPA_free(component);
     }
     return status;
 }
@@ -184,11 +183,11 @@ int write_rows(jolv::WholeFile& file, int rowCount, const char* viewType, const 
 // The report file's name: "jolv_rh_cbcsl_<user id>_<process id>.txt", the user id made file-name safe.
 int report_name(std::string* name) {
     int status = 0;
-    char* user = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, KDB_get_user_id(&user));
+    jolv::HpaText user;
+    JOLV_TRACED_CALL_SHORT(status, KDB_get_user_id(user.out()));
     if (status != 0) return status;
-    std::string id = user ? user : "";
-    HPA_free(user);
+    std::string id = user.c_str();
+    user.reset();
     std::vector<char> safe(id.begin(), id.end());
     safe.push_back('\0');
     JOLV_KillExtraChars(safe.data());
@@ -260,7 +259,8 @@ int keep_argument(const char* name, const char* value, Settings* s) {
 int read_arguments(const RuleArguments& args, Settings* s) {
     int status = 0;
     for (int i = 0; status == 0 && i < args.count; ++i) {
-        char *name = nullptr, *value = nullptr, *substituted = nullptr;
+        jolv::HpaText heldName, heldValue, heldSubstituted;
+        char *&name = heldName.slot(), *&value = heldValue.slot(), *&substituted = heldSubstituted.slot();
         JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(args.list[i], &name, &value));
         if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
         if (status == 0) {
@@ -271,9 +271,6 @@ int read_arguments(const RuleArguments& args, Settings* s) {
             status = keep_argument(given, substituted, s);
             if (status == kInvalidValue) DGN_store_error_s1(DGN_severity_error, kInvalidValue, given);
         }
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
     }
     return status;
 }
@@ -456,13 +453,15 @@ int CheckBomLineAttr(tag_t line, int conditionCount, char** conditions, int* res
     JOLV_FUNCTION_TRACE("CheckBomLineAttr");
     int status = 0;
     for (int i = 0; i < conditionCount && *result != JOLV_COMP_CHECK_valid_status; ++i) {
-        char* attribute = nullptr;
+        jolv::HpaText heldAttribute;
+        char*& attribute = heldAttribute.slot();
         TextArray values;
         status = evaluateBomLineAttrValues(conditions[i], &attribute, &values.count, &values.texts);
         if (attribute) JOLV_TRACE("attrTitle= %s\n", attribute);
         for (int k = 0; k < values.count; ++k) JOLV_TRACE("attrValues[%d]= %s\n", k, values.texts[k]);
         if (status == 0 && attribute && *attribute && values.count > 0) {
-            char* shown = nullptr;
+            jolv::HpaText heldShown;
+            char*& shown = heldShown.slot();
             PRV_UIF_ask_value(line, attribute, &shown);
             for (int k = 0; shown && *shown && k < values.count; ++k) {
                 if (std::strcmp(shown, values.texts[k]) != 0) continue;
@@ -471,9 +470,7 @@ int CheckBomLineAttr(tag_t line, int conditionCount, char** conditions, int* res
                 *result = JOLV_COMP_CHECK_valid_status;
                 break;
             }
-            HPA_free(shown);
         }
-        HPA_free(attribute);
     }
     return status;
 }
@@ -483,8 +480,10 @@ int CheckJob(tag_t revision, int statusCount, char** statuses, bool* inWorkflow)
     *inWorkflow = false;
     int status = 0, length = 0;
     tag_t attribute = NULLTAG;
-    tag_t* tasks = nullptr;
-    logical *isNull = nullptr, *isEmpty = nullptr;
+    jolv::HpaBlock<tag_t> heldTasks;
+    jolv::HpaBlock<logical> heldIsNull, heldIsEmpty;
+    tag_t*& tasks = heldTasks.slot();
+    logical *&isNull = heldIsNull.slot(), *&isEmpty = heldIsEmpty.slot();
     JOLV_TRACED_CALL(status, KDB_attr_id_of_attr("WorkspaceObject", "process_stage_list", &attribute));
     if (status == 0) JOLV_TRACED_CALL(status, KDB_length_of_attr(revision, attribute, &length));
     if (status == 0 && length > 0)
@@ -493,21 +492,17 @@ int CheckJob(tag_t revision, int statusCount, char** statuses, bool* inWorkflow)
         if (isNull[i] || isEmpty[i]) continue;
         tag_t root = NULLTAG;
         int count = 0;
-        tag_t* releaseStatuses = nullptr;
+        jolv::HpaBlock<tag_t> releaseStatuses;
         JOLV_TRACED_CALL(status, WKF_ask_root_task(tasks[i], &root));
         if (status == 0)
-            JOLV_TRACED_CALL(status, WKF_ask_attachments(root, WKF_release_status_attachment, &count, &releaseStatuses));
+            JOLV_TRACED_CALL(status,
+                             WKF_ask_attachments(root, WKF_release_status_attachment, &count, releaseStatuses.out()));
         for (int k = 0; status == 0 && !*inWorkflow && k < count; ++k) {
-            char* name = nullptr;
-            JOLV_TRACED_CALL(status, PRV_ask_value_string(releaseStatuses[k], "name", &name));
-            if (status == 0 && status_listed(statusCount, statuses, name ? name : "")) *inWorkflow = true;
-            HPA_free(name);
+            jolv::HpaText name;
+            JOLV_TRACED_CALL(status, PRV_ask_value_string(releaseStatuses[k], "name", name.out()));
+            if (status == 0 && status_listed(statusCount, statuses, name.c_str())) *inWorkflow = true;
         }
-        HPA_free(releaseStatuses);
     }
-    HPA_free(tasks);
-    HPA_free(isNull);
-    HPA_free(isEmpty);
     return status;
 }
 
@@ -548,8 +543,8 @@ int GetBOMLineChildrenByStatus(tag_t parentRev, tag_t line, int depth, const Bom
     JOLV_FUNCTION_TRACE("GetBOMLineChildrenByStatus");
     int next = depth >= 1 ? depth - 1 : 0;
     int status = 0, count = 0;
-    tag_t* children = nullptr;
-    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &count, &children));
+    jolv::HpaBlock<tag_t> children;
+    JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &count, children.out()));
     for (int i = 0; status == 0 && i < count; ++i) {
         int result = JOLV_COMP_CHECK_no_revision;
         tag_t revision = NULLTAG, item = NULLTAG;
@@ -567,7 +562,6 @@ int GetBOMLineChildrenByStatus(tag_t parentRev, tag_t line, int depth, const Bom
         if (status == 0 && added && (next > 0 || depth == 0))
             status = GetBOMLineChildrenByStatus(revision, children[i], next, check, rowCount, rows, recorded);
     }
-    HPA_free(children);
     return status;
 }
 
@@ -637,7 +631,8 @@ int GenerateErrorReport(tag_t job, int rowCount, const char* viewType, const Bom
 int CheckBomComps(const BomChildCheck& check, WKF_decision_t* decision) {
     JOLV_FUNCTION_TRACE("CheckBomComps");
     int status = 0, rowCount = 0;
-    BomComponentRow* rows = nullptr;
+    jolv::HpaBlock<BomComponentRow> heldRows;
+    BomComponentRow*& rows = heldRows.slot();
     RowRevisions recorded;
     for (int i = 0; status == 0 && i < check.targetCount; ++i) {
         std::vector<tag_t> bvrs;
@@ -650,7 +645,6 @@ int CheckBomComps(const BomChildCheck& check, WKF_decision_t* decision) {
     for (int i = 0; status == 0 && i < rowCount && *decision == WKF_go; ++i)
         if (!is_valid(rows[i].check_result)) *decision = WKF_nogo;
     if (status == 0 && *decision == WKF_nogo) status = GenerateErrorReport(check.job, rowCount, check.viewType, rows, check.logAll);
-    HPA_free(rows);
     return status;
 }
 

@@ -5,6 +5,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_text.h>
@@ -68,10 +69,11 @@ int check_component(tag_t bvr, tag_t occurrence, const ErpSettings& s, bool* mis
     if (status == 0 && isItem) JOLV_TRACED_CALL(status, ART_ask_latest_rev(child, &revision));
     else revision = child;
     if (status != 0) return status;
-    char* flag = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(revision, s.flagProperty.c_str(), &flag));
-    *missing = status == 0 && (!flag || !*flag);
-    HPA_free(flag);
+    // Decision D-WKF-210: every block of these checks is held by its owner, given back when a trace line throws.
+    jolv::HpaText flag;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(revision, s.flagProperty.c_str(), flag.out()));
+    *missing = status == 0 && !*flag.c_str();
+    flag.reset();
     if (*missing) status = report_component(child, isItem, revision);
     return status;
 }
@@ -80,12 +82,11 @@ int check_component(tag_t bvr, tag_t occurrence, const ErpSettings& s, bool* mis
 int target_bvr(tag_t target, const ErpSettings& s, tag_t* bvr) {
     int status = 0, count = 0;
     tag_t view = NULLTAG;
-    tag_t* list = nullptr;
-    JOLV_TRACED_CALL(status, JOLV_GetBVandBVR(target, &view, bvr, &list, &count, s.viewType.c_str()));
+    jolv::HpaBlock<tag_t> list;
+    JOLV_TRACED_CALL(status, JOLV_GetBVandBVR(target, &view, bvr, &list.slot(), &count, s.viewType.c_str()));
     if (status == 0 && *bvr == NULLTAG)
-        JOLV_TRACED_CALL(status, JOLV_GetBVandBVR(target, &view, bvr, &list, &count,
+        JOLV_TRACED_CALL(status, JOLV_GetBVandBVR(target, &view, bvr, &list.slot(), &count,
                                                   s.altViewType.empty() ? nullptr : s.altViewType.c_str()));
-    HPA_free(list);
     return status;
 }
 
@@ -94,18 +95,17 @@ int check_target(tag_t target, const ErpSettings& s, WKF_decision_t* decision) {
     int status = 0, count = 0;
     bool isRevision = false;
     tag_t bvr = NULLTAG;
-    tag_t* occurrences = nullptr;
+    jolv::HpaBlock<tag_t> occurrences;
     JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(target, "ItemRevision", &isRevision));
     if (status != 0 || !isRevision) return status;
     status = target_bvr(target, s, &bvr);
     if (status != 0 || bvr == NULLTAG) return status;
-    JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(bvr, &count, &occurrences));
+    JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(bvr, &count, occurrences.out()));
     for (int i = 0; status == 0 && i < count; ++i) {
         bool missing = false;
         status = check_component(bvr, occurrences[i], s, &missing);
         if (missing) *decision = WKF_nogo;
     }
-    HPA_free(occurrences);
     return status;
 }
 
@@ -124,11 +124,12 @@ WKF_decision_t check(WKF_rule_message_t msg) {
         return WKF_go;
     }
     int count = 0;
-    tag_t* targets = nullptr;
-    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_attachments(args.root, WKF_target_attachment, &count, &targets));
+    jolv::HpaBlock<tag_t> targets;
+    if (status == 0)
+        JOLV_TRACED_CALL(status, WKF_ask_attachments(args.root, WKF_target_attachment, &count, targets.out()));
     if (status == 0) JOLV_TRACE("no. of targets found : %d\n", count);
     for (int i = 0; status == 0 && decision == WKF_go && i < count; ++i) status = check_target(targets[i], s, &decision);
-    HPA_free(targets);
+    targets.reset();
     if (status != 0) {
         JOLV_TRACE("decision will be NO GO \n");
         char text[kMessageMax + 1];

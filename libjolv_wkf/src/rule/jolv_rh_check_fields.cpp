@@ -145,11 +145,12 @@ std::string label_message(const char* label, const char* format, const char* a =
 
 void classify(TargetCheck& c) {
     tag_t classId = NULLTAG;
-    char* name = nullptr;
+    // Decision D-WKF-211: each block of the field check is held by its owner, given back when the check unwinds.
+    jolv::HpaText name;
     JOLV_CHECK_CALL(c, KDB_class_of_instance(c.target, &classId));
-    JOLV_CHECK_CALL(c, KDB_name_of_class(classId, &name));
-    c.className = name ? name : "";
-    HPA_free(name);
+    JOLV_CHECK_CALL(c, KDB_name_of_class(classId, name.out()));
+    c.className = name.c_str();
+    name.reset();
     JOLV_TRACE("class name <%s>\n", c.className.c_str());
     JOLV_CHECK_CALL(c, JOLV_isWorkspaceObject(c.target, &c.isWorkspace));
     JOLV_CHECK_CALL(c, JOLV_isObjectOfClass(c.target, "ItemRevision", &c.isRevision));
@@ -166,9 +167,10 @@ void classify(TargetCheck& c) {
 // The first form among the related objects (of the master-form relation with "$MASTER").
 void find_related_form(TargetCheck& c, tag_t owner) {
     int count = 0;
-    tag_t* related = nullptr;
+    jolv::HpaBlock<tag_t> related;
     const CheckFieldsArguments& a = c.args;
-    JOLV_CHECK_CALL(c, JOLV_GetAttachedObjs(owner, a.iIsMasterForm ? "ROMB_master_form" : nullptr, &count, &related));
+    JOLV_CHECK_CALL(c,
+                    JOLV_GetAttachedObjs(owner, a.iIsMasterForm ? "ROMB_master_form" : nullptr, &count, related.out()));
     JOLV_TRACE("Now processing attachments for %s%s: InfoDatasetName=%s, Look for FormType=%s\n", "Item",
                owner == c.item ? "" : "Revision", c.infoName.c_str(), a.szObjToCheckType.c_str());
     for (int i = 0; c.status == 0 && i < count && !c.looked; ++i) {
@@ -186,7 +188,6 @@ void find_related_form(TargetCheck& c, tag_t owner) {
             c.looked = related[i];
         }
     }
-    HPA_free(related);
 }
 
 enum class Next { FieldTest, NoObject, Result };
@@ -279,17 +280,15 @@ bool read_field_list(TargetCheck& c, TextList* fields) {
     }
     if (fields->count == 0)
         JOLV_WARNING("Alias (parameter) is given but there is no correct value in vl_preferences: checking all fields\n");
-    char* filter = nullptr;
+    jolv::HpaText filter;
     // settings: JOLV_check_form_<alias>_FILTER JOLV_check_object_<alias>_FILTER
-    JOLV_CHECK_CALL(c, JOLV_GetPreferenceValue((base + "_FILTER").c_str(), &filter, nullptr));
-    if (!filter || !*filter) {
-        HPA_free(filter);
-        filter = nullptr;
+    JOLV_CHECK_CALL(c, JOLV_GetPreferenceValue((base + "_FILTER").c_str(), filter.out(), nullptr));
+    if (!*filter.c_str()) {
         // settings: JOLV_check_form_<alias>_REGEX JOLV_check_object_<alias>_REGEX
-        JOLV_CHECK_CALL(c, JOLV_GetPreferenceValue((base + "_REGEX").c_str(), &filter, nullptr));
+        JOLV_CHECK_CALL(c, JOLV_GetPreferenceValue((base + "_REGEX").c_str(), filter.out(), nullptr));
     }
-    std::string pattern = filter ? filter : "";
-    HPA_free(filter);
+    std::string pattern = filter.c_str();
+    filter.reset();
     if (pattern.empty()) return true;
     Pattern p(pattern);
     if (!p.compiled()) {
@@ -311,8 +310,8 @@ void read_all_fields(TargetCheck& c, TextList* fields) {
         return;
     }
     int count = 0;
-    char** names = nullptr;
-    JOLV_CHECK_CALL(c, FRM_ask_prop_names(c.looked, &count, &names));
+    jolv::HpaBlock<char*> names;
+    JOLV_CHECK_CALL(c, FRM_ask_prop_names(c.looked, &count, names.out()));
     if (count > 0) fields->texts = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(count)));
     for (int i = 0; fields->texts && i < count; ++i) {
         fields->texts[i] = static_cast<char*>(HPA_alloc(std::strlen(names[i]) + 1));
@@ -320,7 +319,6 @@ void read_all_fields(TargetCheck& c, TextList* fields) {
         std::strcpy(fields->texts[i], names[i]);
         fields->count = i + 1;
     }
-    HPA_free(names);
 }
 
 // The entry split at commas into at most two parts, or three with patterns.
@@ -350,10 +348,10 @@ void test_entry(TargetCheck& c, const char* entry) {
     JOLV_TRACE("We split entry into %d parts\n", static_cast<int>(parts.size()));
     const std::string& field = parts[0];
     std::string message = parts.size() > 1 ? parts[1] : "";
-    char* display = nullptr;
-    JOLV_CHECK_CALL(c, PRV_UIF_ask_value(c.looked, field.c_str(), &display));
-    std::string value = c.status == 0 && display ? display : "";
-    HPA_free(display);
+    jolv::HpaText display;
+    JOLV_CHECK_CALL(c, PRV_UIF_ask_value(c.looked, field.c_str(), display.out()));
+    std::string value = c.status == 0 ? display.c_str() : "";
+    display.reset();
     bool fieldFails = false, entryBroken = false;
     if (a.lRegex) {
         std::string pattern = parts.size() > 2 ? parts[2] : "";
@@ -481,8 +479,10 @@ int GetAllNonOOTBAttributes(tag_t object, int* count, char*** names) {
     bool isItem = false, isRevision = false;
     tag_t classId = NULLTAG, standardId = NULLTAG;
     int all = 0, allCapacity = 0, standard = 0, standardCapacity = 0;
-    tag_t *allIds = nullptr, *standardIds = nullptr;
-    char** allNames = nullptr;
+    jolv::HpaBlock<tag_t> heldAllIds, heldStandardIds;  // freed also when the list of names unwinds
+    jolv::HpaBlock<char*> heldAllNames;
+    tag_t *&allIds = heldAllIds.slot(), *&standardIds = heldStandardIds.slot();
+    char**& allNames = heldAllNames.slot();
     JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(object, "Item", &isItem));
     if (status == 0) JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(object, "ItemRevision", &isRevision));
     if (status == 0) JOLV_TRACED_CALL(status, KDB_class_of_instance(object, &classId));
@@ -516,9 +516,6 @@ int GetAllNonOOTBAttributes(tag_t object, int* count, char*** names) {
         *names = nullptr;
         *count = 0;
     }
-    HPA_free(allIds);
-    HPA_free(standardIds);
-    HPA_free(allNames);
     return status;
 }
 
@@ -550,6 +547,9 @@ WKF_decision_t ProcessTargetObject(tag_t target, CheckFieldsArguments args, bool
     }
     bool written = true;
     decision = finish_target(c, job, failure, decision, &written);
+    // Decision D-WKF-214: a check that ran out of memory is no-go whatever -stop says; the fields it could not
+    // read or test are not taken as passed.
+    if (c.status == HPA_ERR_NO_MEMORY) decision = WKF_nogo;
     if (!written) {
         JOLV_FUNCTION_EXIT_AS(kErrorExit);
         return decision;
@@ -667,9 +667,9 @@ WKF_decision_t JOLV_RH_check_fields_internal(WKF_rule_message_t msg, const char*
     bool datasetMode = c.iComplete == 2;
     if (datasetMode) c.args.iDatasetTo = 3;
     int targetCount = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> targets;
     if (status == 0) {
-        JOLV_TRACED_CALL(status, WKF_ask_attachments(c.root, WKF_target_attachment, &targetCount, &targets));
+        JOLV_TRACED_CALL(status, WKF_ask_attachments(c.root, WKF_target_attachment, &targetCount, targets.out()));
         JOLV_TRACE("--------------  Get target objects and start processing: ----------------\n");
         JOLV_TRACE("Job has <%d> targets\n", targetCount);
     }
@@ -683,7 +683,7 @@ WKF_decision_t JOLV_RH_check_fields_internal(WKF_rule_message_t msg, const char*
         anyFailure = anyFailure || failure;
         if (result == WKF_nogo) decision = WKF_nogo;
     }
-    HPA_free(targets);
+    targets.reset();
     JOLV_TRACE("Just before display error messages\n");
     if (anyFailure) {
         JOLV_TRACE("Display error messages by ERRORS: result=%s\n", decision_name(decision));

@@ -25,6 +25,7 @@
 
 #include <string>
 #include <strings.h>
+#include <utility>
 
 #include "jolv_rh_publish_item.hpp"
 #include "jolv_rule_arguments.hpp"
@@ -41,6 +42,39 @@ constexpr const char* kMessageHead = "\nJOLV-RH-publishItemOfRev";
 constexpr const char* kPrivilegeMessage = "\nYou don't have the privileges to publish the object\n";
 
 const char* yes_no(bool answer) { return answer ? "Yes" : "No"; }
+
+// A protect mark of the error stack, cleared by clear() or when the scope ends (also when it unwinds).
+class ProtectMark {
+public:
+    ProtectMark() : marked_(DGN_set_protect_mark(&mark_) == 0) {}
+    ProtectMark(const ProtectMark&) = delete;
+    ProtectMark& operator=(const ProtectMark&) = delete;
+    ~ProtectMark() {
+        try {
+            clear();
+        } catch (...) {  // the stand-in's bookkeeping may find no memory; a destructor passes nothing on
+        }
+    }
+    void clear() {
+        if (marked_) DGN_clear_protect_mark(mark_);
+        marked_ = false;
+    }
+
+private:
+    int mark_ = 0;
+    bool marked_ = false;
+};
+
+// The publication record's description, freed with the holder unless it was freed before.
+struct OwnedDescription {
+    PBX_description_t* block = nullptr;
+    OwnedDescription() = default;
+    OwnedDescription(const OwnedDescription&) = delete;
+    OwnedDescription& operator=(const OwnedDescription&) = delete;
+    ~OwnedDescription() {
+        if (block) PBX_free_description_object(block);
+    }
+};
 
 // Stores a handler message (code 22115, severity error), cut at 1024 characters.
 void store_message(const std::string& tail) {
@@ -200,26 +234,28 @@ int may_publish_obj(tag_t revision, int restriction, bool* publish) {
 
 int check_if_assembly(tag_t revision, bool* hasView) {
     int status = 0, count = 0;
-    tag_t* bvrs = nullptr;
-    JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &count, &bvrs));
+    // Decision D-WKF-212: the blocks and the protect mark of the publication are given back also when it unwinds.
+    jolv::HpaBlock<tag_t> bvrs;
+    JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &count, bvrs.out()));
     *hasView = status == 0 && count > 0;
-    HPA_free(bvrs);
+    bvrs.reset();
     JOLV_TRACE("->leaving with iRetcode : %d, is assembly : %s\n", status, yes_no(*hasView));
     return status;
 }
 
 int check_item_already_published(tag_t item, int siteId, bool* published) {
     *published = false;
-    int mark = 0, status = 0;
-    bool marked = DGN_set_protect_mark(&mark) == 0;
+    int status = 0;
+    ProtectMark mark;
     int before = error_count();
-    PBX_description_t* description = nullptr;
-    JOLV_TRACED_CALL(status, PBX_describe_object(item, siteId, &description));
+    OwnedDescription description;
+    JOLV_TRACED_CALL(status, PBX_describe_object(item, siteId, &description.block));
     if (status == 0) {
         trace_errors_from(before);
         DGN_clear_errors();
-        *published = description != nullptr;
-        if (description) JOLV_TRACED_CALL(status, PBX_free_description_object(description));
+        *published = description.block != nullptr;
+        if (description.block)
+            JOLV_TRACED_CALL(status, PBX_free_description_object(std::exchange(description.block, nullptr)));
     } else {
         int code = trace_errors_from(before);
         if (code != 0) status = code;
@@ -228,7 +264,7 @@ int check_item_already_published(tag_t item, int siteId, bool* published) {
             status = 0;
         }
     }
-    if (marked) DGN_clear_protect_mark(mark);
+    mark.clear();
     JOLV_TRACE("->leaving with iRetcode : %d, was_published to site (Id  %d) : %s\n", status, siteId,
                yes_no(*published));
     return status;
@@ -241,9 +277,9 @@ int get_site_id_to_publish(const char* siteName, int* siteId) {
     bool named = siteName && *siteName;
     if (named) {
         JOLV_TRACED_CALL(status, URG_find_site(siteName, &site));
-        char* foundName = nullptr;
-        if (status == 0 && site != NULLTAG) JOLV_TRACED_CALL(status, URG_ask_site_info(site, &foundName, siteId));
-        HPA_free(foundName);
+        jolv::HpaText foundName;
+        if (status == 0 && site != NULLTAG) JOLV_TRACED_CALL(status, URG_ask_site_info(site, foundName.out(), siteId));
+        foundName.reset();
     } else {
         JOLV_TRACED_CALL(status, NDE_ask_default_pbx(siteId));
     }

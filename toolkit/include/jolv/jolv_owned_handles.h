@@ -4,6 +4,7 @@
 // of the scope (the platform has logged it on its error stack).
 #pragma once
 #include <velmora/asb.h>
+#include <velmora/prv.h>
 #include <velmora/xch.h>
 
 namespace jolv {
@@ -20,5 +21,28 @@ template <int (*GiveBack)(tag_t)> struct PlatformOwned {
 
 using OwnedWindow = PlatformOwned<ASB_close_window>;    // a BOM window of ASB_create_window
 using OwnedSession = PlatformOwned<XCH_delete_session>; // an export session of XCH_create_session
+
+// Decision D-TK-143: one holder of a lock the scope took.
+// The lock the scope holds on an object it made or locked: the tag is read where the holder points when the
+// scope ends (a call may still be filling it), and unless the scope gave the lock back itself (given_back),
+// PRV_refresh without lock gives it back, on a failure's return and when the scope unwinds. Quiet as the
+// holders above; nothing leaves the destructor.
+class LockGiveBack {
+public:
+    explicit LockGiveBack(const tag_t* object) : object_(object) {}
+    LockGiveBack(const LockGiveBack&) = delete;
+    LockGiveBack& operator=(const LockGiveBack&) = delete;
+    ~LockGiveBack() {
+        if (!object_ || *object_ == NULLTAG) return;
+        try {
+            PRV_refresh(*object_, false);
+        } catch (...) {
+        }
+    }
+    void given_back() { object_ = nullptr; }
+
+private:
+    const tag_t* object_;
+};
 
 }  // namespace jolv
