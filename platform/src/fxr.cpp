@@ -273,7 +273,7 @@ int import_file(const char* os_path, const char* new_name, int file_type, tag_t*
     } catch (const std::bad_alloc&) {
         if (made) {
             file_store().sources.erase(made);
-            file_store().stored.erase(made);
+            drop_copy(made);
             erase_object(made);
         }
         return fail(HPA_ERR_NO_MEMORY);

@@ -385,10 +385,6 @@ void release_this_sessions_lock(Object& o) {
     tables().locks.erase(o.tag);
 }
 
-void drop_unmade(Object& o) noexcept {
-    release_this_sessions_lock(o);
-    o.deleted = true;
-}
 int& local_site_id() { return tables().local_site; }
 std::map<int, tag_t>& site_objects() { return tables().sites; }
 

@@ -100,9 +100,6 @@ std::map<tag_t, LockRecord>& lock_records();
 // This session takes the object's lock (the logged-in user on this node), or gives it up.
 void lock_for_this_session(Object& o);
 void release_this_sessions_lock(Object& o);
-// A new object whose making stopped part-way (memory ran out): deleted as PRV_delete deletes one, its lock
-// given back, so that the failed call leaves nothing behind.
-void drop_unmade(Object& o) noexcept;
 
 int& local_site_id();
 std::map<int, tag_t>& site_objects();
