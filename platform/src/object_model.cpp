@@ -373,8 +373,10 @@ const AttrDef* attribute_of(const Object& o, tag_t attr_id) {
 void lock_for_this_session(Object& o) {
     if (o.lock == LockHolder::ThisSession) return;
     const UserDef* user = logged_in_user();
-    o.lock = LockHolder::ThisSession;
+    // Decision D-PF-210: the lock's record is made before the lock is set, so a record without memory
+    // leaves no lock
     tables().locks[o.tag] = LockRecord{user ? user->id : std::string(), "localhost", now_date()};
+    o.lock = LockHolder::ThisSession;
 }
 
 void release_this_sessions_lock(Object& o) {

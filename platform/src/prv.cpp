@@ -11,6 +11,7 @@
 #include <velmora/prv.h>
 
 #include <algorithm>
+#include <new>
 
 using namespace vstub;
 using namespace vstub::objects;
@@ -317,10 +318,19 @@ int PRV_refresh(tag_t object, bool lock) {
     Object* o = loadable_or_fail(object, &rc);
     if (!o) return rc;
     if (lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
-    if (o->saved) o->props = o->saved_props;
-    ++store().value_changes;
-    if (lock) lock_for_this_session(*o);
-    else release_this_sessions_lock(*o);
+    // Decision D-PF-210: a refresh without lock gives the lock back before it reloads the values, and a
+    // reload without memory answers HPA_ERR_NO_MEMORY with the values as they were and no lock taken
+    if (!lock) release_this_sessions_lock(*o);
+    try {
+        if (o->saved) {
+            PropMap reloaded = o->saved_props;
+            o->props = std::move(reloaded);
+        }
+        ++store().value_changes;
+        if (lock) lock_for_this_session(*o);
+    } catch (const std::bad_alloc&) {
+        return fail(kNoMemory);
+    }
     return 0;
 }
 
