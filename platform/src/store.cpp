@@ -2,12 +2,14 @@
 #include "hpa_internal.hpp"
 
 #include <velmora/dgn.h>
+#include <velmora/hpa.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <unordered_map>
 
 namespace vstub {
@@ -113,8 +115,15 @@ static void run_call_hooks(const char* function, long n) {
 int enter(const char* function) {
     Store& s = store();
     ++g_current_call;
-    long n = ++call_count_of(function);
-    if (s.recording) s.record.push_back(function);
+    long n = 0;
+    // Decision D-PF-211: a call whose counter or record finds no memory answers HPA_ERR_NO_MEMORY, as the
+    // platform answers a call it has no memory for, and throws nothing
+    try {
+        n = ++call_count_of(function);
+        if (s.recording) s.record.push_back(function);
+    } catch (const std::bad_alloc&) {
+        return fail(HPA_ERR_NO_MEMORY);
+    }
     if (!s.call_hooks.empty()) run_call_hooks(function, n);
     if (++s.failable_calls == s.any_call_failure.nth) {
         s.any_call_failed = function;
