@@ -217,7 +217,9 @@ TEST_F(TaskDecisions, JobLocksGivesBackWhatItStillHoldsAtItsEnd) {
             EXPECT_EQ(locks.lock(), c.lock_status) << c.what;
             VT_clear_failures();
             EXPECT_EQ(VT_lock_holder(job), 1) << c.what;
-            if (c.unlocked_by_scope) EXPECT_EQ(locks.unlock(), 0) << c.what;
+            if (c.unlocked_by_scope) {
+                EXPECT_EQ(locks.unlock(), 0) << c.what;
+            }
         }
         for (tag_t t : tree()) EXPECT_EQ(VT_lock_holder(t), 0) << c.what << ": object " << t;
     }
