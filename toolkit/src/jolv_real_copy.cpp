@@ -6,7 +6,6 @@
 #include <jolv/jolv_dataset_copy.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
-#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_run_folder.hpp>
 
@@ -128,11 +127,7 @@ int copy_reference(tag_t copy, int index, tag_t type, const char* type_name, con
     char changed[kNameSize + 1];
     JOLV_TRACED_CALL_SHORT(rc, FXR_ask_original_file_name(file, changed));
     clean_file_name(changed);
-    const int copied = copy_file_object(file, file_type, changed, dir, &new_file);
-    // Decision D-TK-170: the new file object, locked by the session that made it, is given back on every path
-    jolv::ObjectLock fileLock(new_file);
-    if (new_file != NULLTAG) fileLock.taken();
-    if ((rc = copied)) return rc;
+    if ((rc = copy_file_object(file, file_type, changed, dir, &new_file))) return rc;
     JOLV_TRACED_CALL_SHORT(rc, DSK_replace_dataset_named_ref(copy, file, ref_name, ref_type, new_file));
 
     char new_name[kNewNameSize + 1];
@@ -140,7 +135,6 @@ int copy_reference(tag_t copy, int index, tag_t type, const char* type_name, con
     JOLV_TRACED_CALL_SHORT(rc, PRV_lock(new_file));
     JOLV_TRACED_CALL_SHORT(rc, FXR_set_original_file_name2(new_file, new_name));
     JOLV_TRACED_CALL_SHORT(rc, PRV_save(new_file));
-    fileLock.given_back();
     JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(new_file, false));
     return 0;
 }
@@ -155,9 +149,6 @@ int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* pta
     *ptagNewDS = NULLTAG;
     int rc = 0, count = 0;
     JOLV_TRACED_CALL_SHORT(rc, DSK_copy_dataset_with_id(tagOldDS, pcNewDatsetName, nullptr, nullptr, ptagNewDS));
-    // Decision D-TK-170: the copy, locked by the session that made it, is given back on every path
-    jolv::ObjectLock copyLock(*ptagNewDS);
-    copyLock.taken();
     JOLV_TRACED_CALL_SHORT(rc, PRV_save(*ptagNewDS));
     JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(*ptagNewDS, true));
 
@@ -173,7 +164,6 @@ int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* pta
             return rc;
 
     JOLV_TRACED_CALL_SHORT(rc, PRV_save(*ptagNewDS));
-    copyLock.given_back();
     JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(*ptagNewDS, false));
     JOLV_FUNCTION_EXIT();
     return 0;
