@@ -67,14 +67,13 @@ DeleteSettings& settings() {
 
 int read_types(std::vector<std::string>* types) {
     int status = 0;
-    int count = 0;
-    char** values = nullptr;
+    // Decision D-SE-101: the preference's texts are held by an owner, freed also when a copy unwinds
+    jolv::HpaTexts held;
+    int& count = held.count;
+    char**& values = held.texts;
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(kTypesPreference, &count, &values));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         if (values[i]) types->emplace_back(values[i]);
-        HPA_free(values[i]);
-    }
-    HPA_free(values);
     return status;
 }
 

@@ -5,6 +5,7 @@
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_preference_sections.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
@@ -84,9 +85,9 @@ void convert_section(const std::string& name) {
 std::string type_name2(tag_t object, int* status) {
     char* type = nullptr;
     JOLV_TRACED_CALL(*status, ELM_ask_object_type2(object, &type));
-    std::string name = type ? type : "";
-    HPA_free(type);
-    return name;
+    // Decision D-UE-096: the type's text is held while it is copied
+    const jolv::HpaText held(type);
+    return held.c_str();
 }
 
 // The revision's master form in "SaveAs": the last copied object of the item type's revision master-form type.
@@ -177,9 +178,12 @@ int JOLV_SetDefaultValues_ByIniSection(const char* section, tag_t destination, t
     int lock = KDB_no_lock;
     if (status == 0) JOLV_TRACED_CALL(status, KDB_ask_instance_lock(destination, &lock));
     bool tookLock = false;
+    // Decision D-UE-096: the lock taken here is given back also when a pass unwinds
+    jolv::ObjectLock held(destination);
     if (lock == KDB_no_lock) {
         int refreshed = 0;
         JOLV_TRACED_CALL_SHORT(refreshed, PRV_refresh(destination, true));
+        held.taken();
         tookLock = true;
     }
     for (const char* kind : kPasses) {
@@ -189,6 +193,7 @@ int JOLV_SetDefaultValues_ByIniSection(const char* section, tag_t destination, t
     if (status == 0) JOLV_TRACED_CALL(status, PRV_save(destination));
     if (tookLock) {
         int released = 0;
+        held.given_back();
         JOLV_TRACED_CALL(released, PRV_refresh(destination, false));
     }
     return status;

@@ -136,13 +136,14 @@ int job_from_arguments(const RequestData& r, JobOfRequest* j) {
 int walk_stages(tag_t object, JobOfRequest* j) {
     int status = 0;
     int count = 0;
-    tag_t* stages = nullptr;
+    // Decision D-UE-095: the blocks read are held by owners, freed also when a later step unwinds
+    jolv::HpaBlock<tag_t> heldStages;
+    tag_t*& stages = heldStages.slot();
     JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, "process_stage_list", &count, &stages));
     for (int i = 0; status == 0 && i < count; ++i) {
         JOLV_TRACED_CALL(status, WKF_ask_root_task(stages[i], &j->rootTask));
         if (status == 0 && stages[i] != j->rootTask) j->currentTask = stages[i];
     }
-    HPA_free(stages);
     return status;
 }
 
@@ -184,13 +185,14 @@ bool part_of_job(tag_t object, const JobOfRequest& j) {
     if (!object) return false;
     if (object == j.job || object == j.rootTask) return true;
     int status = 0, count = 0;
-    tag_t* objects = nullptr;
-    int* kinds = nullptr;
+    // Decision D-UE-095: the blocks read are held by owners
+    jolv::HpaBlock<tag_t> heldObjects;
+    jolv::HpaBlock<int> heldKinds;
+    tag_t*& objects = heldObjects.slot();
+    int*& kinds = heldKinds.slot();
     JOLV_TRACED_CALL(status, WKF_ask_all_attachments(j.rootTask, &count, &objects, &kinds));
     bool found = false;
     for (int i = 0; status == 0 && !found && i < count; ++i) found = objects[i] == object;
-    HPA_free(objects);
-    HPA_free(kinds);
     return found;
 }
 
@@ -209,22 +211,23 @@ bool job_is_the_requests(const JobOfRequest& j, tag_t primary, tag_t secondary) 
 // Whether every other live request of the job has succeeded; false also after a failing call.
 bool siblings_succeeded(tag_t request, const RequestData& r, const JobOfRequest& j) {
     int status = 0, count = 0;
-    tag_t* siblings = nullptr;
+    // Decision D-UE-095: the siblings' list and each state read are held by owners
+    jolv::HpaBlock<tag_t> heldSiblings;
+    tag_t*& siblings = heldSiblings.slot();
     const char* name = j.argIndex >= 0 ? r.names[j.argIndex] : nullptr;
     const char* value = j.argIndex >= 0 ? r.values[j.argIndex] : nullptr;
     JOLV_TRACED_CALL(status, GetJobRequests(j.rootTask, true, name, value, &count, &siblings, 1, &request));
     JOLV_TRACE("We found %d sibling requests\n", count);
     bool verdict = status == 0;
     for (int i = 0; status == 0 && verdict && i < count; ++i) {
-        char* state = nullptr;
+        jolv::HpaText heldState;
+        char*& state = heldState.slot();
         JOLV_TRACED_CALL(status, PRV_ask_value_string(siblings[i], "currentState", &state));
         JOLV_TRACE("Sibling request [%d] has status %s\n", i, or_null(state));
         int type = kStatePending;
         if (status == 0 && state) JOLV_TRACED_CALL(status, ClassifyState(state, &type));
         if (status == 0 && state) verdict = type == kStateSuccessful;
-        HPA_free(state);
     }
-    HPA_free(siblings);
     return status == 0 && verdict;
 }
 

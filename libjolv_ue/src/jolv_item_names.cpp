@@ -9,6 +9,7 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_related.h>
@@ -126,7 +127,9 @@ int matching_row(tag_t object, int rows, char** types, int* status) {
 // Locks, renames and saves one object; a lock it took is given back on every path. The first failure.
 int rename_object(tag_t object, const std::string& name, bool isRevision) {
     int status = 0;
-    bool locked = false;
+    // Decision D-UE-091: a lock the rename took is given back also when a step unwinds
+    jolv::ObjectLock lock(object);
+    bool& locked = lock.held();
     JOLV_TRACED_CALL(status, RefreshIfNeeded(object, KDB_modify_lock, &locked));
     if (status == 0) {
         if (isRevision) JOLV_TRACED_CALL(status, ART_set_rev_name(object, name.c_str()));
@@ -135,6 +138,7 @@ int rename_object(tag_t object, const std::string& name, bool isRevision) {
     if (status == 0) JOLV_TRACED_CALL(status, PRV_save(object));
     if (locked) {
         int released = 0;
+        lock.given_back();  // by the traced call below, whose status counts
         JOLV_TRACED_CALL(released, RefreshIfNeeded(object, KDB_no_lock, nullptr));
         if (status == 0) status = released;
     }
@@ -145,8 +149,10 @@ int rename_object(tag_t object, const std::string& name, bool isRevision) {
 int rename_revisions(tag_t item, const std::string& name) {
     int status = 0;
     int count = 0;
+    // Decision D-UE-091: the revisions' list and the name read are held while the renames can unwind
     tag_t* revisions = nullptr;
     JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions));
+    const jolv::HpaBlock<tag_t> heldRevisions(revisions);
     for (int i = 0; i < count && status == 0; ++i) {
         int statuses = 0;
         tag_t* release_statuses = nullptr;
@@ -160,8 +166,8 @@ int rename_revisions(tag_t item, const std::string& name) {
         }
         char* current = nullptr;
         JOLV_TRACED_CALL(status, PRV_ask_value_string(revisions[i], "object_name", &current));
-        bool same = status == 0 && current && name == current;
-        HPA_free(current);
+        const jolv::HpaText heldCurrent(current);
+        const bool same = status == 0 && current && name == current;
         if (status != 0) break;
         if (same) {
             JOLV_TRACE("nothing to change....\n");
@@ -170,7 +176,6 @@ int rename_revisions(tag_t item, const std::string& name) {
         JOLV_TRACE("Setting Item Revisionname to: %s\n", name.c_str());
         status = rename_object(revisions[i], name, true);
     }
-    HPA_free(revisions);
     return status;
 }
 
@@ -229,10 +234,13 @@ int SetItemNameFromProperty(tag_t object, int rows, char** types, char** attribu
     if (item == NULLTAG || status != 0) return status;
     int row = matching_row(object, rows, types, &status);
     if (row < 0) return status;
+    // Decision D-UE-091: the value and the current name are held while the name is made
     char* value = nullptr;
     char* current = nullptr;
     JOLV_TRACED_CALL(status, PRV_ask_value_string(object, attributes[row], &value));
+    const jolv::HpaText heldValue(value);
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_name", &current));
+    const jolv::HpaText heldCurrent(current);
     std::string name = value ? value : "";
     const int length = lengths[row] < 0 ? 0 : lengths[row] > kMaxItemNameLength ? kMaxItemNameLength : lengths[row];
     name = jolv::cut_text(name, static_cast<size_t>(length));
@@ -242,8 +250,6 @@ int SetItemNameFromProperty(tag_t object, int rows, char** types, char** attribu
     jolv_replace_special_char(cleaned);
     name = cleaned;
     const bool unchanged = status == 0 && current && name == current;
-    HPA_free(value);
-    HPA_free(current);
     if (status != 0) return status;
     if (unchanged) {
         JOLV_TRACE("nothing to change....\n");

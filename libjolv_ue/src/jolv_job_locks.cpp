@@ -3,6 +3,7 @@
 #include "task_decisions.hpp"
 
 #include <jolv/jolv_error_stack.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -61,17 +62,17 @@ int framed_diagnostic(const char* when, bool lock, const char* what, tag_t objec
 // "Who Locked" of an object whose lock someone holds.
 int trace_lock_owner(tag_t object) {
     date_s login = KDB_null_date();
-    char* user = nullptr;
-    char* node = nullptr;
+    // Decision D-UE-097: the texts read are held by owners, freed also when a step unwinds
+    jolv::HpaText heldUser, heldNode;
+    char*& user = heldUser.slot();
+    char*& node = heldNode.slot();
     int status = KDB_who_locked_instance(object, &user, &login, &node);
     if (status == 0) {
-        char* date = nullptr;
+        jolv::HpaText heldDate;
+        char*& date = heldDate.slot();
         QDK_date_to_string(login, &date);
         JOLV_TRACE("Who Locked:\t%s on %s login %s\n", or_empty(user), or_empty(node), or_empty(date));
-        HPA_free(date);
     }
-    HPA_free(user);
-    HPA_free(node);
     return status;
 }
 
@@ -79,10 +80,9 @@ int trace_lock_owner(tag_t object) {
 int lock_subtasks(tag_t task, LockedTasks* taken) {
     int status = framed_diagnostic("After", true, "WKFTask", task);
     int count = 0;
-    tag_t* subtasks = nullptr;
-    if (status == 0) status = WKF_ask_sub_tasks(task, &count, &subtasks);
+    jolv::HpaBlock<tag_t> subtasks;
+    if (status == 0) status = WKF_ask_sub_tasks(task, &count, subtasks.out());
     for (int i = 0; status == 0 && i < count; ++i) status = lock_task(subtasks[i], true, taken);
-    HPA_free(subtasks);
     return status;
 }
 
@@ -92,14 +92,13 @@ int unlock_subtasks(tag_t task, int status, LockedTasks* taken) {
     int diagnostic = framed_diagnostic("After", false, "WKFTask", task);
     if (status == 0) status = diagnostic;
     int count = 0;
-    tag_t* subtasks = nullptr;
-    int listed = WKF_ask_sub_tasks(task, &count, &subtasks);
+    jolv::HpaBlock<tag_t> subtasks;
+    int listed = WKF_ask_sub_tasks(task, &count, subtasks.out());
     if (status == 0) status = listed;
     for (int i = 0; i < count; ++i) {
         int released = lock_task(subtasks[i], false, taken);
         if (status == 0) status = released;
     }
-    HPA_free(subtasks);
     return status;
 }
 
@@ -191,8 +190,10 @@ int lock_task(tag_t task, bool lock, LockedTasks* taken) {
     JOLV_FUNCTION_TRACE("lock_task");
     int status = framed_diagnostic("Before", lock, "WKFTask", task);
     if (lock) {
-        if (status == 0) status = PRV_refresh(task, true);
+        // Decision D-UE-097: the task is recorded before it is locked (a record without memory leaves no lock)
         if (status == 0 && taken) taken->push_back(task);
+        if (status == 0) status = PRV_refresh(task, true);
+        if (status != 0 && taken && !taken->empty() && taken->back() == task) taken->pop_back();
         if (status == 0) status = lock_subtasks(task, taken);
     } else {
         forget(taken, task);
@@ -202,6 +203,24 @@ int lock_task(tag_t task, bool lock, LockedTasks* taken) {
     }
     JOLV_FUNCTION_EXIT();
     return status;
+}
+
+JobLocks::~JobLocks() {
+    if (!held_) return;
+    try {
+        lock_job(job_, false, &taken_);
+    } catch (...) {  // a destructor passes nothing on: what could not be released stays as the platform left it
+    }
+}
+
+int JobLocks::lock() {
+    held_ = true;
+    return lock_job(job_, true, &taken_);
+}
+
+int JobLocks::unlock() {
+    held_ = false;
+    return lock_job(job_, false, &taken_);
 }
 
 int verify_elo_lock(tag_t object) {

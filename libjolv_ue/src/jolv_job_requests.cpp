@@ -130,6 +130,9 @@ int GetJobRequests(tag_t rootTask, bool viaPrimary, const char* argName, const c
     JOLV_TRACE("KDB_enquiry_create...szEnqId=%s \n", id.c_str());
     if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_create(id.c_str()));
     const bool created = status == 0;
+    // Decision D-UE-094: the enquiry, its report and the list made are given back also when a step unwinds
+    jolv::OwnedEnquiry enquiry(created ? id.c_str() : nullptr);
+    jolv::HpaBlock<tag_t> kept;
     if (status == 0) {
         JOLV_TRACE("Add our %s attributes to be returned... \n", kRequestClass);
         const char* attrs[] = {KDB_enquiry_puid};
@@ -139,13 +142,17 @@ int GetJobRequests(tag_t rootTask, bool viaPrimary, const char* argName, const c
     if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_set_where_expr(id.c_str(), "WHERE"));
     JOLV_TRACE("execute the query...\n");
     int rows = 0, columns = 0;
-    tag_t** report = nullptr;
+    jolv::HpaBlock<tag_t*> heldReport;
+    tag_t**& report = heldReport.slot();
     if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_execute(id.c_str(), &rows, &columns, &report));
     JOLV_TRACE("query returned %d results; %d attributes\n", rows, columns);
-    if (status == 0 && rows > 0) status = keep_rows(rows, report, argValue, excludeCount, exclude, count, list);
-    HPA_free(report);
+    if (status == 0 && rows > 0)
+        status = keep_rows(rows, report, argValue, excludeCount, exclude, count, &kept.slot());
+    *list = kept.release();
+    heldReport.reset();
     if (created) {
         int deleted = 0;
+        enquiry.deleted();
         JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id.c_str()));
         if (status == 0) status = deleted;
     }

@@ -151,8 +151,10 @@ void apply_mapping(tag_t object, const MappingTable& t, int row, int* status) {
     bool of_type = false;
     JOLV_TRACED_CALL(*status, JOLV_isObjectOfTypeExt(object, t.types[row], &of_type, true));
     if (*status != 0 || !of_type) return;
-    char* source = nullptr;
-    char* target = nullptr;
+    // Decision D-UE-092: the texts read are held by owners, freed also when a step unwinds
+    jolv::HpaText heldSource, heldTarget;
+    char*& source = heldSource.slot();
+    char*& target = heldTarget.slot();
     *status = read_attribute(object, t.sources[row], &source);
     if (*status == 0) *status = read_attribute(object, t.targets[row], &target);
     const bool targetEmpty = empty_text(target);
@@ -171,8 +173,6 @@ void apply_mapping(tag_t object, const MappingTable& t, int row, int* status) {
             else if (!found) clear_target(object, t, row, targetEmpty, status);
         }
     }
-    HPA_free(source);
-    HPA_free(target);
 }
 
 // The entry whose mapped text equals the target, else the first matching entry; -1 without a match.
@@ -230,15 +230,19 @@ int FindMatchInLOV(bool descToValue, const char* source, const char* lovName, ch
     if (empty_text(lovName) || empty_text(source)) return 0;
     int status = 0;
     int lists = 0;
-    tag_t* lov = nullptr;
+    // Decision D-UE-092: the list's blocks are held by owners, freed also when a step unwinds
+    jolv::HpaBlock<tag_t> heldLov;
+    jolv::HpaBlock<char*> heldValues, heldDescriptions;
+    jolv::HpaBlock<logical> heldNull, heldEmpty;
+    tag_t*& lov = heldLov.slot();
     JOLV_TRACED_CALL(status, CHV_find(lovName, &lists, &lov));
     int type = 0;
     if (status == 0 && lists > 0) JOLV_TRACED_CALL(status, CHV_ask_value_type(lov[0], &type));
     int values = 0, descriptions = 0, usage = 0;
-    char** value_texts = nullptr;
-    char** description_texts = nullptr;
-    logical* is_null = nullptr;
-    logical* is_empty = nullptr;
+    char**& value_texts = heldValues.slot();
+    char**& description_texts = heldDescriptions.slot();
+    logical*& is_null = heldNull.slot();
+    logical*& is_empty = heldEmpty.slot();
     if (status == 0 && lists > 0 && type == CHV_string_type) {
         JOLV_TRACED_CALL(status, CHV_ask_values_string(lov[0], &values, &value_texts));
         if (status == 0)
@@ -252,11 +256,6 @@ int FindMatchInLOV(bool descToValue, const char* source, const char* lovName, ch
             }
         }
     }
-    HPA_free(lov);
-    HPA_free(value_texts);
-    HPA_free(description_texts);
-    HPA_free(is_null);
-    HPA_free(is_empty);
     return status;
 }
 

@@ -4,7 +4,9 @@
 #include <jolv/jolv_ue_actions.h>
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -27,9 +29,9 @@ struct ItemFacts {
 };
 
 std::string take_text(char* text) {
-    std::string s = text ? text : "";
-    HPA_free(text);
-    return s;
+    // Decision D-UE-090: the text's block is held before the copy that can throw
+    const jolv::HpaText held(text);
+    return held.c_str();
 }
 
 // The reads stop at the first failure, whose entry is removed from the error stack.
@@ -64,12 +66,16 @@ ItemFacts read_item(tag_t item) {
 // is given back whatever happened.
 int set_up_project(tag_t project) {
     int status = 0;
+    // Decision D-UE-090: the project's lock is held by an owner, given back also when a step unwinds
+    jolv::ObjectLock lock(project);
+    lock.taken();
     JOLV_TRACED_CALL(status, PRV_refresh(project, KDB_modify_lock));
     if (status == 0) JOLV_TRACED_CALL(status, PJT_activate_project(project, true));
     tag_t member = NULLTAG;
     if (status == 0) JOLV_TRACED_CALL(status, KDB_ask_member(&member));
     if (status == 0) JOLV_TRACED_CALL(status, PJT_assign_team(project, 1, &member, member, 1, &member));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_save(project));
+    lock.given_back();
     PRV_refresh(project, KDB_no_lock);
     return status;
 }

@@ -10,6 +10,7 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -61,17 +62,19 @@ int first_failure(int a, int b) { return a != 0 ? a : b; }
 int refresh_signoffs(tag_t levelTask) {
     int status = 0;
     int count = 0;
-    tag_t* signoffs = nullptr;
+    // Decision D-UE-098: the lists read while the job is refreshed are held by owners
+    jolv::HpaBlock<tag_t> heldSignoffs;
+    tag_t*& signoffs = heldSignoffs.slot();
     JOLV_TRACED_CALL(status, WKF_ask_attachments(levelTask, WKF_signoff_attachment, &count, &signoffs));
     for (int i = 0; status == 0 && i < count; ++i) JOLV_TRACED_CALL(status, PRV_refresh(signoffs[i], false));
-    HPA_free(signoffs);
     return status;
 }
 
 int refresh_level_tasks(tag_t root) {
     int status = 0;
     int count = 0;
-    tag_t* levels = nullptr;
+    jolv::HpaBlock<tag_t> heldLevels;
+    tag_t*& levels = heldLevels.slot();
     JOLV_TRACED_CALL(status, WKF_ask_sub_tasks(root, &count, &levels));
     for (int i = 0; status == 0 && i < count; ++i) {
         int state = 0;
@@ -81,22 +84,21 @@ int refresh_level_tasks(tag_t root) {
         if (status == 0) JOLV_TRACE("level_task=%d state [%s] \n", i, text.c_str());
         if (status == 0 && state != kLevelTaskPassedOver) status = refresh_signoffs(levels[i]);
     }
-    HPA_free(levels);
     return status;
 }
 
 int refresh_attachments(tag_t root) {
     int status = 0;
     int count = 0;
-    tag_t* objects = nullptr;
-    int* kinds = nullptr;
+    jolv::HpaBlock<tag_t> heldObjects;
+    jolv::HpaBlock<int> heldKinds;
+    tag_t*& objects = heldObjects.slot();
+    int*& kinds = heldKinds.slot();
     JOLV_TRACED_CALL(status, WKF_ask_all_attachments(root, &count, &objects, &kinds));
     for (int i = 0; status == 0 && i < count; ++i) {
         JOLV_TRACED_CALL(status, PRV_load(objects[i]));
         if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(objects[i], false));
     }
-    HPA_free(objects);
-    HPA_free(kinds);
     return status;
 }
 
@@ -213,8 +215,8 @@ int set_decision_steps(tag_t job, tag_t givenTask, const char* levelName, int de
     if (status != 0) return status;
     std::printf("current level = %s\n", currentName.c_str());
     *reviewTaskFound = true;
-    LockedTasks taken;
-    status = lock_job(job, true, &taken);
+    JobLocks locks(job);
+    status = locks.lock();
     const int lockStatus = status;
     JOLV_TRACE("now look if the right level is active and approve");
     tag_t signoffTask = NULLTAG;
@@ -225,7 +227,7 @@ int set_decision_steps(tag_t job, tag_t givenTask, const char* levelName, int de
     int closing = refresh_and_show(job, status, signoffTask,
                                    "after refresh entire job - state of perform-signoffs task = %s\n",
                                    "state of perform-signoffs task = %s\n");
-    int unlocked = lock_job(job, false, &taken);
+    int unlocked = locks.unlock();
     return first_failure(first_failure(status, closing), unlocked);
 }
 
@@ -300,8 +302,11 @@ int list_reference(int number, tag_t reference) {
 int check_references(tag_t job) {
     int status = 0;
     int count = 0;
-    int* levels = nullptr;
-    tag_t* references = nullptr;
+    // Decision D-UE-098: the references are held by owners while they are listed
+    jolv::HpaBlock<int> heldLevels;
+    jolv::HpaBlock<tag_t> heldReferences;
+    int*& levels = heldLevels.slot();
+    tag_t*& references = heldReferences.slot();
     JOLV_TRACED_CALL(status, ELM_where_referenced(job, 1, &count, &levels, &references));
     JOLV_TRACE("Job referenced, count=%d\n", count);
     int others = 0;
@@ -324,8 +329,6 @@ int check_references(tag_t job) {
     } else {
         JOLV_TRACE("Job has been found and can be deleted directly. \n");
     }
-    HPA_free(levels);
-    HPA_free(references);
     return status;
 }
 
@@ -371,11 +374,11 @@ int JOLV_complete_task(tag_t job, tag_t givenTask, const char* taskName, const c
     if (status != 0) return status;
     std::printf("current task = %s\n", name.c_str());
     if (task == NULLTAG) return 0;
-    LockedTasks taken;
-    status = lock_job(job, true, &taken);
+    JobLocks locks(job);
+    status = locks.lock();
     JOLV_TRACE("now look if the right level is active and approve");
     if (!name_matches(taskName, name.get())) {
-        int unlocked = lock_job(job, false, &taken);
+        int unlocked = locks.unlock();
         return first_failure(status, unlocked);
     }
     JOLV_TRACE("complete the task if current task is the right one");
@@ -384,7 +387,7 @@ int JOLV_complete_task(tag_t job, tag_t givenTask, const char* taskName, const c
     if (done) *done = status == 0;
     int closing = refresh_and_show(job, status, task, "after refresh entire job - state of do-task = %s\n",
                                    "state of do task = %s\n");
-    int unlocked = lock_job(job, false, &taken);
+    int unlocked = locks.unlock();
     return first_failure(first_failure(status, closing), unlocked);
 }
 
@@ -396,9 +399,13 @@ int JOLV_delete_job(tag_t job) {
         return 1;
     }
     int status = check_references(job);
+    // Decision D-UE-098: the job's lock is given back also when its deletion unwinds
+    jolv::ObjectLock lock(job);
     if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(job, true));
     if (status == 0) {
+        lock.taken();
         JOLV_TRACED_CALL(status, PRV_delete(job));
+        lock.given_back();
         int released = 0;
         if (status != 0) JOLV_TRACED_CALL(released, PRV_refresh(job, false));
     }
@@ -411,7 +418,9 @@ int JOLV_ask_current_task_of_type(tag_t job, int taskKind, tag_t* task, char** t
     *taskName = JOLV_CopyString("");
     int status = 0;
     int count = 0;
-    tag_t* tasks = nullptr;
+    // Decision D-UE-098: the tasks' list is held by an owner
+    jolv::HpaBlock<tag_t> heldTasks;
+    tag_t*& tasks = heldTasks.slot();
     tag_t found = NULLTAG;
     JOLV_TRACED_CALL(status, WKF_get_type_tasks(job, taskKind, &count, &tasks));
     for (int i = 0; status == 0 && found == NULLTAG && i < count; ++i) {
@@ -419,7 +428,7 @@ int JOLV_ask_current_task_of_type(tag_t job, int taskKind, tag_t* task, char** t
         JOLV_TRACED_CALL(status, HasTaskState(tasks[i], WKF_started, &started));
         if (status == 0 && started) found = tasks[i];
     }
-    HPA_free(tasks);
+    heldTasks.reset();
     if (status != 0) return status;
     if (found == NULLTAG) return taskKind == kDoTaskKind ? kNoStartedDoTask : kNoStartedReviewTask;
     *task = found;

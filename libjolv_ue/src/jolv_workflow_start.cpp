@@ -9,6 +9,7 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_traced_call.h>
@@ -110,18 +111,19 @@ int GetWorkflowBasedOnType(tag_t object, char** workflow, const char* action) {
 
 int StartWorkflowForRevision(tag_t object, const char* action) {
     JOLV_FUNCTION_TRACE("StartWorkflowForRevision");
-    char* userName = nullptr;
+    // Decision D-UE-093: the texts read are held by owners, freed also when the start unwinds
+    jolv::HpaText heldUserName, heldWorkflow, heldObjectString;
+    char*& userName = heldUserName.slot();
     tag_t user = NULLTAG;
     int status = 0;
     JOLV_TRACED_CALL(status, KDB_get_user(&userName, &user));
     if (status == 0 && userName && std::strcmp(userName, kAdministrationAccount) == 0) {
         JOLV_WARNING("User <%s> is not allowed to start workflows!\n", kAdministrationAccount);
-        HPA_free(userName);
         JOLV_FUNCTION_EXIT();
         return status;
     }
-    char* workflow = nullptr;
-    char* objectString = nullptr;
+    char*& workflow = heldWorkflow.slot();
+    char*& objectString = heldObjectString.slot();
     if (status == 0) JOLV_TRACED_CALL(status, GetWorkflowBasedOnType(object, &workflow, action));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(object, "object_string", &objectString));
     if (!workflow || !*workflow) {
@@ -129,6 +131,9 @@ int StartWorkflowForRevision(tag_t object, const char* action) {
     } else {
         tag_t job = NULLTAG;
         if (status == 0) status = start_process(object, workflow, objectString ? objectString : "", &job);
+        // Decision D-UE-099: the new job, locked by the session that made it, is given back when the start ends
+        jolv::ObjectLock jobLock(job);
+        if (job != NULLTAG) jobLock.taken();
         if (status == WKF_ERR_ALREADY_IN_PROCESS) {
             DGN_clear_last_error(WKF_ERR_ALREADY_IN_PROCESS);
             status = 0;
@@ -137,9 +142,6 @@ int StartWorkflowForRevision(tag_t object, const char* action) {
             JOLV_TRACED_CALL(status, JOLV_refresh_entire_job(job));
         }
     }
-    HPA_free(workflow);
-    HPA_free(userName);
-    HPA_free(objectString);
     JOLV_FUNCTION_EXIT();
     return status;
 }

@@ -111,7 +111,20 @@ int copy_dataset(tag_t templateRevision, tag_t revision, const LNK_relation_t& r
     char own[ELM_name_size + 1] = "";
     if (!name) JOLV_TRACED_CALL_SHORT(status, ELM_ask_name(r.secondary, own));
     tag_t copy = NULLTAG;
+    // Decision D-TK-170: a copy the real copy hands back locked after a failure is given back here
+    struct FailedCopy {
+        const tag_t& copy;
+        bool made = false;
+        ~FailedCopy() {
+            if (made || copy == NULLTAG) return;
+            try {
+                PRV_refresh(copy, false);
+            } catch (...) {  // a destructor passes nothing on
+            }
+        }
+    } failed{copy};
     JOLV_TRACED_CALL_SHORT(status, JOLV_RealCopyDataset(r.secondary, name ? name : own, &copy));
+    failed.made = true;
     return relate_like(revision, copy, r);
 }
 

@@ -47,6 +47,25 @@ using LockedTasks = std::vector<tag_t>;
 // tasks locked are recorded in *taken and released from it (may be null).
 int lock_job(tag_t job, bool lock, LockedTasks* taken = nullptr);
 int lock_task(tag_t task, bool lock, LockedTasks* taken = nullptr);
+
+// The locks lock_job takes on a job and its tasks, owned by a scope: lock() takes them, unlock() gives them
+// back (each lock_job's status); a holder that ends still holding them (a call that unwinds between the
+// two) gives them back quietly.
+// Decision D-UE-097: the job's locks are given back also when the decision unwinds
+class JobLocks {
+public:
+    explicit JobLocks(tag_t job) : job_(job) {}
+    JobLocks(const JobLocks&) = delete;
+    JobLocks& operator=(const JobLocks&) = delete;
+    ~JobLocks();
+    int lock();
+    int unlock();
+
+private:
+    tag_t job_;
+    bool held_ = false;
+    LockedTasks taken_;
+};
 // Logs the object's load state, lock kind and who holds the lock.
 int verify_elo_lock(tag_t object);
 // Lists the error stack after a failed decision: 0 when the failure may be ignored (38015), else the status.

@@ -27,9 +27,17 @@ int save_instance(Object& o, bool new_version) {
     if (int denied = check_change_allowed(o)) return denied;
     bool was_new = !o.saved;
     if (new_version && !was_new && class_is_a(o.class_name, dsk::kDatasetClass)) dsk::keep_previous_version(o);
-    o.saved_props = o.props;
+    // Decision D-PF-210: the saved values are copied whole before they take the place of the old ones, and
+    // a save without memory answers HPA_ERR_NO_MEMORY with the object as it was
+    PropMap saved;
+    try {
+        saved = o.props;
+        if (was_new) lock_for_this_session(o);
+    } catch (const std::bad_alloc&) {
+        return fail(kNoMemory);
+    }
+    o.saved_props = std::move(saved);
     o.saved = true;
-    if (was_new) lock_for_this_session(o);
     return 0;
 }
 

@@ -2,12 +2,14 @@
 #include "hpa_internal.hpp"
 
 #include <velmora/dgn.h>
+#include <velmora/hpa.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <unordered_map>
 
 namespace vstub {

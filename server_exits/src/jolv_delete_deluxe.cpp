@@ -1,6 +1,7 @@
 // JOLV_DeleteDeluxe: the delete check with file backup for clients, before they delete objects.
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_se.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -21,10 +22,11 @@ int JOLV_DeleteDeluxe(void* return_value) JOLV_GUARD {
     jolv_se::store_int(return_value, 0);
     int status = 0;
     int count = 0;
-    tag_t* objects = nullptr;
+    // Decision D-SE-100: the objects' block is held by an owner, freed also when the check unwinds
+    jolv::HpaBlock<tag_t> heldObjects;
+    tag_t*& objects = heldObjects.slot();
     JOLV_TRACED_CALL(status, UAX_get_tag_array_argument(&count, &objects));
     if (status == 0) JOLV_TRACED_CALL(status, delete_deluxe_check(count, objects, kRefusals));
-    HPA_free(objects);
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_GUARD_STATUS

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_traced_call.h>
 #include <jolv/jolv_users.h>
 
@@ -151,6 +152,9 @@ int ChangeItemInfos(tag_t item, const char* oldItemId, const char* oldName, cons
     static tag_t itemIdAttr = NULLTAG;
     int status = 0;
     if (itemIdAttr == NULLTAG) JOLV_TRACED_CALL(status, KDB_attr_id_of_attr("Item", "item_id", &itemIdAttr));
+    // Decision D-SE-102: the item's lock is given back also when a step unwinds
+    jolv::ObjectLock lock(item);
+    lock.taken();
     if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(item, true));
     bool written = false;
     if (status == 0 && !Empty(newItemId) && std::strcmp(newItemId, oldItemId) != 0) {
@@ -167,6 +171,7 @@ int ChangeItemInfos(tag_t item, const char* oldItemId, const char* oldName, cons
         written = true;
     }
     if (status == 0 && written) JOLV_TRACED_CALL(status, PRV_save(item));
+    lock.given_back();
     PRV_refresh(item, false);
     return status;
 }

@@ -130,6 +130,20 @@ std::vector<SweepCase> cases() {
          "the diagnostic before the job's lock change is only logged", 0, kDiagnosticLogged},
         {"lock_job (unlock)", with_locked_job, [](World& w) { return lock_job(w.task, false); }, Rule::Fails,
          "the diagnostic before the job's lock change is only logged", 0, kDiagnosticLogged},
+        {"JobLocks (lock, given back at its end)", with_running_job,
+         [](World& w) {
+             JobLocks locks(w.task);
+             return locks.lock();
+         },
+         Rule::GoesOn, "the lock's status is lock_job's; the give-back at the holder's end is quiet"},
+        {"JobLocks (lock and unlock)", with_running_job,
+         [](World& w) {
+             JobLocks locks(w.task);
+             const int locked = locks.lock();
+             const int unlocked = locks.unlock();
+             return locked != 0 ? locked : unlocked;
+         },
+         Rule::GoesOn, "each lock_job's diagnostic before a lock change is only logged"},
         {"lock_task (unlock)", with_locked_job, [](World& w) { return lock_task(w.folder, false); }, Rule::Fails,
          "the date text of a lock holder is only logged", 0, "QDK_date_to_string "},
         {"verify_elo_lock", with_locked_job, [](World& w) { return verify_elo_lock(w.task); }, Rule::Fails,

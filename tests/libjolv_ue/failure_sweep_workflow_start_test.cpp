@@ -28,8 +28,10 @@ void with_workflow_row(World& w) {
     VT_set_preference("JOLV_WORKFLOWS_BY_TYPE", 2, rows);
 }
 
-// The job refresh (toolkit) refreshes an attachment it cannot load instead.
-constexpr const char* kRefreshGoesOn = "the job refresh refreshes a target it cannot load instead";
+// The job refresh (toolkit) refreshes an attachment it cannot load instead; the new job's lock is given back
+// quietly when the start ends (its first and only PRV_refresh here).
+constexpr const char* kRefreshGoesOn =
+    "the job refresh refreshes a target it cannot load instead; the new job's lock is given back quietly";
 
 class WorkflowStartSweep : public FailureSweep {};
 
@@ -45,21 +47,21 @@ SWEEP_IN_PARTS(WorkflowStartSweep, ActionsAndWorker, 5, 1) {
          },
          Rule::Fails},
         {"StartWorkflowForRevision", with_workflow_row,
-         [](World& w) { return StartWorkflowForRevision(w.rev, "New"); }, Rule::Fails, kRefreshGoesOn, 0, "PRV_load "},
+         [](World& w) { return StartWorkflowForRevision(w.rev, "New"); }, Rule::Fails, kRefreshGoesOn, 0, "PRV_load PRV_refresh#1 "},
         {"JOLV_UE_PostCopyRev", with_workflow_row,
          [](World& w) { return call_method_action(JOLV_UE_PostCopyRev, 3, w.rev, "B", &w.rev); }, Rule::Fails,
          kRefreshGoesOn, 0,
-         "PRV_load "},
+         "PRV_load PRV_refresh#1 "},
         {"JOLV_UE_PostCreateFromRev", with_workflow_row,
          [](World& w) { return call_method_action(JOLV_UE_PostCreateFromRev, 6, w.rev, "N", "A", "n", "d", &w.rev); },
-         Rule::Fails, kRefreshGoesOn, 0, "PRV_load "},
+         Rule::Fails, kRefreshGoesOn, 0, "PRV_load PRV_refresh#1 "},
         {"JOLV_UE_PostCreateRev", with_workflow_row,
          [](World& w) { return call_method_action(JOLV_UE_PostCreateRev, 2, w.rev, 1); }, Rule::Fails,
          kRefreshGoesOn, 0,
-         "PRV_load "},
+         "PRV_load PRV_refresh#1 "},
         {"JOLV_UE_PostDeepCopy", with_workflow_row,
          [](World& w) { return call_method_action(JOLV_UE_PostDeepCopy, 1, w.rev); }, Rule::Fails, kRefreshGoesOn, 0,
-         "PRV_load "},
+         "PRV_load PRV_refresh#1 "},
     };
     sweep(table);
     JOLV_SetDisableLocPrefCache(false);

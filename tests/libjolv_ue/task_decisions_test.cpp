@@ -194,6 +194,37 @@ TEST_F(TaskDecisions, UnlockingGoesOnAfterAFailedRelease) {
     }
 }
 
+// A decision that unwinds between its lock and its unlock leaves its JobLocks holder to give the locks back.
+TEST_F(TaskDecisions, JobLocksGivesBackWhatItStillHoldsAtItsEnd) {
+    tag_t a = task(root, "A", eWKFDoTask, WKF_started);
+    tag_t a1 = task(a, "A1", eWKFDoTask, WKF_pending);
+    extra = {a, a1};
+    struct Case {
+        const char* what;
+        const char* failing;  // the call that fails while locking, none when null
+        long nth;
+        int lock_status;
+        bool unlocked_by_scope;
+    } cases[] = {
+        {"a holder that ends holding the whole tree", nullptr, 0, 0, false},
+        {"a lock that failed half-way (A's refresh)", "PRV_refresh", 3, 4711, false},
+        {"a holder whose scope unlocked", nullptr, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        {
+            JobLocks locks(job);
+            if (c.failing) VT_fail_call(c.failing, c.nth, 4711);
+            EXPECT_EQ(locks.lock(), c.lock_status) << c.what;
+            VT_clear_failures();
+            EXPECT_EQ(VT_lock_holder(job), 1) << c.what;
+            if (c.unlocked_by_scope) {
+                EXPECT_EQ(locks.unlock(), 0) << c.what;
+            }
+        }
+        for (tag_t t : tree()) EXPECT_EQ(VT_lock_holder(t), 0) << c.what << ": object " << t;
+    }
+}
+
 TEST_F(TaskDecisions, TheLockDiagnosticNamesStateLockAndHolder) {
     EXPECT_EQ(verify_elo_lock(target), 0);
     EXPECT_TRUE(logged("target [Folder]:\n"));

@@ -9,6 +9,7 @@
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dtx.h>
+#include <velmora/kdb.h>
 #include <velmora/urg.h>
 
 #include <unistd.h>
@@ -56,5 +57,27 @@ inline int enquiry_id(std::string* id, EnquiryIdForm form) {
         *id = cut_text(heldName.c_str(), kEnquiryUserNameLimit) + heldStamp.c_str();
     return status;
 }
+
+// An enquiry of KDB_enquiry_create, deleted when the holder ends: on every return from the scope and when the
+// call unwinds. The id is the caller's, kept alive by it for the holder's life; none (nullptr) when the
+// enquiry was not made. A scope that deletes the enquiry itself (its own traced call, whose status it reads)
+// says so with deleted(). The deletion at the holder's end is quiet: its failure changes no result.
+class OwnedEnquiry {
+public:
+    explicit OwnedEnquiry(const char* id) : id_(id) {}
+    OwnedEnquiry(const OwnedEnquiry&) = delete;
+    OwnedEnquiry& operator=(const OwnedEnquiry&) = delete;
+    ~OwnedEnquiry() {
+        if (!id_) return;
+        try {
+            KDB_enquiry_delete(id_);
+        } catch (...) {  // a destructor passes nothing on; the platform's own calls throw nothing
+        }
+    }
+    void deleted() { id_ = nullptr; }
+
+private:
+    const char* id_;
+};
 
 }  // namespace jolv
