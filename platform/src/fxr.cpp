@@ -141,7 +141,8 @@ std::string base_name(const std::string& path) {
 const std::string& store_dir() {
     FileStore& s = file_store();
     if (s.dir.empty()) {
-        std::string tmpl = temporary_dir() + "/velmora_files.XXXXXX";
+        // Decision D-PF-172: the folder's name holds the process id before its random part
+        std::string tmpl = temporary_dir() + "/velmora_files." + std::to_string(static_cast<long>(::getpid())) + "XXXXXX";
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (::mkdtemp(buf.data())) {

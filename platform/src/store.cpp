@@ -113,9 +113,15 @@ static void run_call_hooks(const char* function, long n) {
 int enter(const char* function) {
     Store& s = store();
     ++g_current_call;
-    long n = ++call_count_of(function);
-    if (s.recording) s.record.push_back(function);
-    if (!s.call_hooks.empty()) run_call_hooks(function, n);
+    long n = 0;
+    // Decision D-PF-171: the call's counter or record that finds no memory is left out, as in count_call: a
+    // platform call throws nothing into its caller
+    try {
+        n = ++call_count_of(function);
+        if (s.recording) s.record.push_back(function);
+    } catch (...) {
+    }
+    if (n != 0 && !s.call_hooks.empty()) run_call_hooks(function, n);
     if (++s.failable_calls == s.any_call_failure.nth) {
         s.any_call_failed = function;
         s.any_call_failed_occurrence = n;
