@@ -49,16 +49,15 @@ extern "C" {
 int JOLV_ask_latest_status(tag_t object, char* name) JOLV_GUARD {
     int status = 0;
     int count = 0;
-    tag_t* statuses = nullptr;
+    // Decision D-TK-130: the status list and the name are held by owners, freed also when the call unwinds
+    jolv::HpaBlock<tag_t> statuses;
     name[0] = '\0';
-    if ((status = load_status_list(object, &count, &statuses)) != 0) return status;
+    if ((status = load_status_list(object, &count, statuses.out())) != 0) return status;
     if (count > 0) {
-        char* latest = nullptr;
-        JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[count - 1], "name", &latest));
-        if (status == 0) jolv::copy_bounded(name, kStatusNameMax + 1, latest);
-        HPA_free(latest);
+        jolv::HpaText latest;
+        JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[count - 1], "name", latest.out()));
+        if (status == 0) jolv::copy_bounded(name, kStatusNameMax + 1, latest.get());
     }
-    HPA_free(statuses);
     return status;
 } JOLV_GUARD_STATUS
 
