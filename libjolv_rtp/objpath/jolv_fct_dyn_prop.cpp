@@ -883,14 +883,14 @@ int walk_input(tag_t top, tag_t input, const char* inputType, const PathStep& st
         if ((status = is_type(input, inputType, &typed)) != 0 || !typed) return status;
     }
     int count = 0;
-    tag_t* children = nullptr;
-    status = children_of(top, input, step, &count, &children);
+    // Decision D-WKF-205: the children are held by an owner, freed also when the next step's walk unwinds
+    jolv::HpaBlock<tag_t> children;
+    status = children_of(top, input, step, &count, &children.slot());
     if (status == 0 && step.last)
-        status = output_children(step, count, children, out);
+        status = output_children(step, count, children.get(), out);
     else if (status == 0)
-        status = output_using_path(top, count, children, step.hasObjectType ? step.objectType.c_str() : nullptr,
+        status = output_using_path(top, count, children.get(), step.hasObjectType ? step.objectType.c_str() : nullptr,
                                    step.remaining, out);
-    HPA_free(children);
     return status;
 }
 
