@@ -317,11 +317,7 @@ int PRV_refresh(tag_t object, bool lock) {
     Object* o = loadable_or_fail(object, &rc);
     if (!o) return rc;
     if (lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
-    if (o->saved) o->props = o->saved_props;
-    ++store().value_changes;
-    if (lock) lock_for_this_session(*o);
-    else release_this_sessions_lock(*o);
-    return 0;
+    return refresh_with_lock(*o, lock);
 }
 
 int PRV_save(tag_t object) {
