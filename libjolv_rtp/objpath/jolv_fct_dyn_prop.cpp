@@ -1050,11 +1050,14 @@ int parse_rows(const Rows& r, bool primaries, int rowCount, char** rows, const c
     for (int i = 0; i < rowCount && status == 0; ++i) {
         if (!rows[i]) continue;
         std::string text = prefix ? std::string(prefix) + ";" + rows[i] : std::string(rows[i]);
-        int count = 0;
-        char** fields = nullptr;
-        JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &count, &fields));
-        if (status == 0 && count >= 2) status = store_row(r, primaries, count, fields);
-        jolv::free_text_array(count, fields);
+        // Decision D-WKF-208: the fields are held by an owner; a row that cannot be split for memory is 2002 stored
+        jolv::HpaTexts fields;
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &fields.count, &fields.texts));
+        if (status != 0) {
+            jolv::guard::store_no_memory();
+            status = HPA_ERR_NO_MEMORY;
+        }
+        if (status == 0 && fields.count >= 2) status = store_row(r, primaries, fields.count, fields.texts);
     }
     return status;
 }

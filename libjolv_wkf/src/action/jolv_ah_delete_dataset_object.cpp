@@ -190,8 +190,8 @@ int handle_secondary(Run& run, tag_t target, tag_t object) {
     if (status != 0) return status;
     jolv::OwnedLock lock;  // given back when the object stays
     lock.tag = object;
-    status = run.settings.referenceMode ? strip_reference(run, object, isDataset)
-                                        : delete_secondary(run, target, object, isDataset);
+    if (run.settings.referenceMode) return strip_reference(run, object, isDataset);
+    status = delete_secondary(run, target, object, isDataset);
     if (!still_exists(object)) lock.tag = NULLTAG;
     return status;
 }

@@ -172,6 +172,11 @@ int read_status_words(const Settings& s, StatusWords* w) {
     if (!s.revStatus.empty()) {
         HpaTexts words;  // freed also when the copying unwinds
         status = JOLV_splitItemString(s.revStatus.c_str(), ",", &words.count, &words.texts);
+        // Decision D-WKF-208: the split's answers for memory running out are 2002 on the error stack
+        if (status != 0) {
+            jolv::guard::store_no_memory();
+            status = HPA_ERR_NO_MEMORY;
+        }
         for (int i = 0; status == 0 && i < words.count; ++i) w->words.push_back(words.texts[i] ? words.texts[i] : "");
     }
     JOLV_TRACE("szValidStatusInput=%s\n", s.revStatus.empty() ? "(empty)" : s.revStatus.c_str());

@@ -216,7 +216,11 @@ int read_argument(Run& run, int number, const char* name, const char* value) {
     RUN_NOTE(run, "Argument (%d) = [%s]\tValue = [%s]\n", number, name, value ? value : "");
     Words words;
     if (value && *value) JOLV_TRACED_CALL(status, JOLV_splitItemString(value, ";", &words.count, &words.items));
-    if (status != 0) return status;
+    // Decision D-WKF-208: the split's answers for memory running out are 2002 on the error stack
+    if (status != 0) {
+        jolv::guard::store_no_memory();
+        return HPA_ERR_NO_MEMORY;
+    }
     bool isStarting = strcasecmp(name, "skip_starting") == 0, isPattern = strcasecmp(name, "skip_pattern") == 0;
     if ((isStarting || isPattern) && run.preferenceMode) {
         RUN_ERROR(run, "Cannot mix -skip_preference_pattern with -%s!\n", name);
