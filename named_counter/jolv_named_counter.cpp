@@ -54,11 +54,10 @@ int list_counters(const Rules& rules, Listing* listing) {
     COUNTER_CALL(rules, status, KDB_class_id_of_class(kCounterClass, &listing->class_id));
     if (status) return status;
     int count = 0;
-    tag_t* instances = nullptr;
-    COUNTER_CALL(rules, status, KDB_instances_of_class(listing->class_id, false, &count, &instances));
+    jolv::HpaBlock<tag_t> instances;  // freed also when the copying unwinds
+    COUNTER_CALL(rules, status, KDB_instances_of_class(listing->class_id, false, &count, instances.out()));
     if (status) return status;
-    listing->instances.assign(instances, instances + (instances ? count : 0));
-    HPA_free(instances);
+    if (instances) listing->instances.assign(instances.get(), instances.get() + count);
     COUNTER_CALL(rules, status, KDB_attr_id_of_attr(kCounterClass, "name", &listing->name_attr));
     if (status) return status;
     COUNTER_CALL(rules, status, KDB_attr_id_of_attr(kCounterClass, "next_id", &listing->next_id_attr));
@@ -181,9 +180,35 @@ int find_or_create(const Rules& rules, const char* name, Counter* out) {
     return status;
 }
 
+namespace {
+
+// The counter's lock given back when the draw ends: by give_back() on its way out, else when the draw unwinds.
+class DrawLock {
+public:
+    DrawLock(const Rules& rules, tag_t instance) : rules_(rules), instance_(instance) {}
+    ~DrawLock() {
+        if (held_) give_up_lock(rules_, instance_);
+    }
+    DrawLock(const DrawLock&) = delete;
+    DrawLock& operator=(const DrawLock&) = delete;
+    int give_back() {
+        held_ = false;
+        return give_up_lock(rules_, instance_);
+    }
+
+private:
+    const Rules& rules_;
+    tag_t instance_;
+    bool held_ = true;
+};
+
+}  // namespace
+
 int draw(const Rules& rules, const Counter& counter, int* number) {
     *number = -1;
     tag_t instance = counter.instance;
+    // Decision D-WKF-204: the counter's lock is given back also when the draw unwinds
+    DrawLock lock(rules, instance);
     int status = take_lock(rules, instance);
     int drawn = -1;
     logical is_null = false, is_empty = false;
@@ -195,7 +220,7 @@ int draw(const Rules& rules, const Counter& counter, int* number) {
     }
     if (!status) COUNTER_CALL(rules, status, KDB_set_attr_int(1, &instance, counter.next_id_attr, drawn + 1));
     if (!status) COUNTER_CALL(rules, status, KDB_save_instances(1, &instance, true));
-    int unlocked = give_up_lock(rules, instance);
+    int unlocked = lock.give_back();
     return status ? status : unlocked;
 }
 

@@ -906,14 +906,13 @@ int walk_input(tag_t top, tag_t input, const char* inputType, const PathStep& st
         if ((status = is_type(input, inputType, &typed)) != 0 || !typed) return status;
     }
     int count = 0;
-    // Decision D-RTP-081: a list the engine took is held, so it is freed also when the walk unwinds
-    HpaBlock<tag_t> held;
-    tag_t*& children = held.slot();
-    status = children_of(top, input, step, &count, &children);
+    // Decision D-WKF-205: the children are held by an owner, freed also when the next step's walk unwinds
+    jolv::HpaBlock<tag_t> children;
+    status = children_of(top, input, step, &count, &children.slot());
     if (status == 0 && step.last)
-        status = output_children(step, count, children, out);
+        status = output_children(step, count, children.get(), out);
     else if (status == 0)
-        status = output_using_path(top, count, children, step.hasObjectType ? step.objectType.c_str() : nullptr,
+        status = output_using_path(top, count, children.get(), step.hasObjectType ? step.objectType.c_str() : nullptr,
                                    step.remaining, out);
     return status;
 }
@@ -1074,12 +1073,14 @@ int parse_rows(const Rows& r, bool primaries, int rowCount, char** rows, const c
     for (int i = 0; i < rowCount && status == 0; ++i) {
         if (!rows[i]) continue;
         std::string text = prefix ? std::string(prefix) + ";" + rows[i] : std::string(rows[i]);
-        // Decision D-RTP-081: the row's fields are held while the row is stored
-        HpaTexts split;
-        int& count = split.count;
-        char**& fields = split.texts;
-        JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &count, &fields));
-        if (status == 0 && count >= 2) status = store_row(r, primaries, count, fields);
+        // Decision D-WKF-208: the fields are held by an owner; a row that cannot be split for memory is 2002 stored
+        jolv::HpaTexts fields;
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &fields.count, &fields.texts));
+        if (status != 0) {
+            jolv::guard::store_no_memory();
+            status = HPA_ERR_NO_MEMORY;
+        }
+        if (status == 0 && fields.count >= 2) status = store_row(r, primaries, fields.count, fields.texts);
     }
     return status;
 }

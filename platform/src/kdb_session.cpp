@@ -98,7 +98,8 @@ int KDB_get_user_id(char** id) {
     UserDef* u = nullptr;
     if (int rc = session_user(&u)) return rc;
     *id = hpa_strdup(u->id);
-    return 0;
+    // Decision D-PF-170: an id that cannot be copied is out of memory, not a success without id
+    return *id ? 0 : fail(2002);
 }
 
 int KDB_ask_group(char** name, tag_t* group) {

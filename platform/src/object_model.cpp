@@ -354,13 +354,21 @@ int refresh_objects(int count, const tag_t* objects, int lock_mode) {
         if (!o) return rc;
         if (lock_mode == KDB_modify_lock && o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
     }
-    for (int i = 0; i < count; ++i) {
-        Object* o = find_object(objects[i]);
-        if (o->saved) o->props = o->saved_props;
-        ++store().value_changes;
-        if (lock_mode == KDB_modify_lock) lock_for_this_session(*o);
-        else release_this_sessions_lock(*o);
+    for (int i = 0; i < count; ++i)
+        if (int rc = refresh_with_lock(*find_object(objects[i]), lock_mode == KDB_modify_lock)) return rc;
+    return 0;
+}
+
+// Decision D-PF-174: a refresh throws nothing; a lock is never left taken by a refresh that failed
+int refresh_with_lock(Object& o, bool lock) {
+    if (!lock) release_this_sessions_lock(o);
+    try {
+        if (o.saved) o.props = o.saved_props;
+    } catch (...) {
+        return fail(2002);
     }
+    ++store().value_changes;
+    if (lock) lock_for_this_session(o);
     return 0;
 }
 

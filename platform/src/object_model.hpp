@@ -99,6 +99,9 @@ struct LockRecord {
 std::map<tag_t, LockRecord>& lock_records();
 // This session takes the object's lock (the logged-in user on this node), or gives it up.
 void lock_for_this_session(Object& o);
+// Re-reads the object's saved state and takes (lock) or gives back this session's lock, throwing nothing: the
+// lock is taken after the state is re-read and given back before; 2002 when the state's copy finds no memory.
+int refresh_with_lock(Object& o, bool lock);
 void release_this_sessions_lock(Object& o);
 
 int& local_site_id();

@@ -123,7 +123,7 @@ int enter(const char* function) {
         if (s.recording) s.record.push_back(function);
     } catch (...) {
     }
-    if (!s.call_hooks.empty()) run_call_hooks(function, n);
+    if (n != 0 && !s.call_hooks.empty()) run_call_hooks(function, n);
     if (++s.failable_calls == s.any_call_failure.nth) {
         s.any_call_failed = function;
         s.any_call_failed_occurrence = n;

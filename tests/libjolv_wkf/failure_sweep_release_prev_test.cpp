@@ -74,7 +74,7 @@ std::vector<SweepCase> cases() {
              const tag_t* stages = nullptr;
              return status != 0 ? status : VT_get_prop_tags(w.rev, "process_stage_list", &stages) == 1 ? 0 : 1;
          },
-         Rule::Fails},
+         Rule::Fails, "the new job's lock is given back unchecked (decision D-WKF-203)", 0, "PRV_refresh "},
         {"JOLV_AH_release_previous_itemrevisions", with_earlier_revision,
          [](World& w) {
              jolvtest::ArgList list({"-status=Released", "-relation=ROMB_specification"});

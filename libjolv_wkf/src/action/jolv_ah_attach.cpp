@@ -58,7 +58,10 @@ int split_statuses(const char* value, Texts* list) {
     list->clear();
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_splitItemString(value, ",", &list->count, &list->texts));
-    return status;
+    // Decision D-WKF-208: the split's answers for memory running out are 2002 on the error stack
+    if (status == 0) return 0;
+    jolv::guard::store_no_memory();
+    return HPA_ERR_NO_MEMORY;
 }
 
 int read_row_preference(const char* name, std::vector<std::string>* rows) {

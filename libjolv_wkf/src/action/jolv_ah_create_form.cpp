@@ -6,7 +6,9 @@
 #include <jolv/jolv_create_input.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -94,14 +96,10 @@ bool has_form(tag_t target, const Settings& s, int* status) {
 
 // "<item id><separator><revision id>", a part that cannot be read counting as empty.
 std::string built_name(tag_t target, const Settings& s, int* status) {
-    char* itemId = nullptr;
-    char* revId = nullptr;
-    JOLV_TRACED_CALL(*status, PRV_ask_value_string(target, "item_id", &itemId));
-    if (*status == 0) JOLV_TRACED_CALL(*status, ART_ask_rev_id2(target, &revId));
-    std::string name = std::string(itemId ? itemId : "") + s.separator + (revId ? revId : "");
-    HPA_free(itemId);
-    HPA_free(revId);
-    return name;
+    jolv::HpaText itemId, revId;  // freed also when the name's building unwinds
+    JOLV_TRACED_CALL(*status, PRV_ask_value_string(target, "item_id", itemId.out()));
+    if (*status == 0) JOLV_TRACED_CALL(*status, ART_ask_rev_id2(target, revId.out()));
+    return std::string(itemId.c_str()) + s.separator + revId.c_str();
 }
 
 void relate_form(tag_t target, tag_t form, const Settings& s, int* status) {
@@ -113,8 +111,9 @@ void relate_form(tag_t target, tag_t form, const Settings& s, int* status) {
         JOLV_TRACE("Error with Relation <%s> try again with <%s>!\n", s.relation.c_str(), kDefaultRelation);
     }
     if (relation == NULLTAG) return;
+    jolv::OwnedLock relationLock;  // the new relation's, given back also when the save's trace unwinds
+    relationLock.tag = relation;
     if (*status == 0) JOLV_TRACED_CALL(*status, LNK_save_relation(relation));
-    PRV_refresh(relation, false);
 }
 
 // One target: locked, given a form when it has none, and released on every path.
@@ -122,6 +121,10 @@ void handle_target(tag_t target, int index, const Settings& s, int* status) {
     if (!of_type(target, s.revType, status)) return;
     JOLV_TRACED_CALL(*status, PRV_refresh(target, true));
     if (*status != 0) return;
+    // Decision D-WKF-207: the target's, the new form's and the new relation's locks are held by owners, given
+    // back on every path, also when the form's making unwinds
+    jolv::OwnedLock targetLock;
+    targetLock.tag = target;
     if (has_form(target, s, status)) {
         JOLV_TRACE("Formtype <%s> exists, do nothing\n", s.formType.c_str());
     } else if (*status == 0) {
@@ -138,7 +141,6 @@ void handle_target(tag_t target, int index, const Settings& s, int* status) {
         }
     }
     JOLV_TRACE("at i=%d\n", index);
-    PRV_refresh(target, false);
 }
 
 }  // namespace
@@ -164,10 +166,9 @@ int JOLV_AH_create_form(WKF_action_message_t msg) JOLV_GUARD {
     if (status == 0) JOLV_TRACED_CALL(status, LNK_find_relation_type(s.relation.c_str(), &s.relationType));
     if (status == 0) {
         int count = 0;
-        tag_t* objects = nullptr;
-        JOLV_TRACED_CALL(status, WKF_ask_attachments(root, WKF_target_attachment, &count, &objects));
-        if (status == 0 && objects) targets.assign(objects, objects + count);
-        HPA_free(objects);
+        jolv::HpaBlock<tag_t> objects;  // freed also when the copying unwinds
+        JOLV_TRACED_CALL(status, WKF_ask_attachments(root, WKF_target_attachment, &count, objects.out()));
+        if (status == 0 && objects) targets.assign(objects.get(), objects.get() + count);
     }
     JOLV_TRACE("Job has [%d] targets\n", static_cast<int>(targets.size()));
     if (status == 0 && targets.empty()) {

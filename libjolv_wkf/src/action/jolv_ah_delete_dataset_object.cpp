@@ -5,7 +5,9 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -49,6 +51,8 @@ struct Run {
     tag_t root = NULLTAG;
     std::vector<tag_t> targets;
     bool rootLocked = false, rootLockTried = false;
+    // Decision D-WKF-201: every lock the handler takes is held by an owner, given back also when the run unwinds
+    jolv::OwnedLock rootLock;  // the root task's, given back when the run ends (not with -ensure_task_checked_out)
 };
 
 int unknown_name(const char* format, const char* name) {
@@ -115,9 +119,11 @@ bool still_exists(tag_t object) {
 // Locks the object, deletes it with what refers to it, and gives the lock back when it stays.
 int delete_locked(tag_t object, bool isDataset, tag_t primary) {
     int status = 0;
+    jolv::OwnedLock lock;
+    lock.tag = object;
     JOLV_TRACED_CALL(status, PRV_lock(object));
     if (status == 0) status = delete_object(object, isDataset, primary);
-    if (still_exists(object)) PRV_refresh(object, false);
+    if (!still_exists(object)) lock.tag = NULLTAG;
     return status;
 }
 
@@ -128,17 +134,15 @@ int strip_reference(const Run& run, tag_t object, bool isDataset) {
         JOLV_TRACE("Have to look for Named-Ref(s)");
         const char* reference = run.settings.reference.c_str();
         int count = 0;
-        tag_t* referenced = nullptr;
-        JOLV_TRACED_CALL(status, DSK_ask_all_dataset_named_refs(object, reference, &count, &referenced));
+        jolv::HpaBlock<tag_t> referenced;  // freed also when a deletion unwinds
+        JOLV_TRACED_CALL(status, DSK_ask_all_dataset_named_refs(object, reference, &count, referenced.out()));
         JOLV_TRACE("iRefFound <%d>\n", count);
         for (int i = 0; status == 0 && i < count; ++i) {
             JOLV_TRACED_CALL(status, DSK_remove_dataset_named_ref_by_tag(object, reference, referenced[i]));
             if (status == 0) JOLV_TRACED_CALL(status, DSK_save_myself(object));
             if (status == 0) status = delete_locked(referenced[i], false, NULLTAG);
         }
-        HPA_free(referenced);
     }
-    PRV_refresh(object, false);
     return status;
 }
 
@@ -150,6 +154,7 @@ int lock_root_once(Run& run) {
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_lock(run.root));
     run.rootLocked = status == 0;
+    if (run.rootLocked && !run.settings.ensureTaskCheckedOut) run.rootLock.tag = run.root;
     return status;
 }
 
@@ -160,7 +165,6 @@ int delete_secondary(Run& run, tag_t target, tag_t object, bool isDataset) {
     tag_t victim = object;
     if (status == 0 && isDataset) JOLV_TRACED_CALL(status, DSK_ask_dataset(object, &victim));
     if (status == 0) status = delete_locked(victim, isDataset, run.settings.justUnderTarget ? target : NULLTAG);
-    if (still_exists(object)) PRV_refresh(object, false);
     return status;
 }
 
@@ -184,8 +188,12 @@ int handle_secondary(Run& run, tag_t target, tag_t object) {
     status = may_delete(object, &isDataset);
     if (status == 0) JOLV_TRACED_CALL(status, PRV_lock(object));
     if (status != 0) return status;
-    return run.settings.referenceMode ? strip_reference(run, object, isDataset)
-                                      : delete_secondary(run, target, object, isDataset);
+    jolv::OwnedLock lock;  // given back when the object stays
+    lock.tag = object;
+    if (run.settings.referenceMode) return strip_reference(run, object, isDataset);
+    status = delete_secondary(run, target, object, isDataset);
+    if (!still_exists(object)) lock.tag = NULLTAG;
+    return status;
 }
 
 int handle_target(Run& run, tag_t target) {
@@ -200,24 +208,22 @@ int handle_target(Run& run, tag_t target) {
     if (status != 0 || !matches) return status;
     JOLV_TRACE("Target is %s or subtype, so go on...\n", run.settings.primaryType.c_str());
     int count = 0;
-    tag_t* secondaries = nullptr;
-    JOLV_TRACED_CALL(status, LNK_list_secondary_objects_only(target, run.settings.relationType, &count, &secondaries));
+    jolv::HpaBlock<tag_t> secondaries;  // freed also when a secondary's handling unwinds
+    JOLV_TRACED_CALL(status, LNK_list_secondary_objects_only(target, run.settings.relationType, &count, secondaries.out()));
     JOLV_TRACE("iSecondaryCount <%d>\n", count);
     for (int i = 0; status == 0 && i < count; ++i) status = handle_secondary(run, target, secondaries[i]);
-    HPA_free(secondaries);
     return status;
 }
 
 int delete_under_targets(Run& run, tag_t task) {
     int status = 0, count = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> targets;  // freed also when the list's copying unwinds
     JOLV_TRACED_CALL(status, WKF_ask_root_task(task, &run.root));
-    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_attachments(run.root, WKF_target_attachment, &count, &targets));
+    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_attachments(run.root, WKF_target_attachment, &count, targets.out()));
     JOLV_TRACE("The job has %d targets\n", count);
-    if (targets) run.targets.assign(targets, targets + count);
-    HPA_free(targets);
+    if (targets) run.targets.assign(targets.get(), targets.get() + count);
+    targets.reset();
     for (size_t i = 0; status == 0 && i < run.targets.size(); ++i) status = handle_target(run, run.targets[i]);
-    if (run.rootLocked && !run.settings.ensureTaskCheckedOut) PRV_refresh(run.root, false);
     return status;
 }
 

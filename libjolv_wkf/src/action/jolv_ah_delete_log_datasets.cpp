@@ -5,7 +5,9 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -74,9 +76,12 @@ int delete_reference(tag_t root, tag_t dataset) {
 // One reference, refreshed with a lock first; the lock goes back unless the reference was deleted.
 int handle_reference(const Wanted& w, tag_t root, tag_t reference) {
     int status = 0;
+    jolv::OwnedLock lock;
     JOLV_TRACED_CALL(status, PRV_refresh(reference, true));
     if (status != 0) return status;
-    bool isDataset = false, deleted = false;
+    // Decision D-WKF-200: the reference's lock is held by an owner, given back also when the test unwinds
+    lock.tag = reference;
+    bool isDataset = false;
     JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(reference, "Dataset", &isDataset, true));
     if (status == 0 && isDataset) {
         JOLV_TRACE("This reference is a dataset, we have something to do");
@@ -84,10 +89,9 @@ int handle_reference(const Wanted& w, tag_t root, tag_t reference) {
         JOLV_TRACED_CALL(status, ELM_describe(reference, &d));
         if (status == 0 && wanted(w, d)) {
             status = delete_reference(root, reference);
-            deleted = status == 0;
+            if (status == 0) lock.tag = NULLTAG;  // deleted: nothing to give back
         }
     }
-    if (!deleted) PRV_refresh(reference, false);
     return status;
 }
 
@@ -110,14 +114,13 @@ int delete_log_datasets(WKF_action_message_t& msg) {
     if (status != 0) return status;
 
     int count = 0;
-    tag_t* references = nullptr;
-    status = jolv::ah::ask_root_attachments(arguments.root, WKF_reference_attachment, &count, &references);
+    jolv::HpaBlock<tag_t> references;  // freed also when a reference's handling unwinds
+    status = jolv::ah::ask_root_attachments(arguments.root, WKF_reference_attachment, &count, references.out());
     JOLV_TRACE("Found %d references in this job\n", count);
     for (int i = 0; status == 0 && i < count; ++i) {
         JOLV_TRACE("============ Reference %d of %d =============\n", i + 1, count);
         status = handle_reference(w, arguments.root, references[i]);
     }
-    HPA_free(references);
     return status;
 }
 

@@ -45,15 +45,14 @@ struct Settings {
 
 // The names the preference holds take the place of the relations gathered so far.
 int relations_from_preference(Settings& s, const char* preference) {
-    int status = 0, count = 0;
-    char** values = nullptr;
+    int status = 0;
+    HpaTexts values;  // freed also when the copying unwinds
     // settings: <relations_from_pref>
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &count, &values));
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &values.count, &values.texts));
     if (status != 0) return status;
     s.relations.clear();
-    for (int i = 0; i < count; ++i)
-        if (values[i]) s.relations.push_back(values[i]);
-    VL_free_strings(values);
+    for (int i = 0; i < values.count; ++i)
+        if (values.texts[i]) s.relations.push_back(values.texts[i]);
     return 0;
 }
 
@@ -144,9 +143,9 @@ int collect_candidates(const Settings& s, tag_t target, Candidates& candidates) 
     JOLV_TRACE("some ItemRevision found");
     tag_t item = NULLTAG;
     int count = 0;
-    tag_t* revisions = nullptr;
+    jolv::HpaBlock<tag_t> revisions;  // freed also when a candidate's test unwinds
     JOLV_TRACED_CALL(status, ART_ask_item_of_rev(target, &item));
-    if (status == 0) JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions));
+    if (status == 0) JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, revisions.out()));
     if (status == 0) JOLV_TRACE("Item with %d ItemRevisions found \n", count);
     for (int k = 0; status == 0 && k < count; ++k) {
         JOLV_TRACE("at k=%d\n", k);
@@ -159,7 +158,6 @@ int collect_candidates(const Settings& s, tag_t target, Candidates& candidates) 
         status = is_candidate(s, revisions[k], &candidate);
         if (candidate) candidates.add(revisions[k]);
     }
-    HPA_free(revisions);
     return status;
 }
 
@@ -172,11 +170,14 @@ struct StatusWords {
 int read_status_words(const Settings& s, StatusWords* w) {
     int status = 0;
     if (!s.revStatus.empty()) {
-        int count = 0;
-        char** words = nullptr;
-        status = JOLV_splitItemString(s.revStatus.c_str(), ",", &count, &words);
-        for (int i = 0; status == 0 && i < count; ++i) w->words.push_back(words[i] ? words[i] : "");
-        if (words) VL_free_strings(words);
+        HpaTexts words;  // freed also when the copying unwinds
+        status = JOLV_splitItemString(s.revStatus.c_str(), ",", &words.count, &words.texts);
+        // Decision D-WKF-208: the split's answers for memory running out are 2002 on the error stack
+        if (status != 0) {
+            jolv::guard::store_no_memory();
+            status = HPA_ERR_NO_MEMORY;
+        }
+        for (int i = 0; status == 0 && i < words.count; ++i) w->words.push_back(words.texts[i] ? words.texts[i] : "");
     }
     JOLV_TRACE("szValidStatusInput=%s\n", s.revStatus.empty() ? "(empty)" : s.revStatus.c_str());
     w->any = w->none = w->words.empty();
@@ -289,8 +290,9 @@ int release_previous(WKF_action_message_t& msg) {
     int status = read_arguments(msg, run);
     if (status != 0) return status;
     int count = 0;
-    tag_t* targets = nullptr;
-    status = jolv::ah::ask_root_attachments(run.arguments.root, WKF_target_attachment, &count, &targets);
+    // Decision D-WKF-206: every platform block of the run is held by an owner from the call that fills it
+    jolv::HpaBlock<tag_t> targets;  // freed also when the collecting unwinds
+    status = jolv::ah::ask_root_attachments(run.arguments.root, WKF_target_attachment, &count, targets.out());
     if (status == 0 && count == 0) {
         JOLV_ERROR("No targets found \"%s\"\n", kHandlerName);
         DGN_store_error(DGN_severity_error, kNoTargets);
@@ -301,7 +303,6 @@ int release_previous(WKF_action_message_t& msg) {
         JOLV_TRACE("at i=%d\n", i);
         status = collect_candidates(run.settings, targets[i], candidates);
     }
-    HPA_free(targets);
     if (status == 0) status = release_matching(run, candidates.list);
     return status;
 }

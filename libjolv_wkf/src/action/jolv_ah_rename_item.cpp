@@ -191,14 +191,10 @@ int use_preference_patterns(Run& run, int status) {
     SkipCache& cache = skip_cache();
     if (!cache.loaded) {
         cache.loaded = true;
-        int n = 0;
-        char** values = nullptr;
-        if (status == 0) JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(kSkipPreference, &n, &values));
-        for (int i = 0; i < n; ++i) {
-            if (values && values[i]) cache.values.push_back(values[i]);
-            if (values) HPA_free(values[i]);
-        }
-        HPA_free(values);
+        jolv::HpaTexts values;  // freed also when the copying unwinds
+        if (status == 0) JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(kSkipPreference, &values.count, &values.texts));
+        for (int i = 0; values.texts && i < values.count; ++i)
+            if (values.texts[i]) cache.values.push_back(values.texts[i]);
     }
     for (size_t i = 0; i < cache.values.size(); ++i) {
         run.skips.push_back(cache.values[i]);
@@ -209,10 +205,9 @@ int use_preference_patterns(Run& run, int status) {
 
 // "^" and the text with its pattern characters escaped: ids beginning with the text.
 int starting_pattern(const char* text, std::string* pattern) {
-    char* escaped = nullptr;
-    int status = EscapeInString(text, kRegexSpecials, &escaped, '\\');
-    if (status == 0) *pattern = std::string("^") + escaped;
-    HPA_free(escaped);
+    jolv::HpaText escaped;
+    int status = EscapeInString(text, kRegexSpecials, escaped.out(), '\\');
+    if (status == 0) *pattern = std::string("^") + escaped.c_str();
     return status;
 }
 
@@ -221,7 +216,11 @@ int read_argument(Run& run, int number, const char* name, const char* value) {
     RUN_NOTE(run, "Argument (%d) = [%s]\tValue = [%s]\n", number, name, value ? value : "");
     Words words;
     if (value && *value) JOLV_TRACED_CALL(status, JOLV_splitItemString(value, ";", &words.count, &words.items));
-    if (status != 0) return status;
+    // Decision D-WKF-208: the split's answers for memory running out are 2002 on the error stack
+    if (status != 0) {
+        jolv::guard::store_no_memory();
+        return HPA_ERR_NO_MEMORY;
+    }
     bool isStarting = strcasecmp(name, "skip_starting") == 0, isPattern = strcasecmp(name, "skip_pattern") == 0;
     if ((isStarting || isPattern) && run.preferenceMode) {
         RUN_ERROR(run, "Cannot mix -skip_preference_pattern with -%s!\n", name);
@@ -261,13 +260,10 @@ int read_arguments(Run& run) {
     RUN_NOTE(run, "--------------  Reading Arguments: ----------------\n");
     RUN_NOTE(run, "Number of AH arguments = [%d]\n", run.argCount);
     for (int i = 0; status == 0 && i < run.argCount; ++i) {
-        char *name = nullptr, *value = nullptr, *substituted = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(run.args[i], &name, &value));
-        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
-        if (status == 0) status = read_argument(run, i + 1, name ? name : "", substituted);
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
+        jolv::HpaText name, value, substituted;  // freed also when the argument's reading unwinds
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(run.args[i], name.out(), value.out()));
+        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), substituted.out()));
+        if (status == 0) status = read_argument(run, i + 1, name.c_str(), substituted.get());
     }
     return status;
 }
@@ -314,17 +310,15 @@ int CheckIfModifiable(tag_t item, bool* modifiable) {
     *modifiable = true;
     std::vector<tag_t> objects{item};
     int revCount = 0;
-    tag_t* revs = nullptr;
-    JOLV_TRACED_CALL(status, ART_list_all_revs(item, &revCount, &revs));
-    if (status == 0) objects.insert(objects.end(), revs, revs + revCount);
+    jolv::HpaBlock<tag_t> revs;  // freed also when the list's growth unwinds
+    JOLV_TRACED_CALL(status, ART_list_all_revs(item, &revCount, revs.out()));
+    if (status == 0 && revs) objects.insert(objects.end(), revs.get(), revs.get() + revCount);
     for (int i = 0; status == 0 && i < revCount; ++i) {
         int n = 0;
-        tag_t* specs = nullptr;
-        JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(revs[i], "ROMB_specification", &n, &specs));
-        if (specs) objects.insert(objects.end(), specs, specs + n);
-        HPA_free(specs);
+        jolv::HpaBlock<tag_t> specs;
+        JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(revs[i], "ROMB_specification", &n, specs.out()));
+        if (specs) objects.insert(objects.end(), specs.get(), specs.get() + n);
     }
-    HPA_free(revs);
     JOLV_TRACE("Checking rights on %d objects in list\n", static_cast<int>(objects.size()));
     for (tag_t o : objects)
         if (!JOLV_TestModifiableAndNotCheckout(o)) {
@@ -385,10 +379,9 @@ int new_id_for(Run& run, tag_t item, const char* itemType, std::string* newId) {
         *newId = id;
     } else {
         RUN_NOTE(run, "Using ERP number generator\n");
-        char* id = nullptr;
-        JOLV_TRACED_CALL(status, GetNewIdFromContext(run.context, item, &id));
-        if (id) *newId = jolv::cut_text(id, kIdLength);
-        HPA_free(id);
+        jolv::HpaText id;
+        JOLV_TRACED_CALL(status, GetNewIdFromContext(run.context, item, id.out()));
+        if (id) *newId = jolv::cut_text(id.get(), kIdLength);
     }
     if (!newId->empty()) RUN_NOTE(run, "New item id will be: %s\n", newId->c_str());
     return status;
@@ -399,10 +392,9 @@ void report_failure(Run& run, int status, const char* oldId) {
         RUN_ERROR(run, " ==> Error: %s: No match for item %s\n", kHandlerName, oldId);
         return;
     }
-    char* text = nullptr;
-    DGN_ask_error_text(status, &text);
-    RUN_ERROR(run, " ==> Error: %s: %s\n", kHandlerName, text && *text ? text : " ");
-    HPA_free(text);
+    jolv::HpaText text;  // freed also when the error line's writing unwinds
+    DGN_ask_error_text(status, text.out());
+    RUN_ERROR(run, " ==> Error: %s: %s\n", kHandlerName, *text.c_str() ? text.get() : " ");
 }
 
 int rename_target(Run& run, tag_t target) {
@@ -443,10 +435,9 @@ int rename_target(Run& run, tag_t target) {
 
 int rename_targets(Run& run) {
     int status = 0, count = 0;
-    tag_t* targets = nullptr;
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(run.root, WKF_target_attachment, &count, &targets));
+    jolv::HpaBlock<tag_t> targets;  // freed also when a target's rename unwinds
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(run.root, WKF_target_attachment, &count, targets.out()));
     for (int i = 0; status == 0 && i < count; ++i) status = rename_target(run, targets[i]);
-    HPA_free(targets);
     return status;
 }
 
@@ -474,12 +465,11 @@ int finish_log(Run& run, int status) {
 
 int handle(WKF_action_message_t& msg) {
     int status = 0;
-    char* userId = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, KDB_get_user_id(&userId));
+    // Decision D-WKF-206: every platform block of the run is held by an owner from the call that fills it
+    jolv::HpaText userId;  // freed also when the log's opening unwinds
+    JOLV_TRACED_CALL_SHORT(status, KDB_get_user_id(userId.out()));
     Run run(msg);
-    bool opened = run.log.open(userId ? userId : "");
-    HPA_free(userId);
-    if (!opened) return refuse_log(run.log);
+    if (!run.log.open(userId.c_str())) return refuse_log(run.log);
     run.log.write("\n======================================================\n");
     run.log.write("Start of %s\n", kHandlerName);
     run.log.write("======================================================\n");

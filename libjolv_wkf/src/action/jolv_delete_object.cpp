@@ -3,7 +3,9 @@
 #include "jolv_delete_object.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dsk.h>
@@ -48,17 +50,22 @@ int look_up_referencer_ids() {
 
 // ---- The referencers of one kind each ----
 
+// Decision D-WKF-209: every block and every lock the deletion takes is held by an owner, given back also when
+// the deletion unwinds
+int refresh_instance_unlocked(tag_t instance) { return KDB_refresh_instances_any_class(1, &instance, KDB_no_lock); }
+// A lock the deletion took on a referencer, given back (the instance refreshed without lock) with the holder.
+using InstanceLock = jolv::PlatformOwned<refresh_instance_unlocked>;
+
 void trace_task_targets(tag_t task, tag_t object) {
     int listed = 0, count = 0;
-    tag_t* targets = nullptr;
-    JOLV_TRACED_CALL(listed, WKF_ask_attachments(task, WKF_target_attachment, &count, &targets));
+    jolv::HpaBlock<tag_t> targets;
+    JOLV_TRACED_CALL(listed, WKF_ask_attachments(task, WKF_target_attachment, &count, targets.out()));
     for (int i = 0; listed == 0 && i < count; ++i) {
         ELM_description_t d = {};
         int described = 0;
         JOLV_TRACED_CALL(described, ELM_describe(targets[i], &d));
         JOLV_TRACE("Task Attachments [%d] = %s(%s)%d\n", i, d.name, d.type, static_cast<int>(targets[i]));
     }
-    HPA_free(targets);
     JOLV_TRACE("Wanted Object: %d\n", static_cast<int>(object));
 }
 
@@ -66,9 +73,9 @@ void trace_task_targets(tag_t task, tag_t object) {
 // one back so that the positions still hold; the types removed, in attach order, go to removed.
 int remove_task_entries(tag_t task, tag_t object, std::vector<int>* removed) {
     int status = 0, count = 0;
-    tag_t* objects = nullptr;
-    int* types = nullptr;
-    JOLV_TRACED_CALL(status, WKF_ask_all_attachments(task, &count, &objects, &types));
+    jolv::HpaBlock<tag_t> objects;
+    jolv::HpaBlock<int> types;
+    JOLV_TRACED_CALL(status, WKF_ask_all_attachments(task, &count, objects.out(), types.out()));
     JOLV_TRACE("iAttachmentsLength=%d\n", count);
     for (int i = count - 1; status == 0 && i >= 0; --i) {
         if (objects[i] != object) continue;
@@ -76,8 +83,6 @@ int remove_task_entries(tag_t task, tag_t object, std::vector<int>* removed) {
         if (status == 0) JOLV_TRACED_CALL(status, KDB_remove_from_attr(1, &task, g_ids.attachments, i, 1));
         if (status == 0) removed->insert(removed->begin(), types[i]);
     }
-    HPA_free(objects);
-    HPA_free(types);
     return status;
 }
 
@@ -88,16 +93,15 @@ int clear_task(tag_t task, tag_t object, std::vector<int>* removedTypes) {
     if (status == 0) JOLV_TRACED_CALL(status, KDB_ask_instance_lock(task, &lock));
     JOLV_TRACE("iCurState=%d\n", state);
     if (status != 0) return status;
-    bool lockedHere = false;
+    std::vector<int> removed;
+    InstanceLock lockedHere;
     if (state != KDB_inst_is_new && lock != KDB_modify_lock) {
         JOLV_TRACED_CALL(status, KDB_refresh_instances_any_class(1, &task, KDB_modify_lock));
-        lockedHere = status == 0;
+        if (status == 0) lockedHere.tag = task;
     }
-    std::vector<int> removed;
     if (status == 0) status = remove_task_entries(task, object, &removed);
     // Saved keeping the lock: a lock the caller held stays, one taken here is given back below.
     if (status == 0) JOLV_TRACED_CALL(status, KDB_save_instances(1, &task, true));
-    if (lockedHere) KDB_refresh_instances_any_class(1, &task, KDB_no_lock);
     if (status == 0 && removedTypes) *removedTypes = removed;
     return status;
 }
@@ -127,14 +131,12 @@ int remove_folder_entries(tag_t folder, tag_t object) {
     JOLV_TRACED_CALL(status, KDB_length_of_attr(folder, g_ids.contents, &length));
     JOLV_TRACE("iContentsLength=%d\n", length);
     if (status != 0 || length == 0) return status;
-    tag_t* values = nullptr;
-    logical *isNull = nullptr, *isEmpty = nullptr;
-    JOLV_TRACED_CALL(status, KDB_ask_attr_tags(folder, g_ids.contents, 0, length, &values, &isNull, &isEmpty));
+    jolv::HpaBlock<tag_t> values;
+    jolv::HpaBlock<logical> isNull, isEmpty;
+    JOLV_TRACED_CALL(status, KDB_ask_attr_tags(folder, g_ids.contents, 0, length, values.out(), isNull.out(),
+                                               isEmpty.out()));
     for (int i = length - 1; status == 0 && i >= 0; --i)
         if (values[i] == object) JOLV_TRACED_CALL(status, KDB_remove_from_attr(1, &folder, g_ids.contents, i, 1));
-    HPA_free(values);
-    HPA_free(isNull);
-    HPA_free(isEmpty);
     return status;
 }
 
@@ -142,14 +144,13 @@ int clear_folder(tag_t folder, tag_t object) {
     int status = 0, lock = KDB_no_lock;
     JOLV_TRACED_CALL(status, KDB_ask_instance_lock(folder, &lock));
     if (status != 0) return status;
-    bool lockedHere = false;
+    InstanceLock lockedHere;
     if (lock != KDB_modify_lock) {
         JOLV_TRACED_CALL(status, KDB_refresh_instances_any_class(1, &folder, KDB_modify_lock));
-        lockedHere = status == 0;
+        if (status == 0) lockedHere.tag = folder;
     }
     if (status == 0) status = remove_folder_entries(folder, object);
     if (status == 0) JOLV_TRACED_CALL(status, KDB_save_instances(1, &folder, true));
-    if (lockedHere) KDB_refresh_instances_any_class(1, &folder, KDB_no_lock);
     return status;
 }
 

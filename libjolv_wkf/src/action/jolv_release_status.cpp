@@ -1,9 +1,13 @@
 // The release of chosen revisions with a new release status, and the new process for them.
 #include "jolv_release_status.hpp"
 
+#include "jolv_application_bypass.hpp"
+
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -57,9 +61,9 @@ int make_status(const char* statusName, const date_s& released, tag_t* made) {
     return status;
 }
 
-int attach_status(const tag_t* objects, int count, tag_t statusObject, const date_s& released) {
+int attach_status(std::vector<tag_t>& list, tag_t statusObject, const date_s& released) {
     int status = 0;
-    std::vector<tag_t> list(objects, objects + count);
+    const int count = static_cast<int>(list.size());
     JOLV_TRACED_CALL(status, KDB_refresh_instances_any_class(count, list.data(), KDB_modify_lock));
     if (status != 0) {
         JOLV_ERROR("Cannot lock -> no privileges!");
@@ -80,13 +84,35 @@ void drop_status(tag_t statusObject) {
     if (dropped == 0) JOLV_TRACED_CALL(dropped, PRV_delete(statusObject));
 }
 
+// Decision D-WKF-202: the objects' locks, the application bypass and the new status object are held by owners,
+// given back also when the status's attaching unwinds
+// The locks that attach_status takes on the objects, given back (refreshed without lock) with the holder.
+struct ListLocks {
+    std::vector<tag_t>& list;
+    ~ListLocks() {
+        int unlocked = 0;
+        JOLV_TRACED_CALL(unlocked, KDB_refresh_instances_any_class(static_cast<int>(list.size()), list.data(),
+                                                                   KDB_no_lock));
+    }
+};
+
+// The new status object, dropped with the holder unless it was attached.
+struct NewStatus {
+    tag_t tag = NULLTAG;
+    bool attached = false;
+    NewStatus() = default;
+    NewStatus(const NewStatus&) = delete;
+    NewStatus& operator=(const NewStatus&) = delete;
+    ~NewStatus() {
+        if (!attached) drop_status(tag);
+    }
+};
+
 std::string process_name(int count, const tag_t* revisions, ReleaseJobInfo& info, tag_t parentJob, int* status) {
     if (info.iJobNameMode == 2 && count > 0) {
-        char* objectString = nullptr;
-        JOLV_TRACED_CALL(*status, ELM_ask_object_id_string(revisions[0], &objectString));
-        std::string name = objectString && *objectString ? objectString : info.szJobName;
-        HPA_free(objectString);
-        return name;
+        jolv::HpaText objectString;  // freed also when the name's copying unwinds
+        JOLV_TRACED_CALL(*status, ELM_ask_object_id_string(revisions[0], objectString.out()));
+        return *objectString.c_str() ? std::string(objectString.get()) : info.szJobName;
     }
     if (info.iJobNameMode == 1) {
         char jobName[ELM_name_size + 1] = "";
@@ -123,34 +149,31 @@ int JOLV_create_status_for_list(const tag_t* objects, int count, const char* sta
     date_s released{};
     JOLV_GetTime(&released);
     JOLV_TRACE("released %02d:%02d:%02d\n", released.hour, released.minute, released.second);
-    tag_t statusObject = NULLTAG;
-    if (status == 0) status = make_status(statusName, released, &statusObject);
-    bool bypassWasOn = false;
-    GRD__ask_application_bypass(&bypassWasOn);
-    if (!bypassWasOn) GRD__set_application_bypass(true);
+    std::vector<tag_t> list(objects, objects + count);
+    NewStatus statusObject;  // dropped last, after the locks and the bypass
+    if (status == 0) status = make_status(statusName, released, &statusObject.tag);
+    jolv::ApplicationBypassOn bypass;
+    ListLocks locks{list};  // given back before the bypass goes off
     if (status != 0) {
         JOLV_ERROR("Cannot lock -> no privileges!");
     } else {
-        status = attach_status(objects, count, statusObject, released);
+        status = attach_status(list, statusObject.tag, released);
     }
-    std::vector<tag_t> list(objects, objects + count);
-    int unlocked = 0;
-    JOLV_TRACED_CALL(unlocked, KDB_refresh_instances_any_class(count, list.data(), KDB_no_lock));
-    GRD__set_application_bypass(bypassWasOn);
-    if (status != 0) drop_status(statusObject);
+    statusObject.attached = status == 0;
     return status;
 }
 
 int JOLV_SetStatusToAllItemRevAtt(tag_t revision, const char* statusName, const std::vector<std::string>& relations) {
     JOLV_TRACE("ItemRevTag=%d, sStatusId [%s]\n", static_cast<int>(revision), statusName);
     int status = 0;
-    char* idString = nullptr;
-    JOLV_TRACED_CALL(status, ELM_ask_id_string(revision, &idString));
+    // Decision D-WKF-206: the id string and the lists are held by owners from the calls that fill them
+    jolv::HpaText idString;  // this and the lists below freed also when the gathering unwinds
+    JOLV_TRACED_CALL(status, ELM_ask_id_string(revision, idString.out()));
     std::vector<tag_t> list{revision};
     for (size_t r = 0; status == 0 && r < relations.size(); ++r) {
         int count = 0;
-        tag_t* related = nullptr;
-        JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(revision, relations[r].c_str(), &count, &related, false));
+        jolv::HpaBlock<tag_t> related;
+        JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(revision, relations[r].c_str(), &count, related.out(), false));
         if (status == 0) JOLV_TRACE("%d objects found via %s\n", count, relations[r].c_str());
         for (int i = 0; status == 0 && i < count; ++i) {
             bool workspace = false;
@@ -166,18 +189,16 @@ int JOLV_SetStatusToAllItemRevAtt(tag_t revision, const char* statusName, const 
             JOLV_TRACE("Object relevant: Typ[%s] Name[%s]\n", d.type, d.name);
             list.push_back(related[i]);
         }
-        HPA_free(related);
     }
     int bvrCount = 0;
-    tag_t* bvrs = nullptr;
-    if (status == 0) JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &bvrCount, &bvrs));
+    jolv::HpaBlock<tag_t> bvrs;
+    if (status == 0) JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &bvrCount, bvrs.out()));
     if (status == 0) JOLV_TRACE("%d BVRs found \n", bvrCount);
-    if (bvrs) list.insert(list.end(), bvrs, bvrs + bvrCount);
-    HPA_free(bvrs);
+    if (bvrs) list.insert(list.end(), bvrs.get(), bvrs.get() + bvrCount);
+    bvrs.reset();
     if (status == 0) status = JOLV_create_status_for_list(list.data(), static_cast<int>(list.size()), statusName);
     if (status == 0)
-        JOLV_TRACE("SUCCESS: ItemRev [%s] status was set to [%s] !\n", idString ? idString : "", statusName);
-    HPA_free(idString);
+        JOLV_TRACE("SUCCESS: ItemRev [%s] status was set to [%s] !\n", idString.c_str(), statusName);
     return status;
 }
 
@@ -189,10 +210,14 @@ int JOLV_start_new_job_for_itemrevision(int count, const tag_t* revisions, Relea
     tag_t processTemplate = NULLTAG, newJob = NULLTAG;
     if (status == 0) JOLV_TRACED_CALL(status, WKF_find_process_template(info.szProcName.c_str(), &processTemplate));
     std::vector<int> types(static_cast<size_t>(count > 0 ? count : 0), WKF_target_attachment);
+    // Decision D-WKF-203: the new job's lock (a new object keeps its maker's) is given back when the start ends,
+    // also when it unwinds: the job is left to the workflow, not held by this session
+    jolv::OwnedLock jobLock;
     if (status == 0)
         JOLV_TRACED_CALL(status, WKF_create_process(name.c_str(), info.szNewJobDesc.c_str(), processTemplate, count,
                                                     revisions, types.data(), &newJob));
     if (status != 0) return status;
+    jobLock.tag = newJob;
     JOLV_TRACE("new job = %s\t%d ***********\n\n", name.c_str(), static_cast<int>(newJob));
     JOLV_TRACE("target object count= %d ***********\n", count);
     if (info.lSubProcess && newJob != NULLTAG && parentJob != NULLTAG && parentTask != NULLTAG)
