@@ -126,19 +126,26 @@ void list_tree(const std::string& root, const std::string& relative, std::set<st
     for (const std::string& folder : folders) list_tree(root, folder, paths);
 }
 
-int open_descriptors() {
-    int n = 0;
+// The open descriptors, each as "<number> <what it opens>" (the listing's own left out).
+std::set<std::string> open_descriptors() {
+    std::set<std::string> open;
     if (DIR* dir = opendir("/proc/self/fd")) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') ++n;
+        const std::string own = std::to_string(dirfd(dir));
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.' || entry->d_name == own) continue;
+            char target[512] = "";
+            const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+            open.insert(std::string(entry->d_name) + " " + (n > 0 ? std::string(target, static_cast<size_t>(n)) : "?"));
+        }
         closedir(dir);
-        --n;  // the listing's own
     }
-    return n;
+    return open;
 }
 
 // What a call may leave behind, as it stands.
 struct Snapshot {
+    std::set<std::string> open;  // the descriptors (open_descriptors)
     int descriptors = 0, windows = 0, sessions = 0, enquiries = 0, text_files = 0, platform_files = 0;
     long blocks = 0;
     std::set<tag_t> locks;
@@ -147,7 +154,8 @@ struct Snapshot {
 
 Snapshot take_snapshot() {
     Snapshot s;
-    s.descriptors = open_descriptors();
+    s.open = open_descriptors();
+    s.descriptors = static_cast<int>(s.open.size());
     s.windows = VT_open_window_count();
     s.sessions = VT_open_session_count();
     s.enquiries = VT_live_enquiry_count();
@@ -280,6 +288,9 @@ std::string point_faults(const std::string& kind, int status, const Snapshot& be
         if (is > was) faults += std::string(what) + " left: " + std::to_string(is - was) + "\n";
     };
     more("descriptors", before.descriptors + clean.descriptors_kept, after.descriptors);
+    if (after.descriptors > before.descriptors + clean.descriptors_kept)
+        for (const std::string& open : after.open)
+            if (!before.open.count(open)) faults += "  open: " + open + "\n";
     more("windows", before.windows, after.windows);
     more("export sessions", before.sessions, after.sessions);
     more("enquiries", before.enquiries, after.enquiries);

@@ -180,7 +180,14 @@ TEST_F(CrjWriterTest, ATypeListThatCannotBeSplitEndsTheWriterBeforeAnyFile) {
         EXPECT_STREQ(directory, "") << "no job directory";
         EXPECT_EQ(jolvtest::files_below(dest), std::vector<std::string>{}) << "no options.txt, no job file";
     }
+    // The eighth is past the split, whatever asks for it then.
+    rmdir_all();
+    const int split_failures = count_in_log("No memory to split the type list NQPART;NQMASTER\n");
     VT_fail_call("HPA_alloc", 8, HPA_ERR_NO_MEMORY);
+    write(c);
+    VT_clear_failures();
+    EXPECT_EQ(count_in_log("No memory to split the type list NQPART;NQMASTER\n"), split_failures) << log();
+    rmdir_all();
     ASSERT_EQ(write(c), 0) << "the list is split: " << log();
     EXPECT_EQ(job("options.txt"), "opts");
 }

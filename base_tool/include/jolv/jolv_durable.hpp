@@ -413,6 +413,11 @@ void sweep_stale_entries_at(const std::string& folder, time_t now, PidOf pid_of)
         errno = reason;
         return;
     }
+    // Decision D-BT-114: the listing is closed also when a name's text finds no memory and the sweep unwinds
+    struct ClosedAtEnd {
+        DIR* listing;
+        ~ClosedAtEnd() { ::closedir(listing); }
+    } closed_at_end{listing};
     while (const struct dirent* entry = ::readdir(listing)) {
         const long pid = pid_of(std::string(entry->d_name));
         struct stat st;
@@ -420,7 +425,6 @@ void sweep_stale_entries_at(const std::string& folder, time_t now, PidOf pid_of)
         if (is_stale_entry(dirfd(listing), entry->d_name, st, pid, now))
             remove_stale_entry(dirfd(listing), entry->d_name, st);
     }
-    ::closedir(listing);
     errno = reason;
 }
 
