@@ -7,7 +7,7 @@
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
-#include <jolv/jolv_owned_handles.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -39,7 +39,7 @@ int relate(tag_t primary, tag_t secondary, tag_t relationType) {
     tag_t relation = NULLTAG;
     // The new relation's lock is given back also when its save fails or unwinds.
     // Decision D-JI-006: given back on every path
-    jolv::LockGiveBack relationLock(&relation);
+    jolv::ObjectLock relationLock(&relation);
     JOLV_TRACED_CALL(status, LNK_create_relation(primary, secondary, relationType, NULLTAG, &relation));
     if (status == 0) JOLV_TRACED_CALL(status, LNK_save_relation(relation));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(relation, false));
@@ -87,7 +87,7 @@ int fill_form(tag_t form, const Settings& s) {
     tag_t lockedForm = NULLTAG;
     // The form's lock is given back also when the writing unwinds.
     // Decision D-JI-006: given back on every path
-    jolv::LockGiveBack formLock(&lockedForm);
+    jolv::ObjectLock formLock(&lockedForm);
     JOLV_TRACED_CALL(status, PRV_load(form));
     if (status == 0) {
         JOLV_TRACED_CALL(status, PRV_refresh(form, true));
@@ -147,7 +147,7 @@ int create_job_item(int count, const tag_t* objects, tag_t job, const Settings& 
     // The new item and revision (made locked) give their locks back on every path, also when a step unwinds; the
     // explicit give-backs below stay the ones that report.
     // Decision D-JI-006: given back on every path
-    jolv::LockGiveBack itemLock(&item), revisionLock(&revision);
+    jolv::ObjectLock itemLock(&item), revisionLock(&revision);
     JOLV_TRACED_CALL(status, LNK_find_relation_type(kSpecification, &specification));
     if (status == 0) JOLV_TRACED_CALL(status, ART_create_item(nullptr, nullptr, kJobItemType, nullptr, &item, &revision));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_save(item));

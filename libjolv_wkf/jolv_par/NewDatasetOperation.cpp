@@ -4,7 +4,7 @@
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
-#include <jolv/jolv_owned_handles.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -52,7 +52,7 @@ int NewDatasetOperation::initialize() {
 int NewDatasetOperation::importDataset() {
     JOLV_TRACE("int NewDatasetOperation::importDataset ()\n");
     // Decision D-WKF-215: the new dataset's lock (it is created locked) is given back on every path.
-    jolv::LockGiveBack datasetLock(&m_tagNewDataset);
+    jolv::ObjectLock datasetLock(&m_tagNewDataset);
     int status = existsDataset() ? getHighestDatasetVersion(m_tagBaseDataset, &m_tagNewDataset) : createDataset();
     if (status == 0) status = importFile();
     if (status == 0) status = addNamedReference();
@@ -97,7 +97,7 @@ int NewDatasetOperation::importFile() {
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, FXR_import_file(m_sPathFileName.c_str(), nullptr, m_iFileType, &m_tagFile, nullptr));
     // Decision D-WKF-215: the imported file's lock is given back also when its save fails or unwinds.
-    jolv::LockGiveBack fileLock(&m_tagFile);
+    jolv::ObjectLock fileLock(&m_tagFile);
     JOLV_TRACED_CALL_SHORT(status, PRV_save(m_tagFile));
     JOLV_TRACED_CALL_SHORT(status, PRV_refresh(m_tagFile, false));
     fileLock.given_back();

@@ -7,7 +7,7 @@
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
-#include <jolv/jolv_owned_handles.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_class_test.h>
 
@@ -149,7 +149,7 @@ int JOLV_ImportFileToNewDataset(const char* sDatasetType, const char* sDatasetNa
     // Decision D-TK-141: the file imported here is discarded on every failure, also one of its own save or
     // unlock and when the call unwinds; the new dataset's lock is given back when the call unwinds.
     MadeObject own_file;
-    jolv::LockGiveBack dataset_lock(p_tDataset);
+    jolv::ObjectLock dataset_lock(p_tDataset);
     tag_t file = tFile;
     if (file == NULLTAG) {
         rc = import_saved_file(sFileName, file_type, own_file.out());
@@ -176,7 +176,7 @@ int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, c
     // Decision D-TK-141: a new dataset is discarded unless attached, and the dataset's lock given back, also
     // when the call unwinds.
     MadeObject made;
-    jolv::LockGiveBack dataset_lock(&dataset);
+    jolv::ObjectLock dataset_lock(&dataset);
     jolv::HpaBlock<tag_t> attachments;
     if (bReplace) dataset = find_attached_dataset(tRootTask, iAttType, szDatasetType, szDatasetName, attachments, &rc);
     const bool make_new = dataset == NULLTAG;
@@ -226,12 +226,12 @@ int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const cha
     tag_t file = NULLTAG;
     FXR_descriptor_t descriptor = nullptr;
     // Decision D-TK-150: the file's and the dataset's locks are given back also when the import fails or unwinds
-    jolv::LockGiveBack file_lock(&file);
+    jolv::ObjectLock file_lock(&file);
     JOLV_TRACED_CALL(rc, FXR_import_file(path, nullptr, FXR_text_file, &file, &descriptor));
     JOLV_TRACED_CALL(rc, PRV_save(file));
     JOLV_TRACED_CALL(rc, PRV_lock(file));
 
-    jolv::LockGiveBack dataset_lock(dataset);
+    jolv::ObjectLock dataset_lock(dataset);
     rc = JOLV_createDataset(DATASET_TYPE, dataset_name, ref_name, TEXT_REF, nullptr, dataset);
     JOLV_CONSOLE_CHECK(rc);
     rc = JOLV_attachNamedReference(*dataset, file, ref_name);

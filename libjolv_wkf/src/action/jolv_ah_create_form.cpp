@@ -8,7 +8,7 @@
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
-#include <jolv/jolv_owned_handles.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -111,8 +111,8 @@ void relate_form(tag_t target, tag_t form, const Settings& s, int* status) {
         JOLV_TRACE("Error with Relation <%s> try again with <%s>!\n", s.relation.c_str(), kDefaultRelation);
     }
     if (relation == NULLTAG) return;
-    jolv::OwnedLock relationLock;  // the new relation's, given back also when the save's trace unwinds
-    relationLock.tag = relation;
+    jolv::ObjectLock relationLock;  // the new relation's, given back also when the save's trace unwinds
+    relationLock.hold(relation);
     if (*status == 0) JOLV_TRACED_CALL(*status, LNK_save_relation(relation));
 }
 
@@ -123,8 +123,8 @@ void handle_target(tag_t target, int index, const Settings& s, int* status) {
     if (*status != 0) return;
     // Decision D-WKF-207: the target's, the new form's and the new relation's locks are held by owners, given
     // back on every path, also when the form's making unwinds
-    jolv::OwnedLock targetLock;
-    targetLock.tag = target;
+    jolv::ObjectLock targetLock;
+    targetLock.hold(target);
     if (has_form(target, s, status)) {
         JOLV_TRACE("Formtype <%s> exists, do nothing\n", s.formType.c_str());
     } else if (*status == 0) {

@@ -7,7 +7,7 @@
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
-#include <jolv/jolv_owned_handles.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -52,7 +52,7 @@ struct Run {
     std::vector<tag_t> targets;
     bool rootLocked = false, rootLockTried = false;
     // Decision D-WKF-201: every lock the handler takes is held by an owner, given back also when the run unwinds
-    jolv::OwnedLock rootLock;  // the root task's, given back when the run ends (not with -ensure_task_checked_out)
+    jolv::ObjectLock rootLock;  // the root task's, given back when the run ends (not with -ensure_task_checked_out)
 };
 
 int unknown_name(const char* format, const char* name) {
@@ -119,11 +119,11 @@ bool still_exists(tag_t object) {
 // Locks the object, deletes it with what refers to it, and gives the lock back when it stays.
 int delete_locked(tag_t object, bool isDataset, tag_t primary) {
     int status = 0;
-    jolv::OwnedLock lock;
-    lock.tag = object;
+    jolv::ObjectLock lock;
+    lock.hold(object);
     JOLV_TRACED_CALL(status, PRV_lock(object));
     if (status == 0) status = delete_object(object, isDataset, primary);
-    if (!still_exists(object)) lock.tag = NULLTAG;
+    if (!still_exists(object)) lock.given_back();
     return status;
 }
 
@@ -154,7 +154,7 @@ int lock_root_once(Run& run) {
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_lock(run.root));
     run.rootLocked = status == 0;
-    if (run.rootLocked && !run.settings.ensureTaskCheckedOut) run.rootLock.tag = run.root;
+    if (run.rootLocked && !run.settings.ensureTaskCheckedOut) run.rootLock.hold(run.root);
     return status;
 }
 
@@ -188,11 +188,11 @@ int handle_secondary(Run& run, tag_t target, tag_t object) {
     status = may_delete(object, &isDataset);
     if (status == 0) JOLV_TRACED_CALL(status, PRV_lock(object));
     if (status != 0) return status;
-    jolv::OwnedLock lock;  // given back when the object stays
-    lock.tag = object;
+    jolv::ObjectLock lock;  // given back when the object stays
+    lock.hold(object);
     if (run.settings.referenceMode) return strip_reference(run, object, isDataset);
     status = delete_secondary(run, target, object, isDataset);
-    if (!still_exists(object)) lock.tag = NULLTAG;
+    if (!still_exists(object)) lock.given_back();
     return status;
 }
 

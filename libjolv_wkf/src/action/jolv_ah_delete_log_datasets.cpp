@@ -7,7 +7,7 @@
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
-#include <jolv/jolv_owned_handles.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -76,11 +76,11 @@ int delete_reference(tag_t root, tag_t dataset) {
 // One reference, refreshed with a lock first; the lock goes back unless the reference was deleted.
 int handle_reference(const Wanted& w, tag_t root, tag_t reference) {
     int status = 0;
-    jolv::OwnedLock lock;
+    jolv::ObjectLock lock;
     JOLV_TRACED_CALL(status, PRV_refresh(reference, true));
     if (status != 0) return status;
     // Decision D-WKF-200: the reference's lock is held by an owner, given back also when the test unwinds
-    lock.tag = reference;
+    lock.hold(reference);
     bool isDataset = false;
     JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(reference, "Dataset", &isDataset, true));
     if (status == 0 && isDataset) {
@@ -89,7 +89,7 @@ int handle_reference(const Wanted& w, tag_t root, tag_t reference) {
         JOLV_TRACED_CALL(status, ELM_describe(reference, &d));
         if (status == 0 && wanted(w, d)) {
             status = delete_reference(root, reference);
-            if (status == 0) lock.tag = NULLTAG;  // deleted: nothing to give back
+            if (status == 0) lock.given_back();  // deleted: nothing to give back
         }
     }
     return status;

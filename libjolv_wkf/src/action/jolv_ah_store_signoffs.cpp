@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -179,22 +180,6 @@ int clear_field(Store& s, const Field& f) {
     return status;
 }
 
-// The lock of PRV_refresh(object, true), given back with the holder on every path, also when the store
-// unwinds; the give-back is quiet (its failure changes no result of the store).
-class RefreshLock {
-public:
-    RefreshLock() = default;
-    RefreshLock(const RefreshLock&) = delete;
-    RefreshLock& operator=(const RefreshLock&) = delete;
-    ~RefreshLock() {
-        if (object_) PRV_refresh(object_, false);
-    }
-    void taken(tag_t object) { object_ = object; }
-
-private:
-    tag_t object_ = NULLTAG;
-};
-
 SourceValue value_of_source(const Store& s, int k) {
     SourceValue v;
     v.k = k;
@@ -214,10 +199,10 @@ int StoreSignoffs(tag_t revision, tag_t tDestObj, int fieldCount, char** fieldNa
                   bool lDeleteJustLastSet, bool referenceFlag, int* iWrittenIndex, int* currentSource) {
     int status = 0;
     // Decision D-WKF-220: the destination's lock is given back also when the store unwinds
-    RefreshLock lock;
+    jolv::ObjectLock lock;
     if (tDestObj) {
         JOLV_TRACED_CALL(status, PRV_refresh(tDestObj, true));
-        if (status == 0) lock.taken(tDestObj);
+        if (status == 0) lock.hold(tDestObj);
     }
     Store s{tDestObj, iSourceCount, OutputValues, RefObjs, SourceDateList, lOverwrite, referenceFlag};
     SourceValue v = value_of_source(s, *currentSource);

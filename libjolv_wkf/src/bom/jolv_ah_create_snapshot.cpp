@@ -6,6 +6,7 @@
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_text.h>
@@ -108,7 +109,7 @@ int relate(const Settings& s, tag_t topRevision, tag_t folder) {
     int status = 0;
     tag_t relation = NULLTAG;
     // Decision D-WKF-216: the relation's lock is given back on every path, also when the save unwinds.
-    jolv::LockGiveBack relationLock(&relation);
+    jolv::ObjectLock relationLock(&relation);
     JOLV_TRACED_CALL(status, LNK_create_relation(topRevision, folder, s.relationType, NULLTAG, &relation));
     if (relation != NULLTAG && status == 0) JOLV_TRACED_CALL(status, LNK_save_relation(relation));
     return status;
@@ -141,7 +142,7 @@ int snapshot_target(const Settings& s, tag_t root, tag_t target) {
     {
         jolv::OwnedWindow window;  // closed on every path, also when the snapshot unwinds
         // Decision D-WKF-216: the new folder's lock is given back on every path, also when its save unwinds.
-        jolv::LockGiveBack folderLock(&folder);
+        jolv::ObjectLock folderLock(&folder);
         status = make_snapshot(s, target, name, description, &window.tag, &topRevision, &folder);
     }
     if (status != 0) return status;
