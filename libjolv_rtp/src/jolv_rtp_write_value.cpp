@@ -1,8 +1,10 @@
 // The write-back of an extended dynamic property: the value a client set, written to the property at
 // the end of the first writable row after the comparison and the modifiability checks; members of the
 // row's bypass groups write under the application bypass when the owning group may write.
+#include <jolv/jolv_application_bypass.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -141,25 +143,6 @@ int write_property(tag_t messageObject, tag_t target, const char* property, cons
     return status;
 }
 
-// What the write took for itself, the target's lock and the application bypass: the write gives each back
-// by its traced call; when the write unwinds the holder gives back what is still taken, quietly (the call
-// is already failing).
-struct TakenForWrite {
-    tag_t target;
-    bool locked = false;
-    bool bypass = false;
-    explicit TakenForWrite(tag_t object) : target(object) {}
-    TakenForWrite(const TakenForWrite&) = delete;
-    TakenForWrite& operator=(const TakenForWrite&) = delete;
-    ~TakenForWrite() {
-        try {
-            if (locked) PRV_refresh(target, false);
-            if (bypass) GRD__set_application_bypass(false);
-        } catch (...) {
-        }
-    }
-};
-
 }  // namespace
 
 int WriteValueIfNeeded(tag_t messageObject, tag_t target, const char* property, const char* input, int groupCount,
@@ -168,10 +151,13 @@ int WriteValueIfNeeded(tag_t messageObject, tag_t target, const char* property, 
     bool has = false;
     int status = current_value(target, property, classification, &current, &has);
     if (status != 0 || (has && current == input)) return status;
+    // The write gives each back by its traced call; when the write unwinds the holders give back what is still
+    // taken, quietly (the call is already failing): the lock first, then the bypass.
     // Decision D-RTP-082: the lock and the bypass the write takes are given back also when it unwinds
-    TakenForWrite taken(target);
-    bool& bypass = taken.bypass;
-    bool& lockedHere = taken.locked;
+    jolv::ApplicationBypass bypassHeld;
+    jolv::ObjectLock lock(target);
+    bool& bypass = bypassHeld.held();
+    bool& lockedHere = lock.held();
     if (!classification) {
         bool allowed = false;
         status = may_write(target, property, input, current, bomLine, groupCount, groups, &allowed, &bypass);

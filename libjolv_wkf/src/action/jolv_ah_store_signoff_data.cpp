@@ -1,6 +1,7 @@
 // The signoff data handler: reads its arguments, collects the sources, finds one
 // destination per target and stores each config entry's values there.
 #include <jolv/jolv_ah_signoff.h>
+#include <jolv/jolv_application_bypass.h>
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_codes.h>
@@ -68,24 +69,6 @@ void free_dataset_types() {
     jolv::free_text_array(t.count, t.names);
     t = DatasetTypes();
 }
-
-// The application bypass switched on for a while and put back to the state it had.
-class ApplicationBypass {
-public:
-    void on() {
-        bool was = false;
-        if (GRD__ask_application_bypass(&was) == 0 && was) return;
-        switched_ = GRD__set_application_bypass(true) == 0;
-    }
-    void restore() {
-        if (switched_) GRD__set_application_bypass(false);
-        switched_ = false;
-    }
-    ~ApplicationBypass() { restore(); }
-
-private:
-    bool switched_ = false;
-};
 
 bool is_known_mode(const std::string& mode) {
     for (const char* m : {"signoff", "jobowner", "parentjobowner", "performer", "owner", "ownerfirstrev", "modifier",
@@ -316,7 +299,7 @@ int find_destination(const Call& c, tag_t target, bool isRevision, bool isListed
     *dest = NULLTAG;
     const char* d = c.dest.c_str();
     if (isListedDataset && jolv::iequals(d, kNamedRefFormType)) {
-        ApplicationBypass bypass;
+        jolv::ApplicationBypass bypass;
         bypass.on();
         JOLV_TRACED_CALL(status, JOLV_GetNamedRefForm(target, kNamedRefForm, dest, true, kNamedRefFormType));
         return status;
@@ -363,7 +346,7 @@ int store_entry(Call& c, int e, tag_t target, bool isRevision, tag_t dest, int c
         if (k >= en.outputCounts[e] || written >= en.outputCounts[e]) break;
         JOLV_TRACE("Current Output Value (%s):<%s>\n", en.inputs[e] ? en.inputs[e] : "", values[k] ? values[k] : "");
         if (!dest) continue;
-        ApplicationBypass bypass;
+        jolv::ApplicationBypass bypass;
         bypass.on();
         JOLV_TRACED_CALL(status, StoreSignoffs(isRevision ? target : NULLTAG, dest, en.outputCounts[e],
                                                en.outputLists[e], count, values, refs, dates, c.lDelete,

@@ -1,13 +1,12 @@
 // The release of chosen revisions with a new release status, and the new process for them.
 #include "jolv_release_status.hpp"
 
-#include "jolv_application_bypass.hpp"
-
+#include <jolv/jolv_application_bypass.h>
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
-#include <jolv/jolv_owned_handles.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -152,7 +151,8 @@ int JOLV_create_status_for_list(const tag_t* objects, int count, const char* sta
     std::vector<tag_t> list(objects, objects + count);
     NewStatus statusObject;  // dropped last, after the locks and the bypass
     if (status == 0) status = make_status(statusName, released, &statusObject.tag);
-    jolv::ApplicationBypassOn bypass;
+    jolv::ApplicationBypass bypass;
+    bypass.on();
     ListLocks locks{list};  // given back before the bypass goes off
     if (status != 0) {
         JOLV_ERROR("Cannot lock -> no privileges!");
@@ -212,12 +212,12 @@ int JOLV_start_new_job_for_itemrevision(int count, const tag_t* revisions, Relea
     std::vector<int> types(static_cast<size_t>(count > 0 ? count : 0), WKF_target_attachment);
     // Decision D-WKF-203: the new job's lock (a new object keeps its maker's) is given back when the start ends,
     // also when it unwinds: the job is left to the workflow, not held by this session
-    jolv::OwnedLock jobLock;
+    jolv::ObjectLock jobLock;
     if (status == 0)
         JOLV_TRACED_CALL(status, WKF_create_process(name.c_str(), info.szNewJobDesc.c_str(), processTemplate, count,
                                                     revisions, types.data(), &newJob));
     if (status != 0) return status;
-    jobLock.tag = newJob;
+    jobLock.hold(newJob);
     JOLV_TRACE("new job = %s\t%d ***********\n\n", name.c_str(), static_cast<int>(newJob));
     JOLV_TRACE("target object count= %d ***********\n", count);
     if (info.lSubProcess && newJob != NULLTAG && parentJob != NULLTAG && parentTask != NULLTAG)
