@@ -5,6 +5,7 @@
 #include "service_frame.hpp"
 #include "status_locks.hpp"
 
+#include <jolv/jolv_application_bypass.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
@@ -63,10 +64,14 @@ int CJOLV_StatusManager::ManageStatus(tag_t tagObj, const char* cObjType) {
     JOLV_DEBUG("########## Process Test #############\n");
     JOLV_TRACED_CALL_SHORT(status, Process(type, tagObj, JOLV_STATMGR_CHANGEALL, kPassTest, ""));
     JOLV_DEBUG("########## Process Attribute #############\n");
+    // Decision D-SE-110: the bypass the attribute pass runs under is switched off also when that pass unwinds
+    jolv::ApplicationBypass bypass;
     JOLV_TRACED_CALL_SHORT(status, GRD__set_application_bypass(true));
+    bypass.taken();
     int attribute = Process(type, tagObj, JOLV_STATMGR_CHANGEALL, kPassAttribute, "");
     int off = 0;
     JOLV_TRACED_CALL(off, GRD__set_application_bypass(false));
+    bypass.given_back();
     JOLV_TRACED_CALL_SHORT(status, attribute);
     if (off != 0) return off;
     JOLV_DEBUG("########## Process Actions #############\n");

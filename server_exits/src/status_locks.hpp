@@ -11,6 +11,8 @@
 namespace jolv_se {
 
 // The modify lock of KDB_refresh_instances_any_class; released (without lock) unless the save gave it up.
+// Decision D-SE-111: these two stay apart from jolv::ObjectLock: their give-back is a traced call whose trace
+// and error lines belong to the exit's log (ObjectLock's is quiet), and this one gives back by another call
 class KdbLock {
 public:
     explicit KdbLock(tag_t object) : object_(object) {}
