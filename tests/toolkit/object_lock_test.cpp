@@ -152,7 +152,9 @@ TEST_F(Holders, AnObjectLockIsGivenBackOnceUnlessTheScopeOrThePlatformDid) {
         SetUp();
         run([&] { c.scope(object); });
         EXPECT_EQ(refreshes_without_lock(), c.refreshes) << c.shape << ": " << VT_recorded_calls();
-        if (c.holder >= 0) EXPECT_EQ(VT_lock_holder(object), c.holder) << c.shape;
+        if (c.holder >= 0) {
+            EXPECT_EQ(VT_lock_holder(object), c.holder) << c.shape;
+        }
         TearDown();
     }
 }
