@@ -3,6 +3,7 @@
 // Built into several libraries; JOLV_OBJPATH_REDUCED chooses the reduced form.
 #include "jolv_fct_dyn_prop.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_filters.h>
@@ -748,8 +749,8 @@ int GetReferencingObjects(tag_t object, const char* typeName, const char* attrNa
 
 namespace {
 
-constexpr int kPropertyNotFound = 38015;
-constexpr int kPropertyNotReadable = 516004;
+using jolv::code::kPropertyNotFound;
+using jolv::code::kPropertyNotReadable;
 
 int has_read(tag_t object, bool* readable) {
 #ifndef JOLV_OBJPATH_REDUCED

@@ -1,6 +1,7 @@
 // The steps of the configured-relation properties and their process-wide
 // configuration cache (entries appended, never removed).
 #pragma once
+#include <jolv/jolv_codes.h>
 #include <velmora/base.h>
 
 // Kinds of the object that holds the value, and of the path's primary object.
@@ -12,7 +13,7 @@ constexpr int kDynPropNameSize = 51;
 constexpr int kDynPropNamedRefSize = 32;
 constexpr int kDynPropAttrSize = 28;
 // Status of a full cache.
-constexpr int kDynPropCacheFull = 1023;
+using jolv::code::kDynPropCacheFull;
 
 struct DynPropConfig {
     char szPropName[kDynPropNameSize + 1];

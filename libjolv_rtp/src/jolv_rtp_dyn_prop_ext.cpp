@@ -1,6 +1,7 @@
 // Extended dynamic properties: the values of the property named after "->FINALPROP:" on every object
 // that the rows of JOLV_RTP_DYN_PROP_SOURCES reach, formatted and joined by the row's keywords, or
 // handed out one by one as a text array.
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
@@ -38,7 +39,7 @@ constexpr const char* kDefaultDelimiter = ",";
 constexpr const char* kFinalMarker = "->FINALPROP:";
 constexpr const char* kBomLineType = "BOMLine";
 constexpr const char* kClassificationType = "icm0";
-constexpr int kPropertyNotFound = 38015;
+using jolv::code::kPropertyNotFound;
 constexpr int kArrayStep = 20;
 
 struct ArrayRows {

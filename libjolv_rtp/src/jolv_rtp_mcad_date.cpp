@@ -3,6 +3,7 @@
 // site's null-date text.
 #include "jolv_rtp_mcad_date.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_format_fields.h>
@@ -33,7 +34,7 @@ constexpr const char* kNullDateKey = "DateConversion_NullDate";
 constexpr const char* kDefaultDateFormat = "%d.%m.%y";
 constexpr const char* kDefaultNullDate = " ";
 constexpr const char* kMasterFormRelation = "ROMB_master_form";
-constexpr int kUnknownRelationType = 35004;
+using jolv::code::kUnknownRelationType;
 constexpr int kErrorSeverity = 3;
 constexpr const char* kDateTypeName = "Date";
 

@@ -2,6 +2,7 @@
 // the end of the first writable row after the comparison and the modifiability checks; members of the
 // row's bypass groups write under the application bypass when the owning group may write.
 #include <jolv/jolv_application_bypass.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_object_lock.h>
@@ -25,7 +26,7 @@ namespace rtp {
 
 namespace {
 
-constexpr int kPropertyNotFound = 38015;
+using jolv::code::kPropertyNotFound;
 
 // The target's current value (none for a missing property or no text).
 int current_value(tag_t target, const char* property, bool classification, std::string* value, bool* has) {

@@ -69,7 +69,7 @@ void exchange(const char* who, const char* rule, const char* oldName, const char
 
 int hand_out(const char* text, char** out) {
     *out = JOLV_CopyString(text);
-    return *out ? 0 : 2002;
+    return *out ? 0 : jolv::code::kNoMemory;
 }
 
 // DT of the dataset, RT (the given relation's name, else the default relation) and the rule of

@@ -3,6 +3,7 @@
 // process heap; the caller gets HPA copies.
 #include "dispatcher_internal.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr const char* kDirect = "_DIRECT_";
-constexpr int kNoMemory = 2002;
+using jolv::code::kNoMemory;
 
 // An HPA copy of the text; a copy that cannot be made is a failure (2002), not a missing value.
 void copy_text(const std::string& text, char** out, int* status) {

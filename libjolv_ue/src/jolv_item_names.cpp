@@ -2,6 +2,7 @@
 // configured property of the item, a revision or their master forms, cut and cleaned.
 #include <jolv/jolv_ue_actions.h>
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
@@ -33,8 +34,8 @@
 
 namespace {
 
-constexpr int kStateNotReadable = 515111;
-constexpr int kLockNotReadable = 515115;
+using jolv::code::kStateNotReadable;
+using jolv::code::kLockNotReadable;
 constexpr size_t kLengthFieldLimit = 32;
 
 // One action's rules, read once per process (again at every call while the cache is disabled).

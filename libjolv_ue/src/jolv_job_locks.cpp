@@ -2,6 +2,7 @@
 // change, and the report of the error stack after a failed decision.
 #include "task_decisions.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr const char* kRule = "=========================================\n";
-constexpr int kPropertyNotFound = 38015;  // PPY_not_found
+using jolv::code::kPropertyNotFound;
 
 const char* verb(bool lock) { return lock ? "locking" : "unlocking"; }
 

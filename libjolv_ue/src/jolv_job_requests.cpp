@@ -2,6 +2,7 @@
 // (name and value) or by the objects that take part in the job's root task.
 #include "dispatcher_internal.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_enquiry_id.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -106,7 +107,7 @@ int carries_value(tag_t request, const char* value, bool* carries) {
 int keep_rows(int rows, tag_t** report, const char* argValue, int excludeCount, const tag_t* exclude, int* count,
               tag_t** list) {
     *list = jolv::ue::zeroed_block<tag_t>(rows);
-    if (!*list) return 2002;
+    if (!*list) return jolv::code::kNoMemory;
     int status = 0;
     for (int i = 0; i < rows; ++i) {
         const tag_t request = report[i][0];

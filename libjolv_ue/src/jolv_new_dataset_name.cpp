@@ -3,6 +3,7 @@
 #include <jolv/jolv_ng.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
@@ -36,7 +37,7 @@ bool given(const char* text) { return text && *text; }
 // The copy of the text the caller frees; 2002 when it cannot be allocated.
 int hand_out(const char* text, char** out) {
     *out = JOLV_CopyString(text);
-    return *out ? 0 : 2002;
+    return *out ? 0 : jolv::code::kNoMemory;
 }
 
 // The dataset type's name, at most 32 characters.

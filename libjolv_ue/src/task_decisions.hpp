@@ -12,8 +12,8 @@ constexpr int kDoTaskKind = 0;      // eWKFDoTask
 constexpr int kReviewTaskKind = 1;  // eWKFReviewTask
 
 // No started do task / no started review task.
-constexpr int kNoStartedDoTask = 33017;
-constexpr int kNoStartedReviewTask = 22303;
+using jolv::code::kNoStartedDoTask;
+using jolv::code::kNoStartedReviewTask;
 // The job is referenced by objects other than workflow tasks and jobs.
 using jolv::code::kJobStillReferenced;
 

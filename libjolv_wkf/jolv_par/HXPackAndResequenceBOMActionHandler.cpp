@@ -22,8 +22,9 @@
 #include <utility>
 
 namespace {
-constexpr int kInformation = 57538;
+using jolv::code::kInformation;
 using jolv::code::kGeneralError;
+using jolv::code::kTopLineNotWritable;
 const char kSeveralOwners[] =
     "This BOMView Revision is referenced by more than one Item Revision, you will not be allowed to modify its "
     "structure. You must first revise the BOMView Revision in the Item Revision whose structure you want to change.";
@@ -144,7 +145,7 @@ int HXPackAndResequenceBOMActionHandler::resequenceAndPackBOM() {
     if (result == 0) result = status;
     // The log is stored unless a window step failed; a refused top line leaves a log of its header. A log
     // that could not be written whole is not stored: the structure's changes stand all the same.
-    bool windowFailed = result != 0 && result != 515001;
+    bool windowFailed = result != 0 && result != kTopLineNotWritable;
     if (!windowFailed && m_bLogWritten) {
         status = createOrUpdateDataset();
         if (result == 0) result = status;

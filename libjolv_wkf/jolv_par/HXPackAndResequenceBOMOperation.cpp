@@ -7,6 +7,7 @@
 #include "HXBOMLineObject.h"
 #include "HXPreference.h"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -18,7 +19,7 @@
 
 namespace {
 // The status for a top line the user may not change.
-constexpr int kTopLineNotWritable = 515001;
+using jolv::code::kTopLineNotWritable;
 const char kLogHeader[] = "\t\tComponent\t\tSeqNo. alt\tSeqNo. neu\tStatus\n";
 
 int unpack_line(tag_t line) {

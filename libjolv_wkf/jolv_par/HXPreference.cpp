@@ -2,6 +2,7 @@
 // initialisation is tried again by the next call.
 #include "HXPreference.h"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -11,7 +12,7 @@
 
 namespace {
 // The platform's status for a preference that is not set.
-constexpr int kPreferenceNotSet = 1700;
+using jolv::code::kPreferenceNotSet;
 bool g_initialized = false;
 
 // A failing read, reported as the call-check wrapper reports a failing call; returns the status.

@@ -17,8 +17,8 @@
 namespace {
 
 using jolv::code::kGeneralError;
-const int kUnknownType = 39014;
-const int kUnknownRelation = 35004;
+using jolv::code::kUnknownType;
+using jolv::code::kUnknownRelationType;
 const size_t kRowLength = 1024;
 
 const char kAttributeSyntax[] = "combination <object type>;<property> expected\n";
@@ -111,9 +111,9 @@ int resolve_relation(CopyRelationRule* rule) {
     JOLV_TRACED_CALL(rc, LNK_find_relation_type(rule->relation_type.c_str(), &type));
     if (rc != 0) return rc;
     if (!type) {
-        DGN_store_error(DGN_severity_error, kUnknownRelation);
+        DGN_store_error(DGN_severity_error, kUnknownRelationType);
         JOLV_ERROR("ERROR: undefined relation type %s specified in preference.\n", rule->relation_type.c_str());
-        return kUnknownRelation;
+        return kUnknownRelationType;
     }
     rule->relation_type_tag = type;
     return 0;

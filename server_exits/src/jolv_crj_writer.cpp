@@ -343,8 +343,8 @@ void trace_parameters(const char* destination_path, const char* type, const char
 int refuse_job_directory(const std::string& path) {
     JOLV_TRACE("ERROR:  FilePath:%s\n", path.c_str());
     JOLV_ERROR("ERROR: Unable to create directory %s.\n", path.c_str());
-    DGN_store_error_s1(DGN_severity_error, kJobDirectoryNotMade, "JOLV_fct_CRJ_from_vantix");
-    return kJobDirectoryNotMade;
+    DGN_store_error_s1(DGN_severity_error, kRunFolderNotCreated, "JOLV_fct_CRJ_from_vantix");
+    return kRunFolderNotCreated;
 }
 
 // Step 3: the job directory (one level, staged); 515186 when it cannot be made, also when no name can be

@@ -2,6 +2,7 @@
 // one job file per target revision and matching attached object (or per target and type), and
 // "options.txt" beside them.
 #pragma once
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_whole_file.hpp>
 
 #include <velmora/base.h>
@@ -10,7 +11,7 @@
 
 constexpr size_t kJobDirectorySize = 1024;
 // Decision D-SE-023: no job directory name: refused, nothing written.
-constexpr int kJobDirectoryNotMade = 515186;
+using jolv::code::kRunFolderNotCreated;
 
 // The parameters in the client job call's order; job_directory (kJobDirectorySize + 1 bytes) receives
 // the job directory made (empty when none is left). The writer takes the target array over and frees it.

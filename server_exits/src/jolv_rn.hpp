@@ -34,9 +34,9 @@ using jolv::code::kRenameStatusNotAllowed;
 constexpr int kStatusNotAllowed = kRenameStatusNotAllowed;
 using jolv::code::kInvalidSaveOldId;
 using jolv::code::kRegisteredIdLocked;
-constexpr int kIdRegistered = 100304;
-constexpr int kRegistryDown = 100309;
-constexpr int kNoRevision = 48053;
+using jolv::code::kIdRegistered;
+using jolv::code::kRegistryDown;
+using jolv::code::kNoRevision;
 
 // The caller's buffer of an old item id (128 characters).
 constexpr size_t kIdBuffer = 129;

@@ -458,5 +458,82 @@ class CheckConfigGuards(unittest.TestCase):
                 self.assertEqual(out.count("not behind the guard") + out.count("no definition found"), 1, out)
 
 
+CATALOGUE = """// The fixture's catalogue; JOLV_PATH_TOO_LONG is 2010.
+#pragma once
+namespace jolv {
+namespace code {
+constexpr int kGeneralError = 2010;
+constexpr int kNoTargets = 33030;
+constexpr int kFixOwn = 919001;
+}  // namespace code
+}  // namespace jolv
+"""
+
+NAMING = """#include <jolv/jolv_codes.h>
+// 33030 when the job has no target; a buffer of 1024 is no code.
+namespace {
+using jolv::code::kNoTargets;
+constexpr int kBuffer = 1024;
+const char* const kText = "return 33030;";
+}  // namespace
+int targets(int count) { return count == 0 ? kNoTargets : kBuffer; }
+"""
+
+
+class CheckConfigCodes(unittest.TestCase):
+    """A code of the catalogue declared, defined or written bare in a source of the suite fails --codes; naming it
+    from the catalogue, a constant of another value, a listed public macro, comments and texts pass."""
+
+    def codes(self, changes):
+        with tempfile.TemporaryDirectory() as root:
+            files = {"base_tool/include/jolv/jolv_codes.h": CATALOGUE, "libjolv_wkf/src/naming.cpp": NAMING,
+                     "toolkit/include/jolv/jolv_filenames.h": "#pragma once\n#define JOLV_PATH_TOO_LONG 2010\n"}
+            files.update(changes)
+            fixture(root, **{path.replace("/", "__"): text for path, text in files.items()})
+            return run(root, "--codes")
+
+    def test_codes_named_from_the_catalogue_pass(self):
+        rc, out = self.codes({})
+        self.assertEqual(rc, 0, out)
+        self.assertIn("all 3 codes of the catalogue are named from it", out)
+
+    def test_a_code_declared_outside_the_catalogue_fails(self):
+        cases = [
+            ("a constant of its own", "libjolv_wkf/src/own.cpp", "namespace {\nconstexpr int kNoTargets = 33030;\n}\n",
+             "libjolv_wkf/src/own.cpp:2: constant kNoTargets: code 33030 is declared in the catalogue as kNoTargets"),
+            ("another name in a comma list", "toolkit/src/own.cpp",
+             "const int kWidth = 4, kTargetNotAttached = 33030;\n",
+             "toolkit/src/own.cpp:1: constant kTargetNotAttached: code 33030"),
+            ("a static member of the suite's own code", "server_exits/src/own.hpp",
+             "struct S {\n    static constexpr unsigned kOwn = 919001u;\n};\n",
+             "server_exits/src/own.hpp:2: constant kOwn"),
+            ("a folder every scan reads", "named_counter/src/own.cpp", "const long kGeneral = 2010;\n",
+             "named_counter/src/own.cpp:1: constant kGeneral: code 2010"),
+            ("a macro the catalogue does not list", "job_item/own.h", "#define JOB_NO_TARGETS 33030\n",
+             "job_item/own.h:1: macro JOB_NO_TARGETS: code 33030"),
+            ("a bare status stored", "libjolv_ue/src/own.cpp",
+             "void f() {\n    DGN_store_error(DGN_severity_error, 33030);\n}\n",
+             "libjolv_ue/src/own.cpp:2: a bare status"),
+            ("a bare status returned", "libjolv_ue/src/own.cpp", "int f(bool ok) { return ok ? 0 : 2010; }\n",
+             "libjolv_ue/src/own.cpp:1: a bare status: code 2010"),
+            ("a bare status compared", "libjolv_rtp/src/own.cpp", "bool f(int status) { return status != 919001; }\n",
+             "libjolv_rtp/src/own.cpp:1: a bare status: code 919001"),
+            ("a bare case label", "delete_backup/src/own.cpp",
+             "int f(int status) {\n    switch (status) {\n    case 33030: return 0;\n    }\n    return 1;\n}\n",
+             "delete_backup/src/own.cpp:3: a bare status: code 33030"),
+        ]
+        for what, path, text, expected in cases:
+            with self.subTest(what):
+                rc, out = self.codes({path: text})
+                self.assertEqual(rc, 1, out)
+                self.assertIn(expected, out)
+                self.assertIn("check-config: 1 code(s) declared or written outside the catalogue", out)
+
+    def test_a_tree_without_the_catalogue_fails(self):
+        rc, out = self.codes({"base_tool/include/jolv/jolv_codes.h": "#pragma once\n"})
+        self.assertEqual(rc, 1, out)
+        self.assertIn("the catalogue of codes is missing or declares none", out)
+
+
 if __name__ == "__main__":
     unittest.main()

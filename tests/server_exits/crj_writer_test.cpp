@@ -156,8 +156,8 @@ TEST_F(CrjWriterTest, ZeroTargetsAndADirectoryOfTheSameSecond) {
         std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
         mkdir((dest + "/" + stamp + "u100").c_str(), 0777);
     }
-    EXPECT_EQ(write(c), kJobDirectoryNotMade);
-    EXPECT_EQ(VT_error_code(VT_error_count() - 1), kJobDirectoryNotMade);
+    EXPECT_EQ(write(c), kRunFolderNotCreated);
+    EXPECT_EQ(VT_error_code(VT_error_count() - 1), kRunFolderNotCreated);
     EXPECT_STREQ(VT_error_text(VT_error_count() - 1), "JOLV_fct_CRJ_from_vantix");
     EXPECT_NE(log().find("ERROR: Unable to create directory " + dest + "/"), std::string::npos) << log();
     EXPECT_STREQ(directory, "");
@@ -319,8 +319,8 @@ TEST_F(CrjWriterTest, ANameTakenWhileTheFilesAreWrittenIsRefusedAsATakenOne) {
     Call c;
     c.targets = {item.revs[0]};
     VT_before_call("ELM_ask_object_type", 1, jolvtest::take_staged_name, &dest);
-    EXPECT_EQ(write(c), kJobDirectoryNotMade);
-    EXPECT_EQ(VT_error_code(VT_error_count() - 1), kJobDirectoryNotMade);
+    EXPECT_EQ(write(c), kRunFolderNotCreated);
+    EXPECT_EQ(VT_error_code(VT_error_count() - 1), kRunFolderNotCreated);
     EXPECT_STREQ(VT_error_text(VT_error_count() - 1), "JOLV_fct_CRJ_from_vantix");
     EXPECT_NE(log().find("ERROR: Unable to create directory " + dest + "/"), std::string::npos) << log();
     EXPECT_EQ(log().find("could not be written"), std::string::npos) << "the answer of a name taken: " << log();
@@ -341,7 +341,7 @@ TEST_F(CrjWriterTest, AKilledWriterLeavesNoJobFolderButAWholeOne) {
             rmdir_all();
             return dest;
         },
-        [this, &c](const std::string&) { return write(c); }, kJobDirectoryNotMade,
+        [this, &c](const std::string&) { return write(c); }, kRunFolderNotCreated,
         {"4711_A_001.job", "4711_A_002.job", "options.txt"});
 }
 
@@ -355,7 +355,7 @@ TEST_F(CrjWriterTest, AFailedSyncLeavesNoJobVisible) {
             rmdir_all();
             return dest;
         },
-        [this, &c](const std::string&) { return write(c); }, {2010, kJobDirectoryNotMade});
+        [this, &c](const std::string&) { return write(c); }, {2010, kRunFolderNotCreated});
 }
 
 // A destination without rename flags that refuses a folder's rename over an empty one: the job is written.

@@ -1,4 +1,5 @@
 // Condition tasks by name, their results, and the refresh of a whole job.
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 #include "unit_wkftool.hpp"
 
@@ -13,7 +14,7 @@
 #include <initializer_list>
 
 namespace {
-constexpr int kConditionTaskNotFound = 33080;
+using jolv::code::kConditionTaskNotFound;
 
 int first_failure(int first, int next) { return first != 0 ? first : next; }
 

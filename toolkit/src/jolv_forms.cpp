@@ -1,5 +1,6 @@
 // Forms: field values, master forms, named-reference forms, the release-information
 // description and initialised forms.
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 
 #include <jolv/jolv_create_input.h>
@@ -31,7 +32,7 @@ const char* const kReleaseInfoFields[kReleaseInfoFieldCount] = {
     "UrRevision", "UGezPerson", "UGezDate", "UGepPerson", "UGepDate", "UGesPerson", "UGesDate",
     "UBauPerson", "UBauDate", "UEndPerson", "UEndDate", "UFreiPerson", "UFreiDate"};
 constexpr int kFieldValueMax = 4000;
-constexpr int kNamedRefNotFound = 9037;
+using jolv::code::kNamedRefNotFound;
 
 const char* shown(const char* text) { return text ? text : "(null)"; }
 

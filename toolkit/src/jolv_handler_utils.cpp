@@ -1,5 +1,6 @@
 // Handler utilities: rule-handler targets, the target report, release through a
 // temporary process, job deletion and the filing of targets into a folder.
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 #include "unit_handler_utils.hpp"
 
@@ -21,7 +22,7 @@
 #include <vector>
 
 namespace {
-constexpr int kTargetNotAttached = 33030;
+using jolv::code::kNoTargets;
 constexpr size_t kTimeDigits = 20;
 
 const char* yes_no(bool answer) { return answer ? "true" : "false"; }
@@ -136,7 +137,7 @@ int JOLV_getRHTargetObjects(WKF_rule_message_t msg, tag_t* job, int* count, tag_
     if (*count == 0) {
         JOLV_TRACE("Error WKF_target_object_not_attached! File:%s [Line:%d]\n", JOLV_FILE, __LINE__);
         JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_getRHTargetObjects");
-        return kTargetNotAttached;
+        return kNoTargets;
     }
     status = trace_target_classes(*count, *targets);
     if (status != 0) {

@@ -23,8 +23,8 @@
 namespace {
 
 using jolv::code::kGeneralError;
-constexpr int kUnknownRuleError = 710041;
-constexpr int kNoSeqNoStatus = 43023;
+using jolv::code::kUnknownRevisionRule;
+using jolv::code::kNoSeqNoStatus;
 constexpr const char* kFallbackViewType = "view";
 
 const char* shown(const char* text) { return text ? text : "(null)"; }
@@ -160,7 +160,7 @@ int JOLV_GetItemAndRevFromOccObj(tag_t child, const char* ruleName, tag_t* item,
     if (status == 0 && rule == 0) {
         int stored = 0;
         JOLV_ERROR("unknown revision rule %s\n", shown(ruleName));
-        JOLV_TRACED_CALL(stored, DGN_store_error_s1(DGN_severity_error, kUnknownRuleError, ruleName));
+        JOLV_TRACED_CALL(stored, DGN_store_error_s1(DGN_severity_error, kUnknownRevisionRule, ruleName));
     }
     JOLV_TRACED_CALL(status, JOLV_GetItemAndRevFromOccObj(child, rule, item, revision, type));
     return status;

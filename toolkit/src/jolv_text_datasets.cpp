@@ -1,5 +1,6 @@
 // Files of the server's file system turned into datasets: imports into new
 // datasets, report files put into workflow jobs, and "Text" datasets.
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
 #include "unit_dataset_utils.hpp"
 
@@ -25,8 +26,8 @@ namespace {
 constexpr const char* DATASET_TYPE = "Text";
 constexpr const char* TEXT_REF = "TEXT";
 constexpr const char* RELATION_TYPE = "ROMB_reference";
-constexpr int kUnknownType = 39014;
-constexpr int kNoDefaultTool = 9113;
+using jolv::code::kUnknownType;
+using jolv::code::kNoDefaultTool;
 
 const char* shown(const char* text) { return text ? text : "(null)"; }
 

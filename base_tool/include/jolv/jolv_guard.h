@@ -38,6 +38,8 @@
 
 #include <jolv/jolv_log.h>
 
+#include <jolv/jolv_codes.h>
+
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -52,8 +54,8 @@
 namespace jolv {
 namespace guard {
 
-// The failure of a door that ran out of memory (the platform's HPA_ERR_NO_MEMORY).
-constexpr int kNoMemory = 2002;
+// The failure of a door that ran out of memory (the platform's HPA_ERR_NO_MEMORY), the catalogue's name.
+using jolv::code::kNoMemory;
 
 // Writes the one error line of the exception being handled; a fixed buffer, so nothing is allocated
 // here (the log function writes a line it cannot allocate for cut, or drops it).

@@ -43,7 +43,7 @@ constexpr const char* kTaskPrefix = "WKFTask:";
 constexpr size_t kTaskPrefixLength = 8;
 constexpr size_t kPathPrefixLength = 5;  // "PATH:" and "PREF:"
 using jolv::code::kMissingArgument;
-constexpr int kInvalidValue = 33092;
+using jolv::code::kInvalidValue;
 constexpr int kMediumPriority = 2;
 
 bool begins(const char* text, const char* prefix) { return strncasecmp(text, prefix, std::strlen(prefix)) == 0; }

@@ -38,7 +38,7 @@ constexpr const char* kHandlerName = "JOLV_AH_create_form";
 constexpr const char* kDefaultRelation = "ROMB_reference";
 using jolv::code::kMissingArgument;
 using jolv::code::kInvalidArgument;
-constexpr int kNoTargets = 33030;
+using jolv::code::kNoTargets;
 
 struct Settings {
     std::string formType, revType = "ItemRevision", name, desc, relation, separator;

@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kHandlerName = "JOLV-AH-createJobItem";
 using jolv::code::kInvalidArgument;
 using jolv::code::kMissingArgument;
-constexpr int kInvalidValue = 33092;
+using jolv::code::kInvalidValue;
 const char* const kUsage =
     "Usage: [-queue_name=<queue name>] [-type=<WorkspaceObject type list>] [-all_types={true|false|yes|no|y|n}] "
     "[-target={true|false|yes|no|y|n}] [-relation=<relation type list>] [-user={JOBOWNER|SIGNOFF}] "

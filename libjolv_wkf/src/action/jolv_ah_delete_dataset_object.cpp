@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int kNoDeletePrivilege = 33014;
+using jolv::code::kNoDeletePrivilege;
 using jolv::code::kInvalidArgument;
 using jolv::code::kMissingArgument;
 

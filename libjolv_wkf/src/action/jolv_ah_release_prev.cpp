@@ -33,7 +33,7 @@ namespace {
 
 constexpr const char* kHandlerName = "JOLV-AH-release-previtemrev";
 using jolv::code::kInvalidArgument;
-constexpr int kNoTargets = 33030;
+using jolv::code::kNoTargets;
 using jolv::code::kMissingArgument;
 
 struct Settings {

@@ -4,6 +4,7 @@
 
 #include "jolv_named_counter.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -29,7 +30,7 @@ int SelAndIncCounter(tag_t counter, tag_t nextIdAttr, int* number) {
 
 namespace {
 
-constexpr int kNoMemory = 2002;
+using jolv::code::kNoMemory;
 
 struct AltIdRules {
     int count = 0;

@@ -61,9 +61,9 @@ constexpr const char* kHandlerName = "JOLV_AH_renameItem";
 constexpr const char* kSkipPreference = "JOLV_renameItem_skipPattern";
 using jolv::code::kMissingArgument;
 using jolv::code::kInvalidArgument;
-constexpr int kLogNotOpened = 1071;
-constexpr int kLogNotDeleted = 1077;
-constexpr int kNoMatch = 7007;
+using jolv::code::kLogNotOpened;
+using jolv::code::kLogNotDeleted;
+using jolv::code::kNoMatch;
 constexpr size_t kIdLength = 128;
 const char kRegexSpecials[] = ".[]{}()\\*+?^$|";
 

@@ -1,6 +1,7 @@
 // One named argument of an action handler's call, and the job's targets.
 #include <jolv/jolv_ah_arguments.h>
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_job_attachments.h>
 #include <jolv/jolv_log.h>
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr int kDefaultMax = 256;
-constexpr int kNoTargets = 33030;
+using jolv::code::kNoTargets;
 constexpr int kClassNameSize = 128;
 
 // The substituted value of the argument into the buffer, within the limit.

@@ -1,6 +1,7 @@
 // The argument reading and the frame that the workflow handlers share.
 #include "jolv_ah_handler_args.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_hpa_block.h>
@@ -96,7 +97,7 @@ int ask_root_attachments(tag_t root, int type, int* count, tag_t** objects) {
 }
 
 int for_each_target(tag_t root, bool pushNoTargets, const std::function<int(tag_t target)>& visit) {
-    constexpr int kNoTargets = 33030;
+    using jolv::code::kNoTargets;
     int count = 0;
     jolv::HpaBlock<tag_t> targets;  // freed also when a visit unwinds
     int status = ask_root_attachments(root, WKF_target_attachment, &count, targets.out());

@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* kHandlerName = "JOLV_AH_createJobFile";
 using jolv::code::kInvalidArgument;
-constexpr int kInvalidValue = 33092;
+using jolv::code::kInvalidValue;
 constexpr int kLastSetupAction = 100;
 constexpr const char* kDestinationSetting = "JOLV_CJF_DESTINATION_PATH";
 

@@ -1,5 +1,6 @@
 // The mail notification handler: the subject, the body and the attachment list of one mail written
 // into files of its own, then one mail per address, an envelope per platform user, or one mail to all.
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_ah_mail.h>
 
 #include <jolv/jolv_guard.h>
@@ -33,7 +34,7 @@
 namespace {
 
 constexpr const char* kHandlerName = "JOLV_AH_send_mail";
-constexpr int kNoRecipientLists = 1023;
+using jolv::code::kNoRecipientLists;
 constexpr size_t kNameBuffer = 512;
 constexpr size_t kSubjectLimit = 120;
 

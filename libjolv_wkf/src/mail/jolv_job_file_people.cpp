@@ -1,6 +1,7 @@
 // The people of a job file: a group's full name and the reviewer who signed off at the release level.
 #include "jolv_job_files.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr int kApproved = 89;
-constexpr int kNoSuchLevel = 33080;
+using jolv::code::kNoSuchLevel;
 
 // The user and decision of one reviewer; the first failure is kept in *status.
 bool approved(tag_t job, const char* level, tag_t member, tag_t* user, date_s* when, int* status) {

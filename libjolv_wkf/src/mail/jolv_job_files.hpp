@@ -1,6 +1,7 @@
 // Job files for an outside job processor: one text file of -key=value lines per job in a new run
 // folder, with "jobtag.txt" and "options.txt" beside them.
 #pragma once
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_whole_file.hpp>
 
 #include <velmora/base.h>
@@ -9,9 +10,9 @@
 #include <vector>
 
 // Stored with the text "JOLV_createJobFile" when the run folder cannot be made (or exists already).
-constexpr int kRunFolderNotCreated = 515186;
+using jolv::code::kRunFolderNotCreated;
 // Stored when a job file, "jobtag.txt" or "options.txt" cannot be created or written whole.
-constexpr int kJobFileNotCreated = 1082;
+using jolv::code::kJobFileNotCreated;
 
 // What one run writes. The long form reads the targets, the job's owner, group and status from the
 // workflow of the task; the short form takes the targets given and writes no workflow lines.

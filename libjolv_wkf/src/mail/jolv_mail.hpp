@@ -1,6 +1,7 @@
 // Mail notification: the two parallel recipient lists and the two ways a mail
 // leaves the server (the command-line mail program, a platform mail envelope).
 #pragma once
+#include <jolv/jolv_codes.h>
 #include <velmora/base.h>
 
 // The addresses of a mail, in the order they were added; each one a copy of its own (HPA).
@@ -34,8 +35,8 @@ int JOLV_add_to_list(RecipientList* addresses, RecipientTagList* tags, const cha
 void JOLV_recipient_list_changed(const RecipientList& addresses);
 
 // Platform status codes of the mail program.
-constexpr int kMailProgramFailed = 17029;
-constexpr int kNoMailServer = 17032;
+using jolv::code::kMailProgramFailed;
+using jolv::code::kNoMailServer;
 
 // Runs the mail program (preference Mail_program) for one address or, without one,
 // for the recipient-list file. 0; 17032 when no server name is known (the mail is
@@ -85,8 +86,8 @@ int JOLV_process_task_recipient(tag_t task, const char* value, RecipientList* re
                                 RecipientTagList* recipientTags);
 
 // Platform codes of the list functions.
-constexpr int kUnableToLoadInstance = 515111;
-constexpr int kUnhandledMemberClass = 515021;
+using jolv::code::kUnableToLoadInstance;
+using jolv::code::kUnhandledMemberClass;
 
 // ---- Reviewers, lists of values, keywords, participants, project teams ----
 
@@ -114,7 +115,7 @@ int JOLV_process_project_recipient(tag_t task, const char* keyword, RecipientLis
                                    RecipientTagList* recipientTags);
 
 // Platform status of a word that is no user keyword.
-constexpr int kNoUserKeyword = 10568;
+using jolv::code::kNoUserKeyword;
 
 // ---- Recipient dispatch, input forms, recipient forms ----
 

@@ -30,7 +30,7 @@ namespace {
 
 using jolv::code::kInvalidArgument;
 using jolv::code::kMissingArgument;
-constexpr int kInvalidValue = 33092;
+using jolv::code::kInvalidValue;
 constexpr int kSecondTemplate = 1000002;
 constexpr int kTargetsKind = 1;
 constexpr int kReferencesKind = 3;

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kGroupNotFound = 10538;
-constexpr int kDistributionListNotFound = 17106;
+using jolv::code::kGroupNotFound;
+using jolv::code::kDistributionListNotFound;
 using jolv::code::kInvalidArgument;
 
 bool exactly(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }

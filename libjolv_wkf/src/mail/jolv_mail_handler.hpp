@@ -1,5 +1,6 @@
 // The mail notification handler's settings of one mail, as its arguments give them.
 #pragma once
+#include <jolv/jolv_codes.h>
 #include "jolv_mail.hpp"
 #include "jolv_mail_report.hpp"
 
@@ -8,7 +9,7 @@
 #include <string>
 
 // Platform status of a mail file that cannot be opened.
-constexpr int kMailFileNotOpened = 22301;
+using jolv::code::kMailFileNotOpened;
 
 // What the arguments of one run say; the texts are empty and the flags false until an argument
 // gives them; report_type stays -1 and urlType 1 unless an argument says otherwise.

@@ -1,6 +1,7 @@
 // One mail's report: the substitution of a subject or template line and the writer of the mail body
 // and its attachment list.
 #pragma once
+#include <jolv/jolv_codes.h>
 #include "jolv_mail.hpp"
 
 #include <cstdio>
@@ -51,7 +52,7 @@ int JOLV_key_substitute(const char* text_line, char** p_szReturnLine, MailReport
 // Mail report types (the handler's -report argument); any other value is written like review.
 enum MailReportType { kReportProgress = 0, kReportRejection = 1, kReportReview = 2, kReportLevel = 3, kReportCustom = 4 };
 // A signoff decision that is none of none, reject and approve.
-constexpr int kUnknownSignoffDecision = 22302;
+using jolv::code::kUnknownSignoffDecision;
 
 // Writes the body (header, review summaries, comments, the substituted template lines) and one
 // "<path>=B" line per attached file; *p_lAttachedFiles tells whether the list received a line.

@@ -4,6 +4,7 @@
 
 #include "jolv_mail_handler.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr size_t kTemplateLineSize = 4100;
-constexpr int kEndOfFileOther = 1104;
+using jolv::code::kEndOfFileOther;
 constexpr int kDecisionNone = 0;
 constexpr int kDecisionReject = 78;
 constexpr int kDecisionApprove = 89;

@@ -61,14 +61,15 @@ constexpr const char* kLogDatasetType = "Text";                // LOG_DATASET_TY
 constexpr const char* kAny = "$ANY";
 constexpr const char* kNone = "$NONE";
 using jolv::code::kHandlerMessage;
-constexpr int kInvalidValue = 33092;
+using jolv::code::kInvalidValue;
 using jolv::code::kInvalidArgument;
-constexpr int kNoTargets = 33030;
+using jolv::code::kNoTargets;
 using jolv::code::kMissingArgument;
 using jolv::code::kArgumentNeeded;
-constexpr int kUnknownRule = 710041;
-constexpr int kUnknownStatus = 39014;
-constexpr int kCannotOpen = 1071, kCannotDelete = 1077;
+using jolv::code::kUnknownRevisionRule;
+using jolv::code::kUnknownStatus;
+using jolv::code::kLogNotOpened;
+using jolv::code::kLogNotDeleted;
 constexpr size_t kShortLimit = 128, kListLimit = 1024, kTaskLimit = 240;
 
 bool is_valid(int result) { return result >= JOLV_COMP_CHECK_valid_status; }
@@ -285,8 +286,8 @@ int find_rule(const Settings& s, tag_t* rule) {
     JOLV_TRACED_CALL(status, RVR_find(s.rule.c_str(), rule));
     if (status == 0 && *rule == NULLTAG) {
         JOLV_ERROR("unknown revision rule %s\n", s.rule.c_str());
-        DGN_store_error_s1(DGN_severity_error, kUnknownRule, s.rule.c_str());
-        status = kUnknownRule;
+        DGN_store_error_s1(DGN_severity_error, kUnknownRevisionRule, s.rule.c_str());
+        status = kUnknownRevisionRule;
     }
     return status;
 }
@@ -596,8 +597,8 @@ namespace {
 // A report file that cannot be opened, or could not be written whole: 1071 with its path.
 int refuse_report(const std::string& path) {
     JOLV_TRACE("Unable to open temp logfile <%s>\n", path.c_str());
-    DGN_store_error_s1(DGN_severity_error, kCannotOpen, path.c_str());
-    return kCannotOpen;
+    DGN_store_error_s1(DGN_severity_error, kLogNotOpened, path.c_str());
+    return kLogNotOpened;
 }
 }  // namespace
 
@@ -623,7 +624,7 @@ int GenerateErrorReport(tag_t job, int rowCount, const char* viewType, const Bom
                                                       kLogDatasetType, kLogDatasetType, WKF_reference_attachment, true));
     if (std::remove(path.c_str()) != 0) {
         JOLV_ERROR("unable to delete temp logfile %s\n", path.c_str());
-        DGN_store_error_s1(DGN_severity_error, kCannotDelete, path.c_str());
+        DGN_store_error_s1(DGN_severity_error, kLogNotDeleted, path.c_str());
     }
     return status;
 }

@@ -34,7 +34,7 @@ constexpr const char* kHandlerName = "JOLV-RH-checkStatus";
 constexpr const char* kListDelimiter = ";";  // JOLV_CJF_TYPE_DELIMITER
 constexpr const char* kRevisionType = "ItemRevision";
 using jolv::code::kHandlerMessage;
-constexpr int kUsageError = 22116;
+using jolv::code::kUsageError;
 constexpr size_t kMessageMax = 1024;
 
 constexpr const char* kCurrentFailed = "%s: \nTarget %s has invalid status or is missing a wanted status.\n";

@@ -37,7 +37,7 @@
 namespace {
 
 using jolv::code::kHandlerMessage;
-constexpr int kNoConditionTask = 33080;
+using jolv::code::kConditionTaskNotFound;
 using jolv::code::kMultiCheckSummaryLine;
 using jolv::code::kMultiCheckOverall;
 constexpr size_t kLineMax = 4000;
@@ -226,8 +226,8 @@ int SetDecisionAsConditionResult(tag_t job, const char* taskName, const char* go
     HPA_free(tasks);
     if (status != 0) return status;
     if (!task) {
-        DGN_store_error(DGN_severity_error, kNoConditionTask);
-        return kNoConditionTask;
+        DGN_store_error(DGN_severity_error, kConditionTaskNotFound);
+        return kConditionTaskNotFound;
     }
     JOLV_TRACED_CALL(status, PRV_refresh(task, true));
     if (status == 0 && *decision != WKF_nogo) JOLV_TRACED_CALL(status, WKF_set_task_result(task, goValue));

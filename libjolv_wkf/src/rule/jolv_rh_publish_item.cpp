@@ -33,9 +33,9 @@
 namespace {
 
 using jolv::code::kInvalidArgument;
-constexpr int kNoTargets = 33030;
+using jolv::code::kNoTargets;
 using jolv::code::kHandlerMessage;
-constexpr int kNoSuchRecord = 100004;
+using jolv::code::kNoSuchRecord;
 constexpr int kNoSiteId = 1;
 constexpr size_t kMessageMax = 1024;
 constexpr const char* kMessageHead = "\nJOLV-RH-publishItemOfRev";
