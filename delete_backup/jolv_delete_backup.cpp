@@ -742,6 +742,7 @@ int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, 
     if (status == 0) status = name_part(holders, user_id.get(), &level, &parent);
     jolv::HpaBlock<char> stamp;
     if (status == 0) status = time_text("%Y%m%d%H%M%S", &stamp);
+    // Decision D-DB-019: a failing lookup ends the backups with its status, so the deletion is refused.
     if (status != 0) return status;
     std::string name_level = cleaned(name.get());
     std::string folder = std::string(text_or_empty(backup_dir)) + "/" + level;

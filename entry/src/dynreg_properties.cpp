@@ -282,6 +282,7 @@ int DynRegRegisterProperties() {
     int filled = 0;
     for (const std::string& type : types) {
         char* name = JOLV_CopyString(type.c_str());
+        // Decision D-EN-018: a name that cannot be copied leaves out its type only, never an empty entry.
         if (!name) {
             JOLV_CRERROR("DynRegRegisterProperties: no memory for property type %s\n", type.c_str());
             continue;
@@ -291,6 +292,7 @@ int DynRegRegisterProperties() {
     }
     entries[filled] = {nullptr, nullptr, nullptr};
     // The platform keeps the array it accepted; a refused one is ours to free.
+    // Decision D-EN-018: a refused array is freed with its type names; an accepted one is the platform's.
     if (KND_register_properties(entries, filled) != 0) release_property_types(entries, filled);
     return 0;
 }

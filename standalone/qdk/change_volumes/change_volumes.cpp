@@ -344,6 +344,7 @@ void list_access(int count, const tag_t* volumes, const std::string& output, Rep
         JOLV_TRACE("access_count = %d\n", n);
         if (status == 0) status = list_access_entries(volume, n, entries, classes, output, report);
         if (status == 0) status = list_revoked_groups(volume, n, entries, output, report);
+        // Decision D-QDK-018: a query that fails becomes the run's result: a listing with lines missing is no success.
         if (status != 0) report->set_result(status);
         HPA_free(entries);
     }
