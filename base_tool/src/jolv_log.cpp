@@ -139,6 +139,7 @@ void write_formatted(int level, bool forceTimestamp, const char* format, va_list
     size_t size = std::strlen(format) + 256;
     if (size < 1056) size = 1056;
     // A longer text is cut at its last whole character and keeps its line end.
+    // Decision D-ROB-003: the log line is cut at its last whole character.
     const std::string formatted = jolv::format_cut(size, format, args);
     const char* text = formatted.c_str();
 

@@ -206,6 +206,7 @@ int JOLV_RTP_dyn_prop_fill_config_cache(const char* propName, tag_t objType, cha
     if (status == 0) {
         JOLV_TRACE("szRel    =<%s>\n", text_of(values[2]));
         JOLV_TRACED_CALL(status, KND_find_type(text_of(values[2]), nullptr, &entry->relTag));
+        // Decision D-RTP-006: an unknown relation type stops the filling; the empty one would list every relation.
         if (status == 0 && entry->relTag == NULLTAG) {
             JOLV_ERROR("JOLV_RTP_dyn_prop: relation type <%s> not found\n", text_of(values[2]));
             status = kBadConfiguration;

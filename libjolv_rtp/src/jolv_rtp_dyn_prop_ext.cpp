@@ -277,6 +277,7 @@ int write_first_writable(HKS_message_t* m, const char* input) {
         bool named = read_final_step(c.sources.paths[row], &step);
         if (!c.sources.writable[row]) continue;
         if (named) {
+            // Decision D-RTP-065: the setter answers the status of a value that was not kept.
             status = WriteValueIfNeeded(m->object_tag, found.objects[i], step.property.c_str(), input,
                                         c.sources.groupCounts[row], c.sources.groups[row], classification, bomLine);
             JOLV_TRACE("WriteValueIfNeeded: status %d\n", status);

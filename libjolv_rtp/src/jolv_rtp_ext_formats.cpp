@@ -317,6 +317,7 @@ void FormatByRow(const FormatRow& row, std::string* value) {
     } else if (row.kind == FormatKind::Date) {
         format_date(row, value);
     } else if (!value->empty()) {
+        // Decision D-ROB-003: a text format's precision never ends inside a character.
         (void)printed(row.format, jolv::text_for_precision(row.format.c_str(), *value).c_str(), value);
     }
     turn_case(row.caseFlag, value);

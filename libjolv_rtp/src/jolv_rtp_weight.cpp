@@ -178,6 +178,7 @@ void load_format(jolv::rtp::WeightFormat* format) {
     format->loaded = true;
     read_format_setting(kNumberFormatName, jolv::rtp::kDefaultNumberFormat, format->numberFormat);
     read_format_setting(kDecimalSymbolName, kDefaultDecimalSymbol, format->decimalSymbol);
+    // Decision D-RTP-046: only a number format of the checked form reaches the printer, else "8.3".
     if (!jolv::rtp::IsNumberFormat(format->numberFormat)) {
         JOLV_ERROR("NumberFormat <%s> not valid, using 8.3\n", format->numberFormat);
         set_field(format->numberFormat, jolv::rtp::kDefaultNumberFormat);
