@@ -243,6 +243,7 @@ int SetItemNameFromProperty(tag_t object, int rows, char** types, char** attribu
     const jolv::HpaText heldCurrent(current);
     std::string name = value ? value : "";
     const int length = lengths[row] < 0 ? 0 : lengths[row] > kMaxItemNameLength ? kMaxItemNameLength : lengths[row];
+    // Decision D-UE-040: the name is cut before a character that would not fit, never inside one.
     name = jolv::cut_text(name, static_cast<size_t>(length));
     if (name.empty()) JOLV_TRACE("NameAttribute  %s is empty....\n", attributes[row]);
     char cleaned[kMaxItemNameLength + 1] = "";
