@@ -288,6 +288,7 @@ using BroughtIn = std::map<std::string, std::string>;
 int bring_in(const Settings& s, jolv::StagedName& file, BroughtIn* brought) {
     struct stat st;
     if (lstat(file.path().c_str(), &st) != 0) return cannot_create(s, file.final_path(), errno);
+    // Decision D-WKF-147: an export that wrote nothing leaves an earlier export's file as it was.
     if (S_ISREG(st.st_mode) && st.st_size == 0) return 0;
     std::string folder;
     if (!file.commit_leaving_folder(&folder)) return cannot_create(s, file.final_path(), errno);
@@ -373,6 +374,7 @@ int xml_export(const WKF_action_message_t& msg) {
         return kMissingArgument;
     }
     // A call that failed while the arguments were read ends the handler with its status.
+    // Decision D-WKF-139: a half-read argument list never exports as if it had succeeded.
     if (status == 0) status = export_all(s, arguments.root);
     if (status != 0) JOLV_ERROR("Error in JOLV-AH-xmlExport.");
     return status;
