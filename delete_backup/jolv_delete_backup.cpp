@@ -246,6 +246,7 @@ int name_part(const Holders& h, const char* user_id, std::string* level, std::st
 // one that exists already is taken as it is. False with errno when it could not be made or synced (a
 // folder whose parent could not be synced is removed again: jolv::make_folder_durably).
 bool make_folder(const std::string& path, std::vector<std::string>* made) {
+    // Decision D-DB-022: each folder made is synced into its parent; a failed sync fails the backup.
     if (jolv::make_folder_durably(path, 0777)) {
         if (made) made->push_back(path);
         return true;
@@ -272,6 +273,7 @@ bool make_folders(const std::string& path, std::vector<std::string>* made) {
 
 // Removes the folders a refused call made (the deepest first, each only while it is empty).
 void remove_made_folders(const std::vector<std::string>& made) {
+    // Decision D-DB-023: a refused backup removes the folders it made, the deepest first, while empty.
     for (auto folder = made.rbegin(); folder != made.rend(); ++folder) ::rmdir(folder->c_str());
 }
 
@@ -317,6 +319,7 @@ public:
     int add(tag_t reference, const std::string& name) {
         const std::string path = folder_ + "/" + name;
         if (path.size() > kMaxFolderPath) return refuse_folder(path);
+        // Decision D-DB-010: exported into a private folder beside the time-stamp folders, swept by later backups.
         if (!scratch_.made() && !scratch_.make_temporary(jolv::folder_of(folder_) + "/.backup."))
             return refuse_file(path, errno);
         // numbered in the private folder: two files of one original name are exported side by side
@@ -335,6 +338,7 @@ public:
     // Syncs every copy, names each, and syncs the time-stamp folder once: 0 when every copy is on the disk
     // under its name, else the refusal (every name taken given up).
     int make_durable() {
+        // Decision D-DB-011: every copy is synced before it gets its name.
         for (const BackupCopy& copy : copies_)
             if (!jolv::sync_file_at(copy.exported)) return refuse_file(folder_ + "/" + copy.name, errno);
         for (BackupCopy& copy : copies_) {
@@ -369,6 +373,7 @@ private:
             if (path.size() > kMaxFolderPath) return refuse_folder(path);
             ++n;
             copy->path = path;  // before the name is taken: a call that unwinds gives up what it took
+            // Decision D-DB-010: taken in one step that refuses a taken name; a taken one moves on to the next.
             if (jolv::publish_file_no_replace_unsynced(copy->exported, copy->path)) return 0;
             const int reason = errno;
             copy->path.clear();  // not ours: a peer's name, or none
@@ -525,6 +530,7 @@ std::FILE* open_delete_log(const std::string& path, std::string* fresh) {
     if (fd < 0 && errno == ENOENT) {
         jolv::sweep_private_names(jolv::folder_of(path));
         *fresh = jolv::take_private_name(path, [&fd](const std::string& name) {
+            // Decision D-DB-023: a first log is a private file (O_EXCL, no link), named when the call ends.
             fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
             return fd >= 0;
         });
@@ -618,6 +624,7 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
         report_delete_log(log_path, errno);
         return kBackupRefused;
     }
+    // Decision D-DB-011: the delete log is synced at its close, then its folder, before the dataset goes.
     log.sync_on_close();  // the lines are on the disk before the datasets go
     for (size_t i = 0; status == 0 && i < queue.size(); ++i)
         JOLV_TRACED_CALL(status, PerformCentralBackup(queue[i].dataset, queue[i].revision, s.backup_dir.c_str(), &log));

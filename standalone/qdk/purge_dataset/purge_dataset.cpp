@@ -44,6 +44,7 @@ bool help_asked() {
 
 // The result log, created anew where it stands: the administrator's link is followed (not one in a shared
 // folder), a device or a pipe is written as it is.
+// Decision D-BT-023: the administrator's link is followed as -file= does, never one in a shared folder.
 FILE* open_log(const char* path) { return jolv::open_named_output(path, O_TRUNC, 0644, "w"); }
 
 void write_end_lines(ResultLog& log) {
