@@ -119,6 +119,7 @@ int open_regular(const std::string& path) {
 int copy_to_new(const std::string& source, const std::string& target) {
     int in = open_regular(source);
     if (in < 0) return FXR_file_not_readable;
+    // Decision D-PF-054: the export makes its target exclusively, no link followed: an existing path answers 515181.
     int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (out < 0) {
         int err = errno;

@@ -97,6 +97,7 @@ public:
             return false;
         }
         path_ = dir_.file(name_);
+        // Decision D-WKF-118: the log is made exclusively in the run's private folder, never in the shared one.
         file_.adopt(jolv::create_own_stream(path_, 0600));
         return file_.is_open();
     }

@@ -320,13 +320,16 @@ int export_attachment(const Settings& s, tag_t object, const std::string& date, 
     std::string path;
     int status = ask_ids(s, &a);
     if (status == 0) status = file_path(s, a, date, &path);
+    // Decision D-WKF-146: without -path only a regular file of the user with one name (or none) may stand there.
     if (status == 0 && s.shared_directory) status = refused_in_temporary_directory(s, path);
     if (status != 0) return status;
     // the private file: O_EXCL (no link followed) under a name unique to the call, removed as it goes
     // unless commit() brought it in
     jolv::StagedName file;
     // a -path file is the caller's: a device or a pipe there is written in place, a link followed
+    // Decision D-WKF-148: a -path file is an output the caller named (Follow): its link, device or pipe stays.
     const jolv::AtFinalName rule = s.shared_directory ? jolv::AtFinalName::NoFollow : jolv::AtFinalName::Follow;
+    // Decision D-WKF-146: a private file of the export's own, renamed over the name only when it is whole.
     if (!file.create(path, s.shared_directory ? 0644 : 0666, nullptr, rule)) return cannot_create(s, path, errno);
     status = export_to(s, a, file.path());
     if (status == XCH_cannot_write_file) report_not_written(path, status);

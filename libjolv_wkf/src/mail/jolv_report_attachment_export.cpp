@@ -61,6 +61,7 @@ bool is_directory(const std::string& path) {
 
 bool path_exists(const std::string& path) {
     struct stat st{};
+    // Decision D-WKF-031: lstat, so a link counts as existing.
     return lstat(path.c_str(), &st) == 0;
 }
 
