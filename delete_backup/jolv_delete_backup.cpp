@@ -47,6 +47,7 @@ const char* const kDefaultTypes[] = {"ProPrt",        "ProAsm",    "CATPart",  "
                                      "QZ Part",       "QZ Assembly", "SWPrt",  "SWAsm",      "OrvexPart",
                                      "OrvexAssembly", "ME10PART",  "NQMASTER"};
 const char kHoldingRelation[] = "ROMB_specification";
+// Decision D-DB-017: one path limit of 1024 characters, more refused, for folders and copied files alike.
 constexpr size_t kMaxFolderPath = 1024;
 
 const char* text_or_empty(const char* text) { return text ? text : ""; }
@@ -408,6 +409,7 @@ int backup_name_of(tag_t reference, std::string* name) {
     JOLV_TRACED_CALL(status, FXR_ask_original_file_name(reference, original));
     if (status != 0 || !*original) return status;
     *name = backup_file_name(original);
+    // Decision D-DB-002: a name that is empty once cleaned refuses the backup (1).
     if (name->empty()) {
         JOLV_ERROR("No backup file name can be made of <%s>\n", original);
         return kBackupRefused;
@@ -649,6 +651,7 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
 std::string backup_file_name(const char* original_name) {
     std::string name = text_or_empty(original_name);
     size_t cut = name.find_last_of("/\\");
+    // Decision D-DB-002: only the last component, leading dots made "_": no name can write outside the folder.
     if (cut != std::string::npos) name.erase(0, cut + 1);
     underscore_controls(&name);
     for (char& c : name) {
@@ -755,6 +758,7 @@ int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, 
     std::string folder = std::string(text_or_empty(backup_dir)) + "/" + level;
     if (!name_level.empty()) folder += "/" + name_level;
     folder += std::string("/") + text_or_empty(stamp.get());
+    // Decision D-DB-003: a level "." or ".." refuses like a folder that cannot be made (2010).
     if (climbs(level) || climbs(name_level)) return refuse_folder(folder);
     std::vector<std::string> made;  // what a refused backup removes again (nothing of it is left)
     JOLV_TRACED_CALL(status, CreateAndCheckSubDir(folder.c_str(), &made));

@@ -111,6 +111,7 @@ int program_listed(const char* program, bool* listed) {
     int status = preference_values(kProgramsPreference, &programs);
     for (const std::string& value : programs) {
         if (value.empty() || (value[0] != '/' && !is_bare_name(value))) continue;
+        // Decision D-SE-012: only a program listed exactly may start; a relative path with "/" never matches.
         if (value == program) *listed = true;
     }
     return status;

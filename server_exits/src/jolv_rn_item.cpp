@@ -64,6 +64,7 @@ int CheckNewIdFree(tag_t item, const char* newItemId) {
     tag_t carrier = NULLTAG;
     JOLV_TRACED_CALL(status, JOLV_ART_find_item(newItemId, &carrier));
     if (status != 0) return status;
+    // Decision D-SE-072: a new id another item carries is refused before anything changes.
     if (carrier != NULLTAG && carrier != item) {
         JOLV_ERROR("CJOLV_ReName: new ItemId %s is used by another item\n", newItemId);
         return kIdInUse;

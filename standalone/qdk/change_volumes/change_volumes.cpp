@@ -121,7 +121,9 @@ bool list_can_be_written(const std::string& path) {
     jolv::OutputTarget target;
     if (!jolv::resolve_output(path, jolv::AtFinalName::Follow, &target)) return false;
     if ((target.in_place || target.replaces) && !jolv::output_writable(target)) return false;
+    // Decision D-BT-018: a device, pipe or socket is not opened by the check (a pipe's reader would take the close).
     if (target.in_place) return true;
+    // Decision D-BT-018: a private file beside the list proves the folder takes it; the earlier list is untouched.
     jolv::StagedName proof;
     return proof.create(path, 0666, nullptr, jolv::AtFinalName::Follow);
 }
