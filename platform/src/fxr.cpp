@@ -252,6 +252,7 @@ bool is_open(FXR_text_file_t f) { return f && file_store().open_files.count(f) >
 int import_file(const char* os_path, const char* new_name, int file_type, tag_t* file) {
     if (!os_path || !file || !valid_file_type(file_type)) return fail(kArgumentCode);
     std::string name = new_name ? std::string(new_name) : base_name(os_path);
+    // Decision D-PF-053: a new name holding "/" or being "." or ".." is refused.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         return fail(kArgumentCode);
     if (name.size() > FXR_NAME_SIZE) return fail(kTooLongCode);

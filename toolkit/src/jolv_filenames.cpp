@@ -137,6 +137,7 @@ int JOLV_ExtendPathVar(const char* path, char* output) JOLV_GUARD {
     std::string text(start);
     while (!text.empty() && is_blank(text.back())) text.pop_back();
     int result = 0;
+    // Decision D-TK-016: a long input holding "%" is refused as a too long result (2010).
     if (text.size() > JOLV_MAX_PATH_LEN && text.find('%') != std::string::npos) {
         report_path_too_long();
         result = JOLV_PATH_TOO_LONG;
