@@ -42,6 +42,7 @@ inline void cut_in_place(char* text, size_t limit) {
 
 // Copies at most size-1 bytes (null counts as empty), cut by cut_length, and always terminates;
 // returns the copied length. Nothing is written when out is null or size is 0.
+// Decision D-BT-050: the one bounded copy into a caller's buffer (size counts the terminator), cut by cut_length.
 inline size_t copy_bounded(char* out, size_t size, const char* in) {
     if (!out || size == 0) return 0;
     size_t n = in ? std::strlen(in) : 0;
