@@ -51,6 +51,7 @@ using jolv::ue::zeroed_block;
 // The rule's length, kept within 0..128 (a warning names the rule when it is not).
 int clamped_length(int length, const char* rule) {
     if (length >= 0 && length <= kMaxItemNameLength) return length;
+    // Decision D-UE-039: a length outside 0..128 is clamped with a warning; the name fits its 129-byte buffer.
     int clamped = length < 0 ? 0 : kMaxItemNameLength;
     JOLV_WARNING("Name length %d of rule <%s> is outside 0..%d; %d is used\n", length, rule, kMaxItemNameLength,
                  clamped);

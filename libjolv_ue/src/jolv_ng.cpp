@@ -177,6 +177,7 @@ int CJOLV_Ng::Init(const char* itemType, const char* /*unused*/) {
 
 int CJOLV_Ng::SelCounter() {
     m_tagSeedCounter = NULLTAG;
+    // Decision D-UE-006: a rule that names no counter is refused (1).
     if (!m_csSeedCounter[0]) {
         JOLV_ERROR("CJOLV_Ng::SelCounter rule of format <%s> names no counter\n", m_csFormat);
         return 1;

@@ -43,6 +43,7 @@ void log_literal(int level, bool forceTimestamp, const char* text) {
     format.reserve(std::strlen(text) * 2);
     for (const char* p = text; *p; ++p) {
         format += *p;
+        // Decision D-TK-001: every "%" doubled, so nothing in a finished text is read as a conversion.
         if (*p == '%') format += '%';
     }
     log_with_format(level, forceTimestamp, format.c_str());

@@ -229,6 +229,7 @@ int file_path(const Settings& s, const Attachment& a, const std::string& date, s
         status = display_name(s, a.object, &name);
     if (status != 0) return status;
     *path = s.directory + "/" + s.prefix + name + s.postfix + date + "." + s.ext;
+    // Decision D-WKF-137: a path over 260 characters is refused with 1; that attachment is not exported.
     if (path->size() > kPathMax) {
         JOLV_ERROR("The export file path %s is longer than %zu characters\n", path->c_str(), kPathMax);
         return kPathTooLong;

@@ -63,6 +63,7 @@ bool stop_flag(const char* value) { return !(value && (value[0] == 'n' || value[
 // A value argument: the substituted value (none counts as empty) into its field.
 int store_value(const char* name, const char* value, std::string* field, bool* flag, Arguments* args) {
     const char* text = value ? value : "";
+    // Decision D-WKF-158: a value over 128 characters is refused (no-go), never cut.
     if (std::strlen(text) > kFieldMax) {
         JOLV_ERROR("ERROR: the value of argument \"%s\" to handler \"%s\" exceeds %d characters\n", name,
                    kHandlerName, static_cast<int>(kFieldMax));
