@@ -55,6 +55,7 @@ bool primary_kind(const char* word, int* kind) {
 // without regard to case; null when none.
 DynPropConfig* cached_entry(const char* propName, tag_t objType) {
     char name[kDynPropNameSize + 1];
+    // Decision D-RTP-005: the name is compared as the cache keeps it (cut at 51), so a long name finds its entry.
     jolv::copy_bounded(name, sizeof name, propName);
     for (int i = 0; i < g_cacheCount; ++i)
         if (g_cache[i].tObjType == objType && strcasecmp(g_cache[i].szPropName, name) == 0) return &g_cache[i];

@@ -50,6 +50,7 @@ constexpr size_t kPreferenceNameSize = 1024;
 
 // Copies the text, cut at the field's room.
 template <size_t N> void set_field(char (&field)[N], const char* text) {
+    // Decision D-RTP-048: a longer setting is cut by the bounded copy at the field's 255 characters.
     jolv::copy_bounded(field, N, text);
 }
 
@@ -295,6 +296,7 @@ const char* GetWeightIniPath() {
     if (!built) {
         built = true;
         int length = std::snprintf(path, sizeof path, "%s%s__jolv_gewicht%s", JOLV_GetCfgPath(), "/", ".ini");
+        // Decision D-RTP-049: a path that does not fit is not read, never cut to another file's name.
         if (length < 0 || static_cast<size_t>(length) >= sizeof path) path[0] = '\0';
     }
     return path;

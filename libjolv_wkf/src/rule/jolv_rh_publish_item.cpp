@@ -37,6 +37,7 @@ constexpr int kNoTargets = 33030;
 using jolv::code::kHandlerMessage;
 constexpr int kNoSuchRecord = 100004;
 constexpr int kNoSiteId = 1;
+// Decision D-WKF-172: the site and privilege messages are formatted within 1024 characters and cut there.
 constexpr size_t kMessageMax = 1024;
 constexpr const char* kMessageHead = "\nJOLV-RH-publishItemOfRev";
 constexpr const char* kPrivilegeMessage = "\nYou don't have the privileges to publish the object\n";
