@@ -166,6 +166,7 @@ std::string cleaned(const char* text) {
     std::vector<char> copy(text_or_empty(text), text_or_empty(text) + std::strlen(text_or_empty(text)) + 1);
     JOLV_RepSpecialChar(copy.data());
     std::string level = copy.data();
+    // Decision D-DB-005: control characters in every folder level become "_", as in the file names.
     underscore_controls(&level);
     return level;
 }

@@ -201,6 +201,7 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     if (!copy) return -1;
     if (char* lf = std::strchr(copy, '\n')) *lf = '\0';
     // A double quote only switches quoting, even when it is among the separators.
+    // Decision D-TK-109: count and walk split at the same characters, so no word is written past the array.
     auto is_separator = [seps](char c) { return c != '\0' && c != '"' && std::strchr(seps, c) != nullptr; };
 
     int n = 1;

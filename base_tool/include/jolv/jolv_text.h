@@ -89,6 +89,7 @@ inline int leading_decimal(const char* text) {
 // Whether the two texts are the same but for the case of their ASCII letters; a null text is the same as
 // none (not even another null), so a missing argument or value never matches a keyword. Every case-blind
 // comparison of two whole texts is this one.
+// Decision D-BT-051: the one case-blind comparison, null-safe: a null text matches nothing.
 inline bool iequals(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 inline bool iequals(const std::string& a, const char* b) { return iequals(a.c_str(), b); }
 
