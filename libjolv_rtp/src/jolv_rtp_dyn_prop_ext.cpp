@@ -406,6 +406,7 @@ int ask_joined(HKS_message_t* m, char** value) {
     int status = _dyn_prop_ext(false, false, &count, &values, m);
     if (status != 0) JOLV_TRACE("_dyn_prop_ext: status %d\n", status);
     if (count > 0) {
+        // Decision D-RTP-027: what was collected before a failure is handed out; the cut only after a success.
         if (status == 0) cut_texts(max_length(m), 1, values);
         if (value) *value = values[0];
         else HPA_free(values[0]);

@@ -322,6 +322,7 @@ int run(int, char**) {
     }
     print_general_log_information(log, input_file, log_file);
     int status = JOLV_startup_qdk(preserve);
+    // Decision D-QDK-005: a failed log-in ends the run at once (1, the log closed), no bypass tried.
     if (status != 0) {
         // Without a session nothing can be purged: the run ends here (the bypass is not tried).
         std::fputs("ERROR: unable to login\n", stderr);
