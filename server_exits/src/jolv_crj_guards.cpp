@@ -59,7 +59,7 @@ std::string normalised_path(const std::string& path) {
         size_t slash = path.find('/', from);
         if (slash == std::string::npos) slash = path.size();
         std::string part = path.substr(from, slash - from);
-        // Decision D-SE-014: a destination holding a ".." part is refused, never resolved.
+        // Decision D-SE-014: a destination holding a ".." component is refused, never resolved.
         if (part == "..") return "";
         if (!part.empty() && part != ".") parts.push_back(part);
         from = slash + 1;
@@ -68,7 +68,7 @@ std::string normalised_path(const std::string& path) {
     size_t existing = parts.size();
     struct stat st;
     while (existing > 0 && lstat(join(parts, existing).c_str(), &st) != 0) --existing;
-    // Decision D-SE-014: the longest leading part that exists is resolved; a link leading nowhere refuses the path.
+    // Decision D-SE-014: the longest existing leading path is resolved; a link leading nowhere refuses the path.
     char* resolved = realpath(join(parts, existing).c_str(), nullptr);
     if (!resolved) return "";
     std::string out = resolved;
