@@ -47,6 +47,7 @@ const char* const kDefaultTypes[] = {"ProPrt",        "ProAsm",    "CATPart",  "
                                      "QZ Part",       "QZ Assembly", "SWPrt",  "SWAsm",      "OrvexPart",
                                      "OrvexAssembly", "ME10PART",  "NQMASTER"};
 const char kHoldingRelation[] = "ROMB_specification";
+// Decision D-DB-017: one path limit of 1024 characters, more refused, for folders and copied files alike.
 constexpr size_t kMaxFolderPath = 1024;
 
 const char* text_or_empty(const char* text) { return text ? text : ""; }
@@ -165,6 +166,7 @@ std::string cleaned(const char* text) {
     std::vector<char> copy(text_or_empty(text), text_or_empty(text) + std::strlen(text_or_empty(text)) + 1);
     JOLV_RepSpecialChar(copy.data());
     std::string level = copy.data();
+    // Decision D-DB-005: control characters in every folder level become "_", as in the file names.
     underscore_controls(&level);
     return level;
 }
@@ -246,6 +248,7 @@ int name_part(const Holders& h, const char* user_id, std::string* level, std::st
 // one that exists already is taken as it is. False with errno when it could not be made or synced (a
 // folder whose parent could not be synced is removed again: jolv::make_folder_durably).
 bool make_folder(const std::string& path, std::vector<std::string>* made) {
+    // Decision D-DB-022: each folder made is synced into its parent; a failed sync fails the backup.
     if (jolv::make_folder_durably(path, 0777)) {
         if (made) made->push_back(path);
         return true;
@@ -272,6 +275,7 @@ bool make_folders(const std::string& path, std::vector<std::string>* made) {
 
 // Removes the folders a refused call made (the deepest first, each only while it is empty).
 void remove_made_folders(const std::vector<std::string>& made) {
+    // Decision D-DB-023: a refused backup removes the folders it made, the deepest first, while empty.
     for (auto folder = made.rbegin(); folder != made.rend(); ++folder) ::rmdir(folder->c_str());
 }
 
@@ -317,6 +321,7 @@ public:
     int add(tag_t reference, const std::string& name) {
         const std::string path = folder_ + "/" + name;
         if (path.size() > kMaxFolderPath) return refuse_folder(path);
+        // Decision D-DB-010: exported into a private folder beside the time-stamp folders, swept by later backups.
         if (!scratch_.made() && !scratch_.make_temporary(jolv::folder_of(folder_) + "/.backup."))
             return refuse_file(path, errno);
         // numbered in the private folder: two files of one original name are exported side by side
@@ -335,6 +340,7 @@ public:
     // Syncs every copy, names each, and syncs the time-stamp folder once: 0 when every copy is on the disk
     // under its name, else the refusal (every name taken given up).
     int make_durable() {
+        // Decision D-DB-011: every copy is synced before it gets its name.
         for (const BackupCopy& copy : copies_)
             if (!jolv::sync_file_at(copy.exported)) return refuse_file(folder_ + "/" + copy.name, errno);
         for (BackupCopy& copy : copies_) {
@@ -369,6 +375,7 @@ private:
             if (path.size() > kMaxFolderPath) return refuse_folder(path);
             ++n;
             copy->path = path;  // before the name is taken: a call that unwinds gives up what it took
+            // Decision D-DB-010: taken in one step that refuses a taken name; a taken one moves on to the next.
             if (jolv::publish_file_no_replace_unsynced(copy->exported, copy->path)) return 0;
             const int reason = errno;
             copy->path.clear();  // not ours: a peer's name, or none
@@ -403,6 +410,7 @@ int backup_name_of(tag_t reference, std::string* name) {
     JOLV_TRACED_CALL(status, FXR_ask_original_file_name(reference, original));
     if (status != 0 || !*original) return status;
     *name = backup_file_name(original);
+    // Decision D-DB-002: a name that is empty once cleaned refuses the backup (1).
     if (name->empty()) {
         JOLV_ERROR("No backup file name can be made of <%s>\n", original);
         return kBackupRefused;
@@ -525,6 +533,7 @@ std::FILE* open_delete_log(const std::string& path, std::string* fresh) {
     if (fd < 0 && errno == ENOENT) {
         jolv::sweep_private_names(jolv::folder_of(path));
         *fresh = jolv::take_private_name(path, [&fd](const std::string& name) {
+            // Decision D-DB-023: a first log is a private file (O_EXCL, no link), named when the call ends.
             fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
             return fd >= 0;
         });
@@ -618,6 +627,7 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
         report_delete_log(log_path, errno);
         return kBackupRefused;
     }
+    // Decision D-DB-011: the delete log is synced at its close, then its folder, before the dataset goes.
     log.sync_on_close();  // the lines are on the disk before the datasets go
     for (size_t i = 0; status == 0 && i < queue.size(); ++i)
         JOLV_TRACED_CALL(status, PerformCentralBackup(queue[i].dataset, queue[i].revision, s.backup_dir.c_str(), &log));
@@ -642,6 +652,7 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
 std::string backup_file_name(const char* original_name) {
     std::string name = text_or_empty(original_name);
     size_t cut = name.find_last_of("/\\");
+    // Decision D-DB-002: only the last component, leading dots made "_": no name can write outside the folder.
     if (cut != std::string::npos) name.erase(0, cut + 1);
     underscore_controls(&name);
     for (char& c : name) {
@@ -742,11 +753,13 @@ int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, 
     if (status == 0) status = name_part(holders, user_id.get(), &level, &parent);
     jolv::HpaBlock<char> stamp;
     if (status == 0) status = time_text("%Y%m%d%H%M%S", &stamp);
+    // Decision D-DB-019: a failing lookup ends the backups with its status, so the deletion is refused.
     if (status != 0) return status;
     std::string name_level = cleaned(name.get());
     std::string folder = std::string(text_or_empty(backup_dir)) + "/" + level;
     if (!name_level.empty()) folder += "/" + name_level;
     folder += std::string("/") + text_or_empty(stamp.get());
+    // Decision D-DB-003: a level "." or ".." refuses like a folder that cannot be made (2010).
     if (climbs(level) || climbs(name_level)) return refuse_folder(folder);
     std::vector<std::string> made;  // what a refused backup removes again (nothing of it is left)
     JOLV_TRACED_CALL(status, CreateAndCheckSubDir(folder.c_str(), &made));

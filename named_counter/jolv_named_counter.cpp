@@ -230,9 +230,11 @@ bool format_id(const char* format, bool text_first, const char* text, int number
     if (!out) return false;
     out[0] = '\0';
     FormatShape shape = shape_of(format, text_first);
+    // Decision D-NC-006: only a format of one "%d" (and one "%s" before it in append mode) reaches snprintf.
     if (!shape.valid) return false;
     int written = shape.has_text ? std::snprintf(out, limit + 1, format, text ? text : "", number)
                                  : std::snprintf(out, limit + 1, format, number);
+    // Decision D-NC-006: an id longer than the caller's limit is refused, never cut.
     if (written < 0 || static_cast<size_t>(written) > limit) {
         out[0] = '\0';
         return false;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kUninitialised = -3;
 constexpr size_t kStoreSize = 112;      // fixed stores of the prefixes and the product name
+// Decision D-BT-002: a prefix name is cut to 110 before its "_", a product name to 111, a log path to 1024.
 constexpr size_t kMaxPrefixName = 110;  // the name before its "_"
 constexpr size_t kMaxPathLength = 1024;
 constexpr const char* kDefaultCustomer = "JOLV_";
@@ -137,8 +138,10 @@ void write_formatted(int level, bool forceTimestamp, const char* format, va_list
     LoggerState& s = state();
 
     size_t size = std::strlen(format) + 256;
+    // Decision D-BT-004: the room is the larger of 1056 and the format's length plus 256.
     if (size < 1056) size = 1056;
     // A longer text is cut at its last whole character and keeps its line end.
+    // Decision D-ROB-003: the log line is cut at its last whole character.
     const std::string formatted = jolv::format_cut(size, format, args);
     const char* text = formatted.c_str();
 
@@ -173,6 +176,7 @@ void write_formatted(int level, bool forceTimestamp, const char* format, va_list
 // cannot take either is dropped.
 void write_cut(int level, const char* format, va_list args) noexcept {
     LoggerState& s = state();
+    // Decision D-BT-055: a line that finds no memory to be formatted is written cut from a fixed buffer.
     char line[1056];
     int indent = s.trace_depth * 2;
     if (indent > 64) indent = 64;

@@ -90,6 +90,7 @@ const char* DynRegServerExitsIniPath() {
 }
 
 std::string DynRegModuleFileName(const char* name) {
+    // Decision D-EN-001: cut to 100 characters, then before its first ".dll"; ".so" appended unless it ends so.
     std::string file = jolv::cut_text(name ? name : "", kModuleNameLength);
     size_t dll = file.find(".dll");
     if (dll != std::string::npos) file.resize(dll);

@@ -52,6 +52,7 @@ std::vector<std::string> type_names(const std::string& list) {
         if (end == std::string::npos) end = list.size();
         std::string name = list.substr(start, end - start);
         name = jolv::cut_text(name, kTypeNameLength);
+        // Decision D-EN-007: an empty name (";;", a trailing ";") is skipped.
         if (!name.empty()) names.push_back(name);
         start = end + 1;
     }
@@ -150,6 +151,7 @@ int DynRegRegisterCannedMethode() {
         if (!function) continue;
         // The platform keeps the name of a registered canned function; a refused one is ours to free.
         char* name = JOLV_CopyString(s.name.c_str());
+        // Decision D-EN-008: a name the platform refuses is freed; it is handed over only on success.
         DynRegReleaseUnlessKept name_owner([name] { HPA_free(name); });
         int rc = 0;
         JOLV_TRACED_CALL_SHORT(rc, HKS_CM_register_function(name, reinterpret_cast<HKS_function_t>(function)));

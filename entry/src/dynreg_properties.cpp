@@ -195,6 +195,7 @@ int register_row(tag_t type_tag, const char* type, const char* key, const std::s
     VL_argument_list_s* arguments = property_arguments(type, p.property, ini);
     if (!supported(p.value_type) || property == Property::NoHandle) {
         console("DynRegInitProperties: Type %s not supported\n", p.value_type.c_str());
+        // Decision D-EN-012: a row skipped after its list was built frees the list.
         release_arguments(arguments);
         return 0;
     }
@@ -203,6 +204,7 @@ int register_row(tag_t type_tag, const char* type, const char* key, const std::s
         return 0;
     }
     // The platform keeps the argument list of a registered method; one that no method took is freed.
+    // Decision D-EN-012: a list whose getter the platform refused is freed; it keeps only registered methods' lists.
     DynRegReleaseUnlessKept arguments_owner([arguments] { release_arguments(arguments); });
     const char* property_name = p.property.c_str();
     HKS_method_t method = HKS_NULL_METHOD;
@@ -282,6 +284,7 @@ int DynRegRegisterProperties() {
     int filled = 0;
     for (const std::string& type : types) {
         char* name = JOLV_CopyString(type.c_str());
+        // Decision D-EN-018: a name that cannot be copied leaves out its type only, never an empty entry.
         if (!name) {
             JOLV_CRERROR("DynRegRegisterProperties: no memory for property type %s\n", type.c_str());
             continue;
@@ -291,6 +294,7 @@ int DynRegRegisterProperties() {
     }
     entries[filled] = {nullptr, nullptr, nullptr};
     // The platform keeps the array it accepted; a refused one is ours to free.
+    // Decision D-EN-018: a refused array is freed with its type names; an accepted one is the platform's.
     if (KND_register_properties(entries, filled) != 0) release_property_types(entries, filled);
     return 0;
 }

@@ -95,6 +95,7 @@ void append_status(const char* text, int* capacity, int* count, char*** statuses
         *capacity = kStatusListStep;
         *count = 0;
     }
+    // Decision D-OP-005: an empty condition would fail every status check of the walk.
     if (length == 0) return;  // "STATUS:" names no condition
     if (*count >= *capacity) {
         int grown = *capacity + kStatusListStep;
@@ -322,6 +323,7 @@ int choose_revisions(const Anchor& a, jolv_dyn_attr_source_e source, int maxCoun
 // ---- Enquiries -------------------------------------------------------------------------
 
 // "<os user><yyyymmddHHMMSS>.<n>": unique among the enquiries alive in the process.
+// Decision D-OP-007: os user, stamp and a per-process counter keep the id unique among live enquiries.
 int enquiry_id(char** id) {
     static unsigned long serial = 0;
     *id = nullptr;
@@ -423,6 +425,7 @@ int enquire_referencers(const char* typeName, const char* attrName, tag_t value,
         status = run_enquiry(id, className, typeName, attrName, value, excludeCount, excluded, count, objects);
         unwound.id = nullptr;
         int deleted = 0;
+        // Decision D-OP-007: a created enquiry is deleted also after a failing run; the run's status stays the result.
         JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id));
         if (status == 0) status = deleted;
     }
@@ -1233,6 +1236,7 @@ int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, 
     } catch (const std::bad_alloc&) {
         status = HPA_ERR_NO_MEMORY;
     }
+    // Decision D-OP-013: a failing status comes with no objects, never the unfiltered ones collected so far.
     if (status != 0) {  // complete or absent: nothing collected so far is handed out
         HPA_free(*objects);
         HPA_free(*rowIndexes);

@@ -55,6 +55,7 @@ bool primary_kind(const char* word, int* kind) {
 // without regard to case; null when none.
 DynPropConfig* cached_entry(const char* propName, tag_t objType) {
     char name[kDynPropNameSize + 1];
+    // Decision D-RTP-005: the name is compared as the cache keeps it (cut at 51), so a long name finds its entry.
     jolv::copy_bounded(name, sizeof name, propName);
     for (int i = 0; i < g_cacheCount; ++i)
         if (g_cache[i].tObjType == objType && strcasecmp(g_cache[i].szPropName, name) == 0) return &g_cache[i];
@@ -206,6 +207,7 @@ int JOLV_RTP_dyn_prop_fill_config_cache(const char* propName, tag_t objType, cha
     if (status == 0) {
         JOLV_TRACE("szRel    =<%s>\n", text_of(values[2]));
         JOLV_TRACED_CALL(status, KND_find_type(text_of(values[2]), nullptr, &entry->relTag));
+        // Decision D-RTP-006: an unknown relation type stops the filling; the empty one would list every relation.
         if (status == 0 && entry->relTag == NULLTAG) {
             JOLV_ERROR("JOLV_RTP_dyn_prop: relation type <%s> not found\n", text_of(values[2]));
             status = kBadConfiguration;

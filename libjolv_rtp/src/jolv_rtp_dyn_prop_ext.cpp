@@ -278,6 +278,7 @@ int write_first_writable(HKS_message_t* m, const char* input) {
         bool named = read_final_step(c.sources.paths[row], &step);
         if (!c.sources.writable[row]) continue;
         if (named) {
+            // Decision D-RTP-065: the setter answers the status of a value that was not kept.
             status = WriteValueIfNeeded(m->object_tag, found.objects[i], step.property.c_str(), input,
                                         c.sources.groupCounts[row], c.sources.groups[row], classification, bomLine);
             JOLV_TRACE("WriteValueIfNeeded: status %d\n", status);
@@ -406,6 +407,7 @@ int ask_joined(HKS_message_t* m, char** value) {
     int status = _dyn_prop_ext(false, false, &count, &values, m);
     if (status != 0) JOLV_TRACE("_dyn_prop_ext: status %d\n", status);
     if (count > 0) {
+        // Decision D-RTP-027: what was collected before a failure is handed out; the cut only after a success.
         if (status == 0) cut_texts(max_length(m), 1, values);
         if (value) *value = values[0];
         else HPA_free(values[0]);

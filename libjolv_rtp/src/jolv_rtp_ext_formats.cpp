@@ -144,6 +144,7 @@ bool all_digits(const std::string& text) {
 
 // False when the text cannot be printed or would be longer than kMaxPrinted.
 template <class T> bool printed(const std::string& format, T value, std::string* text) {
+    // Decision D-RTP-022: printed into room for the whole text; a text above 1 MiB leaves the value as it was.
     int length = std::snprintf(nullptr, 0, format.c_str(), value);
     if (length < 0 || length > kMaxPrinted) {
         JOLV_WARNING("Format %s not applied: the text would be longer than %d characters\n", format.c_str(),
@@ -265,11 +266,13 @@ bool ParseFormatRow(const char* text, FormatRow* row) {
     if (fields.size() > 2) row->additional = fields[2];
     if (fields.size() > 3) row->emptyDate = fields[3];
     if (!kind_of(row->format.c_str(), &row->kind)) return false;
+    // Decision D-RTP-021: a width or precision above 128 drops the row before anything is formatted (D-ROB-001).
     if (!jolv::format_fields_fit(row->format.c_str())) {
         JOLV_WARNING("Format row <%s> dropped: its format asks for a width or precision above %d\n", text,
                      jolv::kMaxFormatField);
         return false;
     }
+    // Decision D-RTP-020: a number or text format holds one conversion of its kind, no argument left to read.
     if (row->kind != FormatKind::Date && !holds_one_conversion(row->format, conversion_letter(row->kind))) {
         JOLV_WARNING("Format row <%s> dropped: its format must hold one %%%c conversion and nothing else but %%%%\n",
                      text, conversion_letter(row->kind));
@@ -314,6 +317,7 @@ void FormatByRow(const FormatRow& row, std::string* value) {
     } else if (row.kind == FormatKind::Date) {
         format_date(row, value);
     } else if (!value->empty()) {
+        // Decision D-ROB-003: a text format's precision never ends inside a character.
         (void)printed(row.format, jolv::text_for_precision(row.format.c_str(), *value).c_str(), value);
     }
     turn_case(row.caseFlag, value);
@@ -327,6 +331,7 @@ void RegexSplit(const regex_t* pattern, const char* outFormat, bool* found, std:
     char* whole = regmatch_dup(&m[0], subject);
     JOLV_TRACE("Found match = %s;\n", whole ? whole : "");
     HPA_free(whole);
+    // Decision D-RTP-022: the split text is held whole, with no fixed room to cut it.
     std::string out;
     const std::string f = outFormat ? outFormat : "";
     for (size_t i = 0; i < f.size(); ++i) {

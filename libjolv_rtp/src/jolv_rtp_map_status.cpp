@@ -32,6 +32,7 @@ namespace {
 constexpr const char* JOLV_MAP_STATUS_PREF = "JOLV_map_status_pref";
 constexpr const char* JOLV_MAP_STATUS_PREF_PREFIX = "JOLV_map_status_";
 constexpr const char* JOLV_MAP_STATUS_PREF_SEP = ":";
+// Decision D-RTP-041: the preference name is built with snprintf into 1024 characters: cut, never overrun.
 constexpr size_t kPreferenceNameSize = 1024;
 constexpr const char* kError = "ERROR";
 constexpr const char* kOriginal = "$ORIGINAL";

@@ -101,6 +101,7 @@ int master_form_value(tag_t object, const char* attribute, bool noFormIsError, c
     tag_t relation = NULLTAG;
     JOLV_TRACED_CALL(status, LNK_find_relation_type(kMasterFormRelation, &relation));
     if (status != 0) return status;
+    // Decision D-RTP-031: no master-form relation type at the site stops with no value, 35004 pushed.
     if (relation == NULLTAG) {
         std::fprintf(stderr, "ERROR: unknown relation type %s\n", kMasterFormRelation);
         DGN_store_error(kErrorSeverity, kUnknownRelationType);

@@ -264,6 +264,7 @@ namespace rtp {
 
 std::string FormatQuantity(double value, bool decimal) {
     const double whole = std::trunc(value);
+    // Decision D-RTP-056: room for the whole text; "%d" only for a number that fits an int, else "%.0f".
     const bool fitsInt = whole >= INT_MIN && whole <= INT_MAX;
     const int needed = decimal   ? std::snprintf(nullptr, 0, "%f", value)
                        : fitsInt ? std::snprintf(nullptr, 0, "%d", static_cast<int>(whole))

@@ -50,6 +50,7 @@ constexpr size_t kPreferenceNameSize = 1024;
 
 // Copies the text, cut at the field's room.
 template <size_t N> void set_field(char (&field)[N], const char* text) {
+    // Decision D-RTP-048: a longer setting is cut by the bounded copy at the field's 255 characters.
     jolv::copy_bounded(field, N, text);
 }
 
@@ -178,6 +179,7 @@ void load_format(jolv::rtp::WeightFormat* format) {
     format->loaded = true;
     read_format_setting(kNumberFormatName, jolv::rtp::kDefaultNumberFormat, format->numberFormat);
     read_format_setting(kDecimalSymbolName, kDefaultDecimalSymbol, format->decimalSymbol);
+    // Decision D-RTP-046: only a number format of the checked form reaches the printer, else "8.3".
     if (!jolv::rtp::IsNumberFormat(format->numberFormat)) {
         JOLV_ERROR("NumberFormat <%s> not valid, using 8.3\n", format->numberFormat);
         set_field(format->numberFormat, jolv::rtp::kDefaultNumberFormat);
@@ -294,6 +296,7 @@ const char* GetWeightIniPath() {
     if (!built) {
         built = true;
         int length = std::snprintf(path, sizeof path, "%s%s__jolv_gewicht%s", JOLV_GetCfgPath(), "/", ".ini");
+        // Decision D-RTP-049: a path that does not fit is not read, never cut to another file's name.
         if (length < 0 || static_cast<size_t>(length) >= sizeof path) path[0] = '\0';
     }
     return path;

@@ -29,6 +29,7 @@ char* decimal_point(char* text) {
 
 }  // namespace
 
+// Decision D-RTP-046: ^[0-9]{0,2}(\.[0-9]{1,2})?$, so no configured text reaches the printer as conversion text.
 bool IsNumberFormat(const char* format) {
     if (!format) return false;
     const char* p = format;
@@ -55,11 +56,13 @@ double WeightOfText(const char* text) {
 std::string FormatWeight(double value, const char* numberFormat, const char* decimalSymbol) {
     char format[16];
     std::snprintf(format, sizeof format, "%%%sf", IsNumberFormat(numberFormat) ? numberFormat : kDefaultNumberFormat);
+    // Decision D-RTP-046: the number is printed into room for its whole text, never cut.
     int length = std::snprintf(nullptr, 0, format, value);
     if (length < 0) return std::string();
     std::vector<char> printed(static_cast<size_t>(length) + 1);
     std::snprintf(printed.data(), printed.size(), format, value);
     char* point = decimal_point(printed.data());
+    // Decision D-RTP-047: an empty decimal symbol keeps the "." (its terminator would cut the number).
     if (point && decimalSymbol && *decimalSymbol) *point = *decimalSymbol;
     const char* blank = std::strrchr(printed.data(), ' ');
     return blank ? blank + 1 : printed.data();

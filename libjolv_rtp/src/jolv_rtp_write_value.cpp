@@ -162,6 +162,7 @@ int WriteValueIfNeeded(tag_t messageObject, tag_t target, const char* property, 
     if (!classification) {
         bool allowed = false;
         status = may_write(target, property, input, current, bomLine, groupCount, groups, &allowed, &bypass);
+        // Decision D-RTP-065: a write neither a bypass group nor the modifiable flag allows answers 1, never 0.
         if (status == 0 && !allowed) status = refuse(target, property);
     }
     if (status == 0)

@@ -44,6 +44,7 @@ bool is_line_holder(FormHolder holder) { return holder == FormHolder::LineRevisi
 // A BOM line's revision (or item) is read at every call: a line tag used again, or a line that shows
 // another revision now, finds the form of what it shows. A failing call leaves the cache as it was.
 int line_form(FormCache& cache, FormHolder holder, tag_t line) {
+    // Decision D-RTP-059: a line of tag 0 meets the initial cache without a lookup.
     if (line == NULLTAG && cache.key == NULLTAG) return 0;  // nothing was found yet
     int status = 0, attribute = 0;
     tag_t shown = NULLTAG, form = NULLTAG;
@@ -51,6 +52,7 @@ int line_form(FormCache& cache, FormHolder holder, tag_t line) {
                                                                                                    : "bl_item",
                                                               &attribute));
     JOLV_TRACED_CALL_SHORT(status, ASB_line_ask_attribute_tag(line, attribute, &shown));
+    // Decision D-RTP-059: the cache holds only for the same line showing the same revision (or item).
     if (line == cache.key && shown == cache.holder) return 0;
     JOLV_TRACED_CALL_SHORT(status, JOLV_GetMasterForm(shown, &form));
     cache = FormCache{line, shown, form};
@@ -110,6 +112,7 @@ int previous_revision_property(HKS_message_t* m, char** value) {
     int status = jolv::rtp::_JOLV_GetPrevRev(m->object_tag, &previous);
     if (status != 0 || previous == NULLTAG) return status;
     const char* propName = m->prop_name ? m->prop_name : "";
+    // Decision D-RTP-058: a leading "prevref_" is required, checked after the previous-revision lookup.
     if (std::strncmp(propName, kPrevRevPrefix, std::strlen(kPrevRevPrefix)) != 0) {
         JOLV_ERROR("Invalid PropName:%s (need prevref_...)\n", propName);
         return 0;
@@ -141,6 +144,7 @@ namespace rtp {
 std::string FieldOfProperty(const char* propName, const char* prefix) {
     std::string name = propName ? propName : "";
     const size_t length = std::strlen(prefix);
+    // Decision D-RTP-058: the prefix is stripped only where it leads the property name.
     return name.compare(0, length, prefix) == 0 ? name.substr(length) : name;
 }
 

@@ -49,6 +49,7 @@ bool ReplaceSubString(char* name, size_t size, const char* oldSub, const char* n
     std::string result(name, static_cast<size_t>(at - name));
     result += newSub;
     result += at + std::strlen(oldSub);
+    // Decision D-UE-033: never written past the caller's buffer; a name that would not fit leaves the old one.
     if (result.size() + 1 > size) return false;
     std::memcpy(name, result.c_str(), result.size() + 1);
     return true;

@@ -124,10 +124,12 @@ std::string split_rule(const char* rule, size_t word_count, std::vector<std::str
 int write_name(const char* who, const char* rule, const std::string& format, const std::vector<std::string>& words,
                const jolv::ue::RuleValues& values, char* name, size_t size) {
     std::string text;
+    // Decision D-UE-023: each conversion written on its own with its word's value; a rule that does not fit answers 1.
     if (!jolv::ue::write_rule(format, words, words.size(), values, &text)) {
         JOLV_ERROR("%s rule <%s> does not fit its words\n", who, rule ? rule : "");
         return 1;
     }
+    // Decision D-UE-025: a name that would not fit the caller's buffer is refused with 1, never cut.
     if (text.size() + 1 > size) {
         JOLV_ERROR("%s name of rule <%s> is longer than %u characters\n", who, rule ? rule : "",
                    static_cast<unsigned>(size ? size - 1 : 0));
@@ -219,6 +221,7 @@ int CJOLV_Ng::GetDefaultRelationOfRevType(tag_t revision, const char* dt, char* 
         }
     }
     if (found.empty()) found = kFallbackRelation;
+    // Decision D-UE-025: a default relation over 32 characters is refused with 1, never cut.
     if (found.size() > kTypeLimit) {
         JOLV_ERROR("CJOLV_Ng::GetDefaultRelationOfRevType relation <%s> is longer than %u characters\n", found.c_str(),
                    static_cast<unsigned>(kTypeLimit));
@@ -238,6 +241,7 @@ int CJOLV_Ng::ParseDatasetName(const char* rule, tag_t owner, const char* dt, co
     int status = 0;
     std::vector<std::string> words;
     std::string format = split_rule(rule, 3, &words);
+    // Decision D-UE-023: the format is checked against its words before anything is written.
     if (!jolv::ue::format_fits_words(format, words, words.size())) {
         JOLV_ERROR("%s rule <%s> does not fit its words\n", who, rule ? rule : "");
         return 1;

@@ -39,6 +39,7 @@ std::string section_name(const std::string& type, const char* action) {
 }
 
 std::string row(const std::string& section, std::string key) {
+    // Decision D-UE-051: a row key longer than 100 characters is cut at 100.
     key = jolv::cut_text(key, kKeyLimit);
     char value[1025] = "";
     JOLV_GetIniString(section.c_str(), key.c_str(), value, "");

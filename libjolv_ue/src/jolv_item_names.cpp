@@ -52,6 +52,7 @@ using jolv::ue::zeroed_block;
 // The rule's length, kept within 0..128 (a warning names the rule when it is not).
 int clamped_length(int length, const char* rule) {
     if (length >= 0 && length <= kMaxItemNameLength) return length;
+    // Decision D-UE-039: a length outside 0..128 is clamped with a warning; the name fits its 129-byte buffer.
     int clamped = length < 0 ? 0 : kMaxItemNameLength;
     JOLV_WARNING("Name length %d of rule <%s> is outside 0..%d; %d is used\n", length, rule, kMaxItemNameLength,
                  clamped);
@@ -244,6 +245,7 @@ int SetItemNameFromProperty(tag_t object, int rows, char** types, char** attribu
     const jolv::HpaText heldCurrent(current);
     std::string name = value ? value : "";
     const int length = lengths[row] < 0 ? 0 : lengths[row] > kMaxItemNameLength ? kMaxItemNameLength : lengths[row];
+    // Decision D-UE-040: the name is cut before a character that would not fit, never inside one.
     name = jolv::cut_text(name, static_cast<size_t>(length));
     if (name.empty()) JOLV_TRACE("NameAttribute  %s is empty....\n", attributes[row]);
     char cleaned[kMaxItemNameLength + 1] = "";

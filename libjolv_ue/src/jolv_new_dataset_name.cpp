@@ -62,6 +62,7 @@ int master_dataset_name(tag_t owner, const std::string& dt, const char* rt, cons
         char c = separator.empty() ? '\0' : separator[0];
         JOLV_TRACE("CJOLV_Ng::NewDatasetName change Sep - to %c\n", c);
         size_t at = name.rfind('-');
+        // Decision D-UE-028: the last "-" itself is replaced (or the name cut there); a name without "-" is kept.
         if (at != std::string::npos) {
             if (c) name[at] = c;
             else name.resize(at);

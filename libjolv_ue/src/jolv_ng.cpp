@@ -28,6 +28,7 @@
 namespace jolv {
 namespace ue {
 int& id_pass_limit() {
+    // Decision D-UE-005: both id loops end after 10 000 passes (an internal bound).
     static int limit = 10000;
     return limit;
 }
@@ -73,6 +74,7 @@ int add_prefix(const std::string& preference, char* format) {
         return 0;
     }
     std::string prefixed = literal(prefix) + format;
+    // Decision D-UE-003: a prefix (or prefixed format) over 99 characters is refused, never cut; its "%" are literal.
     if (prefix.size() > jolv::ue::kPrefixLimit || prefixed.size() > jolv::ue::kPrefixLimit) {
         JOLV_ERROR("CJOLV_Ng::Init prefix <%s> of preference %s does not fit the format <%s>\n", prefix.c_str(),
                    preference.c_str(), format);
@@ -164,6 +166,7 @@ int CJOLV_Ng::Init(const char* itemType, const char* /*unused*/) {
         std::string preference = prefix_preference(line);
         if (!preference.empty() && add_prefix(preference, m_csFormat) != 0) return 1;
     }
+    // Decision D-UE-003: anything but one number conversion is refused before a counter is searched.
     if (!jolv::counter::format_is_valid(m_csFormat, false)) {
         JOLV_ERROR("CJOLV_Ng::Init format <%s> for type %s is not one number conversion\n", m_csFormat, type.c_str());
         return 1;
@@ -174,6 +177,7 @@ int CJOLV_Ng::Init(const char* itemType, const char* /*unused*/) {
 
 int CJOLV_Ng::SelCounter() {
     m_tagSeedCounter = NULLTAG;
+    // Decision D-UE-006: a rule that names no counter is refused (1).
     if (!m_csSeedCounter[0]) {
         JOLV_ERROR("CJOLV_Ng::SelCounter rule of format <%s> names no counter\n", m_csFormat);
         return 1;
@@ -202,6 +206,7 @@ int CJOLV_Ng::NewItemId(const char* itemType, char** newId) {
     for (int pass = 1; pass <= jolv::ue::id_pass_limit(); ++pass) {
         int number = -1;
         JOLV_TRACED_CALL_SHORT(status, ng.SelAndIncCounter(&number));
+        // Decision D-UE-005: an id that would not fit its 99 characters is refused, never cut.
         if (!jolv::counter::format_id(ng.m_csFormat, false, nullptr, number, candidate, jolv::ue::kCounterIdLimit)) {
             JOLV_ERROR("CJOLV_Ng::NewItemId id of format <%s> and number %d longer than %u characters\n", ng.m_csFormat,
                        number, jolv::ue::kCounterIdLimit);
@@ -235,6 +240,7 @@ int CJOLV_Ng::NewItemId_AppendMode(const char* itemType, char** newId, tag_t old
             continue;
         }
         std::string format = jolv::ue::rule_text(type + ".Format" + std::to_string(n), "%s%d");
+        // Decision D-UE-004: an append format is "%s" and one number conversion, else refused with 1.
         if (!append_format_is_valid(format.c_str())) {
             JOLV_ERROR("CJOLV_Ng::NewItemId_AppendMode format <%s> is not \"%%s\" and one number conversion\n",
                        format.c_str());

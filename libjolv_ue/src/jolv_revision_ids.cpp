@@ -46,6 +46,7 @@ std::string by_status(const std::string& key, const std::string& status_name, co
 }
 
 int hand_over(const std::string& id, const char* what, char* out) {
+    // Decision D-UE-009: an id over 128 characters is refused with 1, never cut.
     if (id.size() > kRevIdLimit) {
         JOLV_ERROR("%s: new revision id %s longer than %zu characters\n", what, id.c_str(), kRevIdLimit);
         return 1;
@@ -119,6 +120,7 @@ int JOLV_GetNextRevId_BlockMode(tag_t item, char** newRevId, const char* itemTyp
         JOLV_ERROR("JOLV_GetNextRevId_BlockMode:No ZaehlPos Found\n");
         return kNoCountingPosition;
     }
+    // Decision D-UE-009: a block counter over 99 positions is refused with 1.
     if (counter.size() > kCounterLimit) {
         JOLV_ERROR("JOLV_GetNextRevId_BlockMode: counter of mask %s longer than %zu positions\n", mask.c_str(),
                    kCounterLimit);

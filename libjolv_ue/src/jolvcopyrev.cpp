@@ -66,6 +66,7 @@ int template_id(tag_t revision, std::string* id) {
     JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&group, &group_tag));
     const std::string group_name = text(group);
     HPA_free(group);
+    // Decision D-UE-058: the template row's revision type is cut at 32 characters.
     const std::string t = jolv::cut_text(type, 32);
     *id = row(group_name + "." + t + "." + std::to_string(count), row(t + "." + std::to_string(count), ""));
     if (!id->empty()) return 0;

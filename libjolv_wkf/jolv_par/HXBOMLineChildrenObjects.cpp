@@ -212,6 +212,7 @@ int HXBOMLineChildrenObjects::eliminateEqualSeqonoDifferentComponentsEqualCompon
         m_pLeadNumber = nullptr;
         m_pToCompare = nullptr;
         // A logger not yet set up counts as not tracing: its default levels trace nothing.
+        // Decision D-PAR-013: the lines go to standard output only at the trace level, never on every run.
         if (JOLV_TraceLinesWritten(false)) printLines();
     }
     for (int i = 0; i < m_iBomLineObjCount; ++i)

@@ -118,6 +118,7 @@ int HXPackAndResequenceBOMActionHandler::resequenceInWindow(tag_t window, tag_t 
         status = set_rule(window, formerRule);
         if (status != 0) return status;
     }
+    // Decision D-PAR-016: the changed rule is set back first; saved only when nothing failed.
     if (result == 0) JOLV_TRACED_CALL_SHORT(status, ASB_save_window(window));
     return result;
 }
@@ -141,10 +142,12 @@ int HXPackAndResequenceBOMActionHandler::resequenceAndPackBOM() {
     JOLV_TRACED_CALL_SHORT(status, OCC_ask_bom_view_of_bvr(bvr, &bomView));
     JOLV_TRACED_CALL_SHORT(status, ASB_create_window(&window.tag));
     int result = resequenceInWindow(window.tag, revision, bomView);
+    // Decision D-PAR-016: the window is closed on every path after it was made.
     JOLV_TRACED_CALL(status, ASB_close_window(std::exchange(window.tag, NULLTAG)));
     if (result == 0) result = status;
     // The log is stored unless a window step failed; a refused top line leaves a log of its header. A log
     // that could not be written whole is not stored: the structure's changes stand all the same.
+    // Decision D-PAR-015: the first failure is the result; a refused top line still stores its log.
     bool windowFailed = result != 0 && result != kTopLineNotWritable;
     if (!windowFailed && m_bLogWritten) {
         status = createOrUpdateDataset();

@@ -39,6 +39,7 @@ char** packed_or_null(const std::vector<std::string>& v) { return v.empty() ? nu
 int hand_out(const std::vector<std::string>& v, int* count, char*** texts) {
     *texts = packed_or_null(v);
     *count = *texts ? static_cast<int>(v.size()) : 0;
+    // Decision D-PF-051: a block not allocated fails with 2002 and hands nothing out, never 0 with a count.
     return v.empty() || *texts ? 0 : fail(2002);
 }
 

@@ -119,6 +119,7 @@ int open_regular(const std::string& path) {
 int copy_to_new(const std::string& source, const std::string& target) {
     int in = open_regular(source);
     if (in < 0) return FXR_file_not_readable;
+    // Decision D-PF-054: the export makes its target exclusively, no link followed: an existing path answers 515181.
     int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (out < 0) {
         int err = errno;
@@ -251,6 +252,7 @@ bool is_open(FXR_text_file_t f) { return f && file_store().open_files.count(f) >
 int import_file(const char* os_path, const char* new_name, int file_type, tag_t* file) {
     if (!os_path || !file || !valid_file_type(file_type)) return fail(kArgumentCode);
     std::string name = new_name ? std::string(new_name) : base_name(os_path);
+    // Decision D-PF-053: a new name holding "/" or being "." or ".." is refused.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         return fail(kArgumentCode);
     if (name.size() > FXR_NAME_SIZE) return fail(kTooLongCode);

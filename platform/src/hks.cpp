@@ -24,6 +24,7 @@ struct MethodRecord {
     // The argument list, its array and its string values are HPA blocks handed over;
     // a list handed over with several methods is released once.
     void release() {
+        // Decision D-HOST-005: a list shared by several methods is released once, by its first.
         if (!arguments || !owns_arguments) return;
         for (int i = 0; arguments->entries && i < arguments->count; ++i)
             if (arguments->entries[i].type == KDB_string) HPA_free(arguments->entries[i].val_union.str_value);
@@ -100,6 +101,7 @@ int add_method(const char* type, const char* prop, const char* message, HKS_func
     if (lookup(type, vstub::text_of(prop), message)) return vstub::fail(HKS_ERR_METHOD_EXISTS);
     HKS_method_t id = static_cast<HKS_method_t>(methods().count() + 1);
     MethodRecord& added = methods().add({id, type, vstub::text_of(prop), message, function, arguments, {}});
+    // Decision D-HOST-005: a later method handed the same list does not own it.
     for (const auto& m : methods().rows())
         if (&m != &added && arguments && m.arguments == arguments) added.owns_arguments = false;
     if (method) *method = id;

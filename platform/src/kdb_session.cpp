@@ -28,6 +28,7 @@ bool password_matches(const UserDef& user, const char* password) {
     const std::string given = password_digest(user.id, password);
     if (given.size() != user.password_digest.size()) return false;
     unsigned diff = 0;
+    // Decision D-PF-006: only the salted digest is compared, in the same time for every text.
     for (size_t i = 0; i < given.size(); ++i) diff |= static_cast<unsigned>(given[i] ^ user.password_digest[i]);
     return diff == 0;
 }

@@ -30,6 +30,7 @@ std::string option_or_env(const char* option, const char* variable) {
 
 // The first line of the password file; 0, or the refusal when the file is not the owner's alone.
 int read_password_file(const std::string& path, std::string* password) {
+    // Decision D-PF-161: no link followed; only a regular file of the user that no one else may read or write.
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return kUnknownUserCode;
     struct stat st {};

@@ -62,6 +62,7 @@ void parse_rows(const char* preference, List* list, Parser parse, int* row_statu
     char** values = nullptr;
     // settings: JOLV_CopyAttributes_ELO JOLV_CopyAttributes_Form JOLV_CopyAttributes_Relation
     int rc = JOLV_GetPreferenceArray(preference, &count, &values);
+    // Decision D-SE-034: the first read failure stays, no later row clears it.
     if (rc != 0 && *read_failure == 0) *read_failure = rc;
     for (int i = 0; i < count; ++i) {
         std::string row = cleaned(values[i]);
@@ -160,6 +161,7 @@ int ReadCopyAttrPref(CopyAttributeList* attributes, CopyRelationList* relations)
     parse_rows("JOLV_CopyAttributes_Form", attributes, AddAttribute, &status, &read_failure);
     parse_rows("JOLV_CopyAttributes_Relation", relations, AddRelation, &status, &read_failure);
     JOLV_FUNCTION_EXIT();
+    // Decision D-SE-034: a preference that cannot be read fails the whole read, whatever the later rows.
     return read_failure ? read_failure : status;
 }
 

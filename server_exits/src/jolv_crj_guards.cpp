@@ -59,6 +59,7 @@ std::string normalised_path(const std::string& path) {
         size_t slash = path.find('/', from);
         if (slash == std::string::npos) slash = path.size();
         std::string part = path.substr(from, slash - from);
+        // Decision D-SE-014: a destination holding a ".." component is refused, never resolved.
         if (part == "..") return "";
         if (!part.empty() && part != ".") parts.push_back(part);
         from = slash + 1;
@@ -67,6 +68,7 @@ std::string normalised_path(const std::string& path) {
     size_t existing = parts.size();
     struct stat st;
     while (existing > 0 && lstat(join(parts, existing).c_str(), &st) != 0) --existing;
+    // Decision D-SE-014: the longest existing leading path is resolved; a link leading nowhere refuses the path.
     char* resolved = realpath(join(parts, existing).c_str(), nullptr);
     if (!resolved) return "";
     std::string out = resolved;
@@ -90,6 +92,7 @@ void destination_within(const std::string& destination, const std::vector<std::s
                          value.c_str(), kRootsPreference);
             continue;
         }
+        // Decision D-SE-014: accepted only at or below a configured root (919998 for any other place).
         if (below_or_at(path, root)) {
             *allowed = true;
             *checked = path;
@@ -108,6 +111,7 @@ int program_listed(const char* program, bool* listed) {
     int status = preference_values(kProgramsPreference, &programs);
     for (const std::string& value : programs) {
         if (value.empty() || (value[0] != '/' && !is_bare_name(value))) continue;
+        // Decision D-SE-012: only a program listed exactly may start; a relative path with "/" never matches.
         if (value == program) *listed = true;
     }
     return status;

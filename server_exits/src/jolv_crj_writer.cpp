@@ -455,6 +455,7 @@ int serve_target(Writer* w, int index, tag_t target, const std::vector<std::stri
 int split_types(const char* type, std::vector<std::string>* names) {
     int count = 0;
     char** words = nullptr;
+    // Decision D-SE-008: a type list that cannot be split fails the writer before the job folder is made.
     if (JOLV_splitItemString(type, ";", &count, &words) != 0) {
         JOLV_ERROR("No memory to split the type list %s\n", or_empty(type));
         return HPA_ERR_NO_MEMORY;

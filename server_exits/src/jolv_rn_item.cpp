@@ -64,6 +64,8 @@ int CheckNewIdFree(tag_t item, const char* newItemId) {
     tag_t carrier = NULLTAG;
     JOLV_TRACED_CALL(status, JOLV_ART_find_item(newItemId, &carrier));
     if (status != 0) return status;
+    // Decision D-SE-072: a new id another item carries is refused before anything changes.
+    // Decision D-WKF-119: also a counter collision the shared unit missed ends here (1, the id kept).
     if (carrier != NULLTAG && carrier != item) {
         JOLV_ERROR("CJOLV_ReName: new ItemId %s is used by another item\n", newItemId);
         return kIdInUse;
@@ -144,6 +146,7 @@ int RenameRevisions(const std::vector<tag_t>& revisions, const PassValues& v, co
 }  // namespace
 
 std::string jolv::rn::EffectiveName(const char* newName, const char* newItemId) {
+    // Decision D-SE-078: without a new name the new item id is the name of the item and of all named after it.
     return Cut(!Empty(newName) ? newName : (newItemId ? newItemId : ""), kNameLength);
 }
 

@@ -244,6 +244,7 @@ int ProcessRelatedObj(const LNK_relation_t& RelationInfo, const char* exclusion,
     if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_object_type(object, type));
     if (status != 0) return status;
     JOLV_TRACE("RenameAttachment:%s\n", type);
+    // Decision D-SE-069: an object that fails the modifiability test keeps its name, nothing locked (status 0).
     if (!modify) {
         // Also when the ignore setting let it through the test pass: the platform would refuse the write.
         JOLV_WARNING("Rename: %s %s is not modifiable and keeps its name\n", type, origName.c_str());

@@ -67,6 +67,7 @@ int RenameWithRegistry(tag_t item, const char* newItemId, const std::function<in
     int mode = 0;
     int status = CheckItemIdRegistry(item, newItemId, oldItemId, &unregister, &mode, &registerNew);
     if (status == 0) status = rename();
+    // Decision D-SE-079: the new id is registered only after a successful perform pass.
     if (status == 0 && registers && registerNew) status = RegisterNewItemId(newItemId);
     if (unregister) {
         int unregistered = UnregisterOldItemId(oldItemId, mode);

@@ -37,6 +37,7 @@ bool in_default_list(const char* name) {
 bool environment_allowed(const char* name) {
     int count = 0;
     char** values = nullptr;
+    // Decision D-SE-002: a failed read of the allowed list allows nothing.
     if (JOLV_GetPreferenceArray(kAllowedPreference, &count, &values) != 0) return false;
     bool allowed = count == 0 && in_default_list(name);
     for (int i = 0; i < count; ++i) {
@@ -49,6 +50,7 @@ bool environment_allowed(const char* name) {
 
 // Stores the value of an allowed variable ("" when it is not set); 1 and nothing stored for any other name.
 int store_environment_value(void* return_value, const char* name) {
+    // Decision D-SE-002: only the allowed variables reach a client; any other name answers 1, nothing stored.
     if (!environment_allowed(name)) {
         JOLV_ERROR("JOLV_SrvCallGetEnv: env:%s not allowed\n", name);
         return 1;

@@ -141,6 +141,7 @@ int settle_destination(JobCall* call) {
     int status = jolv_se::crj::configured_roots(&roots);
     if (status != 0) return status;
     const bool given = !empty_or_blank(call->text(kUnixDestination));
+    // Decision D-SE-024: below configured roots the default root is checked by its name before it is made.
     if (!given && !roots.empty()) status = default_root_within(roots);
     std::string fallback;
     if (status == 0 && (!given || roots.empty())) status = default_root(&fallback);

@@ -51,6 +51,7 @@ int CJOLV_StatusManager::ManageStatus(tag_t tagObj, const char* cObjType) {
     bool matches = false;
     std::string ownType;
     JOLV_TRACED_CALL_SHORT(status, TypeOfObject(tagObj, type, &matches, &ownType));
+    // Decision D-SE-062: a type that is neither the object's nor a parent of it is refused before [SelectELO].
     if (!matches) {
         JOLV_WARNING("CJOLV_StatusManager::ManageStatus Type:%s does not match object type %s\n", type,
                      ownType.c_str());

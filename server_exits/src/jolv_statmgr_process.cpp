@@ -64,6 +64,7 @@ int CJOLV_StatusManager::Process(const char* cObjType, tag_t tagObj, int iRekurs
     // started before it is the first failure.
     firstJobFailure_ = 0;
     const int status = ProcessObject(cObjType, tagObj, iRekursion, bTestOnly, pcOldPrefix);
+    // Decision D-SE-060: a failing StartJob is the pass's status, never the run's 0.
     return firstJobFailure_ != 0 ? firstJobFailure_ : status;
 }
 
@@ -177,6 +178,7 @@ int CJOLV_StatusManager::SetReleaseState(const std::string& section, tag_t tagOb
     }
     JOLV_WARNING("More than 2 ReleaseState defined in process");
     CJOLV_Status1 temporary(name.c_str());
+    // Decision D-SE-060: the temporary status's Set goes through the wrapper and ends Process with its status.
     JOLV_TRACED_CALL_SHORT(status, temporary.Set(tagObj));
     return 0;
 }

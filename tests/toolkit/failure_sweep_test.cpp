@@ -346,6 +346,7 @@ std::vector<SweepCase> cases() {
          [](World& w) {
              VT_set_clock(1467536700000LL);
              VT_item_t built = VT_build_item("Item", "P/1", "Part", "A");
+             // Decision D-TST-010: a minute apart on the stand-in's clock, so C has two earlier revisions.
              VT_advance_clock(60000);
              VT_add_revision(built.item, "B");
              VT_advance_clock(60000);
@@ -358,6 +359,7 @@ std::vector<SweepCase> cases() {
              if (rc == 0) {
                  EXPECT_EQ(count, 2) << "the revisions before C";
              }
+             // Decision D-TST-010: the array is the process heap's (free), not HPA_free.
              std::free(revisions);
              return rc;
          },

@@ -43,6 +43,8 @@ bool names_version(const std::string& version, const char* lower, const char* up
 
 // Characters that a command interpreter acts on inside a word: those of the Windows one and those of
 // a POSIX shell, which runs the file here. Blanks and line ends would split the argument.
+// Decision D-TK-043: a blank, a line end or what the Windows interpreter acts on refuses the item text.
+// Decision D-TK-044: so does what a POSIX shell acts on inside a word (/bin/sh runs the file here).
 constexpr const char* kRefusedItemCharacters = "\"&|<>^%;$`'\\()*?[]{}~#!\r\n \t";
 
 // An item text goes into the program's argument as it stands: a character of the set above refuses it.
@@ -55,6 +57,7 @@ bool item_text_accepted(const char* text) {
 }
 
 bool record_accepted(const JOLV_assylist_entry* record) {
+    // Decision D-TK-045: a null record is refused like a refused item text.
     if (!record) {
         JOLV_ERROR("No assembly record for the clone command line\n");
         return false;
@@ -123,6 +126,7 @@ int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record
     bool v15 = names_version(settings.version, "v15", "V15");
     bool v16 = names_version(settings.version, "v16", "V16");
     std::string v15_command, v16_command;
+    // Decision D-TK-042: both command lines are built and checked before the batch file is made.
     if ((v15 && !build_v15_command(settings, record, &v15_command)) || (v16 && !build_v16_command(settings, &v16_command))) {
         JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_write_startbat");
         return 1;

@@ -14,6 +14,7 @@
 
 namespace {
 
+// Decision D-TK-082: a null array with a positive count counts as missing entries.
 const char* entry(const char* const* texts, int i) { return texts ? texts[i] : nullptr; }
 
 // The property a pair sets under the prefix, or null when the pair is not taken.
@@ -25,6 +26,7 @@ const char* routed_property(const char* name, const char* value, const char* pre
 
 // Traces the pair and, while nothing has failed, sets it.
 void set_pair(tag_t createInput, const char* property, const char* value, int* status) {
+    // Decision D-TK-082: a missing value is traced as "(null)" and still handed on.
     JOLV_TRACE("Set %s=%s\n", property, value ? value : "(null)");
     if (*status == 0) JOLV_TRACED_CALL(*status, PRV_UIF_set_value(createInput, property, value));
 }

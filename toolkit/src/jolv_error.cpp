@@ -24,6 +24,7 @@ constexpr const char* kNullTagUid = "AAAAAAAAAAAAAA";
 struct Message {
     char text[JOLV_EXT_MESSAGE_SIZE + 1];
     Message(const char* format, va_list args) {
+        // Decision D-ROB-003: a message of 4 000 bytes ends before a character it cannot hold whole.
         jolv::copy_bounded(text, sizeof text, jolv::format_cut(JOLV_EXT_MESSAGE_SIZE, format, args).c_str());
     }
 };
@@ -42,6 +43,7 @@ void log_literal(int level, bool forceTimestamp, const char* text) {
     format.reserve(std::strlen(text) * 2);
     for (const char* p = text; *p; ++p) {
         format += *p;
+        // Decision D-TK-001: every "%" doubled, so nothing in a finished text is read as a conversion.
         if (*p == '%') format += '%';
     }
     log_with_format(level, forceTimestamp, format.c_str());

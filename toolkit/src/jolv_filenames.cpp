@@ -137,6 +137,7 @@ int JOLV_ExtendPathVar(const char* path, char* output) JOLV_GUARD {
     std::string text(start);
     while (!text.empty() && is_blank(text.back())) text.pop_back();
     int result = 0;
+    // Decision D-TK-016: a long input holding "%" is refused as a too long result (2010).
     if (text.size() > JOLV_MAX_PATH_LEN && text.find('%') != std::string::npos) {
         report_path_too_long();
         result = JOLV_PATH_TOO_LONG;
@@ -200,6 +201,7 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     if (!copy) return -1;
     if (char* lf = std::strchr(copy, '\n')) *lf = '\0';
     // A double quote only switches quoting, even when it is among the separators.
+    // Decision D-TK-109: count and walk split at the same characters, so no word is written past the array.
     auto is_separator = [seps](char c) { return c != '\0' && c != '"' && std::strchr(seps, c) != nullptr; };
 
     int n = 1;

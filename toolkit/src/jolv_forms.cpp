@@ -34,6 +34,7 @@ const char* const kReleaseInfoFields[kReleaseInfoFieldCount] = {
 constexpr int kFieldValueMax = 4000;
 using jolv::code::kNamedRefNotFound;
 
+// Decision D-TK-082: a missing text in a trace line shows as "(null)".
 const char* shown(const char* text) { return text ? text : "(null)"; }
 
 // A block of count entries of T from the platform allocator, zeroed.
@@ -62,6 +63,7 @@ bool all_copied(char** names) {
 int JOLV_FRM_ask_value(tag_t form, const char* field, int maxChars, char* buffer, int* charsCopied) JOLV_GUARD {
     int status = 0;
     jolv::HpaBlock<char> text;
+    // Decision D-TK-082: a negative maximum counts as 0, so nothing is written before the buffer.
     size_t max = maxChars > 0 ? static_cast<size_t>(maxChars) : 0;
     *charsCopied = 0;
     buffer[0] = '\0';

@@ -350,8 +350,10 @@ int GetArgumentsFromPrefAndWorkflow(tag_t tCurTask, tag_t* p_tRootTask, VL_argum
                                     char*** list, const char* szArgFromPrefAlias, bool lKeepInternalArgs,
                                     const char* szArgFromPref, const char* szArgFromObjType,
                                     const char* szArgFromObjAtt, const char* szArgFromAttrs) JOLV_GUARD {
+    // Decision D-TK-093: null count or list pointers are refused with 1.
     if (!count || !list) return kRefused;
     tag_t own_root = NULLTAG;
+    // Decision D-TK-093: a null root-task pointer is a root task of the call's own.
     tag_t* root_task = p_tRootTask ? p_tRootTask : &own_root;
     int status = set_up_task(tCurTask, root_task);
     *count = 0;

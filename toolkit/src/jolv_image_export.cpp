@@ -31,6 +31,7 @@ tag_t wanted_reference(tag_t dataset, const char* wanted) {
         int ref_type = 0;
         tag_t object = NULLTAG;
         JOLV_TRACED_CALL(rc, DSK_find_dataset_named_ref(dataset, i, ref_name, &ref_type, &object));
+        // Decision D-TK-027: the first reference of the wanted name, each of the dataset's references walked.
         if (rc == 0 && std::strcmp(ref_name, wanted) == 0) return object;
     }
     return NULLTAG;
@@ -46,6 +47,7 @@ void join_path(char* out, const char* directory, const char* file_name) {
 // Exports the file unless a file (or a link) of that path exists.
 void export_unless_present(tag_t file, const char* path) {
     struct stat st;
+    // Decision D-TK-027: lstat, so a link of that name is never written through.
     if (lstat(path, &st) == 0) return;
     int rc = 0;
     JOLV_TRACED_CALL(rc, FXR_export_file(file, path));

@@ -16,6 +16,7 @@
 namespace {
 
 // A folder of the process's own: a real folder (lstat: a link is not followed) of the effective user.
+// Decision D-WKF-128: a link, a file or another user's folder at the default root refuses the run.
 bool own_folder(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == geteuid(); }
 
 // The folder as the process's own, made when it is missing. The lstat after the mkdir sees what is there
@@ -24,11 +25,13 @@ bool settle_own_folder(const std::string& path) {
     struct stat st;
     bool there = lstat(path.c_str(), &st) == 0;
     if (!there && errno == ENOENT && (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST))
+        // Decision D-SE-015: looked at again after the mkdir, so a link planted between the two is refused.
         there = lstat(path.c_str(), &st) == 0;
     if (!there) {
         JOLV_ERROR("ERROR: The job folder %s cannot be made or used: %s.\n", path.c_str(), std::strerror(errno));
         return false;
     }
+    // Decision D-SE-015: the default root serves only as a real folder of the server's user (D-WKF-128).
     if (own_folder(st)) return true;
     JOLV_ERROR("ERROR: The job folder %s is a link, no folder or not this user's; not used.\n", path.c_str());
     return false;

@@ -158,6 +158,7 @@ int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* pta
     JOLV_TRACED_CALL_SHORT(rc, DSK_find_datasettype(type_name, &type));
     JOLV_TRACED_CALL_SHORT(rc, DSK_ask_dataset_ref_count(*ptagNewDS, &count));
 
+    // Decision D-TK-028: the copy's own folder, removed with its files on every return (D-TK-122).
     jolv::PrivateFolder dir;
     for (int i = 0; i < count; ++i)
         if ((rc = copy_reference(*ptagNewDS, i, type, type_name, pcNewDatsetName ? pcNewDatsetName : "", dir)))

@@ -103,6 +103,7 @@ int JOLV_GetFirstAttachedObj(tag_t object, const char* relation_name, tag_t* fir
 
 int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_findFolderUnique");
+    // Decision D-TK-055: the record starts zeroed, so a failed clear still searches with a defined record.
     ELM_search_criteria_t criteria{};
     int status = 0;
     JOLV_TRACED_CALL(status, ELM_clear_search_criteria(&criteria));
@@ -111,6 +112,7 @@ int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) JOLV_GUAR
     int hits = 0;
     tag_t* found = nullptr;
     status = ELM_search(&criteria, &hits, &found);
+    // Decision D-TK-055: a failed search counts as no folder found (result 1), after its error line.
     if (status != 0) {
         JOLV_ERROR("ELM_search returned %d for Folder <%s>\n", status, or_empty(name));
         HPA_free(found);

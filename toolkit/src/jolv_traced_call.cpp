@@ -36,6 +36,7 @@ struct ShortText {
     char text[kShortTextSize];
     explicit ShortText(const char* call) {
         size_t n = std::strcspn(call, "(");
+        // Decision D-TK-011: a longer call text is cut to 994 characters before "(...)", within the fixed buffer.
         if (n > kShortTextSize - 6) n = kShortTextSize - 6;
         std::memcpy(text, call, n);
         std::memcpy(text + n, "(...)", 6);

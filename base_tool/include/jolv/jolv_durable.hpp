@@ -123,6 +123,7 @@ inline bool make_folder_durably(const std::string& path, mode_t mode) {
     if (::mkdir(path.c_str(), mode) != 0) return false;
     if (sync_folder_of(path)) return true;
     const int reason = errno;
+    // Decision D-DB-022: a folder whose parent could not be synced is removed again, so a retry syncs anew.
     ::rmdir(path.c_str());
     errno = reason;
     return false;
@@ -148,6 +149,7 @@ inline bool hard_links_unsupported(int reason) {
 // finished file over it: the last way to refuse a taken name where the file system has neither rename
 // flags nor hard links. A process killed between the two steps leaves an empty file under the name.
 inline bool publish_over_own_claim(const std::string& from, const std::string& to) {
+    // Decision D-DB-024: the last fall-back claims the free name with an empty file of its own (O_EXCL, no link).
     const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (claim < 0) return false;
     ::close(claim);
@@ -384,6 +386,7 @@ inline bool is_stale_entry(int dir, const char* name, const struct stat& st, lon
     if (now - st.st_mtime < kStaleEntryAge) return false;
     if (S_ISDIR(st.st_mode)) {
         const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // Decision D-BT-044: a folder is as old as the newest change in it (8 levels, no link followed).
         if (sub < 0 || now - newest_change_in_folder(sub, st.st_mtime) < kStaleEntryAge) return false;
     }
     return process_is_gone(pid);
@@ -393,6 +396,7 @@ inline bool is_stale_entry(int dir, const char* name, const struct stat& st, lon
 
 // Whether this process should look at a folder for a kind of private entry (key) now, the clock at now:
 // not when it did within kSweepInterval (1, else 0). The one table of the process, in libjolv_basetool.
+// Decision D-BT-045: one table of swept folders in a process, in libjolv_basetool.
 JOLV_C_API int JOLV_SweepIsDue(const char* key, long long now);
 
 namespace jolv {

@@ -11,6 +11,7 @@
 
 namespace jolv {
 
+// Decision D-ROB-001: the one bound on every configured format: no width or precision above 128.
 constexpr int kMaxFormatField = 128;
 
 // Reads the digits at *p as a field size and moves past them; false when the size is above

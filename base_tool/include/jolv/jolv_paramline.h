@@ -12,6 +12,7 @@ public:
     CJOLV_ParamLine(const char* line, char delimiter);
     CJOLV_ParamLine(const CJOLV_ParamLine& other) = default;
     // Copies both fields whole (inline, so every library holds it); safe on the object itself.
+    // Decision D-BT-037: the compiler's copy, member by member: no memcpy of an object onto itself.
     CJOLV_ParamLine& operator=(const CJOLV_ParamLine& other) = default;
 
     // Writes the field into out (at least 1025 characters) and returns its length;

@@ -54,6 +54,7 @@ public:
     // A new folder "<prefix><pid>-<n>-<clock>-<host>" of mode 0700 (one mkdir: a taken name moves on to the
     // next), after the folders of that prefix that dead processes left beside it were removed. False with
     // errno when none could be made.
+    // Decision D-BT-022: mode 0700 by one mkdir of a name of its own (no mkdtemp); dead processes' folders go first.
     bool make_temporary(const std::string& prefix) {
         remove();
         sweep_prefixed_folders(folder_of(prefix), name_of(prefix));

@@ -42,6 +42,7 @@ inline void cut_in_place(char* text, size_t limit) {
 
 // Copies at most size-1 bytes (null counts as empty), cut by cut_length, and always terminates;
 // returns the copied length. Nothing is written when out is null or size is 0.
+// Decision D-BT-050: the one bounded copy into a caller's buffer (size counts the terminator), cut by cut_length.
 inline size_t copy_bounded(char* out, size_t size, const char* in) {
     if (!out || size == 0) return 0;
     size_t n = in ? std::strlen(in) : 0;
@@ -88,6 +89,7 @@ inline int leading_decimal(const char* text) {
 // Whether the two texts are the same but for the case of their ASCII letters; a null text is the same as
 // none (not even another null), so a missing argument or value never matches a keyword. Every case-blind
 // comparison of two whole texts is this one.
+// Decision D-BT-051: the one case-blind comparison, null-safe: a null text matches nothing.
 inline bool iequals(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 inline bool iequals(const std::string& a, const char* b) { return iequals(a.c_str(), b); }
 

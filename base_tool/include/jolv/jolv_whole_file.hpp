@@ -71,6 +71,7 @@ public:
     }
     // Makes close() sync the file's data to the disk before it closes it (a file a peer or a restore
     // relies on): a failed sync answers as a failed write.
+    // Decision D-BT-017: only files a peer or a restore relies on are synced; a failed sync is a failed write.
     void sync_on_close(bool on = true) { sync_ = on; }
     std::FILE* get() const { return file_; }
     bool is_open() const { return file_ != nullptr; }
@@ -202,6 +203,7 @@ std::string take_private_name(const std::string& final_path, Make make) {
 
 // How a writer treats what stands at its final name. The writers' default is NoFollow: an output named from
 // outside says Follow.
+// Decision D-BT-012: what stands at a final name decides how it is written; an output named from outside is Follow.
 enum class AtFinalName {
     // An output an administrator or a caller named: a regular file or none is replaced by the rename; a
     // device, a pipe or a socket is written in place; a symbolic link is followed to what it names (at most
@@ -211,6 +213,7 @@ enum class AtFinalName {
     // written through that descriptor. A regular file replaced keeps its mode, and its owner and group
     // where the writer may give them (the set-id bits are not kept), unless anyone may have made it there
     // (folder_may_be_anyones): then it becomes the writer's, with the writer's mode.
+    // Decision D-BT-019: an output named from outside is written, never replaced: device, pipe and link stay.
     Follow,
     // A name in a shared folder (the temporary directory): no link is followed, the rename replaces
     // whatever stands there, and the file gets the writer's mode.
@@ -304,6 +307,7 @@ inline bool resolve_output(const std::string& final_path, AtFinalName rule, Outp
                 target->descriptor = descriptor;
                 return true;
             }
+            // Decision D-BT-020: a link in a shared folder is never followed, even for an output named from outside.
             if (in_shared_folder(folder_of(path))) {
                 target->path = path;  // replaced by the rename, as NoFollow does
                 return true;
@@ -371,6 +375,7 @@ inline void remove_cut_output(const std::string& final_path) {
 // (folder_may_be_anyones) nothing is kept: the new file is the writer's, with the writer's mode, so that a
 // user who planted a file there cannot take over what root writes under its name.
 inline void keep_mode_and_owner(int fd, const OutputTarget& target) {
+    // Decision D-BT-021: a replaced file keeps its 0777 bits, and its owner and group where they may be given.
     if (!target.replaces || folder_may_be_anyones(folder_of(target.path))) return;
     if (target.old.st_uid != ::geteuid() || target.old.st_gid != ::getegid()) {
         if (::fchown(fd, target.old.st_uid, target.old.st_gid) != 0 && target.old.st_uid == ::geteuid())
@@ -412,6 +417,7 @@ public:
             return true;
         }
         if (in_place_) {
+            // Decision D-BT-048: a device, pipe or socket at the name is opened O_NOFOLLOW: a link there is refused.
             opened = target.descriptor >= 0 ? open_own_descriptor(target)
                                             : ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
             if (opened < 0) return false;

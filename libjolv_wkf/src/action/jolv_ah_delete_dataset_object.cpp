@@ -117,6 +117,7 @@ bool still_exists(tag_t object) {
 }
 
 // Locks the object, deletes it with what refers to it, and gives the lock back when it stays.
+// Decision D-WKF-108: the object is locked before its deletion and its lock given back when it still exists.
 int delete_locked(tag_t object, bool isDataset, tag_t primary) {
     int status = 0;
     jolv::ObjectLock lock;

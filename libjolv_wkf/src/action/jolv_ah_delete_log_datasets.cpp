@@ -44,6 +44,7 @@ int too_few_arguments() {
 
 // An empty value, also one its keywords substituted away, is no value: it would match no dataset.
 int store_argument(Wanted& w, const char* name, const char* value) {
+    // Decision D-WKF-114: an empty value is refused as missing (33020), never a match of nothing with 0.
     bool given = value && *value;
     if (given && std::strcmp(name, "name") == 0) {
         w.name = value;
@@ -69,11 +70,13 @@ int delete_reference(tag_t root, tag_t dataset) {
     JOLV_TRACED_CALL(status, PRV_delete(dataset));
     if (status == 0) return 0;
     int type = WKF_reference_attachment, attached = 0;
+    // Decision D-WKF-108: a dataset that cannot be deleted is attached again; the failure is the result.
     JOLV_TRACED_CALL(attached, WKF_add_attachments(root, 1, &dataset, &type));
     return status;
 }
 
 // One reference, refreshed with a lock first; the lock goes back unless the reference was deleted.
+// Decision D-WKF-108: every reference refreshed with a lock gets it back unless it was deleted.
 int handle_reference(const Wanted& w, tag_t root, tag_t reference) {
     int status = 0;
     jolv::ObjectLock lock;

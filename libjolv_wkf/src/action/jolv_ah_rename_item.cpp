@@ -97,6 +97,7 @@ public:
             return false;
         }
         path_ = dir_.file(name_);
+        // Decision D-WKF-118: the log is made exclusively in the run's private folder, never in the shared one.
         file_.adopt(jolv::create_own_stream(path_, 0600));
         return file_.is_open();
     }
@@ -272,6 +273,7 @@ int read_arguments(Run& run) {
 // conversion counts as an invalid argument.
 int check_arguments(Run& run) {
     for (const Generator& g : run.generators)
+        // Decision D-WKF-116: a generator format of anything but one number conversion is 33020 before any target.
         if (!jolv::counter::format_is_valid(g.format.c_str(), false)) {
             RUN_ERROR(run, "Invalid format \"%s\" of generator %s\n", g.format.c_str(), g.counter.c_str());
             run.invalid = true;

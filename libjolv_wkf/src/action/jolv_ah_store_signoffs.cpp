@@ -206,6 +206,7 @@ int StoreSignoffs(tag_t revision, tag_t tDestObj, int fieldCount, char** fieldNa
     }
     Store s{tDestObj, iSourceCount, OutputValues, RefObjs, SourceDateList, lOverwrite, referenceFlag};
     SourceValue v = value_of_source(s, *currentSource);
+    // Decision D-WKF-005: mode delete keeps its own copy of the field, cleared after the walk.
     Field lastFilled;  // mode delete: the last filled field, cleared after the walk (its own copy of the name)
     bool remembered = false;
     for (int f = *iWrittenIndex + 1; status == 0 && f < fieldCount; ++f) {

@@ -155,6 +155,7 @@ void save_views(tag_t line) {
 }
 
 int access_and_count(tag_t topLine, int childCount) {
+    // Decision D-WKF-079: the access lists hold the direct child lines, at least one entry.
     int capacity = childCount > 0 ? childCount : 1;
     std::vector<tag_t> checkedOut(static_cast<size_t>(capacity)), denied(static_cast<size_t>(capacity));
     int checkedOutCount = 0, deniedCount = 0, level = 1;
@@ -215,6 +216,7 @@ int recount_in_window(tag_t window, tag_t revision) {
     if (status == 0) JOLV_TRACED_CALL(status, ASB_set_window_top_line(window, NULLTAG, revision, NULLTAG, &topLine));
     if (status == 0) status = JOLV_recount_bom(window, topLine);
     if (status == 0) JOLV_TRACED_CALL(status, ASB_set_window_pack_all(window, true));
+    // Decision D-WKF-079: saved only when nothing failed, also after a failing JOLV_recount_bom.
     if (status == 0) JOLV_TRACED_CALL(status, ASB_save_window(window));
     return status;
 }
@@ -226,12 +228,14 @@ int JOLV_recount_bom_item_and_rev(const char* itemId, const char* revId) JOLV_GU
     tag_t revision = NULLTAG;
     int status = find_revision(itemId, revId, &revision);
     if (status != 0) return status;
+    // Decision D-WKF-079: ids that find no revision answer 1 with their line, no window made.
     if (revision == NULLTAG) return kRefused;
     jolv::OwnedWindow window;  // closed also when the recount unwinds
     JOLV_TRACED_CALL(status, ASB_create_window(&window.tag));
     if (status != 0) return status;
     status = recount_in_window(window.tag, revision);
     int closed = 0;
+    // Decision D-WKF-079: the window is closed on every path after it was made.
     JOLV_TRACED_CALL(closed, ASB_close_window(std::exchange(window.tag, NULLTAG)));
     return status != 0 ? status : closed;
 } JOLV_GUARD_STATUS

@@ -29,10 +29,12 @@ std::string module_file_name(const std::string& name) {
 
 void* LoadNamedModule(const char* name, const char* /*location*/) {
     std::string given = name ? name : "";
+    // Decision D-WKF-072: bare module names only: a name holding "/", "\\" or ".." is refused, nothing loaded.
     if (names_a_path(given)) {
         JOLV_ERROR("Module name %s refused: only a bare module name is loaded\n", given.c_str());
         return nullptr;
     }
+    // Decision D-WKF-074: loaded in the base namespace as the entry library loads its modules, never closed.
     return dlmopen(LM_ID_BASE, module_file_name(given).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

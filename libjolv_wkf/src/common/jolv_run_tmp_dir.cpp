@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+// Decision D-WKF-151: the run's own folder (mode 0700), removed with its content when the run ends.
 bool JOLV_make_run_tmp_dir(jolv::PrivateFolder& dir) {
     if (dir.made()) return true;
     const std::string prefix = jolv::run_folder_prefix("jolv_wkf_");
@@ -20,5 +21,6 @@ bool JOLV_make_run_tmp_dir(jolv::PrivateFolder& dir) {
 }
 
 FILE* JOLV_open_run_file(const std::string& path) {
+    // Decision D-WKF-151: a run file is opened without following a link; an empty path opens none.
     return path.empty() ? nullptr : JOLV_Open_File_No_Link(path.c_str(), 0600);
 }

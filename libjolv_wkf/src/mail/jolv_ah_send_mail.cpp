@@ -79,6 +79,7 @@ int open_mail_file(const char* stem, MailFile* file) {
     JOLV_TRACED_CALL(status, UX_new_file_name(stem, "TEXT", "dat", 1, &path));
     file->path = path ? path : "";
     if (status == 0) {
+        // Decision D-WKF-067: O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600: an existing file or link is never opened.
         std::FILE* stream = jolv::create_own_stream(file->path, 0600);
         file->created = stream != nullptr;
         file->stream.adopt(stream);

@@ -229,6 +229,7 @@ int file_path(const Settings& s, const Attachment& a, const std::string& date, s
         status = display_name(s, a.object, &name);
     if (status != 0) return status;
     *path = s.directory + "/" + s.prefix + name + s.postfix + date + "." + s.ext;
+    // Decision D-WKF-137: a path over 260 characters is refused with 1; that attachment is not exported.
     if (path->size() > kPathMax) {
         JOLV_ERROR("The export file path %s is longer than %zu characters\n", path->c_str(), kPathMax);
         return kPathTooLong;
@@ -288,6 +289,7 @@ using BroughtIn = std::map<std::string, std::string>;
 int bring_in(const Settings& s, jolv::StagedName& file, BroughtIn* brought) {
     struct stat st;
     if (lstat(file.path().c_str(), &st) != 0) return cannot_create(s, file.final_path(), errno);
+    // Decision D-WKF-147: an export that wrote nothing leaves an earlier export's file as it was.
     if (S_ISREG(st.st_mode) && st.st_size == 0) return 0;
     std::string folder;
     if (!file.commit_leaving_folder(&folder)) return cannot_create(s, file.final_path(), errno);
@@ -319,13 +321,16 @@ int export_attachment(const Settings& s, tag_t object, const std::string& date, 
     std::string path;
     int status = ask_ids(s, &a);
     if (status == 0) status = file_path(s, a, date, &path);
+    // Decision D-WKF-146: without -path only a regular file of the user with one name (or none) may stand there.
     if (status == 0 && s.shared_directory) status = refused_in_temporary_directory(s, path);
     if (status != 0) return status;
     // the private file: O_EXCL (no link followed) under a name unique to the call, removed as it goes
     // unless commit() brought it in
     jolv::StagedName file;
     // a -path file is the caller's: a device or a pipe there is written in place, a link followed
+    // Decision D-WKF-148: a -path file is an output the caller named (Follow): its link, device or pipe stays.
     const jolv::AtFinalName rule = s.shared_directory ? jolv::AtFinalName::NoFollow : jolv::AtFinalName::Follow;
+    // Decision D-WKF-146: a private file of the export's own, renamed over the name only when it is whole.
     if (!file.create(path, s.shared_directory ? 0644 : 0666, nullptr, rule)) return cannot_create(s, path, errno);
     status = export_to(s, a, file.path());
     if (status == XCH_cannot_write_file) report_not_written(path, status);
@@ -373,6 +378,7 @@ int xml_export(const WKF_action_message_t& msg) {
         return kMissingArgument;
     }
     // A call that failed while the arguments were read ends the handler with its status.
+    // Decision D-WKF-139: a half-read argument list never exports as if it had succeeded.
     if (status == 0) status = export_all(s, arguments.root);
     if (status != 0) JOLV_ERROR("Error in JOLV-AH-xmlExport.");
     return status;

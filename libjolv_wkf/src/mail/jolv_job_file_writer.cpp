@@ -243,10 +243,12 @@ int write_text_file(Run& run, const char* name, const std::string& text) {
 int finish_run(Run& run, int status) {
     if (!run.files.made()) return status;
     if (run.file_failed) {
+        // Decision D-WKF-124: a file not written whole withdraws the whole folder; no program is started.
         run.files.withdraw();
         run.folder.clear();
         return status;
     }
+    // Decision D-WKF-124: one rename that refuses a taken name publishes the synced folder whole.
     if (run.files.publish()) return status;
     // a name a peer took meanwhile is answered as one taken before the run; any other failure names the folder
     if (errno != EEXIST) jolv::log_file_not_written(run.folder, errno);

@@ -75,6 +75,7 @@ int reviewer_names(tag_t task, std::vector<std::string>* names) {
 int search(const char* class_name, const char* name, int* count, jolv::HpaBlock<tag_t>* found) {
     int status = 0;
     *count = 0;
+    // Decision D-WKF-062: a name longer than the search criteria hold finds nothing, never its cut prefix.
     if (std::strlen(name) > ELM_name_size) return 0;
     ELM_search_criteria_t criteria;
     JOLV_TRACED_CALL(status, ELM_clear_search_criteria(&criteria));

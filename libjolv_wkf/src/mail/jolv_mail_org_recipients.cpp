@@ -186,6 +186,7 @@ int JOLV_process_resource_pool_recipient(const char* pool, RecipientList* recipi
 
 int JOLV_process_rombuser_recipient(const char* user_id, RecipientList* recipients, RecipientTagList* recipientTags) {
     const char* id = user_id ? user_id : "";
+    // Decision D-WKF-052: a user id over 1024 characters is refused with 1 before its fixed buffer.
     if (std::strlen(id) > kMaxPlatformUserId) {
         JOLV_ERROR("The platform user id %s is longer than %zu characters\n", id, kMaxPlatformUserId);
         return 1;

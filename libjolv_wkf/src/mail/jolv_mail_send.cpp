@@ -142,6 +142,7 @@ std::string platform_user_id(const char* address) {
 // The user of the id; 0 when there is none, the query fails or the id is too long to
 // name a user (it is never cut, which could name another user).
 tag_t find_platform_user(const std::string& id) {
+    // Decision D-WKF-020: an id over 32 characters names no user; cut, it could name another user.
     if (id.size() > URG_user_id_size_c) return NULLTAG;
     int status = 0;
     tag_t user = NULLTAG;

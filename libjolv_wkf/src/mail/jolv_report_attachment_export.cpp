@@ -61,11 +61,13 @@ bool is_directory(const std::string& path) {
 
 bool path_exists(const std::string& path) {
     struct stat st{};
+    // Decision D-WKF-031: lstat, so a link counts as existing.
     return lstat(path.c_str(), &st) == 0;
 }
 
 // A path within the export's buffers; otherwise 1 and the error line naming it.
 int check_path_length(const std::string& path) {
+    // Decision D-WKF-028: a path over 1023 characters is refused with 1, nothing exported for it.
     if (path.size() <= kExportPathLimit) return 0;
     JOLV_ERROR("The export path %s is longer than %d characters\n", path.c_str(), static_cast<int>(kExportPathLimit));
     return 1;

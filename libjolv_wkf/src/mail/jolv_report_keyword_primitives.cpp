@@ -157,6 +157,7 @@ void KeywordValues::add(const char* prefix, const char* value) {
     const char* replaced = first ? token_ : kNextValueName;
     JOLV_TRACE("Replacing %s with [%s]\n", replaced, value ? value : "");
     const std::string written = text_of(prefix) + text_of(value);
+    // Decision D-WKF-023: a further value goes at the kept offset behind the one before, nothing looked up in the line.
     if (replace_in_line(line_, next_, first ? std::strlen(token_) : 0, written, replaced))
         next_ += written.size();
     else if (first)

@@ -39,6 +39,7 @@ private:
     const char* token_;
     char** line_;
     bool started_ = false;
+    // Decision D-WKF-023: an offset beside the line, never a placeholder in it that the line's own bytes could form.
     size_t next_ = std::string::npos;  // where the next value goes; npos while the token is not replaced
 };
 

@@ -291,6 +291,7 @@ struct PrecisionRun {
     // The report file "jolv_rh_cbp_<pid>.txt" in the run's private temporary directory.
     void open_report() {
         std::string name = "jolv_rh_cbp_" + std::to_string(static_cast<long>(getpid())) + ".txt";
+        // Decision D-WKF-178: the report keeps its name but lives in the run's private folder, no link followed.
         if (JOLV_make_run_tmp_dir(tmpDir)) reportPath = tmpDir.file(name);
         report.adopt(JOLV_open_run_file(reportPath));
         if (!report.is_open()) {

@@ -63,6 +63,7 @@ bool stop_flag(const char* value) { return !(value && (value[0] == 'n' || value[
 // A value argument: the substituted value (none counts as empty) into its field.
 int store_value(const char* name, const char* value, std::string* field, bool* flag, Arguments* args) {
     const char* text = value ? value : "";
+    // Decision D-WKF-158: a value over 128 characters is refused (no-go), never cut.
     if (std::strlen(text) > kFieldMax) {
         JOLV_ERROR("ERROR: the value of argument \"%s\" to handler \"%s\" exceeds %d characters\n", name,
                    kHandlerName, static_cast<int>(kFieldMax));
@@ -257,6 +258,7 @@ int add_level_users(const char* levelName, tag_t task, int* count, tag_t** users
             continue;
         }
         JOLV_TRACED_CALL(status, URG_ask_groupmember_user(member, &user));
+        // Decision D-WKF-159: a member without a user adds nobody (two null entries would be one user in both sets).
         if (status == 0 && user != NULLTAG && !add_user(count, users, user)) status = HPA_ERR_NO_MEMORY;
     }
     HPA_free(signoffs);
@@ -287,6 +289,7 @@ int collect_pool(bool levelFlag, const char* levelName, const char* userId, bool
         JOLV_TRACED_CALL(status, URG_find_user(userId ? userId : "", &user));
         if (status != 0) return status;
         if (user == NULLTAG) JOLV_TRACE("No user with the id %s\n", userId ? userId : "");
+        // Decision D-WKF-159: a user id that names no user adds nobody to the set.
         if (user != NULLTAG && !add_user(count, users, user)) return HPA_ERR_NO_MEMORY;
     }
     if (levelFlag && levelName) status = add_level_users(levelName, task, count, users);

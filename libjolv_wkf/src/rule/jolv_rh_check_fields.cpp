@@ -527,6 +527,7 @@ WKF_decision_t ProcessTargetObject(tag_t target, CheckFieldsArguments args, bool
     c.formMode = formMode;
     WKF_decision_t decision = WKF_go;
     if (args.lOutputToFile) {
+        // Decision D-WKF-151: the error file keeps its name inside the run's private folder; without one, no file.
         c.filePath = args.szTmpDir.empty()
                          ? std::string()
                          : args.szTmpDir + "/jolv_rh_check_object_error_" + std::to_string(getpid()) + ".txt";

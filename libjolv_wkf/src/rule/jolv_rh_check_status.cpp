@@ -35,6 +35,7 @@ constexpr const char* kListDelimiter = ";";  // JOLV_CJF_TYPE_DELIMITER
 constexpr const char* kRevisionType = "ItemRevision";
 using jolv::code::kHandlerMessage;
 using jolv::code::kUsageError;
+// Decision D-WKF-171: messages are formatted within 1024 characters and cut there, never overrun.
 constexpr size_t kMessageMax = 1024;
 
 constexpr const char* kCurrentFailed = "%s: \nTarget %s has invalid status or is missing a wanted status.\n";

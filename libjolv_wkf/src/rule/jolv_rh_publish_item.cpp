@@ -37,6 +37,7 @@ using jolv::code::kNoTargets;
 using jolv::code::kHandlerMessage;
 using jolv::code::kNoSuchRecord;
 constexpr int kNoSiteId = 1;
+// Decision D-WKF-172: the site and privilege messages are formatted within 1024 characters and cut there.
 constexpr size_t kMessageMax = 1024;
 constexpr const char* kMessageHead = "\nJOLV-RH-publishItemOfRev";
 constexpr const char* kPrivilegeMessage = "\nYou don't have the privileges to publish the object\n";

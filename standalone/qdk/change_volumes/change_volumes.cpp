@@ -121,7 +121,9 @@ bool list_can_be_written(const std::string& path) {
     jolv::OutputTarget target;
     if (!jolv::resolve_output(path, jolv::AtFinalName::Follow, &target)) return false;
     if ((target.in_place || target.replaces) && !jolv::output_writable(target)) return false;
+    // Decision D-BT-018: a device, pipe or socket is not opened by the check (a pipe's reader would take the close).
     if (target.in_place) return true;
+    // Decision D-BT-018: a private file beside the list proves the folder takes it; the earlier list is untouched.
     jolv::StagedName proof;
     return proof.create(path, 0666, nullptr, jolv::AtFinalName::Follow);
 }
@@ -344,6 +346,7 @@ void list_access(int count, const tag_t* volumes, const std::string& output, Rep
         JOLV_TRACE("access_count = %d\n", n);
         if (status == 0) status = list_access_entries(volume, n, entries, classes, output, report);
         if (status == 0) status = list_revoked_groups(volume, n, entries, output, report);
+        // Decision D-QDK-018: a query that fails becomes the run's result: a listing with lines missing is no success.
         if (status != 0) report->set_result(status);
         HPA_free(entries);
     }

@@ -44,6 +44,7 @@ bool help_asked() {
 
 // The result log, created anew where it stands: the administrator's link is followed (not one in a shared
 // folder), a device or a pipe is written as it is.
+// Decision D-BT-023: the administrator's link is followed as -file= does, never one in a shared folder.
 FILE* open_log(const char* path) { return jolv::open_named_output(path, O_TRUNC, 0644, "w"); }
 
 void write_end_lines(ResultLog& log) {
@@ -321,6 +322,7 @@ int run(int, char**) {
     }
     print_general_log_information(log, input_file, log_file);
     int status = JOLV_startup_qdk(preserve);
+    // Decision D-QDK-005: a failed log-in ends the run at once (1, the log closed), no bypass tried.
     if (status != 0) {
         // Without a session nothing can be purged: the run ends here (the bypass is not tried).
         std::fputs("ERROR: unable to login\n", stderr);

@@ -27,6 +27,7 @@ public:
     // Frees what is held and gives the slot for the next block: a holder filled twice (a call in a loop, a
     // second query) never leaks the first block.
     T** out() {
+        // Decision D-TK-119: out() frees the block held before, so a holder filled twice never leaks.
         reset();
         return &block_;
     }
@@ -61,6 +62,7 @@ using HpaText = HpaBlock<char>;
 // Frees every text of a text array of the platform and the array (nothing for a null array): the one way such
 // an array is given back, by HpaTexts and by the holders that keep one beside other state.
 inline void free_text_array(int count, char** texts) {
+    // Decision D-TK-119: a null array with a count frees nothing; the one way a text array is given back.
     for (int i = 0; texts && i < count; ++i) HPA_free(texts[i]);
     HPA_free(texts);
 }
