@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -65,6 +66,9 @@ struct Call {
     // Whether an answer of 0 came with the whole result (read after the call).
     bool (*whole)(const World& w, const Results& r);
 };
+
+// The row's name in a failed case's line.
+void PrintTo(const Call& call, std::ostream* out) { *out << call.name; }
 
 bool has_text(const World&, const Results& r) { return r.text != nullptr; }
 bool has_texts(const World&, const Results& r) { return r.texts != nullptr && r.count > 0; }
@@ -142,11 +146,15 @@ bool run_failing(const Call& call, long n) {
         EXPECT_FALSE(thrown) << call.name << " let an exception out at allocation " << n;
         if (thrown) return failed;
         EXPECT_TRUE(rc == 0 || rc == HPA_ERR_NO_MEMORY) << call.name << " answered " << rc << " at allocation " << n;
-        if (rc == 0) EXPECT_TRUE(call.whole(w, results)) << call.name << " answered 0 without its result at " << n;
+        if (rc == 0) {
+            EXPECT_TRUE(call.whole(w, results)) << call.name << " answered 0 without its result at " << n;
+        }
     }
     if (rc == HPA_ERR_NO_MEMORY) {
         EXPECT_GT(VT_error_count(), errors) << call.name << " at allocation " << n;
-        if (VT_error_count() > errors) EXPECT_EQ(VT_error_code(VT_error_count() - 1), HPA_ERR_NO_MEMORY) << n;
+        if (VT_error_count() > errors) {
+            EXPECT_EQ(VT_error_code(VT_error_count() - 1), HPA_ERR_NO_MEMORY) << call.name << " at allocation " << n;
+        }
     }
     EXPECT_EQ(VT_live_hpa_blocks(), live) << call.name << " kept blocks at allocation " << n;
     return failed;
