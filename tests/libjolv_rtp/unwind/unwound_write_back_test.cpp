@@ -16,7 +16,7 @@
 #include <string>
 
 #include "failing_allocation.hpp"
-#include "getter_runs.hpp"
+#include "../getter_runs.hpp"
 #include "test_env.hpp"
 
 namespace {
