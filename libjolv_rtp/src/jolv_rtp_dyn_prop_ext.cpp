@@ -441,12 +441,30 @@ int ask_array(HKS_message_t* m, TextArrayOutput out) {
     return 0;
 }
 
+// The configuration a call read, let go when the call unwinds unless the process keeps it (on a return the
+// call lets it go itself, at its place among the trace lines).
+struct UnwoundConfiguration {
+    bool released = false;
+    UnwoundConfiguration() = default;
+    UnwoundConfiguration(const UnwoundConfiguration&) = delete;
+    UnwoundConfiguration& operator=(const UnwoundConfiguration&) = delete;
+    void release() {
+        released = true;
+        ReleaseExtConfigurationIfUncached();
+    }
+    ~UnwoundConfiguration() {
+        if (!released) ReleaseExtConfigurationIfUncached();
+    }
+};
+
 // One answer of a getter between the getter's trace lines; the configuration is let go after it unless
 // the process keeps it.
 template <class Answer> int answer_and_release(const char* getter, Answer answer) {
     JOLV_FUNCTION_TRACE(getter);
+    // Decision D-RTP-095: the configuration is let go also when the answer unwinds
+    UnwoundConfiguration configuration;
     int status = answer();
-    ReleaseExtConfigurationIfUncached();
+    configuration.release();
     JOLV_FUNCTION_EXIT();
     return status;
 }
@@ -467,6 +485,8 @@ int JOLV_RTP_dyn_prop_ext_ask_array(HKS_message_t* m, va_list args) JOLV_GUARD {
 
 int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_TRACE("+++START JOLV_RTP_dyn_prop_ext_set\n");
+    // Decision D-RTP-095: the configuration is let go also when the write unwinds
+    jolv::rtp::UnwoundConfiguration configuration;
     const char* text = jolv::rtp::TextInput(args);
     // Decision D-RTP-080: the one-text list is held, so it is freed also when the write unwinds
     jolv::HpaTexts list;
@@ -478,6 +498,6 @@ int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args) JOLV_GUARD {
     int status = list.texts && list.texts[0] ? jolv::rtp::_dyn_prop_ext(true, false, &list.count, &list.texts, m)
                                              : HPA_ERR_NO_MEMORY;
     JOLV_TRACE("+++END JOLV_RTP_dyn_prop_ext_set\n");
-    jolv::rtp::ReleaseExtConfigurationIfUncached();
+    configuration.release();
     return status;
 } JOLV_GUARD_STATUS

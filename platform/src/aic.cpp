@@ -56,7 +56,7 @@ Generator* generator_of(tag_t context, const char* identifier_type) {
 
 extern "C" {
 
-int AIC_find_idcontext(const char* name, tag_t* context) {
+int AIC_find_idcontext(const char* name, tag_t* context) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !context) return fail(kInvalidArgument);
     *context = NULLTAG;
@@ -68,10 +68,10 @@ int AIC_find_idcontext(const char* name, tag_t* context) {
         }
     }
     return 0;
-}
+} VL_CALL_STATUS
 
 int AIC_rule_list_altid_rules(int* count, tag_t** contexts, tag_t** object_types, tag_t** identifier_types,
-                              char*** rule_names) {
+                              char*** rule_names) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !contexts || !object_types || !identifier_types || !rule_names) return fail(kInvalidArgument);
     *count = 0;
@@ -102,9 +102,9 @@ int AIC_rule_list_altid_rules(int* count, tag_t** contexts, tag_t** object_types
     }
     *count = static_cast<int>(rules.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int AID_new_alt_ids(tag_t context, const char* identifier_type, char** new_alt_id, char** new_rev_id) {
+int AID_new_alt_ids(tag_t context, const char* identifier_type, char** new_alt_id, char** new_rev_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!new_alt_id || !new_rev_id) return fail(kInvalidArgument);
     *new_alt_id = *new_rev_id = nullptr;
@@ -118,7 +118,7 @@ int AID_new_alt_ids(tag_t context, const char* identifier_type, char** new_alt_i
     if (!*new_alt_id) return fail(kNoMemory);
     ++g->next;
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_define_altid_rule(tag_t context, const char* object_type, const char* identifier_type, const char* rule_name) {
     tables().rules.push_back({context, type_tag(object_type ? object_type : ""),

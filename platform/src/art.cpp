@@ -79,14 +79,14 @@ int list_references(tag_t owner, const char* class_name, const char* prop, int* 
 extern "C" {
 
 int ART_find_items_by_key_attributes(int key_count, const char** keys, const char** values, int* count,
-                                     tag_t** items) {
+                                     tag_t** items) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!keys_valid(key_count, keys, values) || !count || !items) return fail(kInvalidArgument);
     return hand_out_tags(items_by_keys(key_count, keys, values), count, items) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
 int ART_find_item_revs_by_key_attributes(int key_count, const char** keys, const char** values, const char* rev_id,
-                                         int* count, tag_t** revisions) {
+                                         int* count, tag_t** revisions) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!keys_valid(key_count, keys, values) || !count || !revisions) return fail(kInvalidArgument);
     std::vector<tag_t> found;
@@ -94,9 +94,9 @@ int ART_find_item_revs_by_key_attributes(int key_count, const char** keys, const
         for (tag_t rev : revisions_of(*find_object(item)))
             if (!rev_id || first_string(*find_object(rev), "item_revision_id") == rev_id) found.push_back(rev);
     return hand_out_tags(found, count, revisions) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int ART_ask_item_of_rev(tag_t revision, tag_t* item) {
+int ART_ask_item_of_rev(tag_t revision, tag_t* item) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!item) return fail(kInvalidArgument);
     *item = NULLTAG;
@@ -106,9 +106,9 @@ int ART_ask_item_of_rev(tag_t revision, tag_t* item) {
     std::vector<tag_t> t = tag_list(*r, "items_tag");
     if (!t.empty()) *item = t[0];
     return 0;
-}
+} VL_CALL_STATUS
 
-int ART_ask_id(tag_t item, char* id) {
+int ART_ask_id(tag_t item, char* id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!id) return fail(kInvalidArgument);
     int rc = 0;
@@ -116,9 +116,9 @@ int ART_ask_id(tag_t item, char* id) {
     if (!o) return rc;
     copy_bounded(id, first_string(*o, "item_id"), ART_id_size);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ART_ask_rev_id(tag_t revision, char* id) {
+int ART_ask_rev_id(tag_t revision, char* id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!id) return fail(kInvalidArgument);
     int rc = 0;
@@ -126,9 +126,9 @@ int ART_ask_rev_id(tag_t revision, char* id) {
     if (!r) return rc;
     copy_bounded(id, first_string(*r, "item_revision_id"), ART_id_size);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ART_ask_latest_rev(tag_t item, tag_t* revision) {
+int ART_ask_latest_rev(tag_t item, tag_t* revision) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!revision) return fail(kInvalidArgument);
     *revision = NULLTAG;
@@ -138,9 +138,9 @@ int ART_ask_latest_rev(tag_t item, tag_t* revision) {
     std::vector<tag_t> revs = revisions_of(*o);
     if (!revs.empty()) *revision = revs.back();
     return 0;
-}
+} VL_CALL_STATUS
 
-int ART_list_all_revs(tag_t item, int* count, tag_t** revisions) {
+int ART_list_all_revs(tag_t item, int* count, tag_t** revisions) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !revisions) return fail(kInvalidArgument);
     *count = 0;
@@ -149,52 +149,52 @@ int ART_list_all_revs(tag_t item, int* count, tag_t** revisions) {
     Object* o = of_class_or_fail(item, kItem, &rc);
     if (!o) return rc;
     return hand_out_tags(revisions_of(*o), count, revisions) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int ART_ask_type2(tag_t item, char** type) {
+int ART_ask_type2(tag_t item, char** type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!type) return fail(kInvalidArgument);
     *type = nullptr;
     int rc = 0;
     Object* o = of_class_or_fail(item, kItem, &rc);
     return o ? hand_out_text(o->type_name, type) : rc;
-}
+} VL_CALL_STATUS
 
-int ART_ask_rev_type2(tag_t revision, char** type) {
+int ART_ask_rev_type2(tag_t revision, char** type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!type) return fail(kInvalidArgument);
     *type = nullptr;
     int rc = 0;
     Object* r = of_class_or_fail(revision, kItemRevision, &rc);
     return r ? hand_out_text(r->type_name, type) : rc;
-}
+} VL_CALL_STATUS
 
-int ART_ask_master_form_type(const char* item_type, char** form_type) {
+int ART_ask_master_form_type(const char* item_type, char** form_type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return master_form_type(item_type, false, form_type);
-}
+} VL_CALL_STATUS
 
-int ART_ask_rev_master_form_type(const char* item_type, char** form_type) {
+int ART_ask_rev_master_form_type(const char* item_type, char** form_type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return master_form_type(item_type, true, form_type);
-}
+} VL_CALL_STATUS
 
-int ART_list_bom_views(tag_t item, int* count, tag_t** views) {
+int ART_list_bom_views(tag_t item, int* count, tag_t** views) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return list_references(item, kItem, "bom_view_tags", count, views);
-}
+} VL_CALL_STATUS
 
-int ART_rev_list_bom_view_revs(tag_t revision, int* count, tag_t** bvrs) {
+int ART_rev_list_bom_view_revs(tag_t revision, int* count, tag_t** bvrs) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return list_references(revision, kItemRevision, "structure_revisions", count, bvrs);
-}
+} VL_CALL_STATUS
 
-int ART_rev_list_all_bom_view_revs(tag_t revision, int* count, tag_t** bvrs) {
+int ART_rev_list_all_bom_view_revs(tag_t revision, int* count, tag_t** bvrs) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return list_references(revision, kItemRevision, "structure_revisions", count, bvrs);
-}
+} VL_CALL_STATUS
 
-int ART_list_all_rev_attachments(tag_t revision, int* count, ART_attachment_t** attachments) {
+int ART_list_all_rev_attachments(tag_t revision, int* count, ART_attachment_t** attachments) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !attachments) return fail(kInvalidArgument);
     *count = 0;
@@ -212,11 +212,11 @@ int ART_list_all_rev_attachments(tag_t revision, int* count, ART_attachment_t** 
     if (!*attachments) return fail(kNoMemory);
     *count = static_cast<int>(list.size());
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"
 
-extern "C" int ART_ask_name(tag_t item, char* name) {
+extern "C" int ART_ask_name(tag_t item, char* name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     int rc = 0;
@@ -224,4 +224,4 @@ extern "C" int ART_ask_name(tag_t item, char* name) {
     if (!o) return rc;
     copy_bounded(name, first_string(*o, "object_name"), ART_name_size);
     return 0;
-}
+} VL_CALL_STATUS

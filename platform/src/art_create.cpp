@@ -47,7 +47,7 @@ std::vector<tag_t> forms(tag_t form) { return form ? std::vector<tag_t>{form} : 
 extern "C" {
 
 int ART_create_item(const char* item_id, const char* name, const char* item_type, const char* rev_id, tag_t* item,
-                    tag_t* revision) {
+                    tag_t* revision) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!item_type || !item || !revision) return fail(kInvalidArgument);
     *item = *revision = NULLTAG;
@@ -82,6 +82,6 @@ int ART_create_item(const char* item_id, const char* name, const char* item_type
     *item = item_tag;
     *revision = rev_tag;
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

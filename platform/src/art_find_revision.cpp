@@ -8,7 +8,7 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int ART_find_revision(tag_t item, const char* rev_id, tag_t* revision) {
+int ART_find_revision(tag_t item, const char* rev_id, tag_t* revision) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!rev_id || !revision) return fail(kInvalidArgument);
     *revision = NULLTAG;
@@ -24,6 +24,6 @@ int ART_find_revision(tag_t item, const char* rev_id, tag_t* revision) {
         }
     }
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

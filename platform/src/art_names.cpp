@@ -22,14 +22,14 @@ int set_name_of(tag_t object, const char* name, const char* class_name) {
 
 extern "C" {
 
-int ART_set_name(tag_t item, const char* name) {
+int ART_set_name(tag_t item, const char* name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return set_name_of(item, name, kItem);
-}
+} VL_CALL_STATUS
 
-int ART_set_rev_name(tag_t revision, const char* name) {
+int ART_set_rev_name(tag_t revision, const char* name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return set_name_of(revision, name, kItemRevision);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

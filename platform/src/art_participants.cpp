@@ -25,7 +25,7 @@ std::map<tag_t, std::vector<tag_t>>& participants() {
 
 extern "C" {
 
-int ART_rev_ask_participants(tag_t revision, tag_t participant_type, int* count, tag_t** found) {
+int ART_rev_ask_participants(tag_t revision, tag_t participant_type, int* count, tag_t** found) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !found) return fail(kInvalidArgument);
     *count = 0;
@@ -40,7 +40,7 @@ int ART_rev_ask_participants(tag_t revision, tag_t participant_type, int* count,
         if (o && o->type_name == type->second) hits.push_back(p);
     }
     return hand_out_tags(hits, count, found) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
 tag_t VT_add_participant(tag_t revision, const char* participant_type, tag_t groupmember) {
     if (!find_object(revision)) return NULLTAG;

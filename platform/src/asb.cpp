@@ -364,25 +364,25 @@ const std::vector<tag_t>& child_lines(tag_t line) {
 
 extern "C" {
 
-int ASB_create_window(tag_t* window) {
+int ASB_create_window(tag_t* window) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!window) return fail(33080);
     Object& w = create_object(kWindowClass, kWindowClass);
     *window = w.tag;  // the caller's before anything more can fail: a window never goes unknown to it
     w.props["rule"] = Value::of_tag(default_rule());
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_set_window_config_rule(tag_t window, tag_t rule) {
+int ASB_set_window_config_rule(tag_t window, tag_t rule) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     Object* w = window_object(window);
     if (!w) return fail(ASB_not_a_window);
     if (rule && !object_of_class(rule, kRuleClass)) return fail(33080);
     w->props["rule"] = Value::of_tag(rule);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_set_window_top_line(tag_t window, tag_t item, tag_t revision, tag_t bom_view, tag_t* top_line) {
+int ASB_set_window_top_line(tag_t window, tag_t item, tag_t revision, tag_t bom_view, tag_t* top_line) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!top_line) return fail(33080);
     *top_line = 0;
@@ -400,18 +400,18 @@ int ASB_set_window_top_line(tag_t window, tag_t item, tag_t revision, tag_t bom_
     *top_line = make_line(window, 0, item, revision, view_type, std::string(), std::string());
     w->props["top_line"] = Value::of_tag(*top_line);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_ask_window_top_line(tag_t window, tag_t* top_line) {
+int ASB_ask_window_top_line(tag_t window, tag_t* top_line) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!top_line) return fail(33080);
     Object* w = window_object(window);
     if (!w) return fail(ASB_not_a_window);
     *top_line = tag_prop(*w, "top_line");
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_close_window(tag_t window) {
+int ASB_close_window(tag_t window) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     Object* w = window_object(window);
     if (!w) return fail(ASB_not_a_window);
@@ -419,9 +419,9 @@ int ASB_close_window(tag_t window) {
     release_window_locks(window);
     w->deleted = true;
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_line_ask_child_lines(tag_t line, int* count, tag_t** children) {
+int ASB_line_ask_child_lines(tag_t line, int* count, tag_t** children) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !children) return fail(33080);
     *count = 0;
@@ -433,9 +433,9 @@ int ASB_line_ask_child_lines(tag_t line, int* count, tag_t** children) {
     if (!*children) return fail(2002);
     *count = static_cast<int>(list.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_line_look_up_attribute(const char* name, int* attribute) {
+int ASB_line_look_up_attribute(const char* name, int* attribute) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !attribute) return fail(33080);
     *attribute = 0;
@@ -446,9 +446,9 @@ int ASB_line_look_up_attribute(const char* name, int* attribute) {
         }
     }
     return fail(ASB_unknown_attribute);
-}
+} VL_CALL_STATUS
 
-int ASB_line_ask_attribute_tag(tag_t line, int attribute, tag_t* value) {
+int ASB_line_ask_attribute_tag(tag_t line, int attribute, tag_t* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(33080);
     if (!line_state(line)) return fail(ASB_not_a_line);
@@ -457,16 +457,16 @@ int ASB_line_ask_attribute_tag(tag_t line, int attribute, tag_t* value) {
     if (!a.holds_object) return fail(ASB_attribute_not_a_tag);
     *value = tag_prop(*find_object(line), a.name);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_line_pack(tag_t line) {
+int ASB_line_pack(tag_t line) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!line_state(line)) return fail(ASB_not_a_line);
     pack_line(line);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_line_ask_packed_lines(tag_t line, int* count, tag_t** packed) {
+int ASB_line_ask_packed_lines(tag_t line, int* count, tag_t** packed) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !packed) return fail(33080);
     *count = 0;
@@ -478,9 +478,9 @@ int ASB_line_ask_packed_lines(tag_t line, int* count, tag_t** packed) {
     if (!*packed) return fail(2002);
     *count = static_cast<int>(merged.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_line_unpack(tag_t line) {
+int ASB_line_unpack(tag_t line) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     LineState* state = line_state(line);
     if (!state) return fail(ASB_not_a_line);
@@ -497,9 +497,9 @@ int ASB_line_unpack(tag_t line) {
     state->merged.clear();
     set_pack_count(line);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_ask_window_config_rule(tag_t window, tag_t* rule) {
+int ASB_ask_window_config_rule(tag_t window, tag_t* rule) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!rule) return fail(33080);
     *rule = 0;
@@ -507,9 +507,9 @@ int ASB_ask_window_config_rule(tag_t window, tag_t* rule) {
     if (!w) return fail(ASB_not_a_window);
     *rule = tag_prop(*w, "rule");
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_save_window(tag_t window) {
+int ASB_save_window(tag_t window) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!window_object(window)) return fail(ASB_not_a_window);
     std::vector<tag_t> lines;  // saved in the order they were made
@@ -518,9 +518,9 @@ int ASB_save_window(tag_t window) {
     std::sort(lines.begin(), lines.end());
     for (tag_t line : lines) save_line(line, g_lines[line]);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_set_window_top_line_bvr(tag_t window, tag_t bvr, tag_t* top_line) {
+int ASB_set_window_top_line_bvr(tag_t window, tag_t bvr, tag_t* top_line) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!top_line) return fail(33080);
     *top_line = 0;
@@ -537,9 +537,9 @@ int ASB_set_window_top_line_bvr(tag_t window, tag_t bvr, tag_t* top_line) {
     g_lines[*top_line].bvr = bvr;
     w->props["top_line"] = Value::of_tag(*top_line);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_create_snapshot(tag_t window, const char* name, const char* description, tag_t* folder) {
+int ASB_create_snapshot(tag_t window, const char* name, const char* description, tag_t* folder) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !folder) return fail(33080);
     *folder = 0;
@@ -560,9 +560,9 @@ int ASB_create_snapshot(tag_t window, const char* name, const char* description,
     f.props["contents"] = Value::of_tags(revisions);
     *folder = f.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_line_set_precise(tag_t line, bool precise) {
+int ASB_line_set_precise(tag_t line, bool precise) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     LineState* state = line_state(line);
     if (!state) return fail(ASB_not_a_line);
@@ -570,9 +570,9 @@ int ASB_line_set_precise(tag_t line, bool precise) {
         return fail(ASB_line_without_structure);
     state->precise = precise ? 1 : 0;
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_line_ask_attribute_string(tag_t line, int attribute, char** value) {
+int ASB_line_ask_attribute_string(tag_t line, int attribute, char** value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(33080);
     *value = nullptr;
@@ -584,9 +584,9 @@ int ASB_line_ask_attribute_string(tag_t line, int attribute, char** value) {
     auto count = o.props.find(a->name);
     int n = count != o.props.end() && !count->second.ints.empty() ? count->second.ints[0] : 1;
     return hand_out_text(std::to_string(n), value);
-}
+} VL_CALL_STATUS
 
-int ASB_line_set_attribute_string(tag_t line, int attribute, const char* value) {
+int ASB_line_set_attribute_string(tag_t line, int attribute, const char* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(33080);
     int rc = 0;
@@ -597,30 +597,30 @@ int ASB_line_set_attribute_string(tag_t line, int attribute, const char* value) 
     find_object(line)->props[a->name] = Value::of_string(value);
     ++store().value_changes;
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_set_window_pack_all(tag_t window, bool pack_all) {
+int ASB_set_window_pack_all(tag_t window, bool pack_all) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     Object* w = window_object(window);
     if (!w) return fail(ASB_not_a_window);
     w->props["pack_all"] = Value::of_logical(pack_all);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_window_show_unconfigured(tag_t window) {
+int ASB_window_show_unconfigured(tag_t window) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     Object* w = window_object(window);
     if (!w) return fail(ASB_not_a_window);
     w->props["show_unconfigured"] = Value::of_logical(true);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ASB_update_ztr(tag_t bvr) {
+int ASB_update_ztr(tag_t bvr) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!object_of_class(bvr, kBvrClass)) return fail(33080);
     g_ztr_updates.push_back(bvr);
     return 0;
-}
+} VL_CALL_STATUS
 
 long VT_ztr_update_count(tag_t bvr) {
     return static_cast<long>(std::count(g_ztr_updates.begin(), g_ztr_updates.end(), bvr));

@@ -53,20 +53,20 @@ using namespace vstub;
 
 extern "C" {
 
-int CFG_initialize(void) {
+int CFG_initialize(void) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return 0;
-}
+} VL_CALL_STATUS
 
-int CFG_ask_value_count(const char* name, int* count) {
+int CFG_ask_value_count(const char* name, int* count) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !count) return fail(33080);
     const Values* values = find_preference(name);
     *count = values ? static_cast<int>(values->size()) : 0;
     return 0;
-}
+} VL_CALL_STATUS
 
-int CFG_ask_char_values(const char* name, int* count, char*** values) {
+int CFG_ask_char_values(const char* name, int* count, char*** values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !count || !values) return fail(33080);
     *count = 0;
@@ -77,9 +77,9 @@ int CFG_ask_char_values(const char* name, int* count, char*** values) {
     if (!*values) return fail(2002);
     *count = static_cast<int>(found->size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int CFG_ask_char_value(const char* name, int index, char** value) {
+int CFG_ask_char_value(const char* name, int index, char** value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(33080);
     *value = nullptr;
@@ -88,24 +88,24 @@ int CFG_ask_char_value(const char* name, int index, char** value) {
     if (!*v) return 0;
     *value = hpa_strdup(**v);
     return *value ? 0 : fail(2002);
-}
+} VL_CALL_STATUS
 
-int CFG_ask_int_value(const char* name, int index, int* value) {
+int CFG_ask_int_value(const char* name, int index, int* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(33080);
     const std::optional<std::string>* v = nullptr;
     if (int rc = value_at(name, index, &v)) return rc;
     if (!*v || !parse_int(**v, value)) return fail(CFG_wrong_value_type);
     return 0;
-}
+} VL_CALL_STATUS
 
-int CFG_ask_logical_value(const char* name, int index, logical* value) {
+int CFG_ask_logical_value(const char* name, int index, logical* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(33080);
     const std::optional<std::string>* v = nullptr;
     if (int rc = value_at(name, index, &v)) return rc;
     if (!*v || !parse_logical(**v, value)) return fail(CFG_wrong_value_type);
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

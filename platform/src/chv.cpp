@@ -33,7 +33,7 @@ const ListOfValues* find_list(tag_t tag) {
 
 extern "C" {
 
-int CHV_find(const char* name, int* count, tag_t** found) {
+int CHV_find(const char* name, int* count, tag_t** found) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !count || !found) return fail(kInvalidArgument);
     std::vector<tag_t> hits;
@@ -42,18 +42,18 @@ int CHV_find(const char* name, int* count, tag_t** found) {
     *count = 0;
     *found = nullptr;
     return hand_out_tags(hits, count, found) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int CHV_ask_value_type(tag_t list, int* value_type) {
+int CHV_ask_value_type(tag_t list, int* value_type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value_type) return fail(kInvalidArgument);
     const ListOfValues* l = find_list(list);
     if (!l) return fail(CHV_invalid_list);
     *value_type = l->value_type;
     return 0;
-}
+} VL_CALL_STATUS
 
-int CHV_ask_values_string(tag_t list, int* count, char*** values) {
+int CHV_ask_values_string(tag_t list, int* count, char*** values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !values) return fail(kInvalidArgument);
     *count = 0;
@@ -66,10 +66,10 @@ int CHV_ask_values_string(tag_t list, int* count, char*** values) {
     if (!*values) return fail(kNoMemory);
     *count = static_cast<int>(l->values.size());
     return 0;
-}
+} VL_CALL_STATUS
 
 int CHV_ask_value_descriptions(tag_t list, int* count, char*** descriptions, int* usage, logical** is_null,
-                               logical** is_empty) {
+                               logical** is_empty) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !descriptions || !usage || !is_null || !is_empty) return fail(kInvalidArgument);
     *count = 0;
@@ -97,7 +97,7 @@ int CHV_ask_value_descriptions(tag_t list, int* count, char*** descriptions, int
     }
     *count = static_cast<int>(l->descriptions.size());
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_set_lov_descriptions(tag_t list, int count, const char* const* descriptions) {
     for (ListOfValues& l : lists())

@@ -3,7 +3,7 @@
 
 #include <velmora/cko.h>
 
-extern "C" int CKO_init_module(void) {
+extern "C" int CKO_init_module(void) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     return 0;
-}
+} VL_CALL_STATUS

@@ -23,7 +23,7 @@ Constants& constants() { return side_table<ConstantsTable, Constants>(); }
 
 extern "C" {
 
-int CNS_get_type_constant_value(const char* constant, const char* type_name, char** value) {
+int CNS_get_type_constant_value(const char* constant, const char* type_name, char** value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!constant || !type_name || !value) return fail(kInvalidArgument);
     *value = nullptr;
@@ -31,7 +31,7 @@ int CNS_get_type_constant_value(const char* constant, const char* type_name, cha
     if (it == constants().end()) return 0;
     *value = hpa_strdup(it->second);
     return *value ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
 void VT_set_type_constant(const char* constant, const char* type_name, const char* value) {
     constants()[{constant ? constant : "", type_name ? type_name : ""}] = value ? value : "";

@@ -109,7 +109,7 @@ using namespace vstub;
 
 extern "C" {
 
-int DGN_ask_errors(int* count, const int** severities, const int** codes, const char*** texts) {
+int DGN_ask_errors(int* count, const int** severities, const int** codes, const char*** texts) VL_CALL {
     if (int rc = enter("DGN_ask_errors")) return rc;
     const auto& errors = store().errors;
     g_severities.clear(); g_codes.clear(); g_texts.clear();
@@ -123,34 +123,34 @@ int DGN_ask_errors(int* count, const int** severities, const int** codes, const 
     if (codes) *codes = g_codes.data();
     if (texts) *texts = g_texts.data();
     return 0;
-}
+} VL_CALL_STATUS
 
-int DGN_ask_error_text(int code, char** text) {
+int DGN_ask_error_text(int code, char** text) VL_CALL {
     if (int rc = enter("DGN_ask_error_text")) return rc;
     if (!text) return fail(33080);
     *text = hpa_strdup(error_text(code));
     return *text ? 0 : fail(2002);
-}
+} VL_CALL_STATUS
 
-int DGN_store_error(int severity, int code) {
+int DGN_store_error(int severity, int code) VL_CALL {
     if (int rc = enter("DGN_store_error")) return rc;
     push_error(severity, code);
     return 0;
-}
+} VL_CALL_STATUS
 
-int DGN_store_error_s1(int severity, int code, const char* text) {
+int DGN_store_error_s1(int severity, int code, const char* text) VL_CALL {
     if (int rc = enter("DGN_store_error_s1")) return rc;
     push_error(severity, code, text ? std::string(text) : std::string());
     return 0;
-}
+} VL_CALL_STATUS
 
-int DGN_store_initial_error_s1(int severity, int code, const char* text) {
+int DGN_store_initial_error_s1(int severity, int code, const char* text) VL_CALL {
     if (int rc = enter("DGN_store_initial_error_s1")) return rc;
     push_error(severity, code, text ? std::string(text) : std::string());
     return 0;
-}
+} VL_CALL_STATUS
 
-int DGN_clear_last_error(int code) {
+int DGN_clear_last_error(int code) VL_CALL {
     if (int rc = enter("DGN_clear_last_error")) return rc;
     auto& errors = store().errors;
     for (size_t i = errors.size(); i-- > 0;) {
@@ -160,37 +160,37 @@ int DGN_clear_last_error(int code) {
         }
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int DGN_clear_errors(void) {
+int DGN_clear_errors(void) VL_CALL {
     if (int rc = enter("DGN_clear_errors")) return rc;
     auto& s = store();
     size_t keep = s.protect_marks.empty() ? 0 : s.protect_marks.back();
     if (s.errors.size() > keep) s.errors.resize(keep);
     return 0;
-}
+} VL_CALL_STATUS
 
-int DGN_set_protect_mark(int* mark) {
+int DGN_set_protect_mark(int* mark) VL_CALL {
     if (int rc = enter("DGN_set_protect_mark")) return rc;
     auto& s = store();
     s.protect_marks.push_back(s.errors.size());
     if (mark) *mark = static_cast<int>(s.protect_marks.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int DGN_clear_protect_mark(int mark) {
+int DGN_clear_protect_mark(int mark) VL_CALL {
     if (int rc = enter("DGN_clear_protect_mark")) return rc;
     auto& s = store();
     if (mark < 1 || static_cast<size_t>(mark) > s.protect_marks.size()) return fail(33080);
     s.protect_marks.resize(static_cast<size_t>(mark) - 1);
     return 0;
-}
+} VL_CALL_STATUS
 
-int DGN_ask_system_log(const char** path) {
+int DGN_ask_system_log(const char** path) VL_CALL {
     if (int rc = enter("DGN_ask_system_log")) return rc;
     if (!path) return fail(33080);
     *path = syslog_file().c_str();
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

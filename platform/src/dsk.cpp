@@ -193,41 +193,41 @@ using namespace vstub;
 
 extern "C" {
 
-int DSK_find_datasettype(const char* name, tag_t* type) {
+int DSK_find_datasettype(const char* name, tag_t* type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !type) return fail(kArgumentCode);
     dsk::DatasetType* t = dsk::find_type_by_name(name);
     *type = t ? t->tag : 0;
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_datasettype_def_tool(tag_t type, tag_t* tool) {
+int DSK_ask_datasettype_def_tool(tag_t type, tag_t* tool) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     dsk::DatasetType* t = dsk::find_type(type);
     if (!t) return fail(kTagInvalidCode);
     if (!tool) return fail(kArgumentCode);
     *tool = t->tool;
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_tool_output_formats(tag_t tool, int* count, char*** formats) {
+int DSK_ask_tool_output_formats(tag_t tool, int* count, char*** formats) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     dsk::Tool* t = dsk::find_tool(tool);
     if (!t) return fail(kTagInvalidCode);
     if (!count || !formats) return fail(kArgumentCode);
     return hand_out(t->formats, count, formats);
-}
+} VL_CALL_STATUS
 
-int DSK_ask_datasettype_refs(tag_t type, int* count, char*** ref_names) {
+int DSK_ask_datasettype_refs(tag_t type, int* count, char*** ref_names) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     dsk::DatasetType* t = dsk::find_type(type);
     if (!t) return fail(kTagInvalidCode);
     if (!count || !ref_names) return fail(kArgumentCode);
     return hand_out(t->ref_names, count, ref_names);
-}
+} VL_CALL_STATUS
 
 int DSK_ask_datasettype_file_refs(tag_t type, const char* ref_name, int* count, char*** templates,
-                                  char*** formats) {
+                                  char*** formats) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     dsk::DatasetType* t = dsk::find_type(type);
     if (!t) return fail(kTagInvalidCode);
@@ -244,10 +244,10 @@ int DSK_ask_datasettype_file_refs(tag_t type, const char* ref_name, int* count, 
         return rc;
     }
     return 0;
-}
+} VL_CALL_STATUS
 
 int DSK_create_dataset_with_id(tag_t type, const char* name, const char* description, const char* /*id*/,
-                               const char* /*revision*/, tag_t* dataset) {
+                               const char* /*revision*/, tag_t* dataset) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     dsk::DatasetType* t = dsk::find_type(type);
     if (!t) return fail(DSK_dataset_type_unknown);
@@ -255,10 +255,10 @@ int DSK_create_dataset_with_id(tag_t type, const char* name, const char* descrip
     if (!dataset) return fail(kArgumentCode);
     *dataset = new_dataset(*t, name, description ? description : "").tag;
     return 0;
-}
+} VL_CALL_STATUS
 
 int DSK_copy_dataset_with_id(tag_t source, const char* new_name, const char* /*id*/, const char* /*revision*/,
-                             tag_t* copy) {
+                             tag_t* copy) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     Object* src = find_dataset(source);
     if (!src) return fail(kTagInvalidCode);
@@ -271,9 +271,9 @@ int DSK_copy_dataset_with_id(tag_t source, const char* new_name, const char* /*i
     c.props["object_name"] = Value::of_string(new_name);
     *copy = c.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_set_dataset_tool(tag_t dataset, tag_t tool) {
+int DSK_set_dataset_tool(tag_t dataset, tag_t tool) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* ds = changeable_dataset(dataset, &rc);
@@ -281,9 +281,9 @@ int DSK_set_dataset_tool(tag_t dataset, tag_t tool) {
     if (!dsk::find_tool(tool)) return fail(kTagInvalidCode);
     ds->props[dsk::kToolProp] = Value::of_tag(tool);
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_set_dataset_format(tag_t dataset, const char* format) {
+int DSK_set_dataset_format(tag_t dataset, const char* format) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* ds = changeable_dataset(dataset, &rc);
@@ -292,16 +292,16 @@ int DSK_set_dataset_format(tag_t dataset, const char* format) {
     if (std::strlen(format) > DSK_FORMAT_SIZE) return fail(kTooLongCode);
     ds->props[dsk::kFormatProp] = Value::of_string(format);
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_dataset_def_rev_limit(int* limit) {
+int DSK_ask_dataset_def_rev_limit(int* limit) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!limit) return fail(kArgumentCode);
     *limit = dsk::model().default_revision_limit;
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_find_dataset(const char* name, tag_t* dataset) {
+int DSK_find_dataset(const char* name, tag_t* dataset) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !dataset) return fail(kArgumentCode);
     *dataset = 0;
@@ -314,9 +314,9 @@ int DSK_find_dataset(const char* name, tag_t* dataset) {
         }
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_dataset_named_ref(tag_t dataset, const char* ref_name, int* ref_type, tag_t* object) {
+int DSK_ask_dataset_named_ref(tag_t dataset, const char* ref_name, int* ref_type, tag_t* object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     Object* ds = find_dataset(dataset);
     if (!ds) return fail(kTagInvalidCode);
@@ -327,9 +327,9 @@ int DSK_ask_dataset_named_ref(tag_t dataset, const char* ref_name, int* ref_type
     *ref_type = refs.types[static_cast<size_t>(i)];
     *object = refs.objects[static_cast<size_t>(i)];
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_add_dataset_named_ref(tag_t dataset, const char* ref_name, int ref_type, tag_t object) {
+int DSK_add_dataset_named_ref(tag_t dataset, const char* ref_name, int ref_type, tag_t object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* ds = changeable_dataset(dataset, &rc);
@@ -345,10 +345,10 @@ int DSK_add_dataset_named_ref(tag_t dataset, const char* ref_name, int ref_type,
     refs.objects.push_back(object);
     dsk::write_refs(*ds, refs);
     return 0;
-}
+} VL_CALL_STATUS
 
 int DSK_replace_dataset_named_ref(tag_t dataset, tag_t old_object, const char* ref_name, int ref_type,
-                                  tag_t new_object) {
+                                  tag_t new_object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* ds = changeable_dataset(dataset, &rc);
@@ -365,9 +365,9 @@ int DSK_replace_dataset_named_ref(tag_t dataset, tag_t old_object, const char* r
         }
     }
     return fail(DSK_named_ref_not_found);
-}
+} VL_CALL_STATUS
 
-int DSK_remove_dataset_named_ref(tag_t dataset, const char* ref_name) {
+int DSK_remove_dataset_named_ref(tag_t dataset, const char* ref_name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* ds = changeable_dataset(dataset, &rc);
@@ -375,19 +375,19 @@ int DSK_remove_dataset_named_ref(tag_t dataset, const char* ref_name) {
     if (!ref_name) return fail(kArgumentCode);
     auto named = [ref_name](const std::string& name, tag_t) { return name == ref_name; };
     return dsk::remove_refs(*ds, named) == 0 ? fail(DSK_named_ref_not_found) : 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_dataset_ref_count(tag_t dataset, int* count) {
+int DSK_ask_dataset_ref_count(tag_t dataset, int* count) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     Object* ds = find_dataset(dataset);
     if (!ds) return fail(kTagInvalidCode);
     if (!count) return fail(kArgumentCode);
     *count = static_cast<int>(dsk::read_refs(*ds).size());
     return 0;
-}
+} VL_CALL_STATUS
 
 int DSK_find_dataset_named_ref(tag_t dataset, int index, char ref_name[DSK_REF_NAME_SIZE + 1], int* ref_type,
-                               tag_t* object) {
+                               tag_t* object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     Object* ds = find_dataset(dataset);
     if (!ds) return fail(kTagInvalidCode);
@@ -402,6 +402,6 @@ int DSK_find_dataset_named_ref(tag_t dataset, int index, char ref_name[DSK_REF_N
     *ref_type = refs.types[i];
     *object = refs.objects[i];
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

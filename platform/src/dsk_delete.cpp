@@ -13,7 +13,7 @@ using dsk::dataset_or_fail;
 
 extern "C" {
 
-int DSK_delete_all_dataset_revs(tag_t dataset) {
+int DSK_delete_all_dataset_revs(tag_t dataset) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* ds = dataset_or_fail(dataset, &rc);
@@ -27,9 +27,9 @@ int DSK_delete_all_dataset_revs(tag_t dataset) {
         if (Object* o = find_object(v)) o->deleted = true;
     ds->deleted = true;
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_purge_dataset_revs(tag_t dataset) {
+int DSK_purge_dataset_revs(tag_t dataset) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* ds = dataset_or_fail(dataset, &rc);
@@ -41,6 +41,6 @@ int DSK_purge_dataset_revs(tag_t dataset) {
         if (Object* o = find_object(*it)) o->deleted = true;
     dsk::keep_versions(*ds, std::vector<tag_t>(given, versions.end()));
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -13,7 +13,7 @@ using namespace vstub;
 
 extern "C" {
 
-int DSK_find_all_datasets(const char* name, int* count, tag_t** datasets) {
+int DSK_find_all_datasets(const char* name, int* count, tag_t** datasets) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !count || !datasets) return fail(33080);
     *count = 0;
@@ -30,9 +30,9 @@ int DSK_find_all_datasets(const char* name, int* count, tag_t** datasets) {
     if (!*datasets) return fail(2002);
     *count = static_cast<int>(found.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_dataset_datasettype(tag_t dataset, tag_t* type) {
+int DSK_ask_dataset_datasettype(tag_t dataset, tag_t* type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!type) return fail(33080);
     *type = 0;
@@ -42,9 +42,9 @@ int DSK_ask_dataset_datasettype(tag_t dataset, tag_t* type) {
     if (!t) return fail(DSK_dataset_type_unknown);
     *type = t->tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_datasettype_name(tag_t type, char** name) {
+int DSK_ask_datasettype_name(tag_t type, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(33080);
     *name = nullptr;
@@ -52,16 +52,16 @@ int DSK_ask_datasettype_name(tag_t type, char** name) {
     if (!t) return fail(DSK_dataset_type_unknown);
     *name = hpa_strdup(t->name);
     return *name ? 0 : fail(2002);
-}
+} VL_CALL_STATUS
 
 // The module stays usable for every later caller; the call is only recorded.
-int DSK_exit_module(void) {
+int DSK_exit_module(void) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (FILE* f = std::fopen(syslog_file().c_str(), "a")) {
         std::fputs("DSK_exit_module\n", f);
         std::fclose(f);
     }
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

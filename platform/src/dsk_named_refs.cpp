@@ -25,19 +25,19 @@ int all_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** obje
 
 extern "C" {
 
-int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects) {
+int DSK_ask_all_dataset_named_refs(tag_t dataset, const char* ref_name, int* count, tag_t** objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return all_named_refs(dataset, ref_name, count, objects);
-}
+} VL_CALL_STATUS
 
-int DSK_ask_all_dataset_named_refs2(tag_t dataset, const char* ref_name, int* count, tag_t** objects) {
+int DSK_ask_all_dataset_named_refs2(tag_t dataset, const char* ref_name, int* count, tag_t** objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return all_named_refs(dataset, ref_name, count, objects);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"
 
-extern "C" int DSK_ask_dataset_named_refs(tag_t dataset, int* count, tag_t** objects) {
+extern "C" int DSK_ask_dataset_named_refs(tag_t dataset, int* count, tag_t** objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !objects) return fail(objects::kInvalidArgument);
     *count = 0;
@@ -45,4 +45,4 @@ extern "C" int DSK_ask_dataset_named_refs(tag_t dataset, int* count, tag_t** obj
     Object* ds = dsk::find_dataset(dataset);
     if (!ds) return fail(515146);
     return objects::hand_out_tags(dsk::read_refs(*ds).objects, count, objects) ? 0 : fail(objects::kNoMemory);
-}
+} VL_CALL_STATUS

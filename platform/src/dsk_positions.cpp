@@ -18,7 +18,7 @@ std::vector<tag_t> live_versions(const Object& dataset) {
 
 extern "C" {
 
-int DSK_ask_dataset_num_revs(tag_t dataset, int* count) {
+int DSK_ask_dataset_num_revs(tag_t dataset, int* count) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count) return fail(33080);
     *count = 0;
@@ -27,9 +27,9 @@ int DSK_ask_dataset_num_revs(tag_t dataset, int* count) {
     if (!ds) return rc;
     *count = static_cast<int>(live_versions(*ds).size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_dataset_at(tag_t dataset, int position, tag_t* version) {
+int DSK_ask_dataset_at(tag_t dataset, int position, tag_t* version) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!version) return fail(33080);
     *version = 0;
@@ -40,6 +40,6 @@ int DSK_ask_dataset_at(tag_t dataset, int position, tag_t* version) {
     if (position < 1 || position > static_cast<int>(live.size())) return fail(33080);
     *version = live[static_cast<size_t>(position) - 1];
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

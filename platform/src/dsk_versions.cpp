@@ -121,15 +121,15 @@ using dsk::dataset_or_fail;
 
 extern "C" {
 
-int DSK_save_myself(tag_t dataset) {
+int DSK_save_myself(tag_t dataset) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* ds = dataset_or_fail(dataset, &rc);
     if (!ds) return rc;
     return objects::save_instance(*ds, false);
-}
+} VL_CALL_STATUS
 
-int DSK_ask_dataset_anchor(tag_t dataset, tag_t* anchor) {
+int DSK_ask_dataset_anchor(tag_t dataset, tag_t* anchor) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!anchor) return fail(kArgumentCode);
     *anchor = 0;
@@ -138,9 +138,9 @@ int DSK_ask_dataset_anchor(tag_t dataset, tag_t* anchor) {
     if (!ds) return rc;
     *anchor = dsk::anchor_of(*ds);
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_count_anchor_revisions(tag_t anchor, int* count) {
+int DSK_count_anchor_revisions(tag_t anchor, int* count) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count) return fail(kArgumentCode);
     *count = 0;
@@ -148,9 +148,9 @@ int DSK_count_anchor_revisions(tag_t anchor, int* count) {
     if (!a || a->class_name != "RevisionAnchor") return fail(kTagInvalidCode);
     *count = static_cast<int>(objects::tag_list(*a, "revisions").size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_anchor_revision(tag_t anchor, int index, tag_t* version) {
+int DSK_ask_anchor_revision(tag_t anchor, int index, tag_t* version) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!version) return fail(kArgumentCode);
     *version = 0;
@@ -160,9 +160,9 @@ int DSK_ask_anchor_revision(tag_t anchor, int index, tag_t* version) {
     if (index < 0 || static_cast<size_t>(index) >= versions.size()) return fail(kArgumentCode);
     *version = versions[static_cast<size_t>(index)];
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_dataset(tag_t dataset, tag_t* newest) {
+int DSK_ask_dataset(tag_t dataset, tag_t* newest) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!newest) return fail(kArgumentCode);
     *newest = 0;
@@ -171,9 +171,9 @@ int DSK_ask_dataset(tag_t dataset, tag_t* newest) {
     if (!ds) return rc;
     *newest = dsk::versions_of(*ds).back();
     return 0;
-}
+} VL_CALL_STATUS
 
-int DSK_ask_dataset_prev_rev(tag_t dataset, tag_t* previous) {
+int DSK_ask_dataset_prev_rev(tag_t dataset, tag_t* previous) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!previous) return fail(kArgumentCode);
     *previous = 0;
@@ -186,6 +186,6 @@ int DSK_ask_dataset_prev_rev(tag_t dataset, tag_t* previous) {
     if (at == versions.begin()) return fail(DSK_no_previous_version);
     *previous = *(at - 1);
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -111,7 +111,7 @@ using namespace vstub;
 extern "C" {
 
 int DTX_string_to_date(const char* text, const char* format, int* month, int* day, int* year, int* hour, int* minute,
-                       int* second) {
+                       int* second) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!month || !day || !year || !hour || !minute || !second) return fail(33080);
     date_s d{};
@@ -123,9 +123,9 @@ int DTX_string_to_date(const char* text, const char* format, int* month, int* da
     *minute = d.minute;
     *second = d.second;
     return 0;
-}
+} VL_CALL_STATUS
 
-int DTX_date_to_string(date_s date, const char* format, char** text) {
+int DTX_date_to_string(date_s date, const char* format, char** text) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!format || !text) return fail(33080);
     *text = nullptr;
@@ -147,6 +147,6 @@ int DTX_date_to_string(date_s date, const char* format, char** text) {
     out.resize(n);
     *text = hpa_strdup(out);
     return *text ? 0 : fail(2002);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -11,25 +11,25 @@ using namespace vstub;
 
 extern "C" {
 
-int ELG_lprintf(const char* format, ...) {
+int ELG_lprintf(const char* format, ...) VL_CALL {
     va_list args;
     va_start(args, format);
     int rc = print_syslog(__func__, format, args);
     va_end(args);
     return rc;
-}
+} VL_CALL_STATUS
 
-int ELG_save_context(const ELG_exception_record_t* record) {
+int ELG_save_context(const ELG_exception_record_t* record) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!record) return fail(33080);
     return VL_write_syslog("Fault context: signal %d at address %p\n", record->code, record->address);
-}
+} VL_CALL_STATUS
 
-int ELG_set_log_file_status(int status) {
+int ELG_set_log_file_status(int status) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     store().syslog_status = status;
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"
 

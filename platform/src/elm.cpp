@@ -68,7 +68,7 @@ int set_text(tag_t object, const char* prop, const char* text, size_t size) {
 
 extern "C" {
 
-int ELM_ask_name(tag_t object, char* name) {
+int ELM_ask_name(tag_t object, char* name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     int rc = 0;
@@ -76,9 +76,9 @@ int ELM_ask_name(tag_t object, char* name) {
     if (!o) return rc;
     copy_bounded(name, first_string(*o, "object_name"), ELM_name_size);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ELM_ask_object_type(tag_t object, char* type) {
+int ELM_ask_object_type(tag_t object, char* type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!type) return fail(kInvalidArgument);
     int rc = 0;
@@ -86,9 +86,9 @@ int ELM_ask_object_type(tag_t object, char* type) {
     if (!o) return rc;
     copy_bounded(type, o->type_name, ELM_type_size);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ELM_ask_object_type2(tag_t object, char** type) {
+int ELM_ask_object_type2(tag_t object, char** type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!type) return fail(kInvalidArgument);
     *type = nullptr;
@@ -97,14 +97,14 @@ int ELM_ask_object_type2(tag_t object, char** type) {
     if (!o) return rc;
     *type = hpa_strdup(o->type_name);
     return *type ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int ELM_ask_object_id_string(tag_t object, char** id) {
+int ELM_ask_object_id_string(tag_t object, char** id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return hand_out_id_string(object, id);
-}
+} VL_CALL_STATUS
 
-int ELM_ask_release_status_list(tag_t object, int* count, tag_t** statuses) {
+int ELM_ask_release_status_list(tag_t object, int* count, tag_t** statuses) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !statuses) return fail(kInvalidArgument);
     *count = 0;
@@ -113,9 +113,9 @@ int ELM_ask_release_status_list(tag_t object, int* count, tag_t** statuses) {
     Object* o = workspace_object_or_fail(object, &rc);
     if (!o) return rc;
     return hand_out(tag_list(*o, "release_status_list"), count, statuses);
-}
+} VL_CALL_STATUS
 
-int ELM_describe(tag_t object, ELM_description_t* d) {
+int ELM_describe(tag_t object, ELM_description_t* d) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!d) return fail(kInvalidArgument);
     int rc = 0;
@@ -133,16 +133,16 @@ int ELM_describe(tag_t object, ELM_description_t* d) {
     if (class_is_a(o->class_name, kItemRevision))
         copy_bounded(d->revision, first_string(*o, "item_revision_id"), ELM_rev_size);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ELM_clear_search_criteria(ELM_search_criteria_t* criteria) {
+int ELM_clear_search_criteria(ELM_search_criteria_t* criteria) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!criteria) return fail(kInvalidArgument);
     std::memset(criteria, 0, sizeof *criteria);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ELM_search(const ELM_search_criteria_t* criteria, int* count, tag_t** objects) {
+int ELM_search(const ELM_search_criteria_t* criteria, int* count, tag_t** objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!criteria || !count || !objects) return fail(kInvalidArgument);
     ELM_search_criteria_t c = *criteria;
@@ -153,27 +153,27 @@ int ELM_search(const ELM_search_criteria_t* criteria, int* count, tag_t** object
         if (class_or_type_matches(c.class_name, *o) && name_matches(c.object_name, first_string(*o, "object_name")))
             found.push_back(o->tag);
     return hand_out(found, count, objects);
-}
+} VL_CALL_STATUS
 
-int ELM_find(const char* name, int* count, tag_t** objects) {
+int ELM_find(const char* name, int* count, tag_t** objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !count || !objects) return fail(kInvalidArgument);
     std::vector<tag_t> found;
     for (Object* o : objects_of_class(kWorkspaceObject))
         if (first_string(*o, "object_name") == name) found.push_back(o->tag);
     return hand_out(found, count, objects);
-}
+} VL_CALL_STATUS
 
-int ELM_set_revision_limit(tag_t object, int limit) {
+int ELM_set_revision_limit(tag_t object, int limit) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* o = workspace_object_or_fail(object, &rc);
     if (!o) return rc;
     return write_value(*o, "revision_limit", Value::of_int(limit));
-}
+} VL_CALL_STATUS
 
 // The name, description and id text of a workspace object, and their writes.
-int ELM_ask_description(tag_t object, char* description) {
+int ELM_ask_description(tag_t object, char* description) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!description) return fail(kInvalidArgument);
     int rc = 0;
@@ -181,21 +181,21 @@ int ELM_ask_description(tag_t object, char* description) {
     if (!o) return rc;
     copy_bounded(description, first_string(*o, "object_desc"), ELM_desc_size);
     return 0;
-}
+} VL_CALL_STATUS
 
-int ELM_ask_id_string(tag_t object, char** id) {
+int ELM_ask_id_string(tag_t object, char** id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return hand_out_id_string(object, id);
-}
+} VL_CALL_STATUS
 
-int ELM_set_name(tag_t object, const char* name) {
+int ELM_set_name(tag_t object, const char* name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return set_text(object, "object_name", name, ELM_name_size);
-}
+} VL_CALL_STATUS
 
-int ELM_set_description(tag_t object, const char* description) {
+int ELM_set_description(tag_t object, const char* description) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return set_text(object, "object_desc", description, ELM_desc_size);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

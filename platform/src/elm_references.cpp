@@ -45,7 +45,7 @@ std::vector<tag_t> direct_referrers(tag_t target) {
 
 extern "C" {
 
-int ELM_where_referenced(tag_t object, int level, int* count, int** levels, tag_t** referencers) {
+int ELM_where_referenced(tag_t object, int level, int* count, int** levels, tag_t** referencers) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !levels || !referencers) return fail(kInvalidArgument);
     *count = 0;
@@ -80,6 +80,6 @@ int ELM_where_referenced(tag_t object, int level, int* count, int** levels, tag_
     }
     *count = static_cast<int>(found.size());
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

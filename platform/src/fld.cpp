@@ -43,7 +43,7 @@ int insert_at(tag_t folder, const std::vector<tag_t>& objects, int position) {
 
 extern "C" {
 
-int FLD_create(const char* name, const char* description, tag_t* folder) {
+int FLD_create(const char* name, const char* description, tag_t* folder) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !folder) return fail(kInvalidArgument);
     *folder = NULLTAG;
@@ -54,23 +54,23 @@ int FLD_create(const char* name, const char* description, tag_t* folder) {
     o.props["object_desc"] = Value::of_string(description ? description : "");
     *folder = o.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int FLD_insert_instances(tag_t folder, int count, const tag_t* objects, int position) {
+int FLD_insert_instances(tag_t folder, int count, const tag_t* objects, int position) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (count < 0 || (count > 0 && !objects) || position < 0) return fail(kInvalidArgument);
     return insert_at(folder, std::vector<tag_t>(objects, objects + count), position);
-}
+} VL_CALL_STATUS
 
-int FLD_insert(tag_t folder, tag_t object, int position) {
+int FLD_insert(tag_t folder, tag_t object, int position) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (position < 0) return fail(kInvalidArgument);
     return insert_at(folder, {object}, position);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"
 
-extern "C" int FLD_ask_references(tag_t folder, int sort_criterion, int* count, tag_t** objects) {
+extern "C" int FLD_ask_references(tag_t folder, int sort_criterion, int* count, tag_t** objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !objects) return fail(kInvalidArgument);
     *count = 0;
@@ -87,9 +87,9 @@ extern "C" int FLD_ask_references(tag_t folder, int sort_criterion, int* count, 
             return first_string(*find_object(a), "object_name") < first_string(*find_object(b), "object_name");
         });
     return hand_out_tags(contents, count, objects) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-extern "C" int FLD_ask_size(tag_t folder, int* count) {
+extern "C" int FLD_ask_size(tag_t folder, int* count) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count) return fail(kInvalidArgument);
     *count = 0;
@@ -99,4 +99,4 @@ extern "C" int FLD_ask_size(tag_t folder, int* count) {
     for (tag_t t : tag_list(*o, kContents))
         if (find_object(t)) ++*count;
     return 0;
-}
+} VL_CALL_STATUS

@@ -18,7 +18,7 @@ bool is_form_type(const char* name) {
 
 extern "C" {
 
-int FRM_create(const char* name, const char* description, const char* form_type, tag_t* form) {
+int FRM_create(const char* name, const char* description, const char* form_type, tag_t* form) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !form_type || !form) return fail(kInvalidArgument);
     *form = NULLTAG;
@@ -30,9 +30,9 @@ int FRM_create(const char* name, const char* description, const char* form_type,
     f.props["creation_date"] = Value::of_date(now_date());
     *form = f.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int FRM_initialize(tag_t form, const char* name, const char* /*reserved*/, const char* form_type) {
+int FRM_initialize(tag_t form, const char* name, const char* /*reserved*/, const char* form_type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!form_type) return fail(kInvalidArgument);
     int rc = 0;
@@ -41,6 +41,6 @@ int FRM_initialize(tag_t form, const char* name, const char* /*reserved*/, const
     if (!class_is_a(f->class_name, kForm) || f->type_name != form_type) return fail(kInvalidArgument);
     if (name && *name) return write_value(*f, "object_name", Value::of_string(name));
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -7,7 +7,7 @@
 using namespace vstub;
 using namespace vstub::objects;
 
-extern "C" int FRM_ask_prop_names(tag_t form, int* count, char*** names) {
+extern "C" int FRM_ask_prop_names(tag_t form, int* count, char*** names) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !names) return fail(kInvalidArgument);
     *count = 0;
@@ -22,4 +22,4 @@ extern "C" int FRM_ask_prop_names(tag_t form, int* count, char*** names) {
     if (!*names) return fail(kNoMemory);
     *count = static_cast<int>(all.size());
     return 0;
-}
+} VL_CALL_STATUS

@@ -9,7 +9,7 @@
 using namespace vstub;
 using namespace vstub::objects;
 
-extern "C" int FRM_ask_value(tag_t form, const char* field, int max, char* buffer, int* length) {
+extern "C" int FRM_ask_value(tag_t form, const char* field, int max, char* buffer, int* length) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!field || !buffer || !length || max < 0) return fail(kInvalidArgument);
     buffer[0] = '\0';
@@ -24,4 +24,4 @@ extern "C" int FRM_ask_value(tag_t form, const char* field, int max, char* buffe
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     *length = static_cast<int>(text.size());
     return 0;
-}
+} VL_CALL_STATUS

@@ -129,25 +129,25 @@ int change(tag_t volume, const char* name, const char* node, char* paths[FSX_mac
 
 extern "C" {
 
-int FSX_extent(int* count, tag_t** volumes) {
+int FSX_extent(int* count, tag_t** volumes) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !volumes) return fail(33080);
     std::vector<tag_t> tags;
     for (const Volume& v : fsx::volumes()) tags.push_back(v.tag);
     return hand_out_tags(tags, count, volumes);
-}
+} VL_CALL_STATUS
 
-int FSX_ask_name(tag_t volume, char** name) {
+int FSX_ask_name(tag_t volume, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return hand_out_field(volume, &Volume::name, name);
-}
+} VL_CALL_STATUS
 
-int FSX_ask_node_name(tag_t volume, char** node) {
+int FSX_ask_node_name(tag_t volume, char** node) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return hand_out_field(volume, &Volume::node, node);
-}
+} VL_CALL_STATUS
 
-int FSX_ask_machine_type(tag_t volume, int* kind) {
+int FSX_ask_machine_type(tag_t volume, int* kind) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!kind) return fail(33080);
     int rc = 0;
@@ -155,9 +155,9 @@ int FSX_ask_machine_type(tag_t volume, int* kind) {
     if (!v) return rc;
     *kind = v->kind;
     return 0;
-}
+} VL_CALL_STATUS
 
-int FSX_ask_path(tag_t volume, int kind, char** path) {
+int FSX_ask_path(tag_t volume, int kind, char** path) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!path) return fail(33080);
     *path = nullptr;
@@ -165,9 +165,9 @@ int FSX_ask_path(tag_t volume, int kind, char** path) {
     int rc = 0;
     Volume* v = volume_or_fail(volume, &rc);
     return v ? hand_out(v->paths[kind], path) : rc;
-}
+} VL_CALL_STATUS
 
-int FSX_ask_access_list(tag_t volume, int* count, tag_t** accessors) {
+int FSX_ask_access_list(tag_t volume, int* count, tag_t** accessors) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !accessors) return fail(33080);
     *count = 0;
@@ -175,43 +175,43 @@ int FSX_ask_access_list(tag_t volume, int* count, tag_t** accessors) {
     int rc = 0;
     Volume* v = volume_or_fail(volume, &rc);
     return v ? hand_out_tags(v->access, count, accessors) : rc;
-}
+} VL_CALL_STATUS
 
-int FSX_find(const char* name, tag_t* volume) {
+int FSX_find(const char* name, tag_t* volume) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !volume) return fail(33080);
     Volume* v = fsx::find_volume_by_name(name);
     *volume = v ? v->tag : 0;
     return 0;
-}
+} VL_CALL_STATUS
 
-int FSX_modifyEx(tag_t volume, const char* name, const char* node, char* paths[FSX_machine_kinds], int kind) {
+int FSX_modifyEx(tag_t volume, const char* name, const char* node, char* paths[FSX_machine_kinds], int kind) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(33080);
     return change(volume, name, node, paths, kind);
-}
+} VL_CALL_STATUS
 
-int FSX_moveEx(tag_t volume, const char* node, char* paths[FSX_machine_kinds], int kind) {
+int FSX_moveEx(tag_t volume, const char* node, char* paths[FSX_machine_kinds], int kind) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return change(volume, nullptr, node, paths, kind);
-}
+} VL_CALL_STATUS
 
-int FSX_grant_access(tag_t volume, tag_t accessor) {
+int FSX_grant_access(tag_t volume, tag_t accessor) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Volume* v = access_change_of(volume, accessor, &rc);
     if (!v) return rc;
     if (std::find(v->access.begin(), v->access.end(), accessor) == v->access.end()) v->access.push_back(accessor);
     return 0;
-}
+} VL_CALL_STATUS
 
-int FSX_revoke_access(tag_t volume, tag_t accessor) {
+int FSX_revoke_access(tag_t volume, tag_t accessor) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Volume* v = access_change_of(volume, accessor, &rc);
     if (!v) return rc;
     v->access.erase(std::remove(v->access.begin(), v->access.end(), accessor), v->access.end());
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -341,7 +341,7 @@ int set_original_name(tag_t file, const char* name) {
 extern "C" {
 
 int FXR_import_file(const char* os_path, const char* new_name, int file_type, tag_t* file,
-                    FXR_descriptor_t* descriptor) {
+                    FXR_descriptor_t* descriptor) VL_CALL {
     if (descriptor) *descriptor = nullptr;
     try {
         if (int rc = enter(__func__)) return rc;
@@ -349,14 +349,14 @@ int FXR_import_file(const char* os_path, const char* new_name, int file_type, ta
     } catch (const std::bad_alloc&) {  // Decision D-PF-192: before anything of the file was made
         return fail(HPA_ERR_NO_MEMORY);
     }
-}
+} VL_CALL_STATUS
 
-int FXR_export_file(tag_t file, const char* os_path) {
+int FXR_export_file(tag_t file, const char* os_path) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return files::export_file(file, os_path);
-}
+} VL_CALL_STATUS
 
-int FXR_ask_original_file_name(tag_t file, char name[FXR_NAME_SIZE + 1]) {
+int FXR_ask_original_file_name(tag_t file, char name[FXR_NAME_SIZE + 1]) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     Object* f = files::find_file(file);
     if (!f) return fail(files::kTagInvalidCode);
@@ -366,32 +366,32 @@ int FXR_ask_original_file_name(tag_t file, char name[FXR_NAME_SIZE + 1]) {
     std::memcpy(name, text.data(), n);
     name[n] = '\0';
     return 0;
-}
+} VL_CALL_STATUS
 
-int FXR_set_original_file_name2(tag_t file, const char* name) {
+int FXR_set_original_file_name2(tag_t file, const char* name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return set_original_name(file, name);
-}
+} VL_CALL_STATUS
 
-int FXR_set_original_file_name(tag_t file, const char* name) {
+int FXR_set_original_file_name(tag_t file, const char* name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return set_original_name(file, name);
-}
+} VL_CALL_STATUS
 
 
-int FXR_open_text_file(const char* os_path, FXR_text_file_t* file) {
+int FXR_open_text_file(const char* os_path, FXR_text_file_t* file) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return files::open_text_file(os_path, file);
-}
+} VL_CALL_STATUS
 
-int FXR_write_file_line(FXR_text_file_t file, const char* line) {
+int FXR_write_file_line(FXR_text_file_t file, const char* line) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return files::write_line(file, line);
-}
+} VL_CALL_STATUS
 
-int FXR_close_text_file(FXR_text_file_t file) {
+int FXR_close_text_file(FXR_text_file_t file) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return files::close_text_file(file);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -76,7 +76,7 @@ using namespace vstub;
 
 extern "C" {
 
-int FXR_ask_file_descriptor(tag_t file, FXR_descriptor_t* descriptor) {
+int FXR_ask_file_descriptor(tag_t file, FXR_descriptor_t* descriptor) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!descriptor) return fail(files::kArgumentCode);
     *descriptor = nullptr;
@@ -85,29 +85,29 @@ int FXR_ask_file_descriptor(tag_t file, FXR_descriptor_t* descriptor) {
     files::descriptors().insert(d);
     *descriptor = d;
     return 0;
-}
+} VL_CALL_STATUS
 
-int FXR_open_file(FXR_descriptor_t descriptor, int mode) {
+int FXR_open_file(FXR_descriptor_t descriptor, int mode) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!files::is_live(descriptor) || descriptor->stream || mode != FXR_read_only) return fail(files::kArgumentCode);
     const std::string path = files::stored_path(descriptor->file);
     descriptor->stream = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     return descriptor->stream ? 0 : fail(FXR_file_not_readable);
-}
+} VL_CALL_STATUS
 
-int FXR_read_file_line(FXR_descriptor_t descriptor, int size, char* line) {
+int FXR_read_file_line(FXR_descriptor_t descriptor, int size, char* line) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!files::is_live(descriptor) || !descriptor->stream || !line || size < 2) return fail(files::kArgumentCode);
     const int rc = files::read_line(descriptor->stream, size, line);
     return rc ? fail(rc) : 0;
-}
+} VL_CALL_STATUS
 
-int FXR_close_file(FXR_descriptor_t descriptor) {
+int FXR_close_file(FXR_descriptor_t descriptor) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!files::is_live(descriptor)) return fail(files::kArgumentCode);
     files::release(descriptor);
     return 0;
-}
+} VL_CALL_STATUS
 
 int VT_file_descriptor_count(void) { return static_cast<int>(files::descriptors().size()); }
 

@@ -53,18 +53,18 @@ bool vstub::may_write(const Object& o) {
 extern "C" {
 
 int GRD_check_accessors_privilege(int n_accessors, const tag_t* accessors, tag_t object, const char* privilege,
-                                  logical* verdict) {
+                                  logical* verdict) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return check(n_accessors, accessors, object, privilege, verdict);
-}
+} VL_CALL_STATUS
 
-int GRD_check_privilege(tag_t object, const char* privilege, logical* verdict) {
+int GRD_check_privilege(tag_t object, const char* privilege, logical* verdict) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!logged_in_user()) return fail(GRD_not_logged_in);
     const Session& s = store().session;
     const tag_t accessors[] = {s.user, s.group, s.role};
     return check(3, accessors, object, privilege, verdict);
-}
+} VL_CALL_STATUS
 
 void VT_grant_privilege(tag_t object, tag_t accessor, const char* privilege) {
     if (privilege) grants()[{object, accessor}].insert(privilege);

@@ -33,20 +33,20 @@ bool vstub::application_bypass_on() { return application_bypass(); }
 
 extern "C" {
 
-int GRD__ask_application_bypass(bool* on) {
+int GRD__ask_application_bypass(bool* on) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!on) return fail(33080);
     *on = application_bypass();
     return 0;
-}
+} VL_CALL_STATUS
 
-int GRD__set_application_bypass(bool on) {
+int GRD__set_application_bypass(bool on) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     record_argument(on ? "1" : "0");
     application_bypass() = on;
     bypass_calls() += on ? '1' : '0';
     return 0;
-}
+} VL_CALL_STATUS
 
 const char* VT_application_bypass_calls(void) { return bypass_calls().c_str(); }
 

@@ -118,19 +118,19 @@ bool is_canned_function(const char* name) {
 
 extern "C" {
 
-int HKS_find_method(const char* type_name, const char* message_name, HKS_method_t* method) {
+int HKS_find_method(const char* type_name, const char* message_name, HKS_method_t* method) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     return find(type_name, nullptr, message_name, method);
-}
+} VL_CALL_STATUS
 
 int HKS_find_prop_method(const char* type_name, const char* prop_name, const char* message_name,
-                         HKS_method_t* method) {
+                         HKS_method_t* method) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!prop_name || !*prop_name) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     return find(type_name, prop_name, message_name, method);
-}
+} VL_CALL_STATUS
 
-int HKS_add_action(HKS_method_t method, int kind, HKS_function_t function, void* /*user_data*/) {
+int HKS_add_action(HKS_method_t method, int kind, HKS_function_t function, void* /*user_data*/) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (method == HKS_NULL_METHOD || static_cast<int>(method) > methods().count()) return vstub::fail(HKS_ERR_UNKNOWN_METHOD);
     if ((kind != HKS_pre_action && kind != HKS_post_action) || !function) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
@@ -138,32 +138,32 @@ int HKS_add_action(HKS_method_t method, int kind, HKS_function_t function, void*
     r.view = {method, kind, function};
     actions().add(r);
     return 0;
-}
+} VL_CALL_STATUS
 
 int HKS_register_method(const char* type_name, const char* message_name, HKS_function_t function,
-                        VL_argument_list_s* arguments, HKS_method_t* method) {
+                        VL_argument_list_s* arguments, HKS_method_t* method) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!function) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     return add_method(type_name, nullptr, message_name, function, arguments, method);
-}
+} VL_CALL_STATUS
 
 int HKS_register_prop_method(const char* type_name, const char* prop_name, const char* message_name,
-                             HKS_function_t function, VL_argument_list_s* arguments, HKS_method_t* method) {
+                             HKS_function_t function, VL_argument_list_s* arguments, HKS_method_t* method) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!function || !prop_name || !*prop_name) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     return add_method(type_name, prop_name, message_name, function, arguments, method);
-}
+} VL_CALL_STATUS
 
-int HKS_CM_register_function(char* name, HKS_function_t function) {
+int HKS_CM_register_function(char* name, HKS_function_t function) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!name || !*name || !function) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     canned_functions().add({name, function, {}});
     return 0;
-}
+} VL_CALL_STATUS
 
 int HKS_CM_add_method(const char* type_name, const char* message_name, int kind, const char* function_name,
                       const char* user_data_template, const char* mandatory_template,
-                      const char* user_data_query_detail) {
+                      const char* user_data_query_detail) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!type_name || !message_name) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     if (kind != HKS_CM_pre_condition && kind != HKS_CM_pre_action && kind != HKS_CM_post_action)
@@ -173,7 +173,7 @@ int HKS_CM_add_method(const char* type_name, const char* message_name, int kind,
     canned_methods().add({type_name, message_name, kind, function_name, vstub::text_of(user_data_template),
                           vstub::text_of(mandatory_template), vstub::text_of(user_data_query_detail), {}});
     return 0;
-}
+} VL_CALL_STATUS
 
 HKS_method_t VT_define_method(const char* type_name, const char* prop_name, const char* message_name) {
     HKS_method_t id = HKS_NULL_METHOD;

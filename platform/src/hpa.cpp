@@ -166,19 +166,19 @@ void* HPA_alloc(size_t size) {
     return allocate(size);
 }
 
-void* HPA_realloc(void* block, size_t size) {
+void* HPA_realloc(void* block, size_t size) VL_CALL {
     if (enter(__func__)) return nullptr;
     return reallocate(__func__, block, size);
-}
+} VL_CALL_VALUE(nullptr)
 
-void* HPA_crealloc(void* block, int count, int elemSize) {
+void* HPA_crealloc(void* block, int count, int elemSize) VL_CALL {
     if (enter(__func__)) return nullptr;
     if (count < 0 || elemSize < 0) {
         fail(33080);
         return nullptr;
     }
     return reallocate(__func__, block, static_cast<size_t>(count) * static_cast<size_t>(elemSize));
-}
+} VL_CALL_VALUE(nullptr)
 
 void HPA_free(void* block) {
     count_call(__func__);

@@ -58,7 +58,7 @@ template <class T> bool hand_out(const std::vector<T>& v, T** out) {
 
 extern "C" {
 
-int KDB_append_attr_tags(int n_instances, const tag_t* instances, tag_t attr_id, int count, const tag_t* values) {
+int KDB_append_attr_tags(int n_instances, const tag_t* instances, tag_t attr_id, int count, const tag_t* values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (count < 0 || (count > 0 && !values)) return fail(kInvalidArgument);
     std::vector<std::pair<Object*, std::string>> targets;
@@ -69,18 +69,18 @@ int KDB_append_attr_tags(int n_instances, const tag_t* instances, tag_t attr_id,
         if (int rc = write_value(*t.first, t.second, Value::of_tags(list))) return rc;
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_set_attr_date(int n_instances, const tag_t* instances, tag_t attr_id, date_s value) {
+int KDB_set_attr_date(int n_instances, const tag_t* instances, tag_t attr_id, date_s value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     std::vector<std::pair<Object*, std::string>> targets;
     if (int rc = changeable_with(n_instances, instances, attr_id, &targets)) return rc;
     for (auto& t : targets)
         if (int rc = write_value(*t.first, t.second, Value::of_date(value))) return rc;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_set_attr_null(int n_instances, const tag_t* instances, tag_t attr_id) {
+int KDB_set_attr_null(int n_instances, const tag_t* instances, tag_t attr_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     std::vector<std::pair<Object*, std::string>> targets;
     if (int rc = changeable_with(n_instances, instances, attr_id, &targets)) return rc;
@@ -90,11 +90,11 @@ int KDB_set_attr_null(int n_instances, const tag_t* instances, tag_t attr_id) {
         if (int rc = write_value(*t.first, t.second, none)) return rc;
     }
     return 0;
-}
+} VL_CALL_STATUS
 
 int KDB_referencers_of_instance(tag_t instance, int /*levels*/, int where, int* n_instances, tag_t** instances,
                                 int** instance_levels, int** instance_where, int* n_classes, tag_t** classes,
-                                int** class_levels, int** class_where) {
+                                int** class_levels, int** class_where) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!n_instances || !instances || !instance_levels || !instance_where || !n_classes || !classes ||
         !class_levels || !class_where)
@@ -124,6 +124,6 @@ int KDB_referencers_of_instance(tag_t instance, int /*levels*/, int where, int* 
     *n_instances = static_cast<int>(found.size());
     *n_classes = static_cast<int>(found_classes.size());
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

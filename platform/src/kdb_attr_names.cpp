@@ -17,7 +17,7 @@ const AttrDef* attribute_of_id(tag_t id) {
 
 }  // namespace
 
-extern "C" int KDB_describe_attrs(int count, const tag_t* attr_ids, char*** names) {
+extern "C" int KDB_describe_attrs(int count, const tag_t* attr_ids, char*** names) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!names || count < 0 || (count > 0 && !attr_ids)) return fail(kInvalidArgument);
     *names = nullptr;
@@ -30,4 +30,4 @@ extern "C" int KDB_describe_attrs(int count, const tag_t* attr_ids, char*** name
     if (found.empty()) return 0;
     *names = hpa_packed_strings(found);
     return *names ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS

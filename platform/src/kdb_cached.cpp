@@ -23,7 +23,7 @@ std::set<tag_t>& cached_objects() {
 
 extern "C" {
 
-int KDB_is_cached(tag_t object, bool* cached) {
+int KDB_is_cached(tag_t object, bool* cached) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!cached) return fail(objects::kInvalidArgument);
     *cached = false;
@@ -31,7 +31,7 @@ int KDB_is_cached(tag_t object, bool* cached) {
     if (!objects::object_or_fail(object, &rc)) return rc;
     *cached = cached_objects().count(object) != 0;
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_set_cached(tag_t object, bool cached) {
     if (cached)

@@ -91,7 +91,7 @@ int hand_out_flags(const std::vector<bool>& nulls, const std::vector<bool>& empt
 
 extern "C" {
 
-int KDB_create_enquiry_on_string(const char* enquiry_id, tag_t class_id, tag_t attr_id, int op, const char* value) {
+int KDB_create_enquiry_on_string(const char* enquiry_id, tag_t class_id, tag_t attr_id, int op, const char* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!enquiry_id || !value) return fail(kInvalidArgument);
     if (op != KDB_is_equal_to) return fail(KDB_unknown_operator);
@@ -102,9 +102,9 @@ int KDB_create_enquiry_on_string(const char* enquiry_id, tag_t class_id, tag_t a
     if (!a || !class_is_a(cls->second, a->class_name)) return fail(KDB_attr_not_found);
     enquiries()[enquiry_id] = {cls->second, a->name, op, value};
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_execute_enquiry(const char* enquiry_id, int* count, tag_t** objects) {
+int KDB_execute_enquiry(const char* enquiry_id, int* count, tag_t** objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!enquiry_id || !count || !objects) return fail(kInvalidArgument);
     *count = 0;
@@ -115,15 +115,15 @@ int KDB_execute_enquiry(const char* enquiry_id, int* count, tag_t** objects) {
     for (Object* o : objects_of_class(it->second.class_name))
         if (o->saved && first_string(*o, it->second.attr_name) == it->second.value) hits.push_back(o->tag);
     return hand_out_tags(hits, count, objects) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int KDB_delete_enquiries(void) {
+int KDB_delete_enquiries(void) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     enquiries().clear();
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_length_of_attr(tag_t object, tag_t attr_id, int* length) {
+int KDB_length_of_attr(tag_t object, tag_t attr_id, int* length) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!length) return fail(kInvalidArgument);
     *length = 0;
@@ -132,10 +132,10 @@ int KDB_length_of_attr(tag_t object, tag_t attr_id, int* length) {
     if (!v) return rc;
     *length = static_cast<int>(v->size());
     return 0;
-}
+} VL_CALL_STATUS
 
 int KDB_ask_attr_strings(tag_t object, tag_t attr_id, int index, int count, char*** values, logical** is_null,
-                         logical** is_empty) {
+                         logical** is_empty) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!values || !is_null || !is_empty) return fail(kInvalidArgument);
     *values = nullptr;
@@ -150,10 +150,10 @@ int KDB_ask_attr_strings(tag_t object, tag_t attr_id, int index, int count, char
     if (int rc = hand_out_flags(nulls, empties, is_null, is_empty)) return rc;
     *values = hpa_packed_strings(texts);
     return *values ? 0 : drop_flags_and_fail(is_null, is_empty);
-}
+} VL_CALL_STATUS
 
 int KDB_ask_attr_tags(tag_t object, tag_t attr_id, int index, int count, tag_t** values, logical** is_null,
-                      logical** is_empty) {
+                      logical** is_empty) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!values || !is_null || !is_empty) return fail(kInvalidArgument);
     *values = nullptr;
@@ -168,9 +168,9 @@ int KDB_ask_attr_tags(tag_t object, tag_t attr_id, int index, int count, tag_t**
     if (int rc = hand_out_flags(nulls, empties, is_null, is_empty)) return rc;
     *values = hpa_array(tags);
     return *values ? 0 : drop_flags_and_fail(is_null, is_empty);
-}
+} VL_CALL_STATUS
 
-int KDB_ask_attr_tag(tag_t instance, tag_t attr_id, tag_t* value, logical* is_null, logical* is_empty) {
+int KDB_ask_attr_tag(tag_t instance, tag_t attr_id, tag_t* value, logical* is_null, logical* is_empty) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value || !is_null || !is_empty) return fail(kInvalidArgument);
     *value = NULLTAG;
@@ -182,6 +182,6 @@ int KDB_ask_attr_tag(tag_t instance, tag_t attr_id, tag_t* value, logical* is_nu
     if (!v->tags.empty()) *value = v->tags[0];
     *is_null = *value == NULLTAG;
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -266,15 +266,15 @@ int set_expression(const char* enquiry_id, const char* expr_id, const Expr& x) {
 
 extern "C" {
 
-int KDB_enquiry_create(const char* enquiry_id) {
+int KDB_enquiry_create(const char* enquiry_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!enquiry_id || !*enquiry_id) return fail(kInvalidArgument);
     if (enquiries().count(enquiry_id)) return fail(KDB_enquiry_exists);
     enquiries()[enquiry_id] = Enquiry{};
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_enquiry_add_select_attrs(const char* enquiry_id, const char* class_name, int count, const char* const* attrs) {
+int KDB_enquiry_add_select_attrs(const char* enquiry_id, const char* class_name, int count, const char* const* attrs) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Enquiry* e = live(enquiry_id, &rc);
@@ -286,10 +286,10 @@ int KDB_enquiry_add_select_attrs(const char* enquiry_id, const char* class_name,
     e->class_name = class_name;
     for (int i = 0; i < count; ++i) e->columns.emplace_back(attrs[i]);
     return 0;
-}
+} VL_CALL_STATUS
 
 int KDB_enquiry_set_tag_expr(const char* enquiry_id, const char* expr_id, const char* class_name,
-                             const char* attr_name, int comparison, tag_t value) {
+                             const char* attr_name, int comparison, tag_t value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!class_name || !attr_name || comparison != KDB_enquiry_equal) return fail(kInvalidArgument);
     Expr x;
@@ -298,10 +298,10 @@ int KDB_enquiry_set_tag_expr(const char* enquiry_id, const char* expr_id, const 
     x.attr = attr_name;
     x.value = value;
     return set_expression(enquiry_id, expr_id, x);
-}
+} VL_CALL_STATUS
 
 int KDB_enquiry_set_string_expr(const char* enquiry_id, const char* expr_id, const char* class_name,
-                                const char* attr_name, int comparison, const char* value) {
+                                const char* attr_name, int comparison, const char* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!class_name || !attr_name || !value || (comparison != KDB_enquiry_equal && comparison != KDB_enquiry_not_equal))
         return fail(kInvalidArgument);
@@ -312,10 +312,10 @@ int KDB_enquiry_set_string_expr(const char* enquiry_id, const char* expr_id, con
     x.comparison = comparison;
     x.text = value;
     return set_expression(enquiry_id, expr_id, x);
-}
+} VL_CALL_STATUS
 
 int KDB_enquiry_set_join_expr(const char* enquiry_id, const char* expr_id, const char* table, const char* attr_name,
-                              int comparison, const char* other_table, const char* other_attr_name) {
+                              int comparison, const char* other_table, const char* other_attr_name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!table || !attr_name || !other_table || !other_attr_name || comparison != KDB_enquiry_equal)
         return fail(kInvalidArgument);
@@ -326,10 +326,10 @@ int KDB_enquiry_set_join_expr(const char* enquiry_id, const char* expr_id, const
     x.other_table = other_table;
     x.other_attr = other_attr_name;
     return set_expression(enquiry_id, expr_id, x);
-}
+} VL_CALL_STATUS
 
 int KDB_enquiry_set_pseudo_calias(const char* enquiry_id, const char* class_name, const char* list_attr_name,
-                                  const char* alias) {
+                                  const char* alias) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Enquiry* e = live(enquiry_id, &rc);
@@ -338,10 +338,10 @@ int KDB_enquiry_set_pseudo_calias(const char* enquiry_id, const char* class_name
     if (int bad = check_attribute(class_name, list_attr_name)) return bad;
     e->aliases[alias] = Alias{class_name, list_attr_name};
     return 0;
-}
+} VL_CALL_STATUS
 
 int KDB_enquiry_set_expr(const char* enquiry_id, const char* expr_id, const char* left_expr_id, int combination,
-                         const char* right_expr_id) {
+                         const char* right_expr_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Enquiry* e = live(enquiry_id, &rc);
@@ -355,9 +355,9 @@ int KDB_enquiry_set_expr(const char* enquiry_id, const char* expr_id, const char
     x.right = right_expr_id;
     e->expressions[expr_id] = x;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_enquiry_set_where_expr(const char* enquiry_id, const char* expr_id) {
+int KDB_enquiry_set_where_expr(const char* enquiry_id, const char* expr_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Enquiry* e = live(enquiry_id, &rc);
@@ -365,9 +365,9 @@ int KDB_enquiry_set_where_expr(const char* enquiry_id, const char* expr_id) {
     if (!expr_id || !e->expressions.count(expr_id)) return fail(KDB_enquiry_not_found);
     e->where = expr_id;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_enquiry_execute(const char* enquiry_id, int* rows, int* columns, tag_t*** report) {
+int KDB_enquiry_execute(const char* enquiry_id, int* rows, int* columns, tag_t*** report) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!rows || !columns || !report) return fail(kInvalidArgument);
     *rows = 0;
@@ -395,13 +395,13 @@ int KDB_enquiry_execute(const char* enquiry_id, int* rows, int* columns, tag_t**
     *rows = static_cast<int>(found.size());
     *columns = static_cast<int>(e->columns.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_enquiry_delete(const char* enquiry_id) {
+int KDB_enquiry_delete(const char* enquiry_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!enquiry_id || !enquiries().erase(enquiry_id)) return fail(KDB_enquiry_not_found);
     return 0;
-}
+} VL_CALL_STATUS
 
 int VT_live_enquiry_count(void) { return static_cast<int>(enquiries().size()); }
 

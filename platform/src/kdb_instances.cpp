@@ -59,7 +59,7 @@ void set_flags(bool null, bool empty, logical* is_null, logical* is_empty) {
 
 extern "C" {
 
-int KDB_instances_of_class(tag_t class_id, logical loaded_only, int* count, tag_t** instances) {
+int KDB_instances_of_class(tag_t class_id, logical loaded_only, int* count, tag_t** instances) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !instances) return fail(kInvalidArgument);
     *count = 0;
@@ -70,9 +70,9 @@ int KDB_instances_of_class(tag_t class_id, logical loaded_only, int* count, tag_
     for (const Object* o : objects_of_class(c->name))
         if (o->saved && (!loaded_only || o->loaded)) listed.push_back(o->tag);
     return hand_out_tags(listed, count, instances) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int KDB_create_instance(tag_t class_id, tag_t* instance) {
+int KDB_create_instance(tag_t class_id, tag_t* instance) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!instance) return fail(kInvalidArgument);
     *instance = NULLTAG;
@@ -82,9 +82,9 @@ int KDB_create_instance(tag_t class_id, tag_t* instance) {
     bool own_type = type != store().types.end() && type->second.class_name == c->name;
     *instance = create_object(c->name, own_type ? c->name : std::string()).tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_ask_attr_string(tag_t instance, tag_t attr_id, char** value, logical* is_null, logical* is_empty) {
+int KDB_ask_attr_string(tag_t instance, tag_t attr_id, char** value, logical* is_null, logical* is_empty) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(kInvalidArgument);
     *value = nullptr;
@@ -96,9 +96,9 @@ int KDB_ask_attr_string(tag_t instance, tag_t attr_id, char** value, logical* is
     if (!*value) return fail(kNoMemory);
     set_flags(false, v.strings[0].empty(), is_null, is_empty);
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_ask_attr_int(tag_t instance, tag_t attr_id, int* value, logical* is_null, logical* is_empty) {
+int KDB_ask_attr_int(tag_t instance, tag_t attr_id, int* value, logical* is_null, logical* is_empty) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(kInvalidArgument);
     *value = 0;
@@ -109,22 +109,22 @@ int KDB_ask_attr_int(tag_t instance, tag_t attr_id, int* value, logical* is_null
     *value = v.ints[0];
     set_flags(false, false, is_null, is_empty);
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_set_attr_string(int count, const tag_t* instances, tag_t attr_id, const char* value) {
+int KDB_set_attr_string(int count, const tag_t* instances, tag_t attr_id, const char* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     Value v;
     v.kind = Value::String;
     if (value) v.strings = {value};
     return write_attr(count, instances, attr_id, v);
-}
+} VL_CALL_STATUS
 
-int KDB_set_attr_int(int count, const tag_t* instances, tag_t attr_id, int value) {
+int KDB_set_attr_int(int count, const tag_t* instances, tag_t attr_id, int value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return write_attr(count, instances, attr_id, Value::of_int(value));
-}
+} VL_CALL_STATUS
 
-int KDB_save_instances(int count, const tag_t* instances, logical keep_lock) {
+int KDB_save_instances(int count, const tag_t* instances, logical keep_lock) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     std::vector<Object*> objects;
     if (int rc = all_valid(count, instances, &objects)) return rc;
@@ -137,9 +137,9 @@ int KDB_save_instances(int count, const tag_t* instances, logical keep_lock) {
         else release_this_sessions_lock(*o);
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_delete_instances(int count, const tag_t* instances) {
+int KDB_delete_instances(int count, const tag_t* instances) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     std::vector<Object*> objects;
     if (int rc = all_valid(count, instances, &objects)) return rc;
@@ -150,11 +150,11 @@ int KDB_delete_instances(int count, const tag_t* instances) {
         o->deleted = true;
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_refresh_instances_any_class(int count, const tag_t* instances, int lock_mode) {
+int KDB_refresh_instances_any_class(int count, const tag_t* instances, int lock_mode) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return refresh_objects(count, instances, lock_mode);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -11,7 +11,7 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int KDB_is_loaded(tag_t instance, logical* loaded) {
+int KDB_is_loaded(tag_t instance, logical* loaded) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!loaded) return fail(kInvalidArgument);
     *loaded = false;
@@ -20,9 +20,9 @@ int KDB_is_loaded(tag_t instance, logical* loaded) {
     if (!o) return rc;
     *loaded = o->loaded;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_load_instances_any_class(int count, const tag_t* instances, int lock_mode) {
+int KDB_load_instances_any_class(int count, const tag_t* instances, int lock_mode) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (count < 0 || (count > 0 && !instances)) return fail(kInvalidArgument);
     int rc = 0;
@@ -30,6 +30,6 @@ int KDB_load_instances_any_class(int count, const tag_t* instances, int lock_mod
         if (!loadable_or_fail(instances[i], &rc)) return rc;
     if (lock_mode == KDB_modify_lock) return KDB_refresh_instances_any_class(count, instances, lock_mode);
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -45,14 +45,14 @@ std::vector<tag_t> ancestors_of(const ClassDef& c) {
 
 extern "C" {
 
-int KDB_class_id_of_class(const char* class_name, tag_t* class_id) {
+int KDB_class_id_of_class(const char* class_name, tag_t* class_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!class_name || !class_id) return fail(kInvalidArgument);
     *class_id = class_tag(class_name);
     return *class_id ? 0 : fail(KDB_class_not_found);
-}
+} VL_CALL_STATUS
 
-int KDB_class_of_instance(tag_t object, tag_t* class_id) {
+int KDB_class_of_instance(tag_t object, tag_t* class_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!class_id) return fail(kInvalidArgument);
     *class_id = NULLTAG;
@@ -67,9 +67,9 @@ int KDB_class_of_instance(tag_t object, tag_t* class_id) {
     if (!o) return rc;
     *class_id = class_tag(o->class_name);
     return *class_id ? 0 : fail(KDB_class_not_found);
-}
+} VL_CALL_STATUS
 
-int KDB_name_of_class(tag_t class_id, char** name) {
+int KDB_name_of_class(tag_t class_id, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     *name = nullptr;
@@ -77,9 +77,9 @@ int KDB_name_of_class(tag_t class_id, char** name) {
     if (!c) return fail(KDB_class_not_found);
     *name = hpa_strdup(c->name);
     return *name ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int KDB_is_descendant(tag_t ancestor, tag_t class_id, bool* answer) {
+int KDB_is_descendant(tag_t ancestor, tag_t class_id, bool* answer) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!answer) return fail(kInvalidArgument);
     *answer = false;
@@ -88,10 +88,10 @@ int KDB_is_descendant(tag_t ancestor, tag_t class_id, bool* answer) {
     if (!a || !c) return fail(KDB_class_not_found);
     *answer = c->name != a->name && class_is_a(c->name, a->name);
     return 0;
-}
+} VL_CALL_STATUS
 
 int KDB_describe_class(tag_t class_id, int /*flags*/, void* /*reserved*/, char** app_name, int* descriptor,
-                       int* attr_count, tag_t** attr_ids) {
+                       int* attr_count, tag_t** attr_ids) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!app_name || !descriptor || !attr_count || !attr_ids) return fail(kInvalidArgument);
     *app_name = nullptr;
@@ -115,9 +115,9 @@ int KDB_describe_class(tag_t class_id, int /*flags*/, void* /*reserved*/, char**
     }
     *descriptor = static_cast<int>(ancestors_of(*c).size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_superclasses_of_class(tag_t class_id, int* count, tag_t** parents) {
+int KDB_superclasses_of_class(tag_t class_id, int* count, tag_t** parents) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !parents) return fail(kInvalidArgument);
     *count = 0;
@@ -125,9 +125,9 @@ int KDB_superclasses_of_class(tag_t class_id, int* count, tag_t** parents) {
     const ClassDef* c = class_of_tag(class_id);
     if (!c) return fail(KDB_class_not_found);
     return hand_out_tags(ancestors_of(*c), count, parents) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int KDB_attr_id_of_attr(const char* class_name, const char* attr_name, tag_t* attr_id) {
+int KDB_attr_id_of_attr(const char* class_name, const char* attr_name, tag_t* attr_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!class_name || !attr_name || !attr_id) return fail(kInvalidArgument);
     *attr_id = NULLTAG;
@@ -138,22 +138,22 @@ int KDB_attr_id_of_attr(const char* class_name, const char* attr_name, tag_t* at
             return 0;
         }
     return fail(KDB_attr_not_found);
-}
+} VL_CALL_STATUS
 
-bool KDB_is_tag_valid(tag_t tag) {
+bool KDB_is_tag_valid(tag_t tag) VL_CALL {
     if (enter(__func__)) return false;
     return find_object(tag) != nullptr;
-}
+} VL_CALL_VALUE(false)
 
-int KDB_instance_exists(tag_t tag, bool* exists) {
+int KDB_instance_exists(tag_t tag, bool* exists) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!exists) return fail(kInvalidArgument);
     const Object* o = find_object(tag);
     *exists = o && o->saved;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_ask_instance_state(tag_t object, int* state) {
+int KDB_ask_instance_state(tag_t object, int* state) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!state) return fail(kInvalidArgument);
     int rc = 0;
@@ -164,9 +164,9 @@ int KDB_ask_instance_state(tag_t object, int* state) {
              : o->lock == LockHolder::ThisSession ? KDB_inst_is_loaded_for_modify
                                                   : KDB_inst_is_loaded;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_ask_instance_lock(tag_t object, int* lock) {
+int KDB_ask_instance_lock(tag_t object, int* lock) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!lock) return fail(kInvalidArgument);
     int rc = 0;
@@ -176,9 +176,9 @@ int KDB_ask_instance_lock(tag_t object, int* lock) {
             : o->lock == LockHolder::OtherSession ? KDB_read_lock
                                                   : KDB_no_lock;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_who_locked_instance(tag_t object, char** user_id, date_s* when, char** node) {
+int KDB_who_locked_instance(tag_t object, char** user_id, date_s* when, char** node) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!user_id || !when || !node) return fail(kInvalidArgument);
     *user_id = *node = nullptr;
@@ -199,14 +199,14 @@ int KDB_who_locked_instance(tag_t object, char** user_id, date_s* when, char** n
     }
     *when = who.since;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_refresh_instances(int count, const tag_t* objects, tag_t /*class_id*/, int lock_mode) {
+int KDB_refresh_instances(int count, const tag_t* objects, tag_t /*class_id*/, int lock_mode) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return refresh_objects(count, objects, lock_mode);
-}
+} VL_CALL_STATUS
 
-int KDB_load_instances_possible(int count, const tag_t* objects, int* loadable_count, tag_t** loadable) {
+int KDB_load_instances_possible(int count, const tag_t* objects, int* loadable_count, tag_t** loadable) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (count < 0 || (count > 0 && !objects) || !loadable_count || !loadable) return fail(kInvalidArgument);
     *loadable_count = 0;
@@ -224,24 +224,24 @@ int KDB_load_instances_possible(int count, const tag_t* objects, int* loadable_c
     *loadable_count = n;
     *loadable = ok;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_site_id(int* site_id) {
+int KDB_site_id(int* site_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!site_id) return fail(kInvalidArgument);
     *site_id = local_site_id();
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_lookup_imc(int site_id, tag_t* site) {
+int KDB_lookup_imc(int site_id, tag_t* site) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!site) return fail(kInvalidArgument);
     auto it = site_objects().find(site_id);
     *site = it == site_objects().end() ? NULLTAG : it->second;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_location_of_instance(tag_t object, tag_t* owning_site) {
+int KDB_location_of_instance(tag_t object, tag_t* owning_site) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!owning_site) return fail(kInvalidArgument);
     *owning_site = NULLTAG;
@@ -250,9 +250,9 @@ int KDB_location_of_instance(tag_t object, tag_t* owning_site) {
     if (!o) return rc;
     if (o->owning_site != 0) *owning_site = site_object(o->owning_site, "site " + std::to_string(o->owning_site));
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_ask_index_of_tag(tag_t object, tag_t attr_id, tag_t value, int* index) {
+int KDB_ask_index_of_tag(tag_t object, tag_t attr_id, tag_t value, int* index) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!index) return fail(kInvalidArgument);
     *index = -1;
@@ -268,9 +268,9 @@ int KDB_ask_index_of_tag(tag_t object, tag_t attr_id, tag_t value, int* index) {
             break;
         }
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_remove_from_attr(int n_objects, const tag_t* objects, tag_t attr_id, int index, int count) {
+int KDB_remove_from_attr(int n_objects, const tag_t* objects, tag_t attr_id, int index, int count) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (n_objects < 0 || (n_objects > 0 && !objects) || index < 0 || count < 0) return fail(kInvalidArgument);
     for (int i = 0; i < n_objects; ++i) {
@@ -286,6 +286,6 @@ int KDB_remove_from_attr(int n_objects, const tag_t* objects, tag_t attr_id, int
         if (int denied = write_value(*o, a->name, *values)) return denied;
     }
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -83,17 +83,18 @@ using namespace vstub;
 
 extern "C" {
 
-int KDB_get_user(char** name, tag_t* user) {
+int KDB_get_user(char** name, tag_t* user) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !user) return fail(33080);
     UserDef* u = nullptr;
     if (int rc = session_user(&u)) return rc;
     *name = hpa_strdup(u->name);
     *user = u->tag;
-    return 0;
-}
+    // Decision D-PF-221: a name that cannot be copied is out of memory, not a success without name
+    return *name ? 0 : fail(2002);
+} VL_CALL_STATUS
 
-int KDB_get_user_id(char** id) {
+int KDB_get_user_id(char** id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!id) return fail(33080);
     UserDef* u = nullptr;
@@ -101,9 +102,9 @@ int KDB_get_user_id(char** id) {
     *id = hpa_strdup(u->id);
     // Decision D-PF-170: an id that cannot be copied is out of memory, not a success without id
     return *id ? 0 : fail(2002);
-}
+} VL_CALL_STATUS
 
-int KDB_ask_group(char** name, tag_t* group) {
+int KDB_ask_group(char** name, tag_t* group) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !group) return fail(33080);
     UserDef* u = nullptr;
@@ -111,19 +112,20 @@ int KDB_ask_group(char** name, tag_t* group) {
     GroupDef* g = find_group(store().session.group);
     *name = hpa_strdup(g ? g->name : std::string());
     *group = g ? g->tag : 0;
-    return 0;
-}
+    // Decision D-PF-221: a name that cannot be copied is out of memory, not a success without name
+    return *name ? 0 : fail(2002);
+} VL_CALL_STATUS
 
-int KDB_is_user_sa(logical* answer) {
+int KDB_is_user_sa(logical* answer) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!answer) return fail(33080);
     UserDef* u = nullptr;
     if (int rc = session_user(&u)) return rc;
     *answer = u->sa;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_set_env_info(int setting, logical flag, int number, double real, tag_t tag, const char* text) {
+int KDB_set_env_info(int setting, logical flag, int number, double real, tag_t tag, const char* text) VL_CALL {
     (void)flag; (void)number; (void)real; (void)tag; (void)text;
     if (int rc = enter(__func__)) return rc;
     if (setting != KDB_bypass_attr_update) return fail(33080);
@@ -132,28 +134,28 @@ int KDB_set_env_info(int setting, logical flag, int number, double real, tag_t t
     if (!u->sa || !store().session.bypass) return fail(515144);
     store().session.bypass_attr_update = true;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_compare_dates(date_s a, date_s b, int* answer) {
+int KDB_compare_dates(date_s a, date_s b, int* answer) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!answer) return fail(33080);
     auto ka = date_key(a), kb = date_key(b);
     *answer = ka > kb ? 1 : (ka < kb ? -1 : 0);
     return 0;
-}
+} VL_CALL_STATUS
 
 date_s KDB_null_date(void) {
     count_call(__func__);
     return date_s{};
 }
 
-int KDB_tag_to_uid(tag_t tag, char** uid) {
+int KDB_tag_to_uid(tag_t tag, char** uid) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!uid) return fail(33080);
     *uid = nullptr;
     if (tag > store().next_tag) return fail(515146);
     *uid = hpa_strdup(uid_of(tag));
     return *uid ? 0 : fail(2002);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -11,16 +11,16 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int KDB_tag_to_string(tag_t tag, char** text) {
+int KDB_tag_to_string(tag_t tag, char** text) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!text) return fail(kInvalidArgument);
     *text = nullptr;
     if (tag > store().next_tag) return fail(515146);
     *text = hpa_strdup(uid_of(tag));
     return *text ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int KDB_string_to_tag(const char* text, tag_t* tag) {
+int KDB_string_to_tag(const char* text, tag_t* tag) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!text || !tag) return fail(kInvalidArgument);
     *tag = NULLTAG;
@@ -31,6 +31,6 @@ int KDB_string_to_tag(const char* text, tag_t* tag) {
             break;
         }
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

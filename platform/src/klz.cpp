@@ -12,7 +12,7 @@ constexpr const char* kClassificationClass = "icm0";
 
 extern "C" {
 
-int KLZ_ask_classification_object_id(tag_t object, char** id) {
+int KLZ_ask_classification_object_id(tag_t object, char** id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!id) return fail(kInvalidArgument);
     *id = nullptr;
@@ -24,6 +24,6 @@ int KLZ_ask_classification_object_id(tag_t object, char** id) {
     if (text.empty()) return fail(KLZ_no_classification_id);
     *id = hpa_strdup(text);
     return *id ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -79,7 +79,7 @@ Object* ico_or_fail(tag_t ico, int* rc) {
 
 extern "C" {
 
-int KLZ_ico_ask_all_attributes(tag_t ico, int* count, KLZ_attribute_t** attributes) {
+int KLZ_ico_ask_all_attributes(tag_t ico, int* count, KLZ_attribute_t** attributes) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !attributes) return fail(kInvalidArgument);
     *count = 0;
@@ -94,20 +94,25 @@ int KLZ_ico_ask_all_attributes(tag_t ico, int* count, KLZ_attribute_t** attribut
         out[i].id = list[i].id;
         out[i].value_count = static_cast<int>(list[i].values.size());
         out[i].values = list[i].values.empty() ? nullptr : hpa_packed_strings(list[i].values);
+        // Decision D-PF-223: values that cannot be copied are out of memory, not an attribute without them
+        if (!list[i].values.empty() && !out[i].values) {
+            KLZ_ico_free_attributes(static_cast<int>(i), out);
+            return fail(kNoMemory);
+        }
     }
     *count = static_cast<int>(list.size());
     *attributes = out;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KLZ_ico_free_attributes(int count, KLZ_attribute_t* attributes) {
+int KLZ_ico_free_attributes(int count, KLZ_attribute_t* attributes) VL_CALL {
     count_call(__func__);  // a release that cannot fail
     for (int i = 0; attributes && i < count; ++i) HPA_free(attributes[i].values);
     HPA_free(attributes);
     return 0;
-}
+} VL_CALL_STATUS
 
-int KLZ_ico_property_isLocalizable(tag_t ico, int attribute_id, logical* localizable) {
+int KLZ_ico_property_isLocalizable(tag_t ico, int attribute_id, logical* localizable) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!localizable) return fail(kInvalidArgument);
     *localizable = false;
@@ -117,10 +122,10 @@ int KLZ_ico_property_isLocalizable(tag_t ico, int attribute_id, logical* localiz
     if (!a) return fail(KLZ_unknown_attribute);
     *localizable = a->localizable;
     return 0;
-}
+} VL_CALL_STATUS
 
 int KLZ_ico_ask_localized_value_strings(tag_t ico, int attribute_id, const char* locale, int* count,
-                                        char*** values) {
+                                        char*** values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !values || !locale) return fail(kInvalidArgument);
     *count = 0;
@@ -135,17 +140,17 @@ int KLZ_ico_ask_localized_value_strings(tag_t ico, int attribute_id, const char*
     if (!*values) return fail(kNoMemory);
     *count = static_cast<int>(it->second.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int KLZ_describe_unct(int attribute_id, int* format) {
+int KLZ_describe_unct(int attribute_id, int* format) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!format) return fail(kInvalidArgument);
     auto it = classification().formats.find(attribute_id);
     *format = it == classification().formats.end() ? 0 : it->second;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KLZ_get_popup_definition(int format, int* count, char*** keys, char*** values) {
+int KLZ_get_popup_definition(int format, int* count, char*** keys, char*** values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !keys || !values) return fail(kInvalidArgument);
     *count = 0;
@@ -162,10 +167,10 @@ int KLZ_get_popup_definition(int format, int* count, char*** keys, char*** value
     }
     *count = static_cast<int>(it->second.keys.size());
     return 0;
-}
+} VL_CALL_STATUS
 
 int KLZ_ico_set_attributes(tag_t ico, int count, const int* attribute_ids, const int* value_counts,
-                           const char* const* const* values) {
+                           const char* const* const* values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (count < 0 || (count > 0 && (!attribute_ids || !value_counts || !values))) return fail(kInvalidArgument);
     int rc = 0;
@@ -174,7 +179,7 @@ int KLZ_ico_set_attributes(tag_t ico, int count, const int* attribute_ids, const
         if (!find_attribute(ico, attribute_ids[i])) return fail(KLZ_unknown_attribute);
     for (int i = 0; i < count; ++i) find_attribute(ico, attribute_ids[i])->values = texts(value_counts[i], values[i]);
     return 0;
-}
+} VL_CALL_STATUS
 
 tag_t VT_create_classification_object(const char* id) {
     tag_t ico = VT_create_object(kClassificationClass, kClassificationClass);

@@ -84,7 +84,7 @@ int create_from(tag_t create_input, tag_t* out) {
 
 extern "C" {
 
-int KND_find_type(const char* name, const char* class_name, tag_t* type) {
+int KND_find_type(const char* name, const char* class_name, tag_t* type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !type) return fail(kInvalidArgument);
     *type = NULLTAG;
@@ -93,9 +93,9 @@ int KND_find_type(const char* name, const char* class_name, tag_t* type) {
     if (class_name && *class_name && !class_is_a(it->second.class_name, class_name)) return 0;
     *type = it->second.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KND_ask_object_type(tag_t object, tag_t* type) {
+int KND_ask_object_type(tag_t object, tag_t* type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!type) return fail(kInvalidArgument);
     *type = NULLTAG;
@@ -104,9 +104,9 @@ int KND_ask_object_type(tag_t object, tag_t* type) {
     if (!o) return rc;
     *type = type_tag(o->type_name);
     return *type ? 0 : fail(KND_type_not_found);
-}
+} VL_CALL_STATUS
 
-int KND_ask_parent_type(tag_t type, tag_t* parent) {
+int KND_ask_parent_type(tag_t type, tag_t* parent) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!parent) return fail(kInvalidArgument);
     *parent = NULLTAG;
@@ -115,9 +115,9 @@ int KND_ask_parent_type(tag_t type, tag_t* parent) {
     if (!t) return rc;
     *parent = type_tag(t->parent);
     return 0;
-}
+} VL_CALL_STATUS
 
-int KND_is_type_of(tag_t type, tag_t wanted, bool* answer) {
+int KND_is_type_of(tag_t type, tag_t wanted, bool* answer) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!answer) return fail(kInvalidArgument);
     *answer = false;
@@ -128,9 +128,9 @@ int KND_is_type_of(tag_t type, tag_t wanted, bool* answer) {
     if (!w) return rc;
     *answer = type_is_a(t->name, w->name);
     return 0;
-}
+} VL_CALL_STATUS
 
-int KND_ask_name2(tag_t type, char** name) {
+int KND_ask_name2(tag_t type, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     *name = nullptr;
@@ -139,9 +139,9 @@ int KND_ask_name2(tag_t type, char** name) {
     if (!t) return rc;
     *name = hpa_strdup(t->name);
     return *name ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int KND_ask_class_name(tag_t type, char* class_name) {
+int KND_ask_class_name(tag_t type, char* class_name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!class_name) return fail(kInvalidArgument);
     if (type == NULLTAG) {  // no such type: no class
@@ -153,9 +153,9 @@ int KND_ask_class_name(tag_t type, char* class_name) {
     if (!t) return rc;
     copy_bounded(class_name, t->class_name, KND_class_name_size);
     return 0;
-}
+} VL_CALL_STATUS
 
-int KND_construct_create_input(tag_t type, tag_t* create_input) {
+int KND_construct_create_input(tag_t type, tag_t* create_input) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!create_input) return fail(kInvalidArgument);
     *create_input = NULLTAG;
@@ -166,17 +166,17 @@ int KND_construct_create_input(tag_t type, tag_t* create_input) {
     ci.saved = false;
     *create_input = ci.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KND_create_object(tag_t create_input, tag_t* object) {
+int KND_create_object(tag_t create_input, tag_t* object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!object) return fail(kInvalidArgument);
     *object = NULLTAG;
     if (!is_create_input(create_input)) return fail(kInvalidArgument);
     return create_from(create_input, object);
-}
+} VL_CALL_STATUS
 
-int KND_ask_property_by_name(tag_t type, const char* property, tag_t* property_handle) {
+int KND_ask_property_by_name(tag_t type, const char* property, tag_t* property_handle) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!property || !property_handle) return fail(kInvalidArgument);
     *property_handle = NULLTAG;
@@ -187,9 +187,9 @@ int KND_ask_property_by_name(tag_t type, const char* property, tag_t* property_h
     if (!d) return fail(KND_property_not_found);
     *property_handle = d->handle;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KND_ask_name(tag_t type, char* name) {
+int KND_ask_name(tag_t type, char* name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     name[0] = '\0';
@@ -198,6 +198,6 @@ int KND_ask_name(tag_t type, char* name) {
     if (!t) return rc;
     std::snprintf(name, KND_name_size + 1, "%s", t->name.c_str());
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -46,14 +46,14 @@ std::vector<std::pair<KND_property_registration_t*, int>>& kept_arrays() {
 
 extern "C" {
 
-int KND_register_properties(KND_property_registration_t* entries, int count) {
+int KND_register_properties(KND_property_registration_t* entries, int count) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!entries || count < 0) return vstub::fail(HKS_ERR_BAD_ARGUMENT);
     for (int i = 0; i < count && entries[i].type_name; ++i)
         property_types().add({entries[i].type_name, entries[i].callback, {}});
     kept_arrays().push_back({entries, count});
     return 0;
-}
+} VL_CALL_STATUS
 
 int VT_property_type_count(void) { return property_types().count(); }
 

@@ -10,7 +10,7 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int KND_ask_subtypes(tag_t type, logical direct_only, int* count, tag_t** subtypes) {
+int KND_ask_subtypes(tag_t type, logical direct_only, int* count, tag_t** subtypes) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !subtypes) return fail(kInvalidArgument);
     *count = 0;
@@ -25,6 +25,6 @@ int KND_ask_subtypes(tag_t type, logical direct_only, int* count, tag_t** subtyp
     }
     std::sort(tags.begin(), tags.end());  // tags grow with each definition
     return hand_out_tags(tags, count, subtypes) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -7,7 +7,7 @@
 
 using namespace vstub;
 
-extern "C" int LCL_init_utf8(int argc, char** argv, char*** converted) {
+extern "C" int LCL_init_utf8(int argc, char** argv, char*** converted) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!converted || argc < 0 || (argc > 0 && !argv)) return fail(33080);
     *converted = nullptr;
@@ -17,7 +17,7 @@ extern "C" int LCL_init_utf8(int argc, char** argv, char*** converted) {
     copy[argc] = nullptr;
     *converted = copy;
     return 0;
-}
+} VL_CALL_STATUS
 
 namespace Velmora {
 

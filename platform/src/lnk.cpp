@@ -43,15 +43,15 @@ bool is_relation_type(tag_t type) {
 
 extern "C" {
 
-int LNK_find_relation_type(const char* name, tag_t* type) {
+int LNK_find_relation_type(const char* name, tag_t* type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !type) return fail(kInvalidArgument);
     tag_t t = type_tag(name);
     *type = is_relation_type(t) ? t : NULLTAG;
     return 0;
-}
+} VL_CALL_STATUS
 
-int LNK_create_relation(tag_t primary, tag_t secondary, tag_t relation_type, tag_t user_data, tag_t* relation) {
+int LNK_create_relation(tag_t primary, tag_t secondary, tag_t relation_type, tag_t user_data, tag_t* relation) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!relation) return fail(kInvalidArgument);
     *relation = NULLTAG;
@@ -63,9 +63,9 @@ int LNK_create_relation(tag_t primary, tag_t secondary, tag_t relation_type, tag
     if (relation_refused(*p, *s, relation_type)) return fail(LNK_relation_not_allowed);
     *relation = create_relation(primary, secondary, relation_type, user_data, false);
     return 0;
-}
+} VL_CALL_STATUS
 
-int LNK_save_relation(tag_t relation) {
+int LNK_save_relation(tag_t relation) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* r = object_or_fail(relation, &rc);
@@ -74,9 +74,9 @@ int LNK_save_relation(tag_t relation) {
     r->saved_props = r->props;
     r->saved = true;
     return 0;
-}
+} VL_CALL_STATUS
 
-int LNK_list_secondary_objects_only(tag_t primary, tag_t relation_type, int* count, tag_t** secondaries) {
+int LNK_list_secondary_objects_only(tag_t primary, tag_t relation_type, int* count, tag_t** secondaries) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !secondaries) return fail(kInvalidArgument);
     std::vector<tag_t> found;
@@ -84,44 +84,44 @@ int LNK_list_secondary_objects_only(tag_t primary, tag_t relation_type, int* cou
         for (const Object* r : relations_where(primary, NULLTAG, relation_type, NULLTAG))
             found.push_back(first_tag(*r, "secondary_object"));
     return hand_out_tags(found, count, secondaries) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int LNK_list_primary_objects(tag_t secondary, tag_t relation_type, int* count, LNK_relation_t** relations) {
+int LNK_list_primary_objects(tag_t secondary, tag_t relation_type, int* count, LNK_relation_t** relations) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !relations) return fail(kInvalidArgument);
     std::vector<const Object*> found;
     if (secondary) found = relations_where(NULLTAG, secondary, relation_type, NULLTAG);
     return hand_out_records(found, count, relations);
-}
+} VL_CALL_STATUS
 
-int LNK_list_all_related_objects(tag_t primary, int* count, LNK_relation_t** relations) {
+int LNK_list_all_related_objects(tag_t primary, int* count, LNK_relation_t** relations) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !relations) return fail(kInvalidArgument);
     std::vector<const Object*> found;
     if (primary) found = relations_where(primary, NULLTAG, NULLTAG, NULLTAG);
     return hand_out_records(found, count, relations);
-}
+} VL_CALL_STATUS
 
 int LNK_list_relations(tag_t primary, tag_t secondary, tag_t relation_type, tag_t user_data, int* count,
-                       tag_t** relations) {
+                       tag_t** relations) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !relations) return fail(kInvalidArgument);
     std::vector<tag_t> found;
     for (const Object* r : relations_where(primary, secondary, relation_type, user_data)) found.push_back(r->tag);
     return hand_out_tags(found, count, relations) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int LNK_list_secondary_objects(tag_t primary, tag_t relation_type, int* count, LNK_relation_t** relations) {
+int LNK_list_secondary_objects(tag_t primary, tag_t relation_type, int* count, LNK_relation_t** relations) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !relations) return fail(kInvalidArgument);
     std::vector<const Object*> found;
     if (primary) found = relations_where(primary, NULLTAG, relation_type, NULLTAG);
     return hand_out_records(found, count, relations);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"
 
-extern "C" int LNK_list_primary_objects_only(tag_t secondary, tag_t relation_type, int* count, tag_t** primaries) {
+extern "C" int LNK_list_primary_objects_only(tag_t secondary, tag_t relation_type, int* count, tag_t** primaries) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !primaries) return fail(kInvalidArgument);
     std::vector<tag_t> found;
@@ -129,4 +129,4 @@ extern "C" int LNK_list_primary_objects_only(tag_t secondary, tag_t relation_typ
         for (const Object* r : relations_where(NULLTAG, secondary, relation_type, NULLTAG))
             found.push_back(first_tag(*r, "primary_object"));
     return hand_out_tags(found, count, primaries) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS

@@ -10,7 +10,7 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int LNK_delete_relation(tag_t relation) {
+int LNK_delete_relation(tag_t relation) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* r = object_or_fail(relation, &rc);
@@ -20,6 +20,6 @@ int LNK_delete_relation(tag_t relation) {
     release_this_sessions_lock(*r);
     r->deleted = true;
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -8,7 +8,7 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int LNK_ask_secondary(tag_t relation, tag_t* secondary) {
+int LNK_ask_secondary(tag_t relation, tag_t* secondary) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!secondary) return fail(kInvalidArgument);
     *secondary = NULLTAG;
@@ -19,6 +19,6 @@ int LNK_ask_secondary(tag_t relation, tag_t* secondary) {
     std::vector<tag_t> ends = tag_list(*r, "secondary_object");
     *secondary = ends.empty() ? NULLTAG : ends[0];
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -23,12 +23,12 @@ int ask_relation_value(tag_t relation, const char* prop, tag_t* out) {
 
 }  // namespace
 
-int LNK_ask_relation_type(tag_t relation, tag_t* type) {
+int LNK_ask_relation_type(tag_t relation, tag_t* type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_relation_value(relation, "relation_type", type);
-}
+} VL_CALL_STATUS
 
-int LNK_ask_primary(tag_t relation, tag_t* primary) {
+int LNK_ask_primary(tag_t relation, tag_t* primary) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_relation_value(relation, "primary_object", primary);
-}
+} VL_CALL_STATUS

@@ -9,10 +9,10 @@ using namespace vstub;
 
 extern "C" {
 
-int STU_init_module(void) { return enter(__func__); }
+int STU_init_module(void) VL_CALL { return enter(__func__); } VL_CALL_STATUS
 
-int KND_init_module(void) { return enter(__func__); }
+int KND_init_module(void) VL_CALL { return enter(__func__); } VL_CALL_STATUS
 
-int PRV_exit_module(void) { return enter(__func__); }
+int PRV_exit_module(void) VL_CALL { return enter(__func__); } VL_CALL_STATUS
 
 }  // extern "C"

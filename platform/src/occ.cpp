@@ -70,7 +70,7 @@ std::string name_of(tag_t item_or_rev) {
 
 extern "C" {
 
-int OCC_find_view_type(const char* name, tag_t* view_type) {
+int OCC_find_view_type(const char* name, tag_t* view_type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !view_type) return fail(33080);
     *view_type = 0;
@@ -81,25 +81,25 @@ int OCC_find_view_type(const char* name, tag_t* view_type) {
         }
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int OCC_ask_default_view_type(tag_t* view_type) {
+int OCC_ask_default_view_type(tag_t* view_type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!view_type) return fail(33080);
     *view_type = find_object(default_view_type()) ? default_view_type() : 0;
     return 0;
-}
+} VL_CALL_STATUS
 
-int OCC_ask_view_type_name(tag_t view_type, char** name) {
+int OCC_ask_view_type_name(tag_t view_type, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(33080);
     *name = nullptr;
     Object* type = object_of_class(view_type, kViewTypeClass);
     if (!type) return fail(OCC_not_a_view_type);
     return hand_out_text(string_prop(*type, "name"), name);
-}
+} VL_CALL_STATUS
 
-int OCC_ask_bom_view_type(tag_t bom_view, tag_t* view_type) {
+int OCC_ask_bom_view_type(tag_t bom_view, tag_t* view_type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!view_type) return fail(33080);
     *view_type = 0;
@@ -107,9 +107,9 @@ int OCC_ask_bom_view_type(tag_t bom_view, tag_t* view_type) {
     if (!view) return fail(OCC_not_a_bom_view);
     *view_type = tag_prop(*view, "view_type");
     return 0;
-}
+} VL_CALL_STATUS
 
-int OCC_ask_bom_view_of_bvr(tag_t bvr, tag_t* bom_view) {
+int OCC_ask_bom_view_of_bvr(tag_t bvr, tag_t* bom_view) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!bom_view) return fail(33080);
     *bom_view = 0;
@@ -117,9 +117,9 @@ int OCC_ask_bom_view_of_bvr(tag_t bvr, tag_t* bom_view) {
     if (!b) return fail(OCC_not_a_bvr);
     *bom_view = tag_prop(*b, "bom_view");
     return 0;
-}
+} VL_CALL_STATUS
 
-int OCC_create_bom_view(tag_t view_type, const char* name, const char* description, tag_t item, tag_t* bom_view) {
+int OCC_create_bom_view(tag_t view_type, const char* name, const char* description, tag_t item, tag_t* bom_view) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!bom_view) return fail(33080);
     *bom_view = 0;
@@ -138,10 +138,10 @@ int OCC_create_bom_view(tag_t view_type, const char* name, const char* descripti
     }
     *bom_view = view.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
 int OCC_create_bvr(tag_t bom_view, const char* name, const char* description, bool precise, tag_t revision,
-                   tag_t* bvr) {
+                   tag_t* bvr) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!bvr) return fail(33080);
     *bvr = 0;
@@ -163,14 +163,14 @@ int OCC_create_bvr(tag_t bom_view, const char* name, const char* description, bo
     }
     *bvr = b.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int OCC_list_occurrences(tag_t bvr, int* count, tag_t** occurrences) {
+int OCC_list_occurrences(tag_t bvr, int* count, tag_t** occurrences) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return list_occurrences(bvr, count, occurrences);
-}
+} VL_CALL_STATUS
 
-int OCC_list_occurrence_notes(tag_t bvr, tag_t occurrence, int* count, tag_t** note_types) {
+int OCC_list_occurrence_notes(tag_t bvr, tag_t occurrence, int* count, tag_t** note_types) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !note_types) return fail(33080);
     *count = 0;
@@ -183,18 +183,18 @@ int OCC_list_occurrence_notes(tag_t bvr, tag_t occurrence, int* count, tag_t** n
     if (!*note_types) return fail(2002);
     *count = static_cast<int>(list.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int OCC_ask_note_type_name(tag_t note_type, char** name) {
+int OCC_ask_note_type_name(tag_t note_type, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(33080);
     *name = nullptr;
     Object* type = object_of_class(note_type, kNoteTypeClass);
     if (!type) return fail(OCC_not_a_note_type);
     return hand_out_text(string_prop(*type, "name"), name);
-}
+} VL_CALL_STATUS
 
-int OCC_ask_occurrence_note_text(tag_t bvr, tag_t occurrence, tag_t note_type, char** text) {
+int OCC_ask_occurrence_note_text(tag_t bvr, tag_t occurrence, tag_t note_type, char** text) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!text) return fail(33080);
     *text = nullptr;
@@ -205,9 +205,9 @@ int OCC_ask_occurrence_note_text(tag_t bvr, tag_t occurrence, tag_t note_type, c
     for (size_t i = 0; i < types.size() && i < texts.size(); ++i)
         if (types[i] == note_type) return hand_out_text(texts[i], text);
     return fail(OCC_no_such_note);
-}
+} VL_CALL_STATUS
 
-int OCC_ask_seq_no(tag_t bvr, tag_t occurrence, char** seq_no) {
+int OCC_ask_seq_no(tag_t bvr, tag_t occurrence, char** seq_no) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!seq_no) return fail(33080);
     *seq_no = nullptr;
@@ -215,16 +215,16 @@ int OCC_ask_seq_no(tag_t bvr, tag_t occurrence, char** seq_no) {
     if (!occ) return fail(OCC_not_an_occurrence);
     if (!has_string_prop(*occ, "seq_no")) return fail(OCC_no_seq_no);
     return hand_out_text(string_prop(*occ, "seq_no"), seq_no);
-}
+} VL_CALL_STATUS
 
 // ---- The occurrences of a view revision with their children and the precise flag ----
 
-int OCC_list_occurrences_of_bvr(tag_t bvr, int* count, tag_t** occurrences) {
+int OCC_list_occurrences_of_bvr(tag_t bvr, int* count, tag_t** occurrences) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return list_occurrences(bvr, count, occurrences);
-}
+} VL_CALL_STATUS
 
-int OCC_ask_is_bvr_precise(tag_t bvr, bool* precise) {
+int OCC_ask_is_bvr_precise(tag_t bvr, bool* precise) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!precise) return fail(33080);
     *precise = false;
@@ -233,9 +233,9 @@ int OCC_ask_is_bvr_precise(tag_t bvr, bool* precise) {
     auto it = b->props.find("is_precise");
     *precise = it != b->props.end() && !it->second.logicals.empty() && it->second.logicals[0];
     return 0;
-}
+} VL_CALL_STATUS
 
-int OCC_ask_occurrence_child(tag_t bvr, tag_t occurrence, tag_t* child, tag_t* child_bv) {
+int OCC_ask_occurrence_child(tag_t bvr, tag_t occurrence, tag_t* child, tag_t* child_bv) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!child) return fail(33080);
     *child = NULLTAG;
@@ -245,13 +245,13 @@ int OCC_ask_occurrence_child(tag_t bvr, tag_t occurrence, tag_t* child, tag_t* c
     *child = tag_prop(*occ, "child_item");
     if (child_bv) *child_bv = child_view_of(*object_of_class(bvr, kBvrClass), *occ);
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"
 
 extern "C" {
 
-int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions) {
+int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !revisions) return fail(33080);
     *count = 0;
@@ -271,13 +271,13 @@ int OCC_list_owning_revs_of_bvr(tag_t bvr, int* count, tag_t** revisions) {
     if (!*revisions) return fail(2002);
     *count = static_cast<int>(owners.size());
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"
 
 extern "C" {
 
-int OCC_ask_item_of_bom_view(tag_t bom_view, tag_t* item) {
+int OCC_ask_item_of_bom_view(tag_t bom_view, tag_t* item) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!item) return fail(33080);
     *item = NULLTAG;
@@ -285,6 +285,6 @@ int OCC_ask_item_of_bom_view(tag_t bom_view, tag_t* item) {
     if (!view) return fail(OCC_not_a_bom_view);
     *item = tag_prop(*view, "parent_item");
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -24,7 +24,7 @@ bool holds(const Object& bvr, tag_t revision, tag_t item) {
 
 }  // namespace
 
-extern "C" int OCC_where_used_all(tag_t revision, int depth, int* count, tag_t** parents) {
+extern "C" int OCC_where_used_all(tag_t revision, int depth, int* count, tag_t** parents) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !parents || depth != 1) return fail(33080);
     *count = 0;
@@ -43,4 +43,4 @@ extern "C" int OCC_where_used_all(tag_t revision, int depth, int* count, tag_t**
     return objects::hand_out_tags(std::vector<tag_t>(users.begin(), users.end()), count, parents)
                ? 0
                : fail(objects::kNoMemory);
-}
+} VL_CALL_STATUS

@@ -56,7 +56,7 @@ Directory& directory() {
 
 extern "C" {
 
-int PBX_describe_object(tag_t object, int site_id, PBX_description_t** description) {
+int PBX_describe_object(tag_t object, int site_id, PBX_description_t** description) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!description) return fail(kInvalidArgument);
     *description = nullptr;
@@ -68,28 +68,28 @@ int PBX_describe_object(tag_t object, int site_id, PBX_description_t** descripti
     d->site_id = site_id;
     *description = d;
     return 0;
-}
+} VL_CALL_STATUS
 
 // Decision D-PF-180: a give-back throws nothing and always gives the block back (its call counted only).
-int PBX_free_description_object(PBX_description_t* description) {
+int PBX_free_description_object(PBX_description_t* description) VL_CALL {
     count_call(__func__);
     HPA_free(description);
     return 0;
-}
+} VL_CALL_STATUS
 
-int PBX_publish_object(tag_t object, int site_id) {
+int PBX_publish_object(tag_t object, int site_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!find_object(object) || site_id <= 0) return fail(kInvalidArgument);
     directory().add(object, site_id);
     return 0;
-}
+} VL_CALL_STATUS
 
-int NDE_ask_default_pbx(int* site_id) {
+int NDE_ask_default_pbx(int* site_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!site_id) return fail(kInvalidArgument);
     *site_id = directory().default_site;
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_set_default_pbx(int site_id) { directory().default_site = site_id; }
 

@@ -20,7 +20,7 @@ std::map<tag_t, std::vector<tag_t>>& authors() { return side_table<AuthorsTable,
 
 extern "C" {
 
-int PJT_ask_author_members(tag_t project, int* count, tag_t** users) {
+int PJT_ask_author_members(tag_t project, int* count, tag_t** users) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !users) return fail(kInvalidArgument);
     *count = 0;
@@ -30,7 +30,7 @@ int PJT_ask_author_members(tag_t project, int* count, tag_t** users) {
     auto it = authors().find(project);
     if (it == authors().end()) return 0;
     return hand_out_tags(it->second, count, users) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
 void VT_set_project_authors(tag_t project, int count, const tag_t* users) {
     authors()[project] = std::vector<tag_t>(users, users + count);

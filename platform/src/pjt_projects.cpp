@@ -45,14 +45,14 @@ std::vector<tag_t> list_of(int count, const tag_t* tags) {
 
 extern "C" {
 
-int PJT_find(const char* project_id, tag_t* project) {
+int PJT_find(const char* project_id, tag_t* project) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!project_id || !project) return fail(kInvalidArgument);
     *project = find_by_id(project_id);
     return 0;
-}
+} VL_CALL_STATUS
 
-int PJT_create_project(const char* project_id, const char* name, const char* description, tag_t* project) {
+int PJT_create_project(const char* project_id, const char* name, const char* description, tag_t* project) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!project) return fail(kInvalidArgument);
     *project = NULLTAG;
@@ -68,18 +68,18 @@ int PJT_create_project(const char* project_id, const char* name, const char* des
     o.saved = true;
     *project = o.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int PJT_activate_project(tag_t project, logical active) {
+int PJT_activate_project(tag_t project, logical active) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* o = project_of(project, &rc);
     if (!o) return rc;
     return write_value(*o, "is_active", Value::of_logical(active));
-}
+} VL_CALL_STATUS
 
 int PJT_assign_team(tag_t project, int member_count, const tag_t* members, tag_t privileged_member,
-                    int administrator_count, const tag_t* administrators) {
+                    int administrator_count, const tag_t* administrators) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (member_count < 0 || administrator_count < 0) return fail(kInvalidArgument);
     int rc = 0;
@@ -104,9 +104,9 @@ int PJT_assign_team(tag_t project, int member_count, const tag_t* members, tag_t
         team->saved_props[p] = team->props[p];
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int PJT_assign_objects(int project_count, const tag_t* projects, int object_count, const tag_t* objects) {
+int PJT_assign_objects(int project_count, const tag_t* projects, int object_count, const tag_t* objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (project_count < 0 || object_count < 0 || (project_count && !projects) || (object_count && !objects))
         return fail(kInvalidArgument);
@@ -127,7 +127,7 @@ int PJT_assign_objects(int project_count, const tag_t* projects, int object_coun
         o->saved_props["project_list"] = v;
     }
     return 0;
-}
+} VL_CALL_STATUS
 
 tag_t VT_project_team(tag_t project) {
     const Object* o = find_object(project);

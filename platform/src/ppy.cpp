@@ -31,7 +31,7 @@ PropertyTags& property_tags() {
 
 extern "C" {
 
-int PPY_ask_owning_object(tag_t property, tag_t* owner) {
+int PPY_ask_owning_object(tag_t property, tag_t* owner) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!owner) return fail(kInvalidArgument);
     *owner = NULLTAG;
@@ -39,7 +39,7 @@ int PPY_ask_owning_object(tag_t property, tag_t* owner) {
     if (it == property_tags().owner.end() || !find_object(it->second)) return fail(515146);
     *owner = it->second;
     return 0;
-}
+} VL_CALL_STATUS
 
 tag_t VT_property_tag(tag_t object, const char* prop) {
     if (!find_object(object) || !prop) return NULLTAG;

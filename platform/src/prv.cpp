@@ -125,7 +125,7 @@ int save_with_extensions(Object& o) {
 
 extern "C" {
 
-int PRV_ask_value_string(tag_t object, const char* property, char** value) {
+int PRV_ask_value_string(tag_t object, const char* property, char** value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(kInvalidArgument);
     *value = nullptr;
@@ -134,9 +134,9 @@ int PRV_ask_value_string(tag_t object, const char* property, char** value) {
     if (holds_no_text(object, property)) return 0;
     *value = hpa_strdup(v.strings.empty() ? std::string() : v.strings[0]);
     return *value ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int PRV_ask_value_strings(tag_t object, const char* property, int* count, char*** values) {
+int PRV_ask_value_strings(tag_t object, const char* property, int* count, char*** values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !values) return fail(kInvalidArgument);
     *count = 0;
@@ -148,19 +148,19 @@ int PRV_ask_value_strings(tag_t object, const char* property, int* count, char**
     if (!*values) return fail(kNoMemory);
     *count = static_cast<int>(v.strings.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int PRV_ask_value_int(tag_t object, const char* property, int* value) {
+int PRV_ask_value_int(tag_t object, const char* property, int* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return first_of(object, property, Value::Int, value, ints_of, 0);
-}
+} VL_CALL_STATUS
 
-int PRV_ask_value_double(tag_t object, const char* property, double* value) {
+int PRV_ask_value_double(tag_t object, const char* property, double* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return first_of(object, property, Value::Double, value, doubles_of, 0.0);
-}
+} VL_CALL_STATUS
 
-int PRV_ask_value_logical(tag_t object, const char* property, bool* value) {
+int PRV_ask_value_logical(tag_t object, const char* property, bool* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(kInvalidArgument);
     *value = false;
@@ -168,19 +168,19 @@ int PRV_ask_value_logical(tag_t object, const char* property, bool* value) {
     if (int rc = read(object, property, Value::Logical, &v)) return rc;
     if (!v.logicals.empty()) *value = v.logicals[0];
     return 0;
-}
+} VL_CALL_STATUS
 
-int PRV_ask_value_date(tag_t object, const char* property, date_s* value) {
+int PRV_ask_value_date(tag_t object, const char* property, date_s* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return first_of(object, property, Value::Date, value, dates_of, date_s{});
-}
+} VL_CALL_STATUS
 
-int PRV_ask_value_tag(tag_t object, const char* property, tag_t* value) {
+int PRV_ask_value_tag(tag_t object, const char* property, tag_t* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return first_of(object, property, Value::Tag, value, tags_of, NULLTAG);
-}
+} VL_CALL_STATUS
 
-int PRV_ask_value_tags(tag_t object, const char* property, int* count, tag_t** values) {
+int PRV_ask_value_tags(tag_t object, const char* property, int* count, tag_t** values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !values) return fail(kInvalidArgument);
     *count = 0;
@@ -188,9 +188,9 @@ int PRV_ask_value_tags(tag_t object, const char* property, int* count, tag_t** v
     Value v;
     if (int rc = read(object, property, Value::Tag, &v)) return rc;
     return hand_out_tags(v.tags, count, values) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int PRV_ask_value_type(tag_t object, const char* property, int* value_type, char** type_name) {
+int PRV_ask_value_type(tag_t object, const char* property, int* value_type, char** type_name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value_type || !type_name) return fail(kInvalidArgument);
     *type_name = nullptr;
@@ -205,9 +205,9 @@ int PRV_ask_value_type(tag_t object, const char* property, int* value_type, char
     *value_type = d && d->value_type ? d->value_type : value_type_of_kind(v.kind);
     *type_name = hpa_strdup(names.at(*value_type));
     return *type_name ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int PRV_ask_max_num_elements(tag_t object, const char* property, int* max) {
+int PRV_ask_max_num_elements(tag_t object, const char* property, int* max) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!max) return fail(kInvalidArgument);
     Value v;
@@ -215,9 +215,9 @@ int PRV_ask_max_num_elements(tag_t object, const char* property, int* max) {
     const PropDef* d = declared(object, property);
     *max = !v.is_list ? 1 : d && d->max_elements >= 0 ? d->max_elements : -1;
     return 0;
-}
+} VL_CALL_STATUS
 
-int PRV_UIF_ask_value(tag_t object, const char* property, char** display) {
+int PRV_UIF_ask_value(tag_t object, const char* property, char** display) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!display) return fail(kInvalidArgument);
     *display = nullptr;
@@ -226,41 +226,41 @@ int PRV_UIF_ask_value(tag_t object, const char* property, char** display) {
     const std::string* shown = status_display_name(object, property);
     *display = hpa_strdup(shown ? *shown : display_text(v));
     return *display ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_string(tag_t object, const char* property, const char* value) {
+int PRV_set_value_string(tag_t object, const char* property, const char* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(kInvalidArgument);
     return write(object, property, Value::of_string(value));
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_int(tag_t object, const char* property, int value) {
+int PRV_set_value_int(tag_t object, const char* property, int value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return write(object, property, Value::of_int(value));
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_logical(tag_t object, const char* property, bool value) {
+int PRV_set_value_logical(tag_t object, const char* property, bool value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return write(object, property, Value::of_logical(value));
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_date(tag_t object, const char* property, date_s value) {
+int PRV_set_value_date(tag_t object, const char* property, date_s value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return write(object, property, Value::of_date(value));
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_tag(tag_t object, const char* property, tag_t value) {
+int PRV_set_value_tag(tag_t object, const char* property, tag_t value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return write(object, property, Value::of_tag(value));
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_tags(tag_t object, const char* property, int count, const tag_t* values) {
+int PRV_set_value_tags(tag_t object, const char* property, int count, const tag_t* values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (count < 0 || (count > 0 && !values)) return fail(kInvalidArgument);
     return write(object, property, Value::of_tags(std::vector<tag_t>(values, values + count)));
-}
+} VL_CALL_STATUS
 
-int PRV_UIF_set_value(tag_t object, const char* property, const char* display) {
+int PRV_UIF_set_value(tag_t object, const char* property, const char* display) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!property || !display) return fail(kInvalidArgument);
     int rc = 0;
@@ -272,31 +272,31 @@ int PRV_UIF_set_value(tag_t object, const char* property, const char* display) {
     Value::Kind kind = current->kind == Value::None ? Value::String : current->kind;
     if (!parse_display(display, kind, current->is_list, &v)) return fail(PRV_wrong_value_type);
     return write_value(*o, property, std::move(v));
-}
+} VL_CALL_STATUS
 
-int PRV_ask_owner(tag_t object, tag_t* user) {
+int PRV_ask_owner(tag_t object, tag_t* user) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return first_of(object, "owning_user", Value::Tag, user, tags_of, NULLTAG);
-}
+} VL_CALL_STATUS
 
-int PRV_ask_group(tag_t object, tag_t* group) {
+int PRV_ask_group(tag_t object, tag_t* group) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return first_of(object, "owning_group", Value::Tag, group, tags_of, NULLTAG);
-}
+} VL_CALL_STATUS
 
-int PRV_init_module(void) {
+int PRV_init_module(void) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return 0;
-}
+} VL_CALL_STATUS
 
-int PRV_load(tag_t object) {
+int PRV_load(tag_t object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     loadable_or_fail(object, &rc);
     return rc;
-}
+} VL_CALL_STATUS
 
-int PRV_unload(tag_t object) {
+int PRV_unload(tag_t object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
@@ -307,9 +307,9 @@ int PRV_unload(tag_t object) {
     release_this_sessions_lock(*o);
     o->loaded = false;
     return 0;
-}
+} VL_CALL_STATUS
 
-int PRV_lock(tag_t object) {
+int PRV_lock(tag_t object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* o = loadable_or_fail(object, &rc);
@@ -317,9 +317,9 @@ int PRV_lock(tag_t object) {
     if (o->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
     lock_for_this_session(*o);
     return 0;
-}
+} VL_CALL_STATUS
 
-int PRV_refresh(tag_t object, bool lock) {
+int PRV_refresh(tag_t object, bool lock) VL_CALL {
     // Decision D-PF-191: no memory answers HPA_ERR_NO_MEMORY; an unlocking refresh unlocks all the same
     Object* o = nullptr;
     try {
@@ -341,25 +341,25 @@ int PRV_refresh(tag_t object, bool lock) {
     }
     if (!lock) release_this_sessions_lock(*o);
     return 0;
-}
+} VL_CALL_STATUS
 
-int PRV_save(tag_t object) {
+int PRV_save(tag_t object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* o = loadable_or_fail(object, &rc);
     if (!o) return rc;
     return save_instance(*o, true);
-}
+} VL_CALL_STATUS
 
-int PRV_save_with_extensions(tag_t object) {
+int PRV_save_with_extensions(tag_t object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* o = loadable_or_fail(object, &rc);
     if (!o) return rc;
     return save_with_extensions(*o);
-}
+} VL_CALL_STATUS
 
-int PRV_delete(tag_t object) {
+int PRV_delete(tag_t object) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* o = object_or_fail(object, &rc);
@@ -371,6 +371,6 @@ int PRV_delete(tag_t object) {
     o->deleted = true;
     if (o->class_name == wkf::kJobClass) wkf::drop_deleted_job(object);
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

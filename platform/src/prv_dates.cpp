@@ -33,17 +33,17 @@ int ask_date(tag_t object, const char* prop, date_s* date) {
 
 extern "C" {
 
-int PRV_ask_creation_date(tag_t object, date_s* date) {
+int PRV_ask_creation_date(tag_t object, date_s* date) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_date(object, "creation_date", date);
-}
+} VL_CALL_STATUS
 
-int PRV_ask_modified_date(tag_t object, date_s* date) {
+int PRV_ask_modified_date(tag_t object, date_s* date) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_date(object, "last_mod_date", date);
-}
+} VL_CALL_STATUS
 
-int PRV_ask_last_modifier(tag_t object, tag_t* user) {
+int PRV_ask_last_modifier(tag_t object, tag_t* user) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!user) return fail(kInvalidArgument);
     *user = NULLTAG;
@@ -51,6 +51,6 @@ int PRV_ask_last_modifier(tag_t object, tag_t* user) {
     if (int rc = ask_first(object, "last_mod_user", Value::Tag, &v)) return rc;
     if (!v.tags.empty()) *user = v.tags[0];
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

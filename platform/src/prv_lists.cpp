@@ -56,7 +56,7 @@ template <class T> int set_at(tag_t object, const char* prop, Value::Kind kind, 
 
 extern "C" {
 
-int PRV_ask_value_dates(tag_t object, const char* property, int* count, date_s** values) {
+int PRV_ask_value_dates(tag_t object, const char* property, int* count, date_s** values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !values) return fail(kInvalidArgument);
     *count = 0;
@@ -69,33 +69,33 @@ int PRV_ask_value_dates(tag_t object, const char* property, int* count, date_s**
     if (!*values) return fail(kNoMemory);
     *count = static_cast<int>(v.dates.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_strings(tag_t object, const char* property, int count, const char* const* values) {
+int PRV_set_value_strings(tag_t object, const char* property, int count, const char* const* values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     std::vector<std::string> texts;
     for (int i = 0; values && i < count; ++i) texts.push_back(values[i] ? values[i] : "");
     return set_list(object, property, Value::String, count, texts.data(), &Value::strings);
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_dates(tag_t object, const char* property, int count, const date_s* values) {
+int PRV_set_value_dates(tag_t object, const char* property, int count, const date_s* values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return set_list(object, property, Value::Date, count, values, &Value::dates);
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_string_at(tag_t object, const char* property, int index, const char* value) {
+int PRV_set_value_string_at(tag_t object, const char* property, int index, const char* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return set_at(object, property, Value::String, index, std::string(value ? value : ""), &Value::strings);
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_date_at(tag_t object, const char* property, int index, date_s value) {
+int PRV_set_value_date_at(tag_t object, const char* property, int index, date_s value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return set_at(object, property, Value::Date, index, value, &Value::dates);
-}
+} VL_CALL_STATUS
 
-int PRV_set_value_tag_at(tag_t object, const char* property, int index, tag_t value) {
+int PRV_set_value_tag_at(tag_t object, const char* property, int index, tag_t value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return set_at(object, property, Value::Tag, index, value, &Value::tags);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -8,7 +8,7 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int PRV_ask_if_modifiable(tag_t object, logical* modifiable) {
+int PRV_ask_if_modifiable(tag_t object, logical* modifiable) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!modifiable) return fail(kInvalidArgument);
     *modifiable = false;
@@ -17,6 +17,6 @@ int PRV_ask_if_modifiable(tag_t object, logical* modifiable) {
     if (!o) return rc;
     *modifiable = o->modifiable;
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -9,7 +9,7 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int PRV_ask_name(tag_t object, char** name) {
+int PRV_ask_name(tag_t object, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     *name = nullptr;
@@ -19,6 +19,6 @@ int PRV_ask_name(tag_t object, char** name) {
     std::string text = o->props.count("name") ? first_string(*o, "name") : first_string(*o, "object_name");
     *name = hpa_strdup(text);
     return *name ? 0 : fail(HPA_ERR_NO_MEMORY);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -9,7 +9,7 @@
 using namespace vstub;
 using namespace vstub::objects;
 
-extern "C" int PRV_ask_prop_names(tag_t object, int* count, char*** names) {
+extern "C" int PRV_ask_prop_names(tag_t object, int* count, char*** names) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !names) return fail(kInvalidArgument);
     *count = 0;
@@ -27,4 +27,4 @@ extern "C" int PRV_ask_prop_names(tag_t object, int* count, char*** names) {
     if (!*names) return fail(kNoMemory);
     *count = static_cast<int>(all.size());
     return 0;
-}
+} VL_CALL_STATUS

@@ -11,7 +11,7 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int PRV_is_modifiable(tag_t object, const char* property, logical* modifiable) {
+int PRV_is_modifiable(tag_t object, const char* property, logical* modifiable) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!modifiable || !property) return fail(kInvalidArgument);
     *modifiable = false;
@@ -21,9 +21,9 @@ int PRV_is_modifiable(tag_t object, const char* property, logical* modifiable) {
     if (!find_property(o->type_name, property) && !o->props.count(property)) return fail(KND_property_not_found);
     *modifiable = o->modifiable;
     return 0;
-}
+} VL_CALL_STATUS
 
-int KDB_modifiable(tag_t object, logical* locked) {
+int KDB_modifiable(tag_t object, logical* locked) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!locked) return fail(kInvalidArgument);
     *locked = false;
@@ -32,6 +32,6 @@ int KDB_modifiable(tag_t object, logical* locked) {
     if (!o) return rc;
     *locked = !o->saved || o->lock == LockHolder::ThisSession;
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

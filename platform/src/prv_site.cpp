@@ -9,7 +9,7 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int PRV_get_value_tag(tag_t object, const char* property, tag_t* value) {
+int PRV_get_value_tag(tag_t object, const char* property, tag_t* value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value || !property) return fail(kInvalidArgument);
     *value = NULLTAG;
@@ -21,6 +21,6 @@ int PRV_get_value_tag(tag_t object, const char* property, tag_t* value) {
     if (v->kind != Value::Tag && v->kind != Value::None) return fail(PRV_wrong_value_type);
     if (!v->tags.empty()) *value = v->tags[0];
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

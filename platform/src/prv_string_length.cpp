@@ -37,7 +37,7 @@ int max_length_of(const std::string& type_name, const std::string& prop) {
 
 extern "C" {
 
-int PRV_ask_max_string_length(tag_t object, const char* property, int* max_length) {
+int PRV_ask_max_string_length(tag_t object, const char* property, int* max_length) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!property || !max_length) return fail(kInvalidArgument);
     int rc = 0;
@@ -46,7 +46,7 @@ int PRV_ask_max_string_length(tag_t object, const char* property, int* max_lengt
     if (!read_value(*o, property)) return fail(KND_property_not_found);
     *max_length = max_length_of(o->type_name, property);
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_set_max_string_length(const char* type_name, const char* property, int max_length) {
     max_lengths()[{type_name ? type_name : "", property ? property : ""}] = max_length;

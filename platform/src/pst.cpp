@@ -56,7 +56,7 @@ Envelope* envelope_or_fail(tag_t tag, int* rc) {
 
 extern "C" {
 
-int PST_create_envelope(const char* subject, const char* text, tag_t* envelope) {
+int PST_create_envelope(const char* subject, const char* text, tag_t* envelope) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!envelope) return fail(kInvalidArgument);
     *envelope = NULLTAG;
@@ -66,9 +66,9 @@ int PST_create_envelope(const char* subject, const char* text, tag_t* envelope) 
     envelopes().push_back({o.tag, subject ? subject : "", text ? text : "", {}, false});
     *envelope = o.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
-int PST_add_envelope_receiver(tag_t envelope, tag_t receiver) {
+int PST_add_envelope_receiver(tag_t envelope, tag_t receiver) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Envelope* e = envelope_or_fail(envelope, &rc);
@@ -77,9 +77,9 @@ int PST_add_envelope_receiver(tag_t envelope, tag_t receiver) {
     if (std::find(e->receivers.begin(), e->receivers.end(), receiver) == e->receivers.end())
         e->receivers.push_back(receiver);
     return 0;
-}
+} VL_CALL_STATUS
 
-int PST_send_envelope(tag_t envelope) {
+int PST_send_envelope(tag_t envelope) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Envelope* e = envelope_or_fail(envelope, &rc);
@@ -87,9 +87,9 @@ int PST_send_envelope(tag_t envelope) {
     if (e->receivers.empty()) return fail(PST_no_receivers);
     e->sent = true;
     return 0;
-}
+} VL_CALL_STATUS
 
-int PST_find_distribution_list(const char* name, tag_t* list) {
+int PST_find_distribution_list(const char* name, tag_t* list) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !list) return fail(kInvalidArgument);
     *list = NULLTAG;
@@ -99,9 +99,9 @@ int PST_find_distribution_list(const char* name, tag_t* list) {
             break;
         }
     return 0;
-}
+} VL_CALL_STATUS
 
-int PST_ask_dist_list_members(tag_t list, int* count, tag_t** members) {
+int PST_ask_dist_list_members(tag_t list, int* count, tag_t** members) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !members) return fail(kInvalidArgument);
     *count = 0;
@@ -111,7 +111,7 @@ int PST_ask_dist_list_members(tag_t list, int* count, tag_t** members) {
     if (!o) return rc;
     if (!class_is_a(o->class_name, kDistributionList)) return fail(kInvalidArgument);
     return hand_out_tags(tag_list(*o, kMembers), count, members) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
 tag_t VT_create_distribution_list(const char* name, int count, const tag_t* members) {
     if (!store().classes.count(kDistributionList)) VT_define_class(kDistributionList, nullptr);

@@ -90,10 +90,10 @@ int QDK__initialise_vl(int argc, char** argv) {
     return 0;
 }
 
-int VL__register_ms_main_atexit(int (*store_function)(void (*)(void))) {
+int VL__register_ms_main_atexit(int (*store_function)(void (*)(void))) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!store_function) return fail(33080);
-    return store_function(multisite_cleanup);
-}
+    return run_callback([&] { return store_function(multisite_cleanup); });
+} VL_CALL_STATUS
 
 }  // extern "C"

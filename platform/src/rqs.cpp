@@ -148,7 +148,7 @@ int RQS_create_request(const char* provider, const char* service, int priority, 
                        long long end_time, int interval, int object_count, const tag_t* primary_objects,
                        const tag_t* secondary_objects, int argument_count, const char** arguments,
                        const char* request_type, int datafile_count, const char** datafile_keys,
-                       const char** datafiles, tag_t* request) {
+                       const char** datafiles, tag_t* request) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!request || !provider || !*provider || !service || !*service || object_count < 1 || !primary_objects ||
         !secondary_objects || !lists_given(argument_count, arguments) ||
@@ -177,12 +177,12 @@ int RQS_create_request(const char* provider, const char* service, int priority, 
     requests().push_back(std::move(r));
     *request = o.tag;
     return 0;
-}
+} VL_CALL_STATUS
 
 int RQS_find_request_by_tag(tag_t request, int* task_id, char** provider, char** service, int* priority,
                             char** state, char** request_type, int* object_count, tag_t** primary_objects,
                             tag_t** secondary_objects, int* argument_count, char*** argument_keys,
-                            char*** argument_values) {
+                            char*** argument_values) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!task_id || !provider || !service || !priority || !state || !request_type || !object_count ||
         !primary_objects || !secondary_objects || !argument_count || !argument_keys || !argument_values)
@@ -223,7 +223,7 @@ int RQS_find_request_by_tag(tag_t request, int* task_id, char** provider, char**
     *object_count = static_cast<int>(primaries.size());
     *argument_count = static_cast<int>(keys.size());
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_define_request_class(void) {
     VT_define_class(kRequest, nullptr);

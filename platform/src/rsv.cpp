@@ -36,14 +36,14 @@ ServiceRecord* find(const char* name) {
 extern "C" {
 
 int RSV_register_method(const char* name, RSV_service_function_t function, int argument_count, int* argument_types,
-                        int return_type) {
+                        int return_type) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!name || !*name || !function || argument_count < 0 || (argument_count > 0 && !argument_types))
         return vstub::fail(RSV_ERR_BAD_ARGUMENTS);
     if (find(name)) return vstub::fail(RSV_ERR_SERVICE_EXISTS);
     services().add({name, function, argument_count, argument_types, return_type, {}});
     return 0;
-}
+} VL_CALL_STATUS
 
 int VT_service_count(void) { return services().count(); }
 const VT_service_record* VT_service(int index) { return services().view(index); }

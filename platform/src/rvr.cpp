@@ -9,7 +9,7 @@ using namespace vstub::structure;
 
 extern "C" {
 
-int RVR_find(const char* name, tag_t* rule) {
+int RVR_find(const char* name, tag_t* rule) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !rule) return fail(33080);
     *rule = 0;
@@ -21,9 +21,9 @@ int RVR_find(const char* name, tag_t* rule) {
         }
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int RVR_item_ask_configured(tag_t rule, tag_t item, tag_t* revision, char** reason) {
+int RVR_item_ask_configured(tag_t rule, tag_t item, tag_t* revision, char** reason) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!revision) return fail(33080);
     *revision = 0;
@@ -37,6 +37,6 @@ int RVR_item_ask_configured(tag_t rule, tag_t item, tag_t* revision, char** reas
         if (!*reason) return fail(2002);
     }
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace vstub {
@@ -99,6 +100,25 @@ int fail(int code) {
     return code;
 }
 
+// Decision D-PF-220: an exported call that runs out of memory answers HPA_ERR_NO_MEMORY with its entry
+// on the error stack, as the platform does; no exception leaves the call
+int unwound_call(const char* function) noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora stand-in: %s: exception: %s\n", function, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "velmora stand-in: %s: exception: unknown\n", function);
+    }
+    try {
+        push_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
+    } catch (...) {  // not even the entry found memory: the answer alone tells it
+    }
+    return HPA_ERR_NO_MEMORY;
+}
+
 // Runs (once) the hooks set for this call of the function; a hook may itself call the platform.
 static void run_call_hooks(const char* function, long n) {
     for (size_t i = 0; i < store().call_hooks.size();) {
@@ -108,7 +128,8 @@ static void run_call_hooks(const char* function, long n) {
             continue;
         }
         store().call_hooks.erase(store().call_hooks.begin() + static_cast<long>(i));
-        h.hook(h.data);
+        // Decision D-PF-222: what a test's hook throws leaves the call as thrown, past the call's guard
+        run_callback([&h] { h.hook(h.data); });
     }
 }
 

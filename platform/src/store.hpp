@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdarg>
 
+#include "call_guard.hpp"
+
 #include <velmora/base.h>
 
 #include <array>

@@ -9,15 +9,15 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int STU_find_status_type(const char* name, tag_t* status_type) {
+int STU_find_status_type(const char* name, tag_t* status_type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !status_type) return fail(kInvalidArgument);
     auto it = status_types().find(name);
     *status_type = it == status_types().end() ? NULLTAG : it->second;
     return 0;
-}
+} VL_CALL_STATUS
 
-int SVT_ask_release_status_type(tag_t status, char* type_name) {
+int SVT_ask_release_status_type(tag_t status, char* type_name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!type_name) return fail(kInvalidArgument);
     int rc = 0;
@@ -27,6 +27,6 @@ int SVT_ask_release_status_type(tag_t status, char* type_name) {
     auto it = status_type_of().find(status);
     copy_bounded(type_name, it == status_type_of().end() ? first_string(*o, "name") : it->second, SVT_name_size);
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -48,7 +48,7 @@ void advance() { ++queue().position; }
 
 extern "C" {
 
-int UAX_get_int_argument(int* value) {
+int UAX_get_int_argument(int* value) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!value) return vstub::fail(33080);
     const Argument* a = nullptr;
@@ -56,9 +56,9 @@ int UAX_get_int_argument(int* value) {
     *value = a->value;
     advance();
     return 0;
-}
+} VL_CALL_STATUS
 
-int UAX_get_string_argument(char** value) {
+int UAX_get_string_argument(char** value) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!value) return vstub::fail(33080);
     const Argument* a = nullptr;
@@ -68,9 +68,9 @@ int UAX_get_string_argument(char** value) {
     *value = text;
     advance();
     return 0;
-}
+} VL_CALL_STATUS
 
-int UAX_get_tag_argument(tag_t* value) {
+int UAX_get_tag_argument(tag_t* value) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!value) return vstub::fail(33080);
     const Argument* a = nullptr;
@@ -78,9 +78,9 @@ int UAX_get_tag_argument(tag_t* value) {
     *value = a->tags[0];
     advance();
     return 0;
-}
+} VL_CALL_STATUS
 
-int UAX_get_tag_array_argument(int* count, tag_t** values) {
+int UAX_get_tag_array_argument(int* count, tag_t** values) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     if (!count || !values) return vstub::fail(33080);
     const Argument* a = nullptr;
@@ -91,7 +91,7 @@ int UAX_get_tag_array_argument(int* count, tag_t** values) {
     *values = tags;
     advance();
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_queue_int_argument(int value) { push({UAX_INT_TYPE, value, {}, {}}); }
 void VT_queue_string_argument(const char* text) { push({UAX_STRING_TYPE, 0, text ? text : "", {}}); }

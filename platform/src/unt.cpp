@@ -16,23 +16,23 @@ constexpr const char* kUnitClass = "UnitOfMeasure";
 
 extern "C" {
 
-int UNT_ask_symbol(tag_t unit, char** symbol) {
+int UNT_ask_symbol(tag_t unit, char** symbol) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!symbol) return fail(kInvalidArgument);
     *symbol = nullptr;
     Object* u = structure::object_of_class(unit, kUnitClass);
     if (!u) return fail(kInvalidArgument);
     return structure::hand_out_text(structure::string_prop(*u, "symbol"), symbol);
-}
+} VL_CALL_STATUS
 
-int ART_ask_unit_of_measure(tag_t item, tag_t* unit) {
+int ART_ask_unit_of_measure(tag_t item, tag_t* unit) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!unit) return fail(kInvalidArgument);
     *unit = NULLTAG;
     if (!structure::is_item(item)) return fail(kInvalidArgument);
     *unit = structure::tag_prop(*find_object(item), "uom_tag");
     return 0;
-}
+} VL_CALL_STATUS
 
 tag_t VT_create_unit(const char* symbol) {
     Object& u = create_object(kUnitClass, kUnitClass);

@@ -148,79 +148,79 @@ bool vstub::is_group_member_tag(tag_t tag) {
 
 extern "C" {
 
-int URG_init_module(void) {
+int URG_init_module(void) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_find_user(const char* user_id, tag_t* user) {
+int URG_find_user(const char* user_id, tag_t* user) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!user || !user_id) return fail(33080);
     UserDef* u = find_user_by_id(user_id);
     *user = u ? u->tag : 0;
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_find_group(const char* name, tag_t* group) {
+int URG_find_group(const char* name, tag_t* group) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!group || !name) return fail(33080);
     GroupDef* g = find_group_by_name(name);
     *group = g ? g->tag : 0;
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_ask_user_identifier(tag_t user, char id[URG_user_id_size_c + 1]) {
+int URG_ask_user_identifier(tag_t user, char id[URG_user_id_size_c + 1]) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     UserDef* u = find_user(user);
     return copy_name(u ? &u->id : nullptr, URG_invalid_user, id, URG_user_id_size_c);
-}
+} VL_CALL_STATUS
 
-int URG_ask_group_name(tag_t group, char name[URG_group_name_size_c + 1]) {
+int URG_ask_group_name(tag_t group, char name[URG_group_name_size_c + 1]) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     GroupDef* g = find_group(group);
     return copy_name(g ? &g->name : nullptr, URG_invalid_group, name, URG_group_name_size_c);
-}
+} VL_CALL_STATUS
 
-int URG_ask_role_name(tag_t role, char name[URG_role_name_size_c + 1]) {
+int URG_ask_role_name(tag_t role, char name[URG_role_name_size_c + 1]) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     RoleDef* r = find_role(role);
     return copy_name(r ? &r->name : nullptr, URG_invalid_role, name, URG_role_name_size_c);
-}
+} VL_CALL_STATUS
 
-int URG_ask_current_groupmember(tag_t* groupmember) {
+int URG_ask_current_groupmember(tag_t* groupmember) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!groupmember) return fail(33080);
     *groupmember = 0;
     if (int rc = need_session()) return rc;
     *groupmember = member_of(store().session.user, store().session.group);
     return *groupmember ? 0 : fail(URG_no_current_groupmember);
-}
+} VL_CALL_STATUS
 
-int URG_ask_current_role(tag_t* role) {
+int URG_ask_current_role(tag_t* role) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!role) return fail(33080);
     *role = 0;
     if (int rc = need_session()) return rc;
     *role = store().session.role;
     return *role ? 0 : fail(URG_no_current_role);
-}
+} VL_CALL_STATUS
 
-int URG_ask_groupmember_user(tag_t groupmember, tag_t* user) {
+int URG_ask_groupmember_user(tag_t groupmember, tag_t* user) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_member_part(groupmember, Part::User, user);
-}
+} VL_CALL_STATUS
 
-int URG_ask_groupmember_group(tag_t groupmember, tag_t* group) {
+int URG_ask_groupmember_group(tag_t groupmember, tag_t* group) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_member_part(groupmember, Part::Group, group);
-}
+} VL_CALL_STATUS
 
-int URG_ask_groupmember_role(tag_t groupmember, tag_t* role) {
+int URG_ask_groupmember_role(tag_t groupmember, tag_t* role) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_member_part(groupmember, Part::Role, role);
-}
+} VL_CALL_STATUS
 
-int URG_find_groupmembers_by_group(tag_t group, int* count, tag_t** members) {
+int URG_find_groupmembers_by_group(tag_t group, int* count, tag_t** members) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     GroupDef* g = find_group(group);
     if (g) return hand_out_members(members_of_group(*g, "", ""), count, members);
@@ -228,10 +228,10 @@ int URG_find_groupmembers_by_group(tag_t group, int* count, tag_t** members) {
     const Object* team = find_object(group);
     if (!team || !class_is_a(team->class_name, "ProjectTeam")) return fail(URG_invalid_group);
     return hand_out_members(objects::tag_list(*team, "project_members"), count, members);
-}
+} VL_CALL_STATUS
 
 int URG_find_groupmember_by_rolename(const char* role_name, const char* group_name, const char* user_id,
-                                     int* count, tag_t** members) {
+                                     int* count, tag_t** members) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     std::string role = role_name ? role_name : "";
     std::vector<tag_t> found;
@@ -242,6 +242,6 @@ int URG_find_groupmember_by_rolename(const char* role_name, const char* group_na
         }
     }
     return hand_out_members(found, count, members);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

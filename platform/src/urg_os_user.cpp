@@ -34,15 +34,15 @@ int ask_os_user_name(tag_t user, char** os_user_name) {
 
 extern "C" {
 
-int URG_ask_os_user_name(tag_t user, char** os_user_name) {
+int URG_ask_os_user_name(tag_t user, char** os_user_name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_os_user_name(user, os_user_name);
-}
+} VL_CALL_STATUS
 
-int URG_ask_os_user_name2(tag_t user, char** os_user_name) {
+int URG_ask_os_user_name2(tag_t user, char** os_user_name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_os_user_name(user, os_user_name);
-}
+} VL_CALL_STATUS
 
 void VT_set_os_user_name(const char* user_id, const char* os_user_name) {
     if (!user_id) return;

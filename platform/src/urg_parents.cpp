@@ -23,7 +23,7 @@ std::map<tag_t, tag_t>& parents() {
 
 extern "C" {
 
-int URG_ask_group_parent(tag_t group, tag_t* parent) {
+int URG_ask_group_parent(tag_t group, tag_t* parent) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!parent) return fail(33080);
     *parent = NULLTAG;
@@ -31,7 +31,7 @@ int URG_ask_group_parent(tag_t group, tag_t* parent) {
     auto it = parents().find(group);
     if (it != parents().end()) *parent = it->second;
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_set_group_parent(const char* group, const char* parent) {
     tag_t g = VT_add_group(group);

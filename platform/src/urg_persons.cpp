@@ -77,7 +77,7 @@ int person_attribute(tag_t person, const char* attribute, std::string* value) {
 
 extern "C" {
 
-int URG_ask_user_default_role_in_group(tag_t user, tag_t group, tag_t* role) {
+int URG_ask_user_default_role_in_group(tag_t user, tag_t group, tag_t* role) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!role) return fail(kInvalidArgument);
     *role = NULLTAG;
@@ -88,9 +88,9 @@ int URG_ask_user_default_role_in_group(tag_t user, tag_t group, tag_t* role) {
     RoleDef* r = is_group_member(*u, *g) && !u->role.empty() ? find_role_by_name(u->role) : nullptr;
     *role = r ? r->tag : NULLTAG;
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_ask_user_login_group(tag_t user, tag_t* group) {
+int URG_ask_user_login_group(tag_t user, tag_t* group) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!group) return fail(kInvalidArgument);
     *group = NULLTAG;
@@ -99,27 +99,27 @@ int URG_ask_user_login_group(tag_t user, tag_t* group) {
     GroupDef* g = u->groups.empty() ? nullptr : find_group_by_name(u->groups.front());
     *group = g ? g->tag : NULLTAG;
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_ask_user_identifier2(tag_t user, char** id) {
+int URG_ask_user_identifier2(tag_t user, char** id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     UserDef* u = find_user(user);
     return hand_out_name(u ? &u->id : nullptr, URG_invalid_user, id);
-}
+} VL_CALL_STATUS
 
-int URG_ask_group_name2(tag_t group, char** name) {
+int URG_ask_group_name2(tag_t group, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     GroupDef* g = find_group(group);
     return hand_out_name(g ? &g->name : nullptr, URG_invalid_group, name);
-}
+} VL_CALL_STATUS
 
-int URG_ask_role_name2(tag_t role, char** name) {
+int URG_ask_role_name2(tag_t role, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     RoleDef* r = find_role(role);
     return hand_out_name(r ? &r->name : nullptr, URG_invalid_role, name);
-}
+} VL_CALL_STATUS
 
-int URG_ask_user_person(tag_t user, tag_t* person) {
+int URG_ask_user_person(tag_t user, tag_t* person) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!person) return fail(kInvalidArgument);
     *person = NULLTAG;
@@ -127,9 +127,9 @@ int URG_ask_user_person(tag_t user, tag_t* person) {
     auto it = persons().of_user.find(user);
     if (it != persons().of_user.end()) *person = it->second;
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_ask_person_attr2(tag_t person, const char* attribute, char** value) {
+int URG_ask_person_attr2(tag_t person, const char* attribute, char** value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!attribute || !value) return fail(kInvalidArgument);
     *value = nullptr;
@@ -138,13 +138,13 @@ int URG_ask_person_attr2(tag_t person, const char* attribute, char** value) {
     int index = attribute_index(attribute);
     if (index < 0) return fail(URG_invalid_person_attr);
     return hand_out(p->attributes[index], value);
-}
+} VL_CALL_STATUS
 
-int URG_ask_person_name2(tag_t person, char** name) {
+int URG_ask_person_name2(tag_t person, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     const Person* p = find_person(person);
     return hand_out_name(p ? &p->name : nullptr, URG_invalid_person, name);
-}
+} VL_CALL_STATUS
 
 tag_t VT_set_person(const char* user_id, const char* name, int count, const char* const* attributes) {
     UserDef* u = user_id ? find_user_by_id(user_id) : nullptr;
@@ -165,16 +165,16 @@ tag_t VT_group_member(const char* user_id, const char* group) {
     return u && g ? group_member_of(u->tag, g->tag) : NULLTAG;
 }
 
-int URG_ask_person_email_address(tag_t person, char** address) {
+int URG_ask_person_email_address(tag_t person, char** address) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!address) return fail(kInvalidArgument);
     *address = nullptr;
     std::string value;
     if (int rc = person_attribute(person, "PA9", &value)) return rc;
     return hand_out(value, address);
-}
+} VL_CALL_STATUS
 
-int URG_ask_person_attr(tag_t person, const char* attribute, char value[URG_person_attr_size_c + 1]) {
+int URG_ask_person_attr(tag_t person, const char* attribute, char value[URG_person_attr_size_c + 1]) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(kInvalidArgument);
     value[0] = '\0';
@@ -183,24 +183,24 @@ int URG_ask_person_attr(tag_t person, const char* attribute, char value[URG_pers
     size_t n = text.copy(value, URG_person_attr_size_c);
     value[n] = '\0';
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_ask_person_attribute2(tag_t person, const char* attribute, char** value) {
+int URG_ask_person_attribute2(tag_t person, const char* attribute, char** value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!value) return fail(kInvalidArgument);
     *value = nullptr;
     std::string text;
     if (int rc = person_attribute(person, attribute, &text)) return rc;
     return hand_out(text, value);
-}
+} VL_CALL_STATUS
 
-int URG_ask_user_person_name2(tag_t user, char** name) {
+int URG_ask_user_person_name2(tag_t user, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     UserDef* u = find_user(user);
     if (!u) return hand_out_name(nullptr, URG_invalid_user, name);
     auto it = persons().of_user.find(user);
     const Person* p = it == persons().of_user.end() ? nullptr : find_person(it->second);
     return hand_out_name(p ? &p->name : &u->name, URG_invalid_person, name);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -9,15 +9,15 @@ using namespace vstub;
 
 extern "C" {
 
-int URG_find_site_by_id(int site_id, tag_t* site) {
+int URG_find_site_by_id(int site_id, tag_t* site) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!site) return fail(33080);
     auto it = objects::site_objects().find(site_id);
     *site = it == objects::site_objects().end() ? NULLTAG : it->second;
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_list_h_groups(int* count, tag_t** groups, void** reserved, char*** names) {
+int URG_list_h_groups(int* count, tag_t** groups, void** reserved, char*** names) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !groups || !reserved || !names) return fail(33080);
     *count = 0;
@@ -45,6 +45,6 @@ int URG_list_h_groups(int* count, tag_t** groups, void** reserved, char*** names
     }
     *count = static_cast<int>(all.size());
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -33,7 +33,7 @@ int site_info(tag_t site, char** name, int* site_id) {
 
 extern "C" {
 
-int URG_find_site(const char* name, tag_t* site) {
+int URG_find_site(const char* name, tag_t* site) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !site) return fail(kInvalidArgument);
     *site = NULLTAG;
@@ -45,16 +45,16 @@ int URG_find_site(const char* name, tag_t* site) {
         }
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_ask_site_info(tag_t site, char** name, int* site_id) {
+int URG_ask_site_info(tag_t site, char** name, int* site_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return site_info(site, name, site_id);
-}
+} VL_CALL_STATUS
 
-int URG_ask_site_info2(tag_t site, char** name, int* site_id) {
+int URG_ask_site_info2(tag_t site, char** name, int* site_id) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return site_info(site, name, site_id);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -17,7 +17,7 @@ constexpr int kNotHandled = 42;
 int call_exit(XTN_exit_function_t function, int* decision, ...) {
     va_list args;
     va_start(args, decision);
-    int rc = function(decision, args);
+    int rc = run_callback([&] { return function(decision, args); });
     va_end(args);
     return rc;
 }
@@ -25,7 +25,7 @@ int call_exit(XTN_exit_function_t function, int* decision, ...) {
 }  // namespace
 
 extern "C" int UX_copied_dataset_name(tag_t old_owner, tag_t dataset, tag_t relation_type, tag_t new_owner,
-                                      char** name, logical* modifiable) {
+                                      char** name, logical* modifiable) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !modifiable) return fail(kInvalidArgument);
     *name = nullptr;
@@ -41,4 +41,4 @@ extern "C" int UX_copied_dataset_name(tag_t old_owner, tag_t dataset, tag_t rela
     }
     *name = given;
     return 0;
-}
+} VL_CALL_STATUS

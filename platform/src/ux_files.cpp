@@ -63,7 +63,7 @@ using namespace vstub;
 
 extern "C" {
 
-int UX_new_file_name(const char* stem, const char* file_type, const char* extension, int, char** path) {
+int UX_new_file_name(const char* stem, const char* file_type, const char* extension, int, char** path) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!stem || !file_type || !extension || !path) return fail(kArgumentCode);
     *path = nullptr;
@@ -81,7 +81,7 @@ int UX_new_file_name(const char* stem, const char* file_type, const char* extens
     }
     *path = hpa_strdup(chosen);
     return *path ? 0 : fail(2002);
-}
+} VL_CALL_STATUS
 
 void VT_set_new_file_name(const char* path) { new_files().given = path ? path : ""; }
 

@@ -73,13 +73,13 @@ using namespace vstub;
 
 extern "C" {
 
-int VL_write_syslog(const char* format, ...) {
+int VL_write_syslog(const char* format, ...) VL_CALL {
     va_list args;
     va_start(args, format);
     int rc = print_syslog(__func__, format, args);
     va_end(args);
     return rc;
-}
+} VL_CALL_STATUS
 
 void VL_free_strings(char** array) {
     count_call(__func__);
@@ -93,19 +93,19 @@ void VL_free_strings(char** array) {
     HPA_free(array);
 }
 
-const char* VL_text(const char* key) {
+const char* VL_text(const char* key) VL_CALL {
     if (enter(__func__) || !key) return nullptr;
     auto seeded = g_texts.find(key);
     if (seeded != g_texts.end()) return seeded->second;
     auto it = default_texts().find(key);
     return intern(it != default_texts().end() ? it->second : std::string(key));
-}
+} VL_CALL_VALUE(nullptr)
 
-const char* VL_ask_next_argument(VL_argument_list_s* list) {
+const char* VL_ask_next_argument(VL_argument_list_s* list) VL_CALL {
     if (enter(__func__) || !list) return nullptr;
     if (list->position < 0 || list->position >= list->count || !list->entries) return nullptr;
     const VL_argument_t& entry = list->entries[list->position++];
     return entry.type == KDB_string ? entry.val_union.str_value : nullptr;
-}
+} VL_CALL_VALUE(nullptr)
 
 }  // extern "C"

@@ -8,7 +8,7 @@ using namespace vstub;
 
 extern "C" {
 
-int VL_tag_to_url(tag_t object, int kind, char** url) {
+int VL_tag_to_url(tag_t object, int kind, char** url) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!url) return fail(objects::kInvalidArgument);
     *url = nullptr;
@@ -24,6 +24,6 @@ int VL_tag_to_url(tag_t object, int kind, char** url) {
     }
     *url = hpa_strdup(link);
     return *url ? 0 : fail(objects::kNoMemory);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

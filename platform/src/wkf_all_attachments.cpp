@@ -13,7 +13,7 @@ constexpr int kTagInvalidCode = 515146;
 
 extern "C" {
 
-int WKF_ask_all_attachments(tag_t task, int* count, tag_t** objects, int** types) {
+int WKF_ask_all_attachments(tag_t task, int* count, tag_t** objects, int** types) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !objects || !types) return fail(objects::kInvalidArgument);
     *count = 0;
@@ -39,6 +39,6 @@ int WKF_ask_all_attachments(tag_t task, int* count, tag_t** objects, int** types
     }
     *count = static_cast<int>(found.size());
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -76,7 +76,7 @@ void set_state(tag_t task, int state) {
 
 extern "C" {
 
-int WKF_ask_state_string2(int state, char** text) {
+int WKF_ask_state_string2(int state, char** text) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!text) return fail(kInvalidArgument);
     *text = nullptr;
@@ -84,9 +84,9 @@ int WKF_ask_state_string2(int state, char** text) {
     if (!name) return fail(WKF_ERR_UNKNOWN_STATE);
     *text = hpa_strdup(name);
     return *text ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int WKF_ask_parent_task(tag_t task, tag_t* parent) {
+int WKF_ask_parent_task(tag_t task, tag_t* parent) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!parent) return fail(kInvalidArgument);
     *parent = NULLTAG;
@@ -95,9 +95,9 @@ int WKF_ask_parent_task(tag_t task, tag_t* parent) {
     if (!t) return rc;
     *parent = t->parent;
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_set_decision(tag_t signoff_task, tag_t user, int decision, const char* comment, logical /*flag*/) {
+int WKF_set_decision(tag_t signoff_task, tag_t user, int decision, const char* comment, logical /*flag*/) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     wkf::Task* t = wkf::task_or_fail(signoff_task, &rc);
@@ -116,9 +116,9 @@ int WKF_set_decision(tag_t signoff_task, tag_t user, int decision, const char* c
     const Outcome outcome = record().outcomes[signoff_task];
     if (outcome.state_after) set_state(signoff_task, outcome.state_after);
     return outcome.answer;
-}
+} VL_CALL_STATUS
 
-int WKF_trigger_action(tag_t task, int action, const char* comment) {
+int WKF_trigger_action(tag_t task, int action, const char* comment) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     wkf::Task* t = wkf::task_or_fail(task, &rc);
@@ -129,15 +129,15 @@ int WKF_trigger_action(tag_t task, int action, const char* comment) {
     if (action == WKF_complete_action || (action == WKF_approve_action && t->task_type == eWKFReviewTask))
         t->state = WKF_completed;
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_remove_task_hold(tag_t task) {
+int WKF_remove_task_hold(tag_t task) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     if (!wkf::task_or_fail(task, &rc)) return rc;
     record().actions.push_back({task, -1, ""});
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_set_decision_outcome(tag_t signoff_task, int answer, int state_after) {
     record().outcomes[signoff_task] = Outcome{answer, state_after};

@@ -253,7 +253,7 @@ using namespace vstub;
 
 extern "C" {
 
-int WKF_ask_attachments(tag_t task, int type, int* count, tag_t** objects) {
+int WKF_ask_attachments(tag_t task, int type, int* count, tag_t** objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     wkf::Task* t = wkf::find_task(task);
     if (!t) return fail(wkf::kTagInvalidCode);
@@ -266,9 +266,9 @@ int WKF_ask_attachments(tag_t task, int type, int* count, tag_t** objects) {
     }
     *count = static_cast<int>(found.size());
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_add_attachments(tag_t task, int count, const tag_t* objects, const int* types) {
+int WKF_add_attachments(tag_t task, int count, const tag_t* objects, const int* types) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     wkf::Task* t = wkf::find_task(task);
     if (!t) return fail(wkf::kTagInvalidCode);
@@ -277,6 +277,6 @@ int WKF_add_attachments(tag_t task, int count, const tag_t* objects, const int* 
         if (!find_object(objects[i])) return fail(wkf::kTagInvalidCode);
     wkf::attach_all(*t, count, objects, types);
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -67,16 +67,16 @@ using namespace vstub;
 
 extern "C" {
 
-int WKF_substitute_keyword(const char* text, char** substituted_text) {
+int WKF_substitute_keyword(const char* text, char** substituted_text) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!substituted_text) return fail(wkf::kArgumentCode);
     *substituted_text = nullptr;
     if (!text) return fail(wkf::kArgumentCode);
     *substituted_text = hpa_strdup(wkf::substituted(wkf::keywords().parser_job, text));
     return *substituted_text ? 0 : fail(wkf::kNoMemoryCode);
-}
+} VL_CALL_STATUS
 
-int WKF_substitute_task_keyword(tag_t task, const char* text, char** substituted_text) {
+int WKF_substitute_task_keyword(tag_t task, const char* text, char** substituted_text) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!substituted_text) return fail(wkf::kArgumentCode);
     *substituted_text = nullptr;
@@ -86,7 +86,7 @@ int WKF_substitute_task_keyword(tag_t task, const char* text, char** substituted
     if (!t) return rc;
     *substituted_text = hpa_strdup(wkf::substituted(t->job, text));
     return *substituted_text ? 0 : fail(wkf::kNoMemoryCode);
-}
+} VL_CALL_STATUS
 
 void VT_set_keyword(tag_t job, const char* keyword, const char* value) {
     if (!keyword || !*keyword) return;

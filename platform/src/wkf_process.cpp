@@ -85,7 +85,7 @@ void drop_deleted_job(tag_t job) {
 
 extern "C" {
 
-int WKF_find_process_template(const char* name, tag_t* process_template) {
+int WKF_find_process_template(const char* name, tag_t* process_template) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !process_template) return fail(kInvalidArgument);
     *process_template = NULLTAG;
@@ -95,10 +95,10 @@ int WKF_find_process_template(const char* name, tag_t* process_template) {
             break;
         }
     return 0;
-}
+} VL_CALL_STATUS
 
 int WKF_create_process(const char* name, const char* description, tag_t process_template, int count,
-                       const tag_t* objects, const int* attachment_types, tag_t* job) {
+                       const tag_t* objects, const int* attachment_types, tag_t* job) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !job || count < 0 || (count > 0 && (!objects || !attachment_types))) return fail(kInvalidArgument);
     *job = NULLTAG;
@@ -125,6 +125,6 @@ int WKF_create_process(const char* name, const char* description, tag_t process_
     run_template_action(used, root);
     *job = job_tag;
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -39,15 +39,15 @@ int add(const char* name, const char* description, WKF_action_handler_t action, 
 
 extern "C" {
 
-int WKF_register_action_handler(const char* name, const char* description, WKF_action_handler_t function) {
+int WKF_register_action_handler(const char* name, const char* description, WKF_action_handler_t function) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     return add(name, description, function, nullptr);
-}
+} VL_CALL_STATUS
 
-int WKF_register_rule_handler(const char* name, const char* description, WKF_rule_handler_t function) {
+int WKF_register_rule_handler(const char* name, const char* description, WKF_rule_handler_t function) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     return add(name, description, nullptr, function);
-}
+} VL_CALL_STATUS
 
 int VT_handler_count(void) { return handlers().count(); }
 const VT_handler_record* VT_handler(int index) { return handlers().view(index); }

@@ -54,7 +54,7 @@ std::vector<tag_t> group_member_reviewers(const wkf::Task& level) {
 
 extern "C" {
 
-int WKF_ask_review_task_name(tag_t task, char name[WKF_name_size + 1]) {
+int WKF_ask_review_task_name(tag_t task, char name[WKF_name_size + 1]) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     name[0] = '\0';
@@ -63,9 +63,9 @@ int WKF_ask_review_task_name(tag_t task, char name[WKF_name_size + 1]) {
     if (!t) return rc;
     if (const wkf::Task* level = review_task_of(t)) copy_bounded(name, object_name(level->tag), WKF_name_size);
     return 0;
-}
+} VL_CALL_STATUS
 
-int STU_ask_reviewers(tag_t job, const char* level_name, int* count, tag_t** reviewers) {
+int STU_ask_reviewers(tag_t job, const char* level_name, int* count, tag_t** reviewers) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!level_name || !count || !reviewers) return fail(kInvalidArgument);
     *count = 0;
@@ -74,6 +74,6 @@ int STU_ask_reviewers(tag_t job, const char* level_name, int* count, tag_t** rev
     const wkf::Task* level = review_task_named(job, level_name);
     if (!level) return 0;
     return hand_out_tags(group_member_reviewers(*level), count, reviewers) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

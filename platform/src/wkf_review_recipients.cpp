@@ -56,7 +56,7 @@ const wkf::Signoff* signoff_of_user(tag_t job, const std::string& review_name, t
 
 extern "C" {
 
-int WKF_ask_review_task_name2(tag_t task, char** name) {
+int WKF_ask_review_task_name2(tag_t task, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     *name = nullptr;
@@ -69,9 +69,9 @@ int WKF_ask_review_task_name2(tag_t task, char** name) {
         return *name ? 0 : fail(kNoMemory);
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_find_groupmember_by_role(tag_t group, tag_t role, int* count, tag_t** members) {
+int URG_find_groupmember_by_role(tag_t group, tag_t role, int* count, tag_t** members) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !members) return fail(kInvalidArgument);
     *count = 0;
@@ -84,18 +84,18 @@ int URG_find_groupmember_by_role(tag_t group, tag_t role, int* count, tag_t** me
     for (const UserDef& u : store().users)
         if (is_group_member(u, *g) && u.role == r->name) found.push_back(group_member_of(u.tag, g->tag));
     return hand_out_tags(found, count, members) ? 0 : fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int URG_ask_groupmember_inactive(tag_t groupmember, logical* inactive) {
+int URG_ask_groupmember_inactive(tag_t groupmember, logical* inactive) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!inactive) return fail(kInvalidArgument);
     *inactive = false;
     *inactive = inactive_members().count(groupmember) > 0;
     return 0;
-}
+} VL_CALL_STATUS
 
 int STU_ask_decision(tag_t job, const char* review_task_name, tag_t user, int* decision,
-                     char comments[STU_comment_size + 1], date_s* when) {
+                     char comments[STU_comment_size + 1], date_s* when) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!review_task_name || !decision || !comments || !when) return fail(kInvalidArgument);
     if (!wkf::find_job(job)) return fail(WKF_ERR_NOT_WORKFLOW_OBJECT);
@@ -104,15 +104,15 @@ int STU_ask_decision(tag_t job, const char* review_task_name, tag_t user, int* d
     copy_bounded(comments, s ? s->comments : std::string(), STU_comment_size);
     *when = s ? s->decided : date_s{};
     return 0;
-}
+} VL_CALL_STATUS
 
-int URG_find_role2(const char* name, tag_t* role) {
+int URG_find_role2(const char* name, tag_t* role) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !role) return fail(kInvalidArgument);
     RoleDef* r = find_role_by_name(name);
     *role = r ? r->tag : NULLTAG;
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_set_groupmember_inactive(tag_t groupmember, bool inactive) {
     if (inactive)
@@ -132,7 +132,7 @@ std::map<tag_t, tag_t>& responsible_parties() { return side_table<ResponsiblePar
 
 extern "C" {
 
-int WKF__ask_data_type_and_value(const char* text, char** data_type, char** value) {
+int WKF__ask_data_type_and_value(const char* text, char** data_type, char** value) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!text || !data_type || !value) return fail(kInvalidArgument);
     std::string all = text;
@@ -144,9 +144,9 @@ int WKF__ask_data_type_and_value(const char* text, char** data_type, char** valu
     HPA_free(*value);
     *data_type = *value = nullptr;
     return fail(kNoMemory);
-}
+} VL_CALL_STATUS
 
-int WKF_ask_responsible_party(tag_t task, tag_t* party) {
+int WKF_ask_responsible_party(tag_t task, tag_t* party) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!party) return fail(kInvalidArgument);
     *party = NULLTAG;
@@ -154,7 +154,7 @@ int WKF_ask_responsible_party(tag_t task, tag_t* party) {
     auto it = responsible_parties().find(task);
     if (it != responsible_parties().end()) *party = it->second;
     return 0;
-}
+} VL_CALL_STATUS
 
 void VT_set_responsible_party(tag_t task, tag_t party) { responsible_parties()[task] = party; }
 

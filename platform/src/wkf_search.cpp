@@ -9,7 +9,7 @@ using namespace vstub::objects;
 
 extern "C" {
 
-int WKF_search_task_in_job(tag_t task, const char* name, tag_t* found) {
+int WKF_search_task_in_job(tag_t task, const char* name, tag_t* found) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !found) return fail(kInvalidArgument);
     *found = NULLTAG;
@@ -24,6 +24,6 @@ int WKF_search_task_in_job(tag_t task, const char* name, tag_t* found) {
         }
     }
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -8,7 +8,7 @@ using namespace vstub;
 
 extern "C" {
 
-int WKF_ask_signoff_decision(tag_t signoff, int* decision, char** comments, date_s* when) {
+int WKF_ask_signoff_decision(tag_t signoff, int* decision, char** comments, date_s* when) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!decision || !comments || !when) return fail(objects::kInvalidArgument);
     *comments = nullptr;
@@ -19,6 +19,6 @@ int WKF_ask_signoff_decision(tag_t signoff, int* decision, char** comments, date
     *decision = s->decision;
     *when = s->decided;
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

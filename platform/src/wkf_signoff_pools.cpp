@@ -8,7 +8,7 @@ using namespace vstub;
 
 extern "C" {
 
-int WKF_ask_signoff_resource_pool(tag_t signoff, tag_t* pool) {
+int WKF_ask_signoff_resource_pool(tag_t signoff, tag_t* pool) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!pool) return fail(objects::kInvalidArgument);
     *pool = NULLTAG;
@@ -16,6 +16,6 @@ int WKF_ask_signoff_resource_pool(tag_t signoff, tag_t* pool) {
     if (!s) return fail(WKF_ERR_NOT_WORKFLOW_OBJECT);
     if (s->member_type == SIGNOFF_RESOURCEPOOL) *pool = s->member;
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

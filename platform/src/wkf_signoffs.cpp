@@ -31,7 +31,7 @@ int ask_member_of_type(tag_t signoff, int member_type, tag_t* member) {
 
 extern "C" {
 
-int WKF_ask_signoff_member(tag_t signoff, tag_t* member, int* member_type) {
+int WKF_ask_signoff_member(tag_t signoff, tag_t* member, int* member_type) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!member || !member_type) return fail(kInvalidArgument);
     int rc = 0;
@@ -40,9 +40,9 @@ int WKF_ask_signoff_member(tag_t signoff, tag_t* member, int* member_type) {
     *member = s->member;
     *member_type = s->member_type;
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_ask_resource_pool_group_role(tag_t pool, tag_t* group, tag_t* role, bool* allow_subgroups) {
+int WKF_ask_resource_pool_group_role(tag_t pool, tag_t* group, tag_t* role, bool* allow_subgroups) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!group || !role || !allow_subgroups) return fail(kInvalidArgument);
     wkf::ResourcePool* p = wkf::find_pool(pool);
@@ -51,9 +51,9 @@ int WKF_ask_resource_pool_group_role(tag_t pool, tag_t* group, tag_t* role, bool
     *role = p->role;
     *allow_subgroups = p->allow_subgroups;
     return 0;
-}
+} VL_CALL_STATUS
 
-int STU_ask_signoff_decision(tag_t signoff, int* decision, char comments[STU_comment_size + 1], date_s* when) {
+int STU_ask_signoff_decision(tag_t signoff, int* decision, char comments[STU_comment_size + 1], date_s* when) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!decision || !comments || !when) return fail(kInvalidArgument);
     int rc = 0;
@@ -63,16 +63,16 @@ int STU_ask_signoff_decision(tag_t signoff, int* decision, char comments[STU_com
     copy_bounded(comments, s->comments, STU_comment_size);
     *when = s->decided;
     return 0;
-}
+} VL_CALL_STATUS
 
-int STU_ask_signoff_groupmember(tag_t signoff, tag_t* groupmember) {
+int STU_ask_signoff_groupmember(tag_t signoff, tag_t* groupmember) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_member_of_type(signoff, SIGNOFF_GROUPMEMBER, groupmember);
-}
+} VL_CALL_STATUS
 
-int STU_ask_signoff_resource_pool(tag_t signoff, tag_t* pool) {
+int STU_ask_signoff_resource_pool(tag_t signoff, tag_t* pool) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     return ask_member_of_type(signoff, SIGNOFF_RESOURCEPOOL, pool);
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

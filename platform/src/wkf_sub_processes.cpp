@@ -27,7 +27,7 @@ std::map<tag_t, std::vector<tag_t>>& sub_processes() {
 
 extern "C" {
 
-int WKF_attach_sub_processes(tag_t parent_job, int count, const tag_t* sub_jobs) {
+int WKF_attach_sub_processes(tag_t parent_job, int count, const tag_t* sub_jobs) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (count < 0 || (count > 0 && !sub_jobs)) return fail(objects::kInvalidArgument);
     if (!wkf::find_job(parent_job)) return fail(kTagInvalidCode);
@@ -36,7 +36,7 @@ int WKF_attach_sub_processes(tag_t parent_job, int count, const tag_t* sub_jobs)
     std::vector<tag_t>& subs = sub_processes()[parent_job];
     subs.insert(subs.end(), sub_jobs, sub_jobs + count);
     return 0;
-}
+} VL_CALL_STATUS
 
 int VT_sub_processes(tag_t job, const tag_t** sub_jobs) {
     static std::vector<tag_t> slot;

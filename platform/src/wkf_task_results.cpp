@@ -22,7 +22,7 @@ int hand_out(const std::string& text, char** out) {
 
 extern "C" {
 
-int WKF_set_task_result(tag_t task, const char* result) {
+int WKF_set_task_result(tag_t task, const char* result) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!result) return fail(kInvalidArgument);
     int rc = 0;
@@ -30,18 +30,18 @@ int WKF_set_task_result(tag_t task, const char* result) {
     if (!o) return rc;
     o->props[kTaskResult] = Value::of_string(result);
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_ask_name2(tag_t task, char** name) {
+int WKF_ask_name2(tag_t task, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     *name = nullptr;
     int rc = 0;
     if (!wkf::task_or_fail(task, &rc)) return rc;
     return hand_out(first_string(*find_object(task), "object_name"), name);
-}
+} VL_CALL_STATUS
 
-int WKF_ask_procedure_name2(tag_t job, char** name) {
+int WKF_ask_procedure_name2(tag_t job, char** name) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     *name = nullptr;
@@ -49,7 +49,7 @@ int WKF_ask_procedure_name2(tag_t job, char** name) {
     std::vector<tag_t> tmpl = tag_list(*find_object(job), "process_template");
     auto it = tmpl.empty() ? wkf::model().templates.end() : wkf::model().templates.find(tmpl[0]);
     return hand_out(it == wkf::model().templates.end() ? std::string() : it->second.name, name);
-}
+} VL_CALL_STATUS
 
 const char* VT_task_result(tag_t task) {
     const Object* o = find_object(task);

@@ -50,7 +50,7 @@ const char* state_name(int state) {
 
 extern "C" {
 
-int WKF_ask_sub_task(tag_t task, const char* name, tag_t* sub_task) {
+int WKF_ask_sub_task(tag_t task, const char* name, tag_t* sub_task) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name || !sub_task) return fail(kInvalidArgument);
     *sub_task = NULLTAG;
@@ -63,9 +63,9 @@ int WKF_ask_sub_task(tag_t task, const char* name, tag_t* sub_task) {
             break;
         }
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_ask_sub_tasks(tag_t task, int* count, tag_t** sub_tasks) {
+int WKF_ask_sub_tasks(tag_t task, int* count, tag_t** sub_tasks) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !sub_tasks) return fail(kInvalidArgument);
     int rc = 0;
@@ -75,9 +75,9 @@ int WKF_ask_sub_tasks(tag_t task, int* count, tag_t** sub_tasks) {
     for (tag_t sub : t->sub_tasks)
         if (wkf::find_task(sub)) found.push_back(sub);
     return hand_out(found, count, sub_tasks);
-}
+} VL_CALL_STATUS
 
-int WKF_get_type_tasks(tag_t job, int task_type, int* count, tag_t** tasks) {
+int WKF_get_type_tasks(tag_t job, int task_type, int* count, tag_t** tasks) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !tasks) return fail(kInvalidArgument);
     if (!wkf::find_job(job)) return fail(WKF_ERR_NOT_WORKFLOW_OBJECT);
@@ -85,18 +85,18 @@ int WKF_get_type_tasks(tag_t job, int task_type, int* count, tag_t** tasks) {
     for (const wkf::Task* t : wkf::tasks_of_job(job))
         if (t->parent != NULLTAG && t->task_type == task_type) found.push_back(t->tag);
     return hand_out(found, count, tasks);
-}
+} VL_CALL_STATUS
 
-int WKF_ask_name(tag_t task, char name[WKF_name_size + 1]) {
+int WKF_ask_name(tag_t task, char name[WKF_name_size + 1]) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!name) return fail(kInvalidArgument);
     int rc = 0;
     if (!wkf::task_or_fail(task, &rc)) return rc;
     copy_bounded(name, task_name(task), WKF_name_size);
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_ask_state(tag_t task, int* state) {
+int WKF_ask_state(tag_t task, int* state) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!state) return fail(kInvalidArgument);
     int rc = 0;
@@ -104,18 +104,18 @@ int WKF_ask_state(tag_t task, int* state) {
     if (!t) return rc;
     *state = t->state;
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_ask_state_string(int state, char text[WKF_state_name_size + 1]) {
+int WKF_ask_state_string(int state, char text[WKF_state_name_size + 1]) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!text) return fail(kInvalidArgument);
     auto it = state_names().find(state);
     if (it == state_names().end()) return fail(WKF_ERR_UNKNOWN_STATE);
     copy_bounded(text, it->second, WKF_state_name_size);
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_remove_attachments(tag_t task, int count, const tag_t* objects) {
+int WKF_remove_attachments(tag_t task, int count, const tag_t* objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     wkf::Task* t = wkf::task_or_fail(task, &rc);
@@ -123,23 +123,23 @@ int WKF_remove_attachments(tag_t task, int count, const tag_t* objects) {
     if (count < 0 || (count > 0 && !objects)) return fail(kInvalidArgument);
     wkf::detach(*t, std::vector<tag_t>(objects, objects + count));
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_set_condition_task_result(tag_t task, int result) {
+int WKF_set_condition_task_result(tag_t task, int result) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     Object* o = wkf::locked_condition_task_or_fail(task, &rc);
     if (!o) return rc;
     o->props[wkf::kConditionResult] = Value::of_int(result);
     return 0;
-}
+} VL_CALL_STATUS
 
-int WKF_refresh_entire_job(tag_t job) {
+int WKF_refresh_entire_job(tag_t job) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!wkf::find_job(job)) return fail(WKF_ERR_NOT_WORKFLOW_OBJECT);
     reread(job);
     for (const wkf::Task* t : wkf::tasks_of_job(job)) reread(t->tag);
     return 0;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

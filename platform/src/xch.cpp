@@ -149,23 +149,23 @@ int write_export(const ExportSession& s, const std::vector<const Object*>& objec
 
 extern "C" {
 
-int XCH_create_session(tag_t* session) {
+int XCH_create_session(tag_t* session) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!session) return fail(kInvalidArgument);
     *session = new_tag();
     sessions()[*session] = ExportSession{};
     return 0;
-}
+} VL_CALL_STATUS
 
-int XCH_delete_session(tag_t session) {
+int XCH_delete_session(tag_t session) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     if (!session_or_fail(session, &rc)) return rc;
     sessions().erase(session);
     return 0;
-}
+} VL_CALL_STATUS
 
-int XCH_extent_transfer_modes(int* count, tag_t** modes) {
+int XCH_extent_transfer_modes(int* count, tag_t** modes) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!count || !modes) return fail(kInvalidArgument);
     std::vector<tag_t> found;
@@ -179,9 +179,9 @@ int XCH_extent_transfer_modes(int* count, tag_t** modes) {
         return fail(kNoMemory);
     }
     return 0;
-}
+} VL_CALL_STATUS
 
-int XCH_session_set_file(tag_t session, const char* path) {
+int XCH_session_set_file(tag_t session, const char* path) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     ExportSession* s = session_or_fail(session, &rc);
@@ -189,9 +189,9 @@ int XCH_session_set_file(tag_t session, const char* path) {
     if (!path || !*path) return fail(kInvalidArgument);
     s->file = path;
     return 0;
-}
+} VL_CALL_STATUS
 
-int XCH_session_set_transfer_mode(tag_t session, tag_t mode) {
+int XCH_session_set_transfer_mode(tag_t session, tag_t mode) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     ExportSession* s = session_or_fail(session, &rc);
@@ -199,9 +199,9 @@ int XCH_session_set_transfer_mode(tag_t session, tag_t mode) {
     if (!transfer_mode(mode)) return fail(kInvalidArgument);
     s->mode = mode;
     return 0;
-}
+} VL_CALL_STATUS
 
-int XCH_session_export_objects(tag_t session, int count, const tag_t* objects) {
+int XCH_session_export_objects(tag_t session, int count, const tag_t* objects) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     int rc = 0;
     ExportSession* s = session_or_fail(session, &rc);
@@ -216,7 +216,7 @@ int XCH_session_export_objects(tag_t session, int count, const tag_t* objects) {
         exported.push_back(o);
     }
     return write_export(*s, exported);
-}
+} VL_CALL_STATUS
 
 int VT_open_session_count(void) { return static_cast<int>(sessions().size()); }
 

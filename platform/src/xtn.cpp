@@ -24,11 +24,11 @@ vstub::RecordList<ExitRecord>& exits() {
 
 extern "C" {
 
-int XTN_register_exit(const char* library, const char* exit_name, XTN_exit_function_t function) {
+int XTN_register_exit(const char* library, const char* exit_name, XTN_exit_function_t function) VL_CALL {
     if (int rc = vstub::enter(__func__)) return rc;
     exits().add({vstub::text_of(library), vstub::text_of(exit_name), function, {}});
     return 0;
-}
+} VL_CALL_STATUS
 
 int VT_exit_count(void) { return exits().count(); }
 const VT_exit_record* VT_exit(int index) { return exits().view(index); }

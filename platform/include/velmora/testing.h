@@ -84,7 +84,8 @@ VL_EXTERN_C_END
 
 /* Runs hook(data) once, just before the nth call (1-based, counted from now on) of the named
  * platform function does its work: a test's stand-in for another session acting at that moment.
- * A reset or a count reset drops the hooks not yet run. */
+ * A reset or a count reset drops the hooks not yet run. What the hook throws leaves the call as thrown
+ * (a test's own failure, which the call's guard does not answer). */
 VL_EXTERN_C_BEGIN
 typedef void (*VT_call_hook_t)(void* data);
 VL_API void VT_before_call(const char* function, long nth, VT_call_hook_t hook, void* data);
