@@ -12,7 +12,6 @@
 #include <velmora/wkf.h>
 
 #include <cstring>
-#include <utility>
 
 namespace {
 constexpr size_t kNameBuffer = WKF_name_size + 1;
@@ -48,26 +47,18 @@ template <class T> T* alloc_array(int n) { return static_cast<T*>(HPA_alloc(size
 
 // Members, types and (when asked) signoffs of the signoffs that pass the filter; freed with the holder unless
 // handed out, so a walk that unwinds gives them back.
+// Decision D-TK-151: the reviewer arrays are freed when their walk unwinds
 struct ReviewerArrays {
-    tag_t* members = nullptr;
-    int* types = nullptr;
-    tag_t* signoffs = nullptr;
+    jolv::HpaBlock<tag_t> members;
+    jolv::HpaBlock<int> types;
+    jolv::HpaBlock<tag_t> signoffs;
     int count = 0;
-    ReviewerArrays() = default;
-    ReviewerArrays(const ReviewerArrays&) = delete;
-    ReviewerArrays& operator=(const ReviewerArrays&) = delete;
-    // Decision D-TK-151: the reviewer arrays are freed when their walk unwinds
-    ~ReviewerArrays() {
-        HPA_free(members);
-        HPA_free(types);
-        HPA_free(signoffs);
-    }
 };
 
 int collect_reviewers(int n, const tag_t* signoffList, bool withSignoffs, int filter, ReviewerArrays* out) {
-    out->members = alloc_array<tag_t>(n);
-    out->types = alloc_array<int>(n);
-    if (withSignoffs) out->signoffs = alloc_array<tag_t>(n);
+    out->members.reset(alloc_array<tag_t>(n));
+    out->types.reset(alloc_array<int>(n));
+    if (withSignoffs) out->signoffs.reset(alloc_array<tag_t>(n));
     if (!out->members || !out->types || (withSignoffs && !out->signoffs)) return HPA_ERR_NO_MEMORY;
     int status = 0;
     for (int i = 0; i < n && status == 0; ++i) {
@@ -191,9 +182,9 @@ int JOLV_ask_task_reviewers(tag_t tReviewTaskOrSubtask, int* iReviewersCount, ta
     ReviewerArrays found;
     status = collect_reviewers(n, signoffs.get(), SignoffsList != nullptr, signoffType, &found);
     *iReviewersCount = found.count;
-    *ReviewersList = std::exchange(found.members, nullptr);
-    *ReviewerTypeList = std::exchange(found.types, nullptr);
-    if (SignoffsList) *SignoffsList = std::exchange(found.signoffs, nullptr);
+    *ReviewersList = found.members.release();
+    *ReviewerTypeList = found.types.release();
+    if (SignoffsList) *SignoffsList = found.signoffs.release();
     return status;
 } JOLV_GUARD_STATUS
 
