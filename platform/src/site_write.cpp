@@ -38,6 +38,44 @@ bool write_lines(FILE* f, const std::vector<Line>& lines) {
     return std::fflush(f) == 0 && fsync(fileno(f)) == 0;
 }
 
+// Decision D-PF-540: the new site file is closed and removed on every path but its rename into place, also
+// when a line of it cannot be built.
+class FreshSiteFile {
+public:
+    // Made beside the site file, readable by its owner only (mkstemp's mode 0600).
+    explicit FreshSiteFile(const std::string& site) : name_(site + ".XXXXXX") {
+        const int fd = mkstemp(name_.data());
+        if (fd < 0) return;
+        made_ = true;
+        file_ = fdopen(fd, "w");
+        if (!file_) ::close(fd);
+    }
+    FreshSiteFile(const FreshSiteFile&) = delete;
+    FreshSiteFile& operator=(const FreshSiteFile&) = delete;
+    ~FreshSiteFile() {
+        if (file_) std::fclose(file_);
+        if (made_) unlink(name_.c_str());
+    }
+
+    FILE* file() const { return file_; }
+    bool close() {
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return closed;
+    }
+    // Renamed over the site file; it is no longer removed.
+    bool put_in_place(const std::string& site) {
+        if (std::rename(name_.c_str(), site.c_str()) != 0) return false;
+        made_ = false;
+        return true;
+    }
+
+private:
+    std::string name_;
+    bool made_ = false;
+    FILE* file_ = nullptr;
+};
+
 }  // namespace
 
 // The word as the site reader reads it back: between quotes when it is empty or holds white space of any
@@ -79,21 +117,13 @@ bool seed_batch_site(const char* path) {
 int write_back_batch_site() {
     BatchSite& b = batch();
     if (b.path.empty()) return 0;
-    std::string fresh = b.path + ".XXXXXX";
-    int fd = mkstemp(fresh.data());  // made with the mode 0600
-    if (fd < 0) return fail(515183);
-    FILE* f = fdopen(fd, "w");
-    if (!f) {
-        close(fd);
-        unlink(fresh.c_str());
-        return fail(515183);
-    }
-    bool written = write_lines(f, b.lines);
-    written = std::fclose(f) == 0 && written;
-    if (!written || std::rename(fresh.c_str(), b.path.c_str()) != 0) {
-        unlink(fresh.c_str());
-        return fail(515183);
-    }
+    FreshSiteFile fresh(b.path);
+    if (!fresh.file()) return fail(515183);
+    // A line that cannot be built (no memory for it) leaves the call through its guard: the fresh file is
+    // closed and removed on the way, the old site stays.
+    bool written = write_lines(fresh.file(), b.lines);
+    written = fresh.close() && written;
+    if (!written || !fresh.put_in_place(b.path)) return fail(515183);
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // The dataset-purge program's input: the file is read line by line, each line whole however long, and
 // every line is split at its first three "@"; the fields joined again must give the line back and the
 // type holds every "@" after the third. A line longer than its four fields can be keeps its first
-// characters cut at a whole UTF-8 character and is marked, and the reads together take the whole input.
+// characters cut at a whole UTF-8 character and is marked, and the reads together take the whole input;
+// only a byte-order mark at its start and the carriage returns at a line's end are no part of a line.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,10 +33,11 @@ void check_reads(const uint8_t* data, size_t size) {
     if (size == 0) return;
     FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "r");
     if (!input) return;
+    jolv::batch::InputText text(input);
     size_t taken = 0;
     for (;;) {
         jolv::purge::InputLine line;
-        jolv::purge::read_input_line(input, &line);
+        jolv::purge::read_input_line(text, &line);
         taken += line.characters + (line.line_feed ? 1 : 0);
         if (line.too_long != (line.characters > jolv::purge::kMaxLine)) std::abort();
         if (line.text.size() > jolv::purge::kMaxLine || line.text.find('\n') != std::string::npos) std::abort();
@@ -43,12 +45,13 @@ void check_reads(const uint8_t* data, size_t size) {
         if (line.read != line.text && line.read != line.text + "\n") std::abort();
         if (!line.too_long && line.read.size() != line.length) std::abort();
         const bool no_nul = line.length == line.characters + (line.line_feed ? 1 : 0);
+        if (no_nul && !line.too_long && !line.text.empty() && line.text.back() == '\r') std::abort();
         if (line.too_long && no_nul && line.text.size() + 3 < jolv::purge::kMaxLine)
             std::abort();  // the cut of a long line gives up at most the first three bytes of one character
         if (line.characters == 0 && !line.line_feed) break;
     }
     std::fclose(input);
-    if (taken != size) std::abort();
+    if (text.taken() != size || taken > size) std::abort();
 }
 
 }  // namespace

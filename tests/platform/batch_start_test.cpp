@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "failing_allocation.hpp"
 #include "test_env.hpp"
 
 #include <dirent.h>
@@ -142,6 +143,55 @@ TEST_F(BatchStart, TextsKeepTheirBlanksThroughTheWriteBack) {
     std::string expected = site;
     expected.replace(expected.find("NQMASTER 2"), 10, "NQMASTER 1");
     EXPECT_EQ(read("site.cfg"), expected);
+}
+
+int open_descriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// The write-back with each of its allocations failing in turn (the dataset and volume lines are built as
+// they are written): a call that answers a failure (2002 when a line could not be built, 515183 when the
+// file could not be written) leaves the site file as it was, no new file beside it and no descriptor open;
+// one that answers 0 has put the whole new site in place.
+TEST_F(BatchStart, WriteBackShortOfMemoryLeavesTheSiteWholeAndNothingBesideIt) {
+    const std::string site = "user infodba dba sa Site Administrator\n"
+                             "item 001200 A Drive shaft\ndataset 001200 A 001200-cad NQMASTER 3\n"
+                             "dataset 001200 A 001200-pdf PDF 2\nvolume V1 node1 Unix /vol1 C:\\vol1\n"
+                             "access V1 USER infodba\n";
+    write("site.cfg", site);
+    setenv("VL_SITE", path("site.cfg").c_str(), 1);
+    start({});
+    const tag_t* found = nullptr;
+    ASSERT_EQ(VT_datasets_named("001200-cad", &found), 1);
+    ASSERT_EQ(DSK_purge_dataset_revs(found[0]), 0);
+    std::string purged = site;
+    purged.replace(purged.find("NQMASTER 3"), 10, "NQMASTER 1");
+
+    const int descriptors = open_descriptors();
+    long n = 1;
+    for (; !HasFailure(); ++n) {
+        const std::string before = read("site.cfg");
+        jolvtest::FailingAllocation::arm(n);
+        const int rc = KDB_exit_module();
+        jolvtest::FailingAllocation::disarm();
+        const bool failed = jolvtest::FailingAllocation::failed();
+        EXPECT_EQ(files(), (std::set<std::string>{"site.cfg"})) << "allocation " << n;
+        EXPECT_EQ(open_descriptors(), descriptors) << "allocation " << n;
+        if (rc == 0) {
+            EXPECT_EQ(read("site.cfg"), purged) << "allocation " << n;
+        } else {
+            EXPECT_TRUE(rc == HPA_ERR_NO_MEMORY || rc == 515183) << rc << " at allocation " << n;
+            EXPECT_EQ(read("site.cfg"), before) << "allocation " << n;
+        }
+        if (!failed) break;
+    }
+    EXPECT_GT(n, 3) << "the write-back made its allocations";
+    EXPECT_EQ(read("site.cfg"), purged);
 }
 
 TEST_F(BatchStart, WithoutSiteNothingIsReadOrWritten) {

@@ -75,6 +75,19 @@ protected:
                        const std::map<std::string, std::string>& env = {}) const {
         return run_program_piped(program, args, environment(env), work_);
     }
+    // As run, with the standard output piped into a reader that takes its first line (out) and closes.
+    BatchRun run_into_early_reader(const char* program, const std::vector<std::string>& args,
+                                   const std::map<std::string, std::string>& env = {}) const {
+        return run_program_into_early_reader(program, args, environment(env), work_);
+    }
+    // A step for run's in_child: the standard output on /dev/full, where every write fails (ENOSPC).
+    static std::function<void()> console_on_full_disk() {
+        return [] {
+            const int full = open("/dev/full", O_WRONLY);
+            if (full < 0 || dup2(full, 1) < 0) _exit(127);
+            close(full);
+        };
+    }
     // The programs' environment: the build's libraries, the work directory as TEMP and JOLV_CONFIG, VL_SITE
     // site.cfg, then env (a VL_SITE "" removes it).
     std::map<std::string, std::string> environment(const std::map<std::string, std::string>& env) const {

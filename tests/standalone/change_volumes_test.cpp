@@ -126,6 +126,21 @@ TEST_F(VolumeProgram, ListsAccessWithTheGroupsWithoutAccessAsRevoked) {
     EXPECT_TRUE(contains(r.out, "V1;USER;u1;grant\n"));
 }
 
+// The group list of the revoke lines that cannot be read (no memory for it: 2002) is said with the volume
+// whose revoke lines are missing, in the log and on the console but not in the list; its status is the
+// run's result, and the next volume's list is read again.
+TEST_F(VolumeProgram, GroupListThatCannotBeReadIsSaidAndFailsTheRun) {
+    write("site.cfg", read("site.cfg") + "fail URG_list_h_groups 1 2002\n");
+    BatchRun r = volumes({"-file=out.txt", "-access", "-log=run.log"});
+    EXPECT_EQ(r.code, shell_code(2002)) << r.out;
+    const std::string error = "ERROR while listing the groups for the revoke lines of volume <V1>: \"2002\", \"" +
+                              std::string("Memory allocation failed.") + "\"\n\n";
+    EXPECT_TRUE(contains(r.out, "V1;GROUP;g1;grant\n" + error)) << r.out;
+    EXPECT_TRUE(contains(read("run.log"), error)) << read("run.log");
+    EXPECT_EQ(read("out.txt"), "V1;USER;u1;grant\nV1;GROUP;g1;grant\n"
+                               "V2;GROUP;dba;revoke\nV2;GROUP;engineering;revoke\nV2;GROUP;g1;revoke\nV2;GROUP;DBA;revoke\n");
+}
+
 TEST_F(VolumeProgram, VolumeLinesAreCheckedAndReportedWithTheirCodes) {
     struct Case {
         std::string input;

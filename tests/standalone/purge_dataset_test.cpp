@@ -186,6 +186,25 @@ TEST_F(PurgeProgram, ALineLongerThanItsFieldsPurgesNothingAndIsNamedInTheLog) {
     }
 }
 
+// A NUL ends a line's text, as in the C buffer the line is read into; the line itself ends at its line
+// feed. With two NULs in a line the text ends at the first: what follows, a request of a line of its own
+// included, is no part of any field, and the next line has the next counter.
+TEST_F(PurgeProgram, ALinesTextEndsAtItsFirstNulAndTheLineAtItsLineFeed) {
+    const std::string nuls = std::string("001200@A@001200-cad@NQMASTER") + '\0' + "001200@B@001200-pdf@PDF" + '\0' +
+                             "001200@A@001200-cad@PDF\n";
+    BatchRun r = purge_input(nuls + "001200@A@001200-cad@PDF\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string log = read("purge.log");
+    EXPECT_TRUE(contains(log, "ItemId [001200], RevId [A], Name[001200-cad], Type[NQMASTER]\n")) << log;
+    EXPECT_TRUE(contains(log, "1.) ItemId [001200] RevId [A] Name [001200-cad] purged.\n")) << log;
+    EXPECT_TRUE(contains(log, "2.) ItemId [001200] RevId [A] Name [001200-cad] purged.\n" + std::string(kEndLines)))
+        << log;
+    EXPECT_EQ(jolvtest::occurrences(log, "], RevId ["), 2) << log;
+    EXPECT_EQ(site_lines("dataset 001200"),
+              (std::vector<std::string>{"dataset 001200 A 001200-cad NQMASTER 1", "dataset 001200 A 001200-cad NQMASTER 1",
+                                        "dataset 001200 A 001200-cad PDF 1", "dataset 001200 B 001200-pdf PDF 2"}));
+}
+
 TEST_F(PurgeProgram, NameAndTypeMatchWithCaseAndEveryMatchingDatasetIsPurged) {
     BatchRun lower = purge_input("001200@A@001200-cad@nqmaster\n001200@A@001200-CAD@NQMASTER\n");
     EXPECT_EQ(lower.code, 0) << lower.err;

@@ -4,6 +4,7 @@
 // cut (a cut path could move a volume to another directory).
 #include "change_volumes.hpp"
 
+#include "batch_input.hpp"
 #include "batch_text.hpp"
 
 #include <jolv/jolv_filenames.h>
@@ -105,6 +106,18 @@ void print_banner(const Options& o) {
     std::printf("\n%s\n", kStars);
 }
 
+// One read of an input line as fgets reads it: up to its line feed (kept) or kLineBuffer - 1 characters;
+// false when nothing was left to read.
+bool read_piece(jolv::batch::InputText& in, char (&piece)[kLineBuffer]) {
+    size_t n = 0;
+    for (int c; n + 1 < static_cast<size_t>(kLineBuffer) && (c = in.get()) != EOF;) {
+        piece[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    piece[n] = '\0';
+    return n > 0;
+}
+
 // Creates the log anew (empty) where it stands (a link followed, a device or a pipe opened as it is);
 // false when it cannot be opened or closed.
 bool truncate_file(const std::string& path) {
@@ -148,7 +161,8 @@ int check_start(const Options& o, Report* report) {
             return -40;
         }
         char first[kLineBuffer];
-        bool empty = !std::fgets(first, sizeof first, in);
+        jolv::batch::InputText text(in);
+        bool empty = !read_piece(text, first);
         std::fclose(in);
         if (empty) {
             print_usage();
@@ -311,6 +325,10 @@ int list_revoked_groups(const std::string& volume, int count, const tag_t* entri
     char** names = nullptr;
     int status = URG_list_h_groups(&n, &groups, &reserved, &names);
     JOLV_TRACE("Number of groups: %d \n", n);
+    // Decision D-QDK-542: a group list that cannot be read is said, with the volume whose lines it leaves out.
+    if (status != 0)
+        report->message(format("ERROR while listing the groups for the revoke lines of volume <%s>: \"%d\", \"%s\"\n\n",
+                               volume.c_str(), status, error_text(status).c_str()));
     const std::unordered_set<tag_t> granted(entries, entries + count);
     for (int j = 0; j < n; ++j) {
         JOLV_TRACE("group_tags[j]= %d  group_names[j]= %s\n", static_cast<int>(groups[j]), names[j]);
@@ -355,11 +373,11 @@ void list_access(int count, const tag_t* volumes, const std::string& output, Rep
 // A piece that filled the buffer up to the end of its line leaves the line feed in the file; it is taken
 // with the piece, so that a line of exactly 255 characters is no line and an empty one.
 // Decision D-QDK-021: a line of exactly 255 characters is one line, not one and an empty one.
-void take_line_end(const char* piece, FILE* in) {
+void take_line_end(const char* piece, jolv::batch::InputText& in) {
     size_t n = std::strlen(piece);
     if (n + 1 < static_cast<size_t>(kLineBuffer) || piece[n - 1] == '\n') return;
-    int next = std::fgetc(in);
-    if (next != '\n' && next != EOF) std::ungetc(next, in);
+    int next = in.get();
+    if (next != '\n' && next != EOF) in.unget(next);
 }
 
 // Each line of the input file, read 255 characters at a time, with its number (the first is 1).
@@ -367,9 +385,11 @@ template <typename Visit>
 void for_each_line(const std::string& path, Visit visit) {
     FILE* in = std::fopen(path.c_str(), "r");
     if (!in) return;
+    // Decision D-QDK-540: a byte-order mark and the returns at a line's end are no part of a line.
+    jolv::batch::InputText text(in);
     char buffer[kLineBuffer];
-    for (int line = 1; std::fgets(buffer, sizeof buffer, in); ++line) {
-        take_line_end(buffer, in);
+    for (int line = 1; read_piece(text, buffer); ++line) {
+        take_line_end(buffer, text);
         visit(line, buffer);
     }
     std::fclose(in);
@@ -512,6 +532,18 @@ bool Report::close_output() {
 void Report::print(const std::string& text) const { std::fputs(text.c_str(), out_); }
 
 void Report::to_log(const std::string& text) {
+    note_if_console_lost(false);
+    append_to_log(text);
+}
+
+void Report::note_lost_console() { note_if_console_lost(true); }
+
+// Decision D-QDK-541: a console that cannot be written is noted once in the log; the run goes on.
+void Report::note_if_console_lost(bool flush) {
+    if (console_.first_seen(out_, flush)) append_to_log(jolv::batch::kConsoleLostNote);
+}
+
+void Report::append_to_log(const std::string& text) {
     if (log_file_.empty()) return;
     jolv::WholeFile log(jolv::open_named_output(log_file_, O_APPEND, 0666, "a"));
     const int open_error = log.is_open() ? 0 : errno;
@@ -662,6 +694,8 @@ void print_usage() {
 }
 
 int run(int, char**) {
+    // Decision D-QDK-541: a console that cannot be written (a reader gone, a full disk) never ends the run.
+    jolv::batch::keep_running_without_console();
     JOLV_SetApplName("jolv_change_volumes");
     JOLV_FUNCTION_TRACE("jolv_change_volumes");
     Options o = read_options();
@@ -671,8 +705,13 @@ int run(int, char**) {
         return 0;
     }
     Report report(o.log_given ? o.log : std::string());
-    if (int code = check_start(o, &report)) return code;
-    if (int code = log_in(o, &report)) return code;
+    // Every end of the run after this point: the console's last lines handed on, a lost console noted.
+    auto end_run = [&report](int code) {
+        report.note_lost_console();
+        return code;
+    };
+    if (int code = check_start(o, &report)) return end_run(code);
+    if (int code = log_in(o, &report)) return end_run(code);
     start_modules();
     report.to_log(format("+++ %s -mode=%s -file=%s +++\n\n", kProgram, o.mode.c_str(), o.file.c_str()));
     if (!in_group_dba(&report)) {
@@ -680,12 +719,12 @@ int run(int, char**) {
         report.indented("ERROR -110: The user must be in group dba for running the program!\n");
         leave();
         JOLV_FUNCTION_EXIT();
-        return -110;
+        return end_run(-110);
     }
     if (!report_site(&report)) {
         leave();
         JOLV_FUNCTION_EXIT();
-        return 1;
+        return end_run(1);
     }
     if (o.mode == "list") list_volumes(o.file, o.access, &report);
     else modify_volumes(o.file, o.access, o.dryrun, &report);
@@ -693,7 +732,7 @@ int run(int, char**) {
     std::printf("\nQDK-Logout.\n");
     JOLV_FUNCTION_EXIT();
     // A list or log that could not be written whole fails the run, whatever the lines gave.
-    return report.files_whole() ? report.result() : 1;
+    return end_run(report.files_whole() ? report.result() : 1);
 }
 
 }  // namespace jolv::volumes

@@ -4,6 +4,8 @@
 #pragma once
 #include <jolv/jolv_whole_file.hpp>
 
+#include "batch_console.hpp"
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -33,6 +35,9 @@ public:
     // and no file is left under the output's name.
     bool close_output();
     void to_log(const std::string& text);
+    // The note of a console that could not be written, once, with what the console still holds handed on
+    // first (at the end of a run); a lost console is otherwise noted before the next message.
+    void note_lost_console();
     // Prints the text only.
     void print(const std::string& text) const;
     int result() const { return result_; }
@@ -41,6 +46,9 @@ public:
     bool files_whole() const { return log_whole_ && output_whole_; }
 
 private:
+    void append_to_log(const std::string& text);
+    void note_if_console_lost(bool flush);
+
     std::string log_file_;  // "": no log
     std::FILE* out_;
     int result_ = 0;
@@ -49,6 +57,7 @@ private:
     std::string output_path_;  // the output being written, "" while none is open
     int output_open_error_ = 0;
     jolv::StagedFile output_;
+    jolv::batch::ConsoleLoss console_;
 };
 
 // The checks of a volume line of the input file (the six fields split at ";"): each failing check reports

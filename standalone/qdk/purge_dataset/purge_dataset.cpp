@@ -48,6 +48,7 @@ bool help_asked() {
 FILE* open_log(const char* path) { return jolv::open_named_output(path, O_TRUNC, 0644, "w"); }
 
 void write_end_lines(ResultLog& log) {
+    log.note_lost_console();
     log.write("\n======================================================\n");
     log.write(std::string("End of ") + kProgramName + "\n");
     log.write("======================================================\n");
@@ -143,7 +144,7 @@ void refuse_line(ResultLog& log, int counter, const InputLine& line) {
 }
 
 // Reads the input line by line until a read shorter than 2 characters.
-void process_input(ResultLog& log, FILE* input, int keep_limit) {
+void process_input(ResultLog& log, jolv::batch::InputText& input, int keep_limit) {
     JOLV_TRACE("Input file opened ...\n");
     for (int counter = 1;; ++counter) {
         InputLine line;
@@ -176,7 +177,9 @@ PurgeEnd purge_from_input(ResultLog& log, const char* input_file, int keep_limit
         print_and_log(log, text);
         JOLV_TRACE("%s", text);
     } else {
-        process_input(log, input, keep_limit);
+        // Decision D-QDK-540: a byte-order mark and the returns at a line's end are no part of a line.
+        jolv::batch::InputText text(input);
+        process_input(log, text, keep_limit);
         std::fclose(input);
         JOLV_TRACE("Input file was closed ...\n");
     }
@@ -187,11 +190,11 @@ PurgeEnd purge_from_input(ResultLog& log, const char* input_file, int keep_limit
 }  // namespace
 
 // Decision D-QDK-009: each line read whole; a longer one is refused, never cut.
-void read_input_line(FILE* input, InputLine* line) {
+void read_input_line(jolv::batch::InputText& input, InputLine* line) {
     *line = InputLine{};
     size_t nul = std::string::npos;  // where the first NUL stands: a C text ends there
     std::string kept;
-    for (int c; (c = std::getc(input)) != EOF;) {
+    for (int c; (c = input.get()) != EOF;) {
         if (c == '\n') {
             line->line_feed = true;
             break;
@@ -279,12 +282,21 @@ bool ResultLog::open(const char* path) {
 }
 
 void ResultLog::write(const std::string& text, bool to_console_when_lost) {
+    note_if_console_lost(false);
     if (file_.put(text) && file_.flush()) return;
     report_failure();
     if (to_console_when_lost) std::fputs(text.c_str(), stdout);
 }
 
+void ResultLog::note_lost_console() { note_if_console_lost(true); }
+
+// Decision D-QDK-541: a console that cannot be written is noted once in the log; the run goes on.
+void ResultLog::note_if_console_lost(bool flush) {
+    if (console_.first_seen(stdout, flush)) write(jolv::batch::kConsoleLostNote, false);
+}
+
 bool ResultLog::close() {
+    note_lost_console();
     if (file_.close()) return true;
     report_failure();
     return false;
@@ -297,6 +309,8 @@ void ResultLog::report_failure() {
 }
 
 int run(int, char**) {
+    // Decision D-QDK-541: a console that cannot be written (a reader gone, a full disk) never ends the run.
+    jolv::batch::keep_running_without_console();
     JOLV_FUNCTION_TRACE("QDK_user_main");
     if (help_asked()) {
         print_usage();

@@ -6,6 +6,9 @@
 
 #include <jolv/jolv_whole_file.hpp>
 
+#include "batch_console.hpp"
+#include "batch_input.hpp"
+
 #include <cstdio>
 #include <string>
 
@@ -31,8 +34,10 @@ struct InputLine {
                             // cut at a whole UTF-8 character
 };
 
-// Reads the next line whole, up to its line feed or the end of the file (at the end: an empty read).
-void read_input_line(FILE* input, InputLine* line);
+// Reads the next line whole, up to its line feed or the end of the file (at the end: an empty read). A
+// byte-order mark at the start of the input and the carriage returns at a line's end are no part of it;
+// its text ends at its first NUL.
+void read_input_line(jolv::batch::InputText& input, InputLine* line);
 
 struct PurgeLine {
     std::string item_id;
@@ -49,22 +54,28 @@ int keep_limit_of(const char* text);
 int purge_dataset_revs_keep_limit(int keep_limit, tag_t dataset);
 
 // The result log, written through line by line. A line it cannot take goes to the console (the record of
-// the purge is not lost), and the first failure is reported once with the file's name and the reason.
+// the purge is not lost), and the first failure is reported once with the file's name and the reason. A
+// console that cannot be written is noted once, before the next line (jolv::batch::kConsoleLostNote).
 class ResultLog {
 public:
     // Creates the log anew where it stands (jolv::open_named_output); false when it cannot be opened.
     bool open(const char* path);
     // The text to the log; to the console as well when the log could not take it.
     void write(const std::string& text, bool to_console_when_lost = true);
+    // The note of a lost console, once, with what the console still holds handed on first: before the
+    // log's last lines.
+    void note_lost_console();
     // True when the log was written whole.
     bool close();
 
 private:
     void report_failure();
+    void note_if_console_lost(bool flush);
 
     std::string path_;
     jolv::WholeFile file_;
     bool reported_ = false;
+    jolv::batch::ConsoleLoss console_;
 };
 
 void print_usage();
