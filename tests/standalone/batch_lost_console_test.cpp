@@ -18,18 +18,21 @@ constexpr const char* kPurgeEndLines =
     "\n======================================================\nEnd of jolv_purge_dataset\n"
     "======================================================\n";
 // Far more console than a pipe holds, so that the program still writes after its reader has gone.
-constexpr int kLines = 3000;
+constexpr int kManyLines = 3000;
 
 enum class Console { kEarlyReader, kFullDisk, kFile };
 struct ConsoleCase {
     const char* what;
     Console console;
+    int lines;  // of the input, besides its first and last
     bool lost;
 };
 constexpr ConsoleCase kConsoles[] = {
-    {"a reader that closes after the first line", Console::kEarlyReader, true},
-    {"standard output on /dev/full", Console::kFullDisk, true},
-    {"standard output into a file", Console::kFile, false},
+    {"a reader that closes after the first line", Console::kEarlyReader, kManyLines, true},
+    {"standard output on /dev/full", Console::kFullDisk, kManyLines, true},
+    // The console holds the few lines of a short run until its end: refused only then.
+    {"standard output on /dev/full, a short run", Console::kFullDisk, 0, true},
+    {"standard output into a file", Console::kFile, kManyLines, false},
 };
 
 bool ends_with(const std::string& text, const std::string& end) {
@@ -49,12 +52,12 @@ protected:
 };
 
 TEST_F(LostConsole, PurgeGoesOnToTheEndOfItsInputAndLog) {
-    std::string input = "001200@A@001200-cad@NQMASTER\n";
-    for (int i = 1; i <= kLines; ++i) input += "missing" + std::to_string(i) + "@A@x@y\n";  // a warning each
-    input += "001200@B@001200-pdf@PDF\n";
-    const std::string last = std::to_string(kLines + 2);
     for (const ConsoleCase& c : kConsoles) {
         SCOPED_TRACE(c.what);
+        std::string input = "001200@A@001200-cad@NQMASTER\n";
+        for (int i = 1; i <= c.lines; ++i) input += "missing" + std::to_string(i) + "@A@x@y\n";  // a warning each
+        input += "001200@B@001200-pdf@PDF\n";
+        const std::string last = std::to_string(c.lines + 2);
         write_site("item 001200 A,B Drive shaft\n"
                    "dataset 001200 A 001200-cad NQMASTER 5\n"
                    "dataset 001200 B 001200-pdf PDF 3\n");
@@ -68,8 +71,12 @@ TEST_F(LostConsole, PurgeGoesOnToTheEndOfItsInputAndLog) {
         EXPECT_EQ(site_lines("dataset 001200"), (std::vector<std::string>{"dataset 001200 A 001200-cad NQMASTER 1",
                                                                           "dataset 001200 B 001200-pdf PDF 1"}));
         const std::string log = read("purge.log");
-        EXPECT_TRUE(contains(log, "WARNING: " + std::to_string(kLines + 1) + ".) Item [missing" +
-                                      std::to_string(kLines) + "] not found in database !\n"));
+        if (c.lines > 0) {
+            EXPECT_TRUE(contains(log, "WARNING: " + std::to_string(c.lines + 1) + ".) Item [missing" +
+                                          std::to_string(c.lines) + "] not found in database !\n"));
+        }
+        // Noted where the refusal was seen, before the end lines at the latest.
+        EXPECT_TRUE(ends_with(log, kPurgeEndLines)) << log.substr(log.size() > 400 ? log.size() - 400 : 0);
         std::string without_note = log;
         if (size_t at = log.find(kNote); at != std::string::npos) without_note.erase(at, std::strlen(kNote));
         EXPECT_TRUE(ends_with(without_note, last + ".) ItemId [001200] RevId [B] Name [001200-pdf] purged.\n" +
@@ -83,12 +90,12 @@ TEST_F(LostConsole, PurgeGoesOnToTheEndOfItsInputAndLog) {
 }
 
 TEST_F(LostConsole, VolumeChangeGoesOnToTheEndOfItsInputAndKeepsItsExitCode) {
-    std::string input;
-    for (int i = 1; i <= kLines; ++i) input += "V1;node1;Unix;/vol1;C:\\vol1;N\n";  // three messages each
-    input += "V2;node9;Windows;;D:\\vol9;N\nV9;node9;Unix;/vol9;C:\\vol9;N\n";
-    const std::string last = std::to_string(kLines + 2);
     for (const ConsoleCase& c : kConsoles) {
         SCOPED_TRACE(c.what);
+        std::string input;
+        for (int i = 1; i <= c.lines; ++i) input += "V1;node1;Unix;/vol1;C:\\vol1;N\n";  // three messages each
+        input += "V2;node9;Windows;;D:\\vol9;N\nV9;node9;Unix;/vol9;C:\\vol9;N\n";
+        const std::string last = std::to_string(c.lines + 2);
         write_site("site 1 Central local\n"
                    "volume V1 node1 Unix /vol1 C:\\vol1\n"
                    "volume V2 node2 Windows \"\" D:\\vol2\n");
@@ -102,7 +109,7 @@ TEST_F(LostConsole, VolumeChangeGoesOnToTheEndOfItsInputAndKeepsItsExitCode) {
         }
         EXPECT_EQ(site_lines("volume V2"), std::vector<std::string>{"volume V2 node9 Windows \"\" D:\\vol9"});
         const std::string log = read("run.log");
-        EXPECT_EQ(jolvtest::occurrences(log, "Finished modifying volume <V1>.\n\n"), kLines);
+        EXPECT_EQ(jolvtest::occurrences(log, "Finished modifying volume <V1>.\n\n"), c.lines);
         EXPECT_TRUE(contains(log, "Finished modifying volume <V2>.\n\nERROR -260 in line " + last +
                                       " of input file: Volume <V9> could not be found in Marvost!\n"))
             << log.substr(log.size() > 400 ? log.size() - 400 : 0);
