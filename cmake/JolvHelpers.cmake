@@ -12,6 +12,10 @@ function(jolv_apply_common target)
   if(JOLV_COVERAGE)
     jolv_coverage_exit_hook(${target})
   endif()
+  if(JOLV_FUZZ_COVERAGE)
+    # the fuzzers' coverage counters and comparison hooks; the fuzz programs link libFuzzer itself
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden

@@ -220,7 +220,8 @@ int find_holders(tag_t dataset, tag_t holding, Holders* h) {
 
 // The name level of the folder and the parent text of the log: item id [and revision id], else the
 // other holder's name, else the user id.
-int name_part(const Holders& h, const char* user_id, std::string* level, std::string* parent) {
+int name_part(const Holders& h, const char* user_id, EmptyHolderName empty_holder, std::string* level,
+              std::string* parent) {
     int status = 0;
     if (h.revision != NULLTAG || h.item != NULLTAG) {
         jolv::HpaBlock<char> item_id;
@@ -239,7 +240,14 @@ int name_part(const Holders& h, const char* user_id, std::string* level, std::st
     jolv::HpaBlock<char> other_name;
     if (h.other != NULLTAG) status = read_string(h.other, "object_name", &other_name);
     if (status != 0) return status;
-    *parent = other_name.get() && *other_name.get() ? other_name.get() : text_or_empty(user_id);
+    const bool named = other_name.get() && *other_name.get();
+    if (h.other != NULLTAG && !named && empty_holder == EmptyHolderName::AsItIs) {
+        // Decision D-DB-642: the log names the holder as it is (empty); its folder level is "_".
+        parent->clear();
+        *level = "_";
+        return 0;
+    }
+    *parent = named ? other_name.get() : text_or_empty(user_id);
     *level = cleaned(parent->c_str());
     return 0;
 }
@@ -286,13 +294,6 @@ int refuse_file(const std::string& path, int reason) {
     return refuse_folder(path);
 }
 
-// The platform's text for a code it answered (the newest entry of that code on its error stack), else
-// "error <code>": the platform's export sets no errno.
-std::string platform_reason(int code) {
-    std::string text;
-    return jolv::newest_error_text(code, &text, jolv::ErrorQuery::traced) ? text : "error " + std::to_string(code);
-}
-
 // One copy of a dataset's backup: its backup file name, where the export wrote it, and the name it got.
 struct BackupCopy {
     std::string name;
@@ -329,7 +330,7 @@ public:
         int status = 0;
         JOLV_TRACED_CALL(status, FXR_export_file(reference, exported.c_str()));
         if (status != 0) {
-            jolv::log_file_not_written(path, platform_reason(status).c_str());
+            jolv::log_file_not_written(path, jolv::platform_reason(status).c_str());
             return status;
         }
         jolv::start_write_back_at(exported);
@@ -603,7 +604,7 @@ bool name_new_delete_log(const std::string& fresh, const std::string& path) {
 }
 
 // Step 6: the backups of the queued datasets, logged in the user's delete log.
-int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
+int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue, EmptyHolderName empty_holder) {
     int status = 0;
     jolv::HpaBlock<char> user_id;
     JOLV_TRACED_CALL(status, KDB_get_user_id(user_id.out()));
@@ -630,7 +631,8 @@ int back_up(const DeleteSettings& s, const std::vector<QueuedDataset>& queue) {
     // Decision D-DB-011: the delete log is synced at its close, then its folder, before the dataset goes.
     log.sync_on_close();  // the lines are on the disk before the datasets go
     for (size_t i = 0; status == 0 && i < queue.size(); ++i)
-        JOLV_TRACED_CALL(status, PerformCentralBackup(queue[i].dataset, queue[i].revision, s.backup_dir.c_str(), &log));
+        JOLV_TRACED_CALL(status, PerformCentralBackup(queue[i].dataset, queue[i].revision, s.backup_dir.c_str(), &log,
+                                                      empty_holder));
     if (!log.close()) {
         if (!fresh.empty()) ::unlink(fresh.c_str());
         report_delete_log(log_path, log.error());
@@ -685,7 +687,8 @@ int run_check(int count, const tag_t* objects, const DeleteRefusals& refusals, c
     }
     if (status == 0 && folder_refused) status = refusals.folder_has_entries;
     if (status == 0 && dataset_refused) status = refusals.dataset_in_structure;
-    if (status == 0 && form.backups && s.backup_on() && !queue.empty()) status = back_up(s, queue);
+    const EmptyHolderName empty_holder = form.user_exits ? EmptyHolderName::AsItIs : EmptyHolderName::UserId;
+    if (status == 0 && form.backups && s.backup_on() && !queue.empty()) status = back_up(s, queue, empty_holder);
     if (JOLV_IsLocPrefCacheDisabled()) s = DeleteSettings();
     return status;
 }
@@ -736,7 +739,8 @@ int check_revision(tag_t revision, tag_t dataset, int refusal) {
     return count > 0 ? refuse(dataset, refusal) : 0;
 }
 
-int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, jolv::WholeFile* log) {
+int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, jolv::WholeFile* log,
+                         EmptyHolderName empty_holder) {
     int status = 0;
     jolv::HpaBlock<char> user_id;
     JOLV_TRACED_CALL(status, KDB_get_user_id(user_id.out()));
@@ -750,7 +754,7 @@ int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, 
     if (status == 0) status = read_string(dataset, "object_name", &name);
     std::string level;
     std::string parent;
-    if (status == 0) status = name_part(holders, user_id.get(), &level, &parent);
+    if (status == 0) status = name_part(holders, user_id.get(), empty_holder, &level, &parent);
     jolv::HpaBlock<char> stamp;
     if (status == 0) status = time_text("%Y%m%d%H%M%S", &stamp);
     // Decision D-DB-019: a failing lookup ends the backups with its status, so the deletion is refused.

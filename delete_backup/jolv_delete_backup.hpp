@@ -41,9 +41,14 @@ int check_folder(tag_t folder, int refusal);
 int check_dataset(tag_t dataset, tag_t* revision, int refusal);
 // 0, refusal (pushed) when the revision is used in a structure, or a platform status.
 int check_revision(tag_t revision, tag_t dataset, int refusal);
+// How a backup names a dataset's other holder (no item or revision among its holders) whose name is empty:
+// the server exits' form by the user id, as when there is no holder; the user exits' form as it is (its log
+// lines show the empty name, its folder level is "_").
+enum class EmptyHolderName { UserId, AsItIs };
 // The dataset's backup folder below backup_dir and its files in it, logged in log (the open delete log; a line it
 // could not take ends the backups with kBackupRefused, the caller reports it).
-int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, jolv::WholeFile* log);
+int PerformCentralBackup(tag_t dataset, tag_t revision, const char* backup_dir, jolv::WholeFile* log,
+                         EmptyHolderName empty_holder = EmptyHolderName::UserId);
 // Makes the folder with all missing parents, each synced into its parent; 0, or 2010 (pushed) when it cannot
 // be made or synced. The second form counts the folders it made in *made (the outermost first).
 int CreateAndCheckSubDir(const char* path);

@@ -104,7 +104,8 @@ int CJOLV_Status1::NameAndDate(tag_t nameAttribute) {
 }
 
 // Not modifiable: the log lines of both checks, and 919401 so that no caller takes the status as set.
-// Any other failure of taking the old statuses off ends Set before the new one is appended.
+// Any other failure of taking the old statuses off ends Set before the new one is appended; an old status
+// object that is off the object but cannot be deleted is left for a later clean-up, and Set goes on.
 int CJOLV_Status1::Set(tag_t tagObj) {
     if (_iInitStatus != 0) {
         JOLV_ERROR("CJOLV_Status1::Set Status %s not made (%d)\n", _cState, _iInitStatus);
@@ -115,7 +116,9 @@ int CJOLV_Status1::Set(tag_t tagObj) {
         JOLV_WARNING("CJOLV_Status1::Set _tagRelState==NULLTAG (not init)\n");
         return 0;
     }
-    int rc = RemoveStates(tagObj, _tagRelState);
+    int left = 0;
+    int rc = RemoveStates(tagObj, _tagRelState, &left);
+    // Decision D-SE-640: a status object left unreferenced (its deletion refused) never costs the object its status.
     if (rc != 0 && rc != JOLV_STATUS_NOT_MODIFIABLE) return rc;
     logical modifiable = false;
     JOLV_TRACED_CALL_SHORT(rc, PRV_ask_if_modifiable(tagObj, &modifiable));
@@ -134,12 +137,18 @@ int CJOLV_Status1::Set(tag_t tagObj) {
     return 0;
 }
 
-int CJOLV_Status1::DelAllState(tag_t tagObj) { return _iInitStatus != 0 ? _iInitStatus : RemoveStates(tagObj, 0); }
+int CJOLV_Status1::DelAllState(tag_t tagObj) {
+    if (_iInitStatus != 0) return _iInitStatus;
+    int left = 0;
+    const int rc = RemoveStates(tagObj, 0, &left);
+    return rc != 0 ? rc : left;
+}
 
 // The entries of the status objects that can be loaded are removed by value wherever they stand
-// (unloadable ones stay); the spared status is taken off but never deleted. Every other loaded status is
-// offered for deletion; the first deletion that fails is the result.
-int CJOLV_Status1::RemoveStates(tag_t tagObj, tag_t spare) {
+// (unloadable ones stay); the spared status is taken off but never deleted. The result is the first
+// failure of taking them off. Every other loaded status is then offered for deletion: one that cannot be
+// deleted is logged and left, and the first such failure goes to *left.
+int CJOLV_Status1::RemoveStates(tag_t tagObj, tag_t spare, int* left) {
     int rc = 0;
     int n = 0;
     JOLV_TRACED_CALL_SHORT(rc, KDB_refresh_instances_any_class(1, &tagObj, KDB_no_lock));
@@ -171,10 +180,12 @@ int CJOLV_Status1::RemoveStates(tag_t tagObj, tag_t spare) {
     lock.given_back();
     JOLV_TRACED_CALL_SHORT(rc, KDB_refresh_instances_any_class(1, &tagObj, KDB_no_lock));
     for (int i = 0; i < m; ++i) {
-        int deleted = loaded[i] != spare ? DelRelTagOnNotReferenze(loaded[i]) : 0;
-        if (rc == 0) rc = deleted;
+        const int deleted = loaded[i] != spare ? DelRelTagOnNotReferenze(loaded[i]) : 0;
+        if (deleted == 0) continue;
+        JOLV_WARNING("CJOLV_Status1::DelAllState status object %u left for a later clean-up (%d)\n", loaded[i], deleted);
+        if (*left == 0) *left = deleted;
     }
-    return rc;
+    return 0;
 }
 
 int CJOLV_Status1::DelRelTagOnNotReferenze(tag_t tagState) { return jolv_se::delete_if_unreferenced(tagState); }

@@ -167,9 +167,11 @@ TEST_F(DeleteChecksTest, BackupOfADatasetHeldByARevision) {
                                 "/m.CATPart\n");
 }
 
+// A holder of an empty name is named as it is in the log; its folder level is "_" (no holder: the user id).
 TEST_F(DeleteChecksTest, HoldersNameTheFolder) {
     VT_item_t item = VT_build_item("Item", "A-100", "a", "A");
     tag_t folder = VT_create_workspace_object("Folder", "Projects");
+    tag_t unnamed = VT_create_workspace_object("Folder", "");
     const struct {
         tag_t holder;
         const char* relation;
@@ -178,6 +180,7 @@ TEST_F(DeleteChecksTest, HoldersNameTheFolder) {
         {item.item, "ROMB_reference", "A-100", "A-100"},
         {folder, "ROMB_reference", "Projects", "Projects"},
         {NULLTAG, "", "anna", "anna"},
+        {unnamed, "ROMB_reference", "_", ""},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -236,6 +236,67 @@ TEST_F(JobFileTest, AppendModeWritesOneFilePerTypeWithTheHeaderOnce) {
     EXPECT_EQ(written.at("P1_A_002.job"), "") << "no NQMASTER attachment";
 }
 
+// The checks of each job type and attachment, read from the log in the order they were written: in append mode
+// the type's file is announced with its folder before its name; a target check comes before the type check,
+// and an attachment that is no target gets no type check.
+TEST_F(JobFileTest, TheTypeAndTargetChecksAreTracedInTheirOrder) {
+    const tag_t target = nqpart("Target");
+    const tag_t other = nqpart("Other", false);
+    const std::string t = std::to_string(target), o = std::to_string(other);
+    const struct {
+        Texts arguments;
+        std::function<Texts(const std::string& folder)> lines;
+        Texts absent;
+    } cases[] = {
+        {{"-typ=NQPART;ItemRevision", "-file_flag=true"},
+         [&](const std::string& folder) {
+             return Texts{"Loop-nr. <0> (k) over types found (iTypCount = <2>)\n",
+                          "Check Attachments for Type[0] - Attachment No.: NQPART\n",
+                          "file flag true: szFilePath <" + folder + "> extension <job>\n",
+                          "fileName:<" + folder + "/P1_A_001.job>\n",
+                          "Check if Attachment is a target to the workflow: " + t + "\n",
+                          "Attachment no. " + t + " is target",
+                          "Check Attachment Type: " + t + "\n",
+                          "match for <NQPART>\n",
+                          "file flag true, so append\n",
+                          "Check if Attachment is a target to the workflow: " + o + "\n",
+                          "Attachment no. " + o + " is NOT target",
+                          "Loop-nr. <1> (k) over types found (iTypCount = <2>)\n",
+                          "Check Attachments for Type[1] - Attachment No.: ItemRevision\n",
+                          "file flag true: szFilePath <" + folder + "> extension <job>\n",
+                          "fileName:<" + folder + "/P1_A_002.job>\n",
+                          "type of attachment is Item, so do something!\n"};
+         },
+         {"Check Attachment Type: " + o + "\n"}},
+        {{"-typ=NQPART", "-target=false"},
+         [&](const std::string& folder) {
+             return Texts{"Check Attachments for Type[0] - Attachment No.: NQPART\n",
+                          "Check Attachment Type: " + t + "\n",
+                          "match for <NQPART>\n",
+                          "fileName:<" + folder + "/P1_A_001.job>\n",
+                          "Check Attachment Type: " + o + "\n",
+                          "match for <NQPART>\n",
+                          "fileName:<" + folder + "/P1_A_002.job>\n"};
+         },
+         {"Check if Attachment is a target to the workflow: ", "file flag true"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        new_destination();
+        const size_t start = log().size();
+        ASSERT_EQ(run(c.arguments), 0);
+        ASSERT_EQ(folders().size(), 1u);
+        const std::string written = log().substr(start);
+        size_t at = 0;
+        for (const std::string& line : c.lines(dest + "/" + folders()[0])) {
+            at = written.find(line, at);
+            ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << written;
+            at += line.size();
+        }
+        for (const std::string& line : c.absent) EXPECT_EQ(written.find(line), std::string::npos) << line;
+    }
+}
+
 TEST_F(JobFileTest, OnlyTargetsOfTheWorkflowAndOnlyRevisionsMakeJobs) {
     nqpart("Target");
     nqpart("Other", false);

@@ -121,6 +121,14 @@ TEST_F(ErpStatus, MissingArgumentsAndFailures) {
     ASSERT_FALSE(errors().empty());
     EXPECT_EQ(stack().back(), "515999/3 jolv_rh_check_erp_status: Error 515999 encountered !\n");
     EXPECT_EQ(count_in_log("not yet present"), 0) << "the failing component's flag is not judged";
+    const std::string store = "Funktion:DGN_store_error_s1(DGN_severity_error, status, text)";
+    EXPECT_EQ(count_in_log(store + "\n"), 1) << "the failure message is stored through the wrapper";
+
+    // a failure message that cannot be stored is logged by the wrapper; the decision stays no-go
+    VT_fail_call("PRV_ask_value_string", 1, 515999);
+    VT_fail_call("DGN_store_error_s1", 1, 515998);
+    EXPECT_EQ(check({"-view_type=view", "-flag_prop=erp_flag"}), WKF_nogo);
+    EXPECT_EQ(count_in_log(store + " returned 515998 \n"), 1) << log();
 }
 
 // ---- Item publication ----

@@ -175,6 +175,8 @@ TEST_F(DeleteDeluxeTest, NamePartsOfTheBackupFolder) {
         {"an item alone", [] { return VT_build_item("Item", "5000", "", "A").item; }, "5000", "5000"},
         {"another primary's name", [] { return VT_create_workspace_object("Folder", "Box 1"); }, "Box_1", "Box 1"},
         {"no primary: the user id", [] { return NULLTAG; }, "jdoe", "jdoe"},
+        {"another primary of an empty name: the user id", [] { return VT_create_workspace_object("Folder", ""); },
+         "jdoe", "jdoe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -97,8 +97,9 @@ std::vector<SweepCase> copy_attr_cases() {
 }
 
 const char kStatusCarriesOn[] = "the calls marked unwrapped are not looked at";
-const char kDestructorAfterResult[] =
-    "the destructor asks whether anything references the status after Set has answered";
+const char kOldStatusLeft[] =
+    "the destructor asks whether anything references the status after Set has answered; an old status that is off "
+    "the object but cannot be deleted is left and logged, and Set goes on";
 
 std::vector<SweepCase> release_status_cases() {
     return {
@@ -107,7 +108,9 @@ std::vector<SweepCase> release_status_cases() {
              CJOLV_Status1 s("R");
              return s.Set(w.folder);
          },
-         Rule::Fails, kDestructorAfterResult, 0, "KDB_referencers_of_instance#3 "},
+         Rule::Fails, kOldStatusLeft, 0,
+         "KDB_referencers_of_instance KDB_refresh_instances_any_class#5 KDB_refresh_instances_any_class#6 "
+         "KDB_delete_instances "},
         {"CJOLV_Status1::DelAllState", with_statuses,
          [](World& w) {
              CJOLV_Status1 s("none");
@@ -119,14 +122,16 @@ std::vector<SweepCase> release_status_cases() {
              CJOLV_Status1 s("R");
              return s.Set(w.folder);
          },
-         Rule::Fails, kDestructorAfterResult, 0, "KDB_referencers_of_instance#2 ",
+         Rule::Fails, kOldStatusLeft, 0,
+         "KDB_referencers_of_instance KDB_refresh_instances_any_class#5 KDB_delete_instances ",
          carries_whole_status(&World::folder, "R")},
         {"CJOLV_Status1 (dated by a text with a time, set)", with_one_status,
          [](World& w) {
              CJOLV_Status1 s("R", "31.12.2015 10:11");
              return s.Set(w.folder);
          },
-         Rule::Fails, kDestructorAfterResult, 0, "KDB_referencers_of_instance#2 ",
+         Rule::Fails, kOldStatusLeft, 0,
+         "KDB_referencers_of_instance KDB_refresh_instances_any_class#5 KDB_delete_instances ",
          carries_whole_status(&World::folder, "R")},
         {"CJOLV_Status1 (none, set)", with_one_status,
          [](World& w) {

@@ -230,16 +230,14 @@ TEST_F(ReleaseStatusTest, AStatusNotMadeWholeIsDeletedAndRefusedEveryTime) {
     EXPECT_EQ(count_in_log("CJOLV_Status1::Set Status R not made (919999)\n"), 14);
 }
 
-// Set ends with a failure of taking the old statuses off, before the new one is appended; a status
-// that nothing references any more and cannot be deleted is such a failure too.
+// Set ends with a failure of taking the old statuses off, before the new one is appended.
 TEST_F(ReleaseStatusTest, SetStopsWhenTheOldStatusesCannotGo) {
     const struct {
         const char* function;
         long nth;
         size_t left;  // statuses the object then carries
     } failing[] = {{"KDB_length_of_attr", 1, 1},  {"KDB_ask_attr_tags", 1, 1},
-                   {"KDB_remove_from_attr", 1, 1}, {"KDB_save_instances", 1, 1},
-                   {"KDB_referencers_of_instance", 1, 0}, {"KDB_delete_instances", 1, 0}};
+                   {"KDB_remove_from_attr", 1, 1}, {"KDB_save_instances", 1, 1}};
     CJOLV_Status1 s("R");
     for (const auto& f : failing) {
         tag_t object = object_with({"Old"});
@@ -255,6 +253,39 @@ TEST_F(ReleaseStatusTest, SetStopsWhenTheOldStatusesCannotGo) {
     tag_t object = object_with({"Old"});
     EXPECT_EQ(s.Set(object), 0) << "the status stays usable";
     EXPECT_EQ(statuses(object), std::vector<tag_t>{s.RelStateTag()});
+}
+
+// An old status object that is off the object but cannot be deleted (its referencers unknown, its lock
+// held by another session, its deletion refused) is left and logged: Set appends the new status all the
+// same, while DelAllState alone answers the failure.
+TEST_F(ReleaseStatusTest, AnOldStatusThatCannotBeDeletedIsLeftAndSetGoesOn) {
+    const struct {
+        const char* what;
+        const char* function;  // failing with 919999, or none: another session holds the old status's lock
+        int failure;
+    } cases[] = {{"referencers", "KDB_referencers_of_instance", 919999},
+                 {"deletion", "KDB_delete_instances", 919999},
+                 {"lock of another session", nullptr, 33030}};
+    CJOLV_Status1 s("R");
+    for (const auto& c : cases) {
+        for (bool alone : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (alone ? ", DelAllState" : ", Set"));
+            tag_t object = object_with({"Old"});
+            const tag_t old = statuses(object)[0];
+            if (c.function) VT_fail_call(c.function, 1, c.failure);
+            else VT_lock_by_other_session(old, "bob", "node7");
+            EXPECT_EQ(alone ? s.DelAllState(object) : s.Set(object), alone ? c.failure : 0);
+            VT_clear_failures();
+            VT_lock_by_other_session(old, nullptr, nullptr);
+            EXPECT_EQ(statuses(object), alone ? std::vector<tag_t>{} : std::vector<tag_t>{s.RelStateTag()});
+            EXPECT_EQ(released(object).year, alone ? 0 : s.ReleaseDate().year);
+            EXPECT_TRUE(VT_object_exists(old)) << "left for a later clean-up";
+            EXPECT_EQ(count_in_log("CJOLV_Status1::DelAllState status object " + std::to_string(old) +
+                                   " left for a later clean-up (" + std::to_string(c.failure) + ")\n"),
+                      1);
+            EXPECT_EQ(VT_lock_holder(object), 0);
+        }
+    }
 }
 
 TEST_F(ReleaseStatusTest, SetReleaseStatusObjGivesExactlyOneStatus) {

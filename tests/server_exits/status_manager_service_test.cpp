@@ -105,6 +105,29 @@ TEST_F(StatusManagerService, SelectedTypesRunAndOthersAreRefused) {
     EXPECT_TRUE(statuses(part.item).empty());
 }
 
+// The release status given in place of an old one that only this object carried: the old status object is
+// deleted, or, while another session holds its lock, left and logged; the object gets its status either way.
+TEST_F(StatusManagerService, AnOldStatusLockedByAnotherSessionIsLeftAndTheNewOneSetAllTheSame) {
+    ini("[SelectELO]\nItemRevision=1\n[Release_ItemRevision]\nPrevReleaseStatus=Old\nSetReleaseState=Released\n");
+    for (int locked = 0; locked < 2; ++locked) {
+        SCOPED_TRACE(locked ? "old status locked by another session" : "old status free");
+        const tag_t object = rev(locked);
+        const tag_t old = VT_add_release_status(object, "Old", date_s{2016, 5, 1, 0, 0, 0});
+        VT_set_prop_date(object, "date_released", date_s{2016, 5, 1, 0, 0, 0});
+        if (locked) VT_lock_by_other_session(old, "bob", "node7");
+        EXPECT_EQ(run("Release", "ItemRevision", object), 0) << log();
+        EXPECT_EQ(statuses(object), std::vector<std::string>{"Released"});
+        date_s released{};
+        EXPECT_EQ(PRV_ask_value_date(object, "date_released", &released), 0);
+        EXPECT_GT(released.year, 2016) << "dated now";
+        EXPECT_EQ(VT_object_exists(old), locked == 1);
+        EXPECT_EQ(count_in_log("CJOLV_Status1::DelAllState status object " + std::to_string(old) +
+                               " left for a later clean-up (33030)\n"),
+                  locked);
+        EXPECT_EQ(VT_lock_holder(object), 0);
+    }
+}
+
 TEST_F(StatusManagerService, TheTypeNamedMustBeTheObjectsOrAParentType) {
     VT_define_item_type("Design", "Item", "Design Revision", "Design Master", "Design Revision Master");
     tag_t design = item("D-1", "A", "Design").revs[0];

@@ -70,10 +70,14 @@ int read_arguments(const WKF_action_message_t& msg, tag_t* root, Settings* s, in
     }
     JOLV_TRACE("Number of AH arguments = [%d]\n", *argCount);
     if (status != 0) return status;
-    return jolv::ah::for_each_argument(arguments, [s](const char* name, const char* value) {
-        store_argument(name, value, s);
-        return 0;
-    });
+    // the trace shows each value as written, before its keywords are substituted
+    return jolv::ah::for_each_argument(
+        arguments,
+        [s](const char* name, const char* value) {
+            store_argument(name, value, s);
+            return 0;
+        },
+        jolv::ah::TracedValue::AsGiven);
 }
 
 bool of_type(tag_t object, const std::string& type, int* status) {

@@ -29,10 +29,14 @@ constexpr int kLastTaskAction = 100;  // above it the handler does nothing
 bool clear_requested(const WKF_action_message_t& msg) {
     jolv::ah::HandlerArguments arguments;
     bool clear = false;
-    jolv::ah::read_each_argument(msg, &arguments, [&clear](const char* name, const char*) {
-        if (std::strcmp(name, "clear_errors") == 0) clear = true;
-        return 0;
-    });
+    // the trace shows each value as written, before its keywords are substituted
+    jolv::ah::read_each_argument(
+        msg, &arguments,
+        [&clear](const char* name, const char*) {
+            if (std::strcmp(name, "clear_errors") == 0) clear = true;
+            return 0;
+        },
+        jolv::ah::TracedValue::AsGiven);
     return clear;
 }
 

@@ -81,10 +81,11 @@ int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& 
     });
 }
 
-int read_each_argument(const WKF_action_message_t& msg, HandlerArguments* arguments, const ArgumentVisitor& visit) {
+int read_each_argument(const WKF_action_message_t& msg, HandlerArguments* arguments, const ArgumentVisitor& visit,
+                       TracedValue traced) {
     int status = read_handler_arguments(msg, arguments);
     // arguments: caller (the visitor read_each_argument is handed)
-    return status != 0 ? status : for_each_argument(*arguments, visit);
+    return status != 0 ? status : for_each_argument(*arguments, visit, traced);
 }
 
 int ask_root_attachments(tag_t root, int type, int* count, tag_t** objects) {

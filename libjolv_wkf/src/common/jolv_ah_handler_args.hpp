@@ -50,7 +50,8 @@ enum class TracedValue { Substituted, AsGiven };
 int for_each_argument(const HandlerArguments& arguments, const ArgumentVisitor& visit,
                       TracedValue traced = TracedValue::Substituted);
 // read_handler_arguments and then for_each_argument, while each answers 0.
-int read_each_argument(const WKF_action_message_t& msg, HandlerArguments* arguments, const ArgumentVisitor& visit);
+int read_each_argument(const WKF_action_message_t& msg, HandlerArguments* arguments, const ArgumentVisitor& visit,
+                       TracedValue traced = TracedValue::Substituted);
 
 // The root task's attachments of the type (HPA array, the caller's), traced "Job has [%d] targets\n"
 // for targets.

@@ -266,16 +266,10 @@ int refused_in_temporary_directory(const Settings& s, const std::string& path) {
     return reason == 0 ? 0 : cannot_create(s, path, reason);
 }
 
-// The reason the platform gave with its newest error of the code (why the file could not be written).
-std::string platform_reason(int code) {
-    std::string text;
-    return jolv::newest_error_text(code, &text, jolv::ErrorQuery::traced) ? text : "error " + std::to_string(code);
-}
-
 // The export answered that it could not write its file: the line of a file not written names the file
 // under its final name, with the platform's reason.
 void report_not_written(const std::string& path, int status) {
-    jolv::log_file_not_written(path, platform_reason(status).c_str());
+    jolv::log_file_not_written(path, jolv::platform_reason(status).c_str());
 }
 
 // The folders the exports of one call brought files into, each with the last file brought in there (the
@@ -370,8 +364,10 @@ int xml_export(const WKF_action_message_t& msg) {
         return kMissingArgument;
     }
     Settings s;
+    // the trace shows each value as written, before its keywords are substituted
     status = jolv::ah::for_each_argument(
-        arguments, [&s](const char* name, const char* value) { return store_argument(s, name, value); });
+        arguments, [&s](const char* name, const char* value) { return store_argument(s, name, value); },
+        jolv::ah::TracedValue::AsGiven);
     if (s.context_refused) return kInvalidArgument;
     if (!s.has_context) {
         trace_missing_arguments();

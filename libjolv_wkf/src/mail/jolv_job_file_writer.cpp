@@ -218,13 +218,16 @@ int close_file(Run& run, JobFile* file) {
     return refuse_file(run, file->path, true, file->file.error());
 }
 
-// A new job file named after the target in the run folder.
+// A new job file named after the target in the run folder (in append mode the one file of a job type, its
+// folder and extension traced before its name).
 int open_job_file(Run& run, tag_t target, JobFile* file) {
     char path[kFileNameSize] = "";
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_buildFileNameNew(target, run.folder.c_str(), path, "job", run.request.file_only_pid,
                                                    ++run.counter));
     if (status != 0) return status;
+    if (run.request.append)
+        JOLV_TRACE("file flag true: szFilePath <%s> extension <%s>\n", run.folder.c_str(), "job");
     JOLV_TRACE("fileName:<%s>\n", path);
     return create_file(run, path, file);
 }
@@ -317,8 +320,10 @@ int read_target(const Run& run, tag_t target, TargetInfo* t) {
 }
 
 // Whether the attachment makes a job of the type; the first failure is kept in *status.
+// Decision D-WKF-641: the check lines name the attachment by its tag, as "Attachment no. %d" does.
 bool matches(const Run& run, const Attachment& a, const std::string& type, int* status) {
     if (run.request.targets_only) {
+        JOLV_TRACE("Check if Attachment is a target to the workflow: %d\n", static_cast<int>(a.object));
         bool target = false;
         JOLV_TRACED_CALL(*status, JOLV_searchElementInArray(a.object, const_cast<tag_t*>(run.targets.data()),
                                                             static_cast<int>(run.targets.size()), &target));
@@ -326,6 +331,7 @@ bool matches(const Run& run, const Attachment& a, const std::string& type, int* 
                    target ? "" : "NOT ");
         if (*status != 0 || !target) return false;
     }
+    JOLV_TRACE("Check Attachment Type: %d\n", static_cast<int>(a.object));
     bool match = false;
     const char* wanted = strcasecmp(type.c_str(), "all") == 0 ? "Dataset" : type.c_str();
     JOLV_TRACED_CALL(*status, JOLV_isObjectOfTypeExt(a.object, wanted, &match, true));
@@ -363,10 +369,7 @@ int write_attachment_job(Run& run, tag_t target, const TargetInfo& t, const Atta
 int write_type_jobs(Run& run, tag_t target, const TargetInfo& t, const std::string& type, bool* item_job) {
     int status = 0;
     JobFile file;
-    if (run.request.append) {
-        status = open_job_file(run, target, &file);
-        JOLV_TRACE("file flag true: szFilePath <%s> extension <%s>\n", run.folder.c_str(), "job");
-    }
+    if (run.request.append) status = open_job_file(run, target, &file);
     if (status == 0 && strncasecmp(type.c_str(), "Item", 4) == 0) {
         JOLV_TRACE("type of attachment is Item, so do something!\n");
         *item_job = true;
@@ -403,6 +406,9 @@ int write_target_jobs(Run& run, tag_t target) {
         if (item_job && !run.request.all_types) break;
         JOLV_TRACE("\nLoop-nr. <%d> (k) over types found (iTypCount = <%d>)\n", static_cast<int>(k),
                    static_cast<int>(run.request.types.size()));
+        // Decision D-WKF-641: the type's place and its name.
+        JOLV_TRACE("Check Attachments for Type[%d] - Attachment No.: %s\n", static_cast<int>(k),
+                   run.request.types[k].c_str());
         status = write_type_jobs(run, target, t, run.request.types[k], &item_job);
     }
     return status;

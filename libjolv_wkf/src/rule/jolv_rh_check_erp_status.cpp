@@ -134,7 +134,8 @@ WKF_decision_t check(WKF_rule_message_t msg) {
         JOLV_TRACE("decision will be NO GO \n");
         char text[kMessageMax + 1];
         std::snprintf(text, sizeof text, "%s: Error %d encountered !\n", kTraceName, status);
-        DGN_store_error_s1(DGN_severity_error, status, text);
+        int stored = 0;  // a failing store is logged by the wrapper; the decision is no-go either way
+        JOLV_TRACED_CALL(stored, DGN_store_error_s1(DGN_severity_error, status, text));
         decision = WKF_nogo;
     }
     return decision;

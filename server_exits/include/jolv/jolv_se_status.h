@@ -36,7 +36,7 @@ public:
 private:
     int Init(const char* state);
     int NameAndDate(tag_t nameAttribute);
-    int RemoveStates(tag_t tagObj, tag_t spare);
+    int RemoveStates(tag_t tagObj, tag_t spare, int* left);
 
     char _cState[JOLV_STATUS_NAME_SIZE + 1] = {};
     tag_t _tagRelState = 0;

@@ -52,4 +52,11 @@ inline bool newest_error_text(int code, std::string* text, ErrorQuery query = Er
     return false;
 }
 
+// Why the platform refused a call that sets no errno (an export that could not write its file): the text of
+// its newest error of the code on the stack (read through JOLV_TRACED_CALL), else "error <code>".
+inline std::string platform_reason(int code) {
+    std::string text;
+    return newest_error_text(code, &text, ErrorQuery::traced) ? text : "error " + std::to_string(code);
+}
+
 }  // namespace jolv
