@@ -1,9 +1,9 @@
-// The numbers as in the C locale against the C library in the C locale (a fuzz process never changes its
-// locale): line 1 is a format, line 2 a number text. c_strtod reads what strtod reads (value, end, and
-// ERANGE but for a subnormal result, which strtod marks only when it is inexact);
-// a format c_format_double takes writes what snprintf writes for the number strtod read. glibc's "%#g"
-// keeps too few digits where rounding carries into a new digit ("%#.3g" of 999.7 gives "1.e+03", printf's
-// rule "1.00e+03"), so those are left out.
+// The numbers as in the C locale against the C library in the C locale (the target's thread is in the C
+// locale while it runs, so the reference holds in a process that runs under another locale too): line 1 is
+// a format, line 2 a number text. c_strtod reads what strtod reads (value, end, and ERANGE but for a
+// subnormal result, which strtod marks only when it is inexact); a format c_format_double takes writes what
+// snprintf writes for the number strtod read. glibc's "%#g" keeps too few digits where rounding carries
+// into a new digit ("%#.3g" of 999.7 gives "1.e+03", printf's rule "1.00e+03"), so those are left out.
 #include <jolv/jolv_c_numbers.h>
 
 #include <cerrno>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,15 @@ void same_writing(const std::string& format, double value) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string all(reinterpret_cast<const char*>(data), size);
     if (all.find('\0') != std::string::npos) return 0;  // C texts
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const locale_t before = uselocale(c_locale);
+    if (before == static_cast<locale_t>(0)) std::abort();
     const size_t cut = all.find('\n');
     const std::string format = cut == std::string::npos ? all : all.substr(0, cut);
     const std::string number = cut == std::string::npos ? std::string() : all.substr(cut + 1);
     same_reading(number);
     same_reading(format);
     same_writing(format, std::strtod(number.c_str(), nullptr));
+    uselocale(before);
     return 0;
 }
