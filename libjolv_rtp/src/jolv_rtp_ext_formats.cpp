@@ -163,7 +163,8 @@ template <class T> bool printed(const std::string& format, T value, std::string*
 // than kMaxPrinted (the format holds one "f" conversion, see holds_one_conversion).
 bool printed_floating(const std::string& format, double value, std::string* text) {
     std::string out;
-    if (!jolv::c_format_double(format.c_str(), value, &out, kMaxPrinted) || out.size() > static_cast<size_t>(kMaxPrinted)) {
+    if (!jolv::c_format_double(format.c_str(), value, &out, kMaxPrinted) ||
+        out.size() > static_cast<size_t>(kMaxPrinted)) {
         JOLV_WARNING("Format %s not applied: the text would be longer than %d characters\n", format.c_str(),
                      kMaxPrinted);
         return false;

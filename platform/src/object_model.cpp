@@ -232,7 +232,8 @@ date_s now_date() {
 
 namespace {
 
-// Decision D-PF-500: a double shown as "%g" shows it in the C locale: the platform's value texts follow no process locale.
+// Decision D-PF-500: a double shown as "%g" shows it in the C locale: the platform's value texts follow no process
+// locale.
 std::string double_text(double d) {
     char buf[64];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 6);

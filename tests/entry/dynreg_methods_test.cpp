@@ -75,10 +75,11 @@ TEST_F(MethodTest, SectionsWithoutMessageOrKnownKindAreSkipped) {
 // to case (its "I" among them, which is no case of "i" under tr_TR's rules of letters).
 TEST_F(MethodTest, SectionsAndKeysInUpperCaseRegisterTheirMethods) {
     HKS_method_t save = VT_define_method("ItemRevision", nullptr, "save");
-    user_exits("[HKS_ADD_ACTION_1]\nOBJTYPE=ItemRevision\nMODULE=jolvtest_mod_a\nFUNCTION=jt_method\n"
-               "MESSAGE=save\nMETHODE=POST\n"
-               "[HKS_ADD_ACTION_2]\nOBJTYPE=ItemRevision\nMODULE=jolvtest_mod_a\nFUNCTION=jt_method\n"
-               "MESSAGE=save\nMETHODE=PRE\n");
+    user_exits(
+        "[HKS_ADD_ACTION_1]\nOBJTYPE=ItemRevision\nMODULE=jolvtest_mod_a\nFUNCTION=jt_method\n"
+        "MESSAGE=save\nMETHODE=POST\n"
+        "[HKS_ADD_ACTION_2]\nOBJTYPE=ItemRevision\nMODULE=jolvtest_mod_a\nFUNCTION=jt_method\n"
+        "MESSAGE=save\nMETHODE=PRE\n");
     EXPECT_EQ(DynRegRegisterMethods(), 0);
     ASSERT_EQ(VT_action_count(), 2) << log();
     EXPECT_EQ(VT_action(0)->method, save);

@@ -30,7 +30,10 @@ protected:
 };
 
 TEST_F(ValueTexts, ADoubleIsShownAsTheCLocaleShowsIt) {
-    const struct { double value; const char* text; } cases[] = {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
         {12.5, "12.5"}, {-0.25, "-0.25"}, {3.0, "3"}, {1234567.0, "1.23457e+06"}, {0.0001, "0.0001"},
     };
     for (const auto& c : cases) {
@@ -40,9 +43,18 @@ TEST_F(ValueTexts, ADoubleIsShownAsTheCLocaleShowsIt) {
 }
 
 TEST_F(ValueTexts, ADoubleIsReadFromATextWithAPointOnly) {
-    const struct { const char* text; int status; double value; } cases[] = {
-        {"3.25", 0, 3.25}, {"+.5", 0, 0.5}, {"-2", 0, -2.0}, {"1e3", 0, 1000.0},
-        {"1,5", PRV_wrong_value_type, 9.0}, {"12.5 kg", PRV_wrong_value_type, 9.0}, {"", PRV_wrong_value_type, 9.0},
+    const struct {
+        const char* text;
+        int status;
+        double value;
+    } cases[] = {
+        {"3.25", 0, 3.25},
+        {"+.5", 0, 0.5},
+        {"-2", 0, -2.0},
+        {"1e3", 0, 1000.0},
+        {"1,5", PRV_wrong_value_type, 9.0},
+        {"12.5 kg", PRV_wrong_value_type, 9.0},
+        {"", PRV_wrong_value_type, 9.0},
         {"+-1", PRV_wrong_value_type, 9.0},
     };
     for (const auto& c : cases) {

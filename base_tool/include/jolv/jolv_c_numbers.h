@@ -86,7 +86,8 @@ inline double c_strtod(const char* text, const char** end = nullptr) {
     if (*p == '-' || *p == '+') ++p;
     if (*p == '-' || *p == '+') return 0;  // from_chars would take a second sign
     const char* last = p + std::strlen(p);
-    const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && (hex_digit(p[2]) || (p[2] == '.' && hex_digit(p[3])));
+    const bool hex =
+        p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && (hex_digit(p[2]) || (p[2] == '.' && hex_digit(p[3])));
     const char* digits = hex ? p + 2 : p;
     if (hex) last = hex_pattern_end(digits);
     double value = 0;
@@ -178,7 +179,8 @@ inline std::string conversion_digits(double value, const FloatingConversion& c) 
     if (std::isinf(value) || std::isnan(value)) return std::isnan(value) ? "nan" : "inf";
     const int precision = c.precision < 0 ? 6 : c.precision;
     if (kind == 'g') return general_digits(value, precision, c.alternate);
-    std::string text = chars_of(value, kind == 'f' ? std::chars_format::fixed : std::chars_format::scientific, precision);
+    std::string text =
+        chars_of(value, kind == 'f' ? std::chars_format::fixed : std::chars_format::scientific, precision);
     if (c.alternate && precision == 0) text.insert(kind == 'f' ? text.size() : text.find('e'), ".");
     return text;
 }
