@@ -1,6 +1,7 @@
 // Text and number helpers working in place on the caller's text.
 #include <jolv/jolv_helpers.h>
 
+#include <jolv/jolv_c_numbers.h>
 #include <jolv/jolv_guard.h>
 
 #include <cctype>
@@ -133,8 +134,9 @@ int JOLV_Get_Integer_Value_From_String(const char* text, int* value) JOLV_GUARD 
 
 int JOLV_Get_Double_Value_From_String(const char* text, double* value) JOLV_GUARD {
     if (!text || !value || !*text || !only_chars_of(text, "+-.")) return -1;
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
+    const char* end = nullptr;
+    // Decision D-BT-500: read as in the C locale, whatever LC_NUMERIC the process runs in.
+    double v = jolv::c_strtod(text, &end);
     if (end == text) return -1;
     *value = v;
     return 0;

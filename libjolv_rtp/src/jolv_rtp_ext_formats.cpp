@@ -3,6 +3,7 @@
 // that is not there.
 #include "jolv_rtp_ext_formats.hpp"
 
+#include <jolv/jolv_c_numbers.h>
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_format_fields.h>
@@ -158,6 +159,20 @@ template <class T> bool printed(const std::string& format, T value, std::string*
     return true;
 }
 
+// printed for a floating-point number, as the C locale prints it: false when the text would be longer
+// than kMaxPrinted (the format holds one "f" conversion, see holds_one_conversion).
+bool printed_floating(const std::string& format, double value, std::string* text) {
+    std::string out;
+    if (!jolv::c_format_double(format.c_str(), value, &out, kMaxPrinted) ||
+        out.size() > static_cast<size_t>(kMaxPrinted)) {
+        JOLV_WARNING("Format %s not applied: the text would be longer than %d characters\n", format.c_str(),
+                     kMaxPrinted);
+        return false;
+    }
+    *text = out;
+    return true;
+}
+
 // The number after the value's last blank, when it is one: digits to the end, or for a floating-point
 // number up to a "." (the first "." or else the first "," standing for it).
 bool number_text(const std::string& value, bool floating, std::string* number) {
@@ -186,7 +201,8 @@ bool format_floating(const FormatRow& row, std::string* value) {
     std::string number;
     if (!number_text(*value, true, &number)) return false;
     std::string out;
-    if (!printed(row.format, std::strtod(number.c_str(), nullptr), &out)) return true;
+    // Decision D-RTP-500: read and printed as in the C locale, whatever LC_NUMERIC the process runs in.
+    if (!printed_floating(row.format, jolv::c_atof(number.c_str()), &out)) return true;
     size_t point = out.find('.');
     if (!row.additional.empty() && point != std::string::npos) out[point] = row.additional[0];
     *value = out;

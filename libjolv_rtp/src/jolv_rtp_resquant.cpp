@@ -3,6 +3,7 @@
 // carries (an attribute of its master form or of itself, else its unit's symbol).
 #include "jolv_rtp_resquant.hpp"
 
+#include <jolv/jolv_c_numbers.h>
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_guard.h>
@@ -86,7 +87,8 @@ int add_value(tag_t line, const char* attribute, double* sum, bool* decimal) {
     char* text = nullptr;
     JOLV_TRACED_CALL(status, PRV_ask_value_string(line, attribute, &text));
     if (status == 0 && text) {
-        *sum += std::atof(text);
+        // Decision D-RTP-500: a quantity is read as in the C locale, whatever LC_NUMERIC the process runs in.
+        *sum += jolv::c_atof(text);
         if (!*decimal && std::strchr(text, '.')) *decimal = true;
     }
     HPA_free(text);
@@ -266,16 +268,9 @@ std::string FormatQuantity(double value, bool decimal) {
     const double whole = std::trunc(value);
     // Decision D-RTP-056: room for the whole text; "%d" only for a number that fits an int, else "%.0f".
     const bool fitsInt = whole >= INT_MIN && whole <= INT_MAX;
-    const int needed = decimal   ? std::snprintf(nullptr, 0, "%f", value)
-                       : fitsInt ? std::snprintf(nullptr, 0, "%d", static_cast<int>(whole))
-                                 : std::snprintf(nullptr, 0, "%.0f", whole);
-    if (needed < 0) return std::string();
-    std::string text(static_cast<size_t>(needed) + 1, '\0');
-    if (decimal) std::snprintf(&text[0], text.size(), "%f", value);
-    else if (fitsInt) std::snprintf(&text[0], text.size(), "%d", static_cast<int>(whole));
-    else std::snprintf(&text[0], text.size(), "%.0f", whole);
-    text.resize(static_cast<size_t>(needed));
-    return text;
+    // Decision D-RTP-500: "%f" and "%.0f" as the C locale writes them, whatever LC_NUMERIC the process runs in.
+    if (decimal) return jolv::c_fixed(value, 6);
+    return fitsInt ? std::to_string(static_cast<int>(whole)) : jolv::c_fixed(whole, 0);
 }
 
 int ProcessPackedLine(tag_t line, const char* attribute, double* sum, bool* decimal) {

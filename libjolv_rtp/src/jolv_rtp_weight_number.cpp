@@ -1,6 +1,8 @@
 // The numbers of the weight properties.
 #include "jolv_rtp_weight_number.hpp"
 
+#include <jolv/jolv_c_numbers.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -50,17 +52,19 @@ double WeightOfText(const char* text) {
     if (char* point = decimal_point(&part[0])) *point = '.';
     for (char c : part)
         if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != ',') return 0;
-    return std::atof(part.c_str());
+    // Decision D-RTP-500: read as in the C locale, whatever LC_NUMERIC the process runs in.
+    return jolv::c_atof(part.c_str());
 }
 
 std::string FormatWeight(double value, const char* numberFormat, const char* decimalSymbol) {
     char format[16];
     std::snprintf(format, sizeof format, "%%%sf", IsNumberFormat(numberFormat) ? numberFormat : kDefaultNumberFormat);
     // Decision D-RTP-046: the number is printed into room for its whole text, never cut.
-    int length = std::snprintf(nullptr, 0, format, value);
-    if (length < 0) return std::string();
-    std::vector<char> printed(static_cast<size_t>(length) + 1);
-    std::snprintf(printed.data(), printed.size(), format, value);
+    // Decision D-RTP-500: printed as in the C locale, whatever LC_NUMERIC the process runs in.
+    std::string text;
+    if (!jolv::c_format_double(format, value, &text)) return std::string();
+    std::vector<char> printed(text.begin(), text.end());
+    printed.push_back('\0');
     char* point = decimal_point(printed.data());
     // Decision D-RTP-047: an empty decimal symbol keeps the "." (its terminator would cut the number).
     if (point && decimalSymbol && *decimalSymbol) *point = *decimalSymbol;

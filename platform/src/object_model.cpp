@@ -8,6 +8,7 @@
 #include <velmora/prv.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cctype>
 #include <cstdio>
@@ -229,6 +230,28 @@ date_s now_date() {
                   static_cast<unsigned char>(tm.tm_min), static_cast<unsigned char>(tm.tm_sec)};
 }
 
+namespace {
+
+// Decision D-PF-500: a double shown as "%g" shows it in the C locale: the platform's value texts follow no process
+// locale.
+std::string double_text(double d) {
+    char buf[64];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
+// The whole text as a double written in the C locale (an optional sign, no blanks around it).
+bool read_double(const std::string& text, double* d) {
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    if (p < end && *p == '+') ++p;  // from_chars takes a "-" but no "+"
+    if (p < end && p != text.c_str() && (*p == '-' || *p == '+')) return false;
+    const std::from_chars_result r = std::from_chars(p, end, *d);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+}  // namespace
+
 std::string display_text(const Value& v) {
     std::string out;
     char buf[64];
@@ -237,7 +260,7 @@ std::string display_text(const Value& v) {
         switch (v.kind) {
             case Value::String: out += v.strings[i]; break;
             case Value::Int: std::snprintf(buf, sizeof buf, "%d", v.ints[i]); out += buf; break;
-            case Value::Double: std::snprintf(buf, sizeof buf, "%g", v.doubles[i]); out += buf; break;
+            case Value::Double: out += double_text(v.doubles[i]); break;
             case Value::Logical: out += v.logicals[i] ? "True" : "False"; break;
             case Value::Date: out += date_text(v.dates[i]); break;
             case Value::Tag:
@@ -262,8 +285,8 @@ bool parse_one(const std::string& text, Value::Kind kind, Value* out) {
             return true;
         }
         case Value::Double: {
-            double d = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end) return false;
+            double d = 0;
+            if (!read_double(text, &d)) return false;
             out->doubles.push_back(d);
             return true;
         }

@@ -71,6 +71,23 @@ TEST_F(MethodTest, SectionsWithoutMessageOrKnownKindAreSkipped) {
     EXPECT_EQ(VT_action(0)->kind, HKS_post_action);
 }
 
+// Section names, keys and the kind word written in upper case: the ini syntax compares them without regard
+// to case (its "I" among them, which is no case of "i" under tr_TR's rules of letters).
+TEST_F(MethodTest, SectionsAndKeysInUpperCaseRegisterTheirMethods) {
+    HKS_method_t save = VT_define_method("ItemRevision", nullptr, "save");
+    user_exits(
+        "[HKS_ADD_ACTION_1]\nOBJTYPE=ItemRevision\nMODULE=jolvtest_mod_a\nFUNCTION=jt_method\n"
+        "MESSAGE=save\nMETHODE=POST\n"
+        "[HKS_ADD_ACTION_2]\nOBJTYPE=ItemRevision\nMODULE=jolvtest_mod_a\nFUNCTION=jt_method\n"
+        "MESSAGE=save\nMETHODE=PRE\n");
+    EXPECT_EQ(DynRegRegisterMethods(), 0);
+    ASSERT_EQ(VT_action_count(), 2) << log();
+    EXPECT_EQ(VT_action(0)->method, save);
+    EXPECT_EQ(VT_action(0)->kind, HKS_post_action);
+    EXPECT_EQ(VT_action(1)->kind, HKS_pre_action);
+    EXPECT_EQ(VT_action(1)->function, method);
+}
+
 TEST_F(MethodTest, PlatformFailuresAreLoggedAndTheListGoesOn) {
     VT_define_method("ItemRevision", nullptr, "save");
     user_exits(action(1, "Unknown;ItemRevision", "Message=save\nMethode=post\n") +
