@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "jolv_fct_dyn_prop.hpp"
 #include "jolv_rtp_dyn_prop_ext.hpp"
@@ -74,17 +75,22 @@ void load_configuration(ExtConfiguration* c) {
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_DELIMITER, &delimiter, kDefaultDelimiter));
     if (status == 0 && delimiter) c->delimiter = delimiter;
-    std::vector<std::string> rows;
-    if (status == 0) status = read_rows(JOLV_PREF_FORMATS, &rows);  // settings: JOLV_RTP_DYN_PROP_FORMATS
-    for (const std::string& text : rows) {
-        FormatRow row;
-        if (ParseFormatRow(text.c_str(), &row)) c->formats.push_back(row);
-    }
-    rows.clear();
-    if (status == 0) status = read_rows(JOLV_PREF_REGEX, &rows);  // settings: JOLV_RTP_DYN_PROP_REGEX
-    for (const std::string& text : rows) {
-        RegexRow row;
-        if (ParseRegexRow(text.c_str(), &row)) c->regexes.push_back(row);
+    try {
+        std::vector<std::string> rows;
+        if (status == 0) status = read_rows(JOLV_PREF_FORMATS, &rows);  // settings: JOLV_RTP_DYN_PROP_FORMATS
+        for (const std::string& text : rows) {
+            FormatRow row;
+            if (ParseFormatRow(text.c_str(), &row)) c->formats.push_back(row);
+        }
+        rows.clear();
+        if (status == 0) status = read_rows(JOLV_PREF_REGEX, &rows);  // settings: JOLV_RTP_DYN_PROP_REGEX
+        for (const std::string& text : rows) {
+            RegexRow row;
+            if (ParseRegexRow(text.c_str(), &row)) c->regexes.push_back(row);
+        }
+    } catch (const std::bad_alloc&) {  // a row that could not be read for want of memory: not read whole
+        jolv::guard::store_no_memory();
+        status = HPA_ERR_NO_MEMORY;
     }
     c->loaded = status == 0;
 }

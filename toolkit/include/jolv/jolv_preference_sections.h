@@ -13,8 +13,9 @@ namespace jolv {
 
 // Whether the profile holds the section converted from the rows: the key of the first row before any "[" row
 // that holds one is looked up (a section that could not be converted whole is left out of the profile,
-// decision D-BT-567). Rows without a key tell nothing: true.
-inline bool section_converted(const char* section, int count, char** values) {
+// decision D-BT-567). Rows without a key tell nothing: true. A key that cannot be copied tells it was not: the
+// check throws nothing, so that the caller frees the rows.
+inline bool section_converted(const char* section, int count, char** values) noexcept try {
     constexpr size_t kKeyBefore = 1000;  // a row is cut at 1024 characters when converted
     for (int i = 0; values && i < count; ++i) {
         const char* row = values[i];
@@ -30,6 +31,8 @@ inline bool section_converted(const char* section, int count, char** values) {
         return found[0] != '\x01';
     }
     return true;
+} catch (...) {
+    return false;
 }
 
 // traced: the preference is read through JOLV_TRACED_CALL, and a failed read converts nothing; plain: a plain
