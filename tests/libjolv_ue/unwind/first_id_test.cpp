@@ -129,9 +129,9 @@ TEST(FirstItemId, NoCounterStaysLockedWhicheverAllocationOfTheFirstCallFails) {
     EXPECT_EQ(sweep_faults([](const std::string& said) { return field(said, "locked") == 0; }), "");
 }
 
-// Still open: a failure at one of the first call's early allocations (N=4 to 13 here) leaves the second call
-// answering "not handled" (42, the platform's id) instead of a counter id.
-TEST(FirstItemId, DISABLED_TheCallAfterAFailedFirstCallHandsOutACounterId) {
+// A first call whose rules could not be converted whole answered every later call "not handled" (42: the
+// platform's id) before.
+TEST(FirstItemId, TheCallAfterAFailedFirstCallHandsOutACounterId) {
     jolvtest::TempDir dir;
     jolvtest::use_own_directories(dir);
     EXPECT_EQ(sweep_faults([](const std::string& said) {

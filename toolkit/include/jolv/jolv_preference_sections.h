@@ -42,8 +42,8 @@ enum class PreferenceRead { traced, plain };
 // Converts the preference's rows (nothing for a preference without values) into its section of the profile
 // (a section the profile has already is kept). While the local preference cache is disabled, a conversion
 // without force starts the profile afresh; force adds the section to the profile as it is (the further
-// sections of one reading). False when the preference could not be read or its section not converted: a caller that converts once keeps its
-// flag off then, so that the next call reads it again.
+// sections of one reading). False when the preference could not be read or its section was not converted: a
+// caller that converts once keeps its flag off then, so that the next call reads it again.
 // Decision D-TK-568: a conversion whose read failed tells its caller, which keeps no flag of a whole conversion
 inline bool convert_preference_section(const char* preference, bool force,
                                        PreferenceRead read = PreferenceRead::traced) {
@@ -54,7 +54,7 @@ inline bool convert_preference_section(const char* preference, bool force,
         JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &count, &values));
     else
         // settings: caller
-        JOLV_GetPreferenceArray(preference, &count, &values);
+        status = JOLV_GetPreferenceArray(preference, &count, &values);
     bool whole = status == 0;
     if ((read == PreferenceRead::plain || status == 0) && count > 0) {
         JOLV_CreateProfileFromPref(preference, count, const_cast<const char**>(values), JOLV_PREF_PROFILE_NAME, force);
