@@ -272,8 +272,8 @@ int JOLV_calculate_quantity(tag_t line, tag_t* leaveOut, int leaveOutCount) JOLV
         for (size_t i = 0; status == 0 && i < lines.size(); ++i)
             if (!lines[i].handled) count_group(lines, groups[lines[i].sequenceNo], i);
     } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        status = HPA_ERR_NO_MEMORY;
+        // Decision D-WKF-566: the want of memory is 2002 on the error stack too
+        status = jolv::guard::failed_status(__func__);
     }
     JOLV_FUNCTION_EXIT();
     return status;
