@@ -9,10 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "failing_allocation.hpp"
 #include "test_env.hpp"
@@ -85,6 +90,43 @@ TEST(FirstRead, AnIniFileReadShortOfMemoryIsReadWholeByTheNextLookup) {
         }
         return second;
     });
+    EXPECT_EQ(faults, "");
+}
+
+// The configuration directory, found at the first call of the process: each N in a process of its own (fork).
+TEST(FirstRead, TheConfigurationDirectoryFoundShortOfMemoryIsFoundWholeByTheNextCall) {
+    jolvtest::TempDir dir;
+    jolvtest::use_own_directories(dir);
+    setenv("JOLV_CONFIG", (dir.path() + "/a/configuration/directory/of/some/length").c_str(), 1);
+    auto in_child = [](long nth) {
+        int ends[2];
+        if (pipe(ends) != 0) return std::string("no pipe");
+        pid_t child = fork();
+        if (child == 0) {
+            close(ends[0]);
+            FailingAllocation::arm(nth);
+            JOLV_GetCfgPath();
+            FailingAllocation::disarm();
+            const char* second = JOLV_GetCfgPath();
+            const size_t length = std::strlen(second);
+            _exit(write(ends[1], second, length) == static_cast<ssize_t>(length) ? 0 : 2);
+        }
+        close(ends[1]);
+        std::string said;
+        char chunk[256];
+        for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(got));
+        close(ends[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return said + (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (ended abnormally)");
+    };
+    const std::string clean = in_child(0);
+    ASSERT_EQ(clean, dir.path() + "/a/configuration/directory/of/some/length");
+    std::string faults;
+    for (long n = 1; n <= 4; ++n) {
+        const std::string second = in_child(n);
+        if (second != clean) faults += "N=" + std::to_string(n) + ": " + second + "\n";
+    }
     EXPECT_EQ(faults, "");
 }
 
