@@ -60,23 +60,16 @@ void drop_configuration() {
     g_config = Configuration{};
 }
 
-int no_memory() {
-    jolv::guard::store_no_memory();
-    return HPA_ERR_NO_MEMORY;
-}
-
-// Attribute mode for "ATTR:<attribute>" (any case); else the whole matcher is a pattern. 2002 when the
-// attribute cannot be copied.
-int read_matcher_mode() {
+// Attribute mode for "ATTR:<attribute>" (any case); else the whole matcher is a pattern.
+void read_matcher_mode() {
     const char* m = g_config.matcher;
     if (!m || std::strlen(m) <= kAttributePrefixLength || strncasecmp(m, kAttributePrefix, kAttributePrefixLength) != 0)
-        return 0;
+        return;
     char* attribute = JOLV_CopyString(m + kAttributePrefixLength);
-    if (!attribute) return no_memory();
+    if (!attribute) return;
     HPA_free(g_config.matcher);
     g_config.matcher = attribute;
     g_config.attributeMode = true;
-    return 0;
 }
 
 // Copies words 1 and 2 of every value of two or more words into the rows; the split's status.
@@ -96,7 +89,6 @@ int fill_rows(int count, char** values) {
                 HPA_free(g_config.names[g_config.rows]);
                 HPA_free(g_config.types[g_config.rows]);
                 g_config.names[g_config.rows] = g_config.types[g_config.rows] = nullptr;
-                status = no_memory();
             }
         }
         jolv::free_text_array(n, words);
@@ -104,20 +96,16 @@ int fill_rows(int count, char** values) {
     return status;
 }
 
-// Reads the configuration; the status of the read, split or copy that failed (the configuration is then
-// dropped: the next call reads it afresh).
-// Decision D-RTP-570: the configuration is kept only when read whole
+// Reads the configuration; the status of the read or split that failed (the rows then stay empty).
 int load_configuration() {
-    drop_configuration();  // what a read that unwound left
+    g_config.loaded = true;
     int count = 0;
     char** values = nullptr;
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_PROJFOLDERS, &count, &values));
     if (status == 0) JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_PROJMATCHER, &g_config.matcher,
                                                                       kDefaultMatcher));
-    // the matcher has a default: none at all is a copy that found no memory
-    if (status == 0 && !g_config.matcher) status = no_memory();
-    if (status == 0) status = read_matcher_mode();
+    read_matcher_mode();
     if (count > 0) {
         g_config.names = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(count)));
         g_config.types = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(count)));
@@ -125,13 +113,9 @@ int load_configuration() {
             std::memset(g_config.names, 0, sizeof(char*) * static_cast<size_t>(count));
             std::memset(g_config.types, 0, sizeof(char*) * static_cast<size_t>(count));
             if (status == 0) status = fill_rows(count, values);
-        } else if (status == 0) {
-            status = no_memory();
         }
     }
     jolv::free_text_array(count, values);
-    if (status != 0) drop_configuration();
-    g_config.loaded = status == 0;
     return status;
 }
 

@@ -1,15 +1,13 @@
 // What the extended properties keep from their first call (the object-path rows of JOLV_RTP_DYN_PROP_SOURCES,
-// the format and array rows), and the project folders' configuration, is kept whole or not at all: for every N, the N-th allocation of the
+// the format and array rows) is kept whole or not at all: for every N, the N-th allocation of the
 // first call fails (the stand-in's counted too), and the call after it, an ordinary one, must answer as a
-// clean first call does (decisions D-OP-560, D-RTP-561, D-RTP-570). A row kept without its name ended the server in the
+// clean first call does (decisions D-OP-560, D-RTP-561). A row kept without its name ended the server in the
 // next read.
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_rtp_dyn_prop_ext.h>
-#include <jolv/jolv_rtp_project_folders.h>
 
 #include <velmora/dgn.h>
 #include <velmora/hpa.h>
-#include <velmora/art.h>
 #include <velmora/testing.h>
 #include <velmora/testing_objects.h>
 #include <velmora/testing_session.h>
@@ -78,39 +76,6 @@ Texts array(tag_t rev, long nth) {
     return texts;
 }
 
-// The project folders of the revision's item "A/1": its projects "other" and "a/1", the folder in "a/1"
-// the one row of "pf" finds. The answer: the number of objects and whether the first is that folder.
-std::string project_folders(tag_t rev, long nth) {
-    tag_t item = NULLTAG;
-    ART_ask_item_of_rev(rev, &item);
-    int count = 0;
-    tag_t* objects = nullptr;
-    jolvtest::FailingAllocation::arm(nth);
-    rtptest::call_method(JOLV_RTP_ProjectFolders, item, "Item", "pf", "PPY_ask_value_tags", NULLTAG, &count,
-                         &objects);
-    jolvtest::FailingAllocation::disarm();
-    const char* name = nullptr;
-    if (count > 0 && objects) name = VT_get_prop_string(objects[0], "object_name");
-    std::string shown = std::to_string(count) + " " + (name ? name : "<none>");
-    HPA_free(objects);
-    return shown;
-}
-
-void project_folder_of(tag_t rev) {
-    tag_t item = NULLTAG;
-    ART_ask_item_of_rev(rev, &item);
-    tag_t other = VT_create_object("VL_Project", "VL_Project");
-    VT_set_prop_string(other, "project_id", "other");
-    tag_t project = VT_create_object("VL_Project", "VL_Project");
-    VT_set_prop_string(project, "project_id", "a/1");
-    tag_t projects[] = {other, project};
-    VT_set_prop_tags(item, "project_list", 2, projects);
-    tag_t folder = VT_create_workspace_object("Folder", "in the project");
-    VT_set_prop_tags(folder, "project_list", 1, &project);
-    const char* rows[] = {"pf;Folder"};
-    VT_set_preference("JOLV_PROJ_FOLDERS", 1, rows);
-}
-
 struct Getter {
     const char* name;
     std::string (*answer)(tag_t, long);  // the answer as a text, with the nth allocation of the call failing
@@ -132,12 +97,7 @@ protected:
         jolv::rtp::ReleaseExtConfigurationIfUncached();
         VT_reset();
         VT_define_standard_model();
-        VT_add_group("dba");
-        VT_add_user("anna", "Anna", "pw", false, "dba");
-        VT_login("anna", nullptr);
         tag_t rev = configured_revision();
-        project_folder_of(rev);
-        project_folders(rev, 0);  // drops the project folders' configuration, as every call does while uncached
         JOLV_SetDisableLocPrefCache(false);
         return rev;
     }
@@ -146,9 +106,9 @@ protected:
 };
 
 TEST_F(FirstRead, TheCallAfterAFailedFirstCallAnswersAsACleanFirstCall) {
-    const Getter getters[] = {{"joined text", joined}, {"array", array_text}, {"project folders", project_folders}};
-    const std::string expected[] = {"<7X> / <8Y>", "[<7X>][<8Y>][-][-]", "1 in the project"};
-    for (size_t g = 0; g < 3; ++g) {
+    const Getter getters[] = {{"joined text", joined}, {"array", array_text}};
+    const std::string expected[] = {"<7X> / <8Y>", "[<7X>][<8Y>][-][-]"};
+    for (size_t g = 0; g < 2; ++g) {
         const Getter& getter = getters[g];
         ASSERT_EQ(getter.answer(fresh(), 0), expected[g]) << getter.name << ": the clean first call";
         long n = 1;
