@@ -132,12 +132,13 @@ int fill_master_form(tag_t item, const Settings& s, bool* formFailed) {
     return status;
 }
 
-// A job item whose form could not be filled is deleted; 919400 names it.
-void delete_job_item(tag_t item, const char* itemId) {
+// A job item whose form could not be filled is deleted; 919400 names it. Whether it was deleted.
+bool delete_job_item(tag_t item, const char* itemId) {
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_refresh(item, true));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_delete(item));
     if (status == 0) DGN_store_error_s1(DGN_severity_error, JOLV_DELETE_JOLVJOB, itemId);
+    return status == 0;
 }
 
 int create_job_item(int count, const tag_t* objects, tag_t job, const Settings& s) {
@@ -161,9 +162,11 @@ int create_job_item(int count, const tag_t* objects, tag_t job, const Settings& 
     bool formFailed = false;
     if (status == 0) status = fill_master_form(item, s, &formFailed);
     if (formFailed) {
-        itemLock.given_back();
+        // Decision D-JI-564: the revision's lock is given back before its item is deleted (the deletion takes
+        // the item's lock alone), and the item's lock when the deletion did not take place
+        if (revisionLocked) PRV_refresh(revision, false);
         revisionLock.given_back();
-        delete_job_item(item, itemId);
+        if (delete_job_item(item, itemId)) itemLock.given_back();
         return status;
     }
     // The job item stays as far as it was made; its locks are given back on every path.

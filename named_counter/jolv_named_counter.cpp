@@ -5,6 +5,7 @@
 #include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -103,13 +104,16 @@ int create(const Rules& rules, const Listing& listing, const char* name, tag_t* 
 
 // Another session may have made a counter of the name since the search: the search again decides
 // which one serves, and a new counter that is not the first of its name is deleted unused.
-int settle(const Rules& rules, const char* name, tag_t created, tag_t* serving) {
+// The new counter's lock is the holder's until the search has decided: given back here, or by the holder when
+// the search unwinds.
+int settle(const Rules& rules, const char* name, tag_t created, tag_t* serving, jolv::ObjectLock* lock) {
     Listing listing;
     tag_t found = NULLTAG;
     int status = search(rules, name, &listing, &found);
     bool other_first = status == 0 && found != NULLTAG && found != created;
     if (other_first) COUNTER_CALL(rules, status, KDB_delete_instances(1, &created));
     if (!other_first || status) KDB_refresh_instances_any_class(1, &created, KDB_no_lock);  // the lock, if held
+    lock->given_back();  // deleted, or unlocked just now
     if (status == 0) *serving = other_first ? found : created;
     return status;
 }
@@ -173,8 +177,11 @@ int find_or_create(const Rules& rules, const char* name, Counter* out) {
     if (found == NULLTAG) {
         JOLV_WARNING("SeedCounter not found; Build new SeedCounter:%s\n", name);
         tag_t created = NULLTAG;
+        // Decision D-NC-563: the new counter's lock is held from its making and given back on every path, also
+        // when a step after the making fails or the search that settles it unwinds
+        jolv::ObjectLock lock(&created);
         if (!status) status = create(rules, listing, name, &created);
-        if (!status) status = settle(rules, name, created, &found);
+        if (!status) status = settle(rules, name, created, &found, &lock);
     }
     if (!status) out->instance = found;
     return status;

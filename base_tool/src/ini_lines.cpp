@@ -73,14 +73,24 @@ void IniIndex::add(const std::string& line) {
         // first section of a name is ever searched.
         open_ = nullptr;
         if (line.size() >= 2 && line.back() == ']') {
-            auto made = sections_.emplace(folded(line.substr(1, line.size() - 2)), Values());
-            if (made.second) open_ = &made.first->second;
+            std::string name = folded(line.substr(1, line.size() - 2));
+            if (sections_.count(name) > 0) return;
+            made_.push_back(name);  // named before it is made, so that a drop finds it
+            open_ = &sections_.emplace(std::move(name), Values()).first->second;
         }
         return;
     }
     if (!open_) return;
     size_t eq = line.find('=');
     if (eq != std::string::npos) open_->emplace(folded(line.substr(0, eq)), line.substr(eq + 1));
+}
+
+void IniIndex::drop_sections_since(size_t mark) noexcept {
+    open_ = nullptr;
+    while (made_.size() > mark) {
+        sections_.erase(made_.back());
+        made_.pop_back();
+    }
 }
 
 bool IniIndex::has_section(const char* section) const { return sections_.count(folded(section ? section : "")) > 0; }

@@ -31,6 +31,10 @@ public:
     void add(const std::string& line);
     // Whether a line equals "[" + section + "]" without regard to case.
     bool has_section(const char* section) const;
+    // The sections made from here on, for drop_sections_since: a text whose lines could not all be added
+    // is taken out again whole (dropping allocates nothing).
+    size_t mark() const { return made_.size(); }
+    void drop_sections_since(size_t mark) noexcept;
     bool find(const char* section, const std::string& key, std::string* value) const;
     // answer_from_lines on the indexed lines.
     int answer(const char* section, const char* key, char* out, unsigned len) const;
@@ -40,6 +44,7 @@ private:
     using Values = std::unordered_map<std::string, std::string>;  // lower-case key -> first value
     std::unordered_map<std::string, Values> sections_;             // lower-case section name -> its keys
     Values* open_ = nullptr;  // the section the lines now added belong to, null when they are never searched
+    std::vector<std::string> made_;  // the names of the sections, in the order made
     size_t lines_ = 0;
 };
 }  // namespace jolv

@@ -123,18 +123,20 @@ const char* JOLV_GetCfgPath(void) JOLV_GUARD {
     static std::string dir;
     static bool computed = false;
     if (computed) return dir.c_str();
-    computed = true;
     bool temporary = false;
+    std::string found;
     if (const char* config = std::getenv("JOLV_CONFIG")) {
-        dir = config;
+        found = config;
     } else if (const char* local = std::getenv("JOLV_LOCAL")) {
-        dir = std::string(local) + "/config";
+        found = std::string(local) + "/config";
     } else {
         const char* tmp = jolv::first_env({"VL_TMP_DIR", "TEMP", "TMP"});
-        dir = tmp ? tmp : "/tmp";
+        found = tmp ? tmp : "/tmp";
         temporary = true;
     }
-    dir = jolv::cut_text(dir, jolv::kMaxCfgPath);
+    // Decision D-BT-569: the directory is kept only once found whole (a failed allocation leaves it to the next call)
+    dir = jolv::cut_text(found, jolv::kMaxCfgPath);
+    computed = true;
     if (temporary) std::printf("Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:%s\n", dir.c_str());
     return dir.c_str();
 } JOLV_GUARD_LOGGED_VALUE("")

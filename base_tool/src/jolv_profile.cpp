@@ -59,9 +59,18 @@ void JOLV_CreateProfileFromPref(const char* section, int count, const char** val
     }
     if (!profile()) profile() = std::make_unique<Lines>();
     Lines& lines = *profile();
-    lines.add(section_line);
-    JOLV_TRACE("  Add section line:%s\n", section_line.c_str());
-    int added = 1 + append_values(lines, count, values);
+    // Decision D-BT-567: a section is converted whole or not at all: one whose lines could not all be added is
+    // taken out again, so that a later conversion makes it afresh
+    const size_t mark = lines.mark();
+    int added = 0;
+    try {
+        lines.add(section_line);
+        JOLV_TRACE("  Add section line:%s\n", section_line.c_str());
+        added = 1 + append_values(lines, count, values);
+    } catch (...) {
+        lines.drop_sections_since(mark);
+        throw;
+    }
     JOLV_TRACE("Converted %d values\n", added);
     JOLV_DEBUG("Preference cache %s with %d lines\n", shown(cacheName), static_cast<int>(lines.line_count()));
 } JOLV_GUARD_LOGGED_VOID

@@ -988,6 +988,12 @@ struct Rows {
     tag_t*** groups;
 };
 
+// Decision D-OP-560: an allocation of the rows that fails answers 2002 on the error stack, not a bare status
+int no_memory() {
+    jolv::guard::store_no_memory();
+    return HPA_ERR_NO_MEMORY;
+}
+
 template <class T> T* cleared(int n) {
     auto* block = static_cast<T*>(HPA_alloc(sizeof(T) * static_cast<size_t>(n)));
     if (block)
@@ -1008,7 +1014,7 @@ int allocate_rows(const Rows& r, int n) {
     *r.groups = cleared<tag_t*>(n);
     bool all = *r.names && *r.paths && *r.nameFilters && *r.typeFilters && *r.statusFilters && *r.writable &&
                *r.groupCounts && *r.groups;
-    return all ? 0 : HPA_ERR_NO_MEMORY;
+    return all ? 0 : no_memory();
 }
 
 void free_rows(const Rows& r) {
@@ -1039,14 +1045,14 @@ int optional_field(int count, char** fields, int index, char** out) {
     *out = nullptr;
     if (index >= count || !fields[index] || !*fields[index]) return 0;
     *out = JOLV_CopyString(fields[index]);
-    return *out ? 0 : HPA_ERR_NO_MEMORY;
+    return *out ? 0 : no_memory();
 }
 
 int group_fields(int count, char** fields, int* groupCount, tag_t** groups) {
     if (count <= kFirstGroupField || !fields[kFirstGroupField] || !*fields[kFirstGroupField]) return 0;
     int n = count - kFirstGroupField;
     *groups = cleared<tag_t>(n);
-    if (!*groups) return HPA_ERR_NO_MEMORY;
+    if (!*groups) return no_memory();
     *groupCount = n;
     int status = 0;
     for (int i = 0; i < n && status == 0; ++i)
@@ -1062,9 +1068,15 @@ int store_row(const Rows& r, bool primaries, int count, char** fields) {
     std::string path = primaries ? std::string("SEC2PRIM:") + fields[1] : std::string(fields[1]);
     (*r.names)[at] = JOLV_CopyString(fields[0]);
     (*r.paths)[at] = JOLV_CopyString(path.c_str());
-    ++*r.valid;  // counted now, so that whatever was stored is freed with the row
-    int status = (*r.names)[at] && (*r.paths)[at] ? 0 : HPA_ERR_NO_MEMORY;
-    if (status == 0) status = optional_field(count, fields, 2, &(*r.nameFilters)[at]);
+    // Decision D-OP-560: a row is counted only with its name and its path; what was stored of it is freed with the row
+    if (!(*r.names)[at] || !(*r.paths)[at]) {
+        HPA_free((*r.names)[at]);
+        HPA_free((*r.paths)[at]);
+        (*r.names)[at] = (*r.paths)[at] = nullptr;
+        return no_memory();
+    }
+    ++*r.valid;
+    int status = optional_field(count, fields, 2, &(*r.nameFilters)[at]);
     if (status == 0) status = optional_field(count, fields, 3, &(*r.typeFilters)[at]);
     if (status == 0) status = optional_field(count, fields, 4, &(*r.statusFilters)[at]);
     if (count > 5) (*r.writable)[at] = flag_on(fields[5], "YJT1");
@@ -1088,6 +1100,27 @@ int parse_rows(const Rows& r, bool primaries, int rowCount, char** rows, const c
     }
     return status;
 }
+
+// The rows of one read: freed when the read ends without having filled them whole (a failing status, or
+// the read unwinding), so that the caller's arrays hold every row of the read or none.
+class RowsOfOneRead {
+public:
+    explicit RowsOfOneRead(const Rows& r) : r_(r) {}
+    RowsOfOneRead(const RowsOfOneRead&) = delete;
+    RowsOfOneRead& operator=(const RowsOfOneRead&) = delete;
+    ~RowsOfOneRead() {
+        if (!filled_) free_rows(r_);
+    }
+    // The status of the read; 0 keeps the rows.
+    int end(int status) {
+        filled_ = status == 0;
+        return status;
+    }
+
+private:
+    const Rows& r_;
+    bool filled_ = false;
+};
 
 // Reads and parses the rows of the preference, and the latest-status switch.
 int rows_from_preferences(const Rows& r, bool primaries, bool* lastStatus) {
@@ -1207,9 +1240,11 @@ int ParsePreferenceEntries(bool lPrimaries, int rowCount, char** rows, int* iVal
     if (rowCount < 1) return 0;
     Rows r{iValidRelations, ConfigNames, RelOrPropPath, NameFilters, TypeFilters, StatusFilters,
            WritableFlags, BypassGroupCounts, BypassGroupsList};
+    // Decision D-OP-560: the rows are parsed whole or not at all
+    RowsOfOneRead read(r);
     int status = allocate_rows(r, rowCount);
     if (status == 0 && rows) status = parse_rows(r, lPrimaries, rowCount, rows, prefix);
-    return status;
+    return read.end(status);
 } JOLV_GUARD_STATUS
 
 int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, char*** ConfigNames,
@@ -1224,9 +1259,12 @@ int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, 
            WritableFlags, BypassGroupCounts, BypassGroupsList};
     int status = 0;
     if (!*lInit) {
+        // Decision D-OP-560: the rows are read whole or not at all; the flag is set only for a whole read,
+        // so that the next call reads them again
+        RowsOfOneRead read(r);
+        status = read.end(rows_from_preferences(r, lPrimaries, lFilterOnLastStatus));
+        if (status != 0) return status;
         *lInit = true;
-        status = rows_from_preferences(r, lPrimaries, lFilterOnLastStatus);
-        if (status != 0) return status;  // the rows parsed before the failure stay the caller's
     }
     try {
         Results res{count, objects, rowIndexes, 0, {}};

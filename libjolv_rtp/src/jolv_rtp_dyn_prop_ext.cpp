@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "jolv_fct_dyn_prop.hpp"
 #include "jolv_rtp_dyn_prop_ext.hpp"
@@ -63,25 +64,35 @@ int read_rows(const char* name, std::vector<std::string>* rows) {
 }
 
 // The delimiter, the format rows and the regex rows; a failing read skips the reads after it.
+// Decision D-RTP-561: the configuration is kept only when read whole; after a failing read (or one that unwinds)
+// the call goes on with what was read, and the next call reads it afresh
 void load_configuration(ExtConfiguration* c) {
-    c->loaded = true;
+    c->delimiter = kDefaultDelimiter;
+    c->formats.clear();
+    c->regexes.clear();
     jolv::HpaText held;
     char*& delimiter = held.slot();
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_DELIMITER, &delimiter, kDefaultDelimiter));
     if (status == 0 && delimiter) c->delimiter = delimiter;
-    std::vector<std::string> rows;
-    if (status == 0) status = read_rows(JOLV_PREF_FORMATS, &rows);  // settings: JOLV_RTP_DYN_PROP_FORMATS
-    for (const std::string& text : rows) {
-        FormatRow row;
-        if (ParseFormatRow(text.c_str(), &row)) c->formats.push_back(row);
+    try {
+        std::vector<std::string> rows;
+        if (status == 0) status = read_rows(JOLV_PREF_FORMATS, &rows);  // settings: JOLV_RTP_DYN_PROP_FORMATS
+        for (const std::string& text : rows) {
+            FormatRow row;
+            if (ParseFormatRow(text.c_str(), &row)) c->formats.push_back(row);
+        }
+        rows.clear();
+        if (status == 0) status = read_rows(JOLV_PREF_REGEX, &rows);  // settings: JOLV_RTP_DYN_PROP_REGEX
+        for (const std::string& text : rows) {
+            RegexRow row;
+            if (ParseRegexRow(text.c_str(), &row)) c->regexes.push_back(row);
+        }
+    } catch (const std::bad_alloc&) {  // a row that could not be read for want of memory: not read whole
+        jolv::guard::store_no_memory();
+        status = HPA_ERR_NO_MEMORY;
     }
-    rows.clear();
-    if (status == 0) status = read_rows(JOLV_PREF_REGEX, &rows);  // settings: JOLV_RTP_DYN_PROP_REGEX
-    for (const std::string& text : rows) {
-        RegexRow row;
-        if (ParseRegexRow(text.c_str(), &row)) c->regexes.push_back(row);
-    }
+    c->loaded = status == 0;
 }
 
 // What the part of a row's path after "->FINALPROP:" asks for.
@@ -311,10 +322,13 @@ int max_length(HKS_message_t* m) {
     return status == 0 ? length : 0;
 }
 
+// Decision D-RTP-561: the array rows are kept only when read whole; a failing read (or one that unwinds)
+// leaves none, and the next call reads them afresh
 void load_array_rows() {
-    g_arrayRows.loaded = true;
+    g_arrayRows = ArrayRows{};
     std::vector<std::string> rows;
     if (read_rows(JOLV_PREF_ARRAY_CONFIG, &rows) != 0) return;  // settings: JOLV_RTP_DYN_PROP_ARRAY_CONFIG
+    ArrayRows read;
     for (const std::string& text : rows) {
         std::vector<std::string> fields = SplitAtSemicolons(text);
         if (fields.size() < 2) continue;
@@ -323,8 +337,10 @@ void load_array_rows() {
         shape.size = std::atoi(fields[1].c_str());
         if (fields.size() > 2) shape.maximum = std::atoi(fields[2].c_str());
         if (fields.size() > 3) shape.fill = fields[3];
-        g_arrayRows.rows.emplace_back(fields[0], shape);
+        read.rows.emplace_back(fields[0], shape);
     }
+    read.loaded = true;
+    g_arrayRows = std::move(read);
 }
 
 // Each text cut to the length (0: no limit), in place.

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace jolv {
 namespace rtp {
@@ -131,8 +132,14 @@ std::vector<std::string> suite_fields(const std::string& text) {
     std::vector<std::string> fields;
     int n = 0;
     char** words = nullptr;
-    if (JOLV_splitItemString(text.c_str(), ";", &n, &words) == 0)
+    // Decision D-RTP-561: a row that cannot be split for want of memory drops no row: the read fails
+    if (JOLV_splitItemString(text.c_str(), ";", &n, &words) != 0) throw std::bad_alloc();
+    try {
         for (int i = 0; i < n; ++i) fields.push_back(words[i] ? words[i] : "");
+    } catch (...) {
+        jolv::free_text_array(n, words);
+        throw;
+    }
     jolv::free_text_array(n, words);
     return fields;
 }
@@ -304,7 +311,10 @@ bool ParseRegexRow(const char* text, RegexRow* row) {
     if (fields.size() != 4) return false;
     JOLV_TRACE("Format found: %s\n", text);
     std::unique_ptr<regex_t> compiled(new regex_t);
-    if (regcomp(compiled.get(), fields[2].c_str(), REG_EXTENDED) != 0) {
+    const int compiledStatus = regcomp(compiled.get(), fields[2].c_str(), REG_EXTENDED);
+    // Decision D-RTP-561: an expression that could not be compiled for want of memory drops no row: the read fails
+    if (compiledStatus == REG_ESPACE) throw std::bad_alloc();
+    if (compiledStatus != 0) {
         JOLV_WARNING("Regex row <%s> dropped: the expression does not compile\n", text);
         return false;
     }

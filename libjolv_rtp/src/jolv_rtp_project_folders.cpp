@@ -277,6 +277,9 @@ int GetMatchingObjectsInProject(tag_t project, const char* typeName, int* count,
             unwound.id = nullptr;
             int deleted = 0;
             JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id.c_str()));
+            // Decision D-RTP-571: a deletion that failed is tried once more, quietly: an enquiry left live keeps
+            // its name (the user and the second), and the next call's enquiry of that name could not be made
+            if (deleted != 0) KDB_enquiry_delete(id.c_str());
             if (status == 0) status = deleted;
         }
     }

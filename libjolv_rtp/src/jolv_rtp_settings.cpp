@@ -17,9 +17,9 @@ namespace rtp {
 
 bool LoadRuntimeProperties(bool* loaded) {
     if (*loaded && !JOLV_IsLocPrefCacheDisabled()) return false;
-    *loaded = true;
+    // Decision D-TK-568: loaded once only when the preference was read
     // settings: JOLV_RunTimeProperties
-    jolv::convert_preference_section(kRuntimePropertiesSection, false);
+    *loaded = jolv::convert_preference_section(kRuntimePropertiesSection, false);
     return true;
 }
 

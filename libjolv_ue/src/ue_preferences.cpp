@@ -13,9 +13,12 @@ namespace ue {
 
 void convert_sections(bool* converted, const char* const* sections, int count) {
     if (*converted && !JOLV_IsLocPrefCacheDisabled()) return;
-    *converted = true;
-    // settings: caller
-    for (int i = 0; i < count; ++i) jolv::convert_preference_section(sections[i], i > 0, jolv::PreferenceRead::plain);
+    // Decision D-TK-568: converted once only when every section's preference was read
+    bool whole = true;
+    for (int i = 0; i < count; ++i)
+        // settings: caller
+        whole = jolv::convert_preference_section(sections[i], i > 0, jolv::PreferenceRead::plain) && whole;
+    *converted = whole;
 }
 
 std::string rule_text(const std::string& key, const std::string& fallback, const char* section) {

@@ -22,7 +22,8 @@ constexpr const char* kDataSetNames = "JOLV_DataSetNames";
 constexpr const char* kCopyDataSetNames = "JOLV_CopyDataSetNames";
 
 // Converts each section's preference (when it has values) into the profile, the first without and
-// every further one with the force flag, when *converted is false or the cache is disabled; sets it.
+// every further one with the force flag, when *converted is false or the cache is disabled; sets it when
+// every section's preference was read (else the next call converts them again).
 void convert_sections(bool* converted, const char* const* sections, int count);
 
 // A value of the naming rules' section; the key is handed whole to the profile reader (which

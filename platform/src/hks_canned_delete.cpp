@@ -1,5 +1,6 @@
 // HKS test control: canned functions by name and type ancestry for the host's message runs, and the
 // platform's own delete method.
+#include "call_guard.hpp"
 #include "object_model.hpp"
 
 #include <velmora/prv.h>
@@ -24,7 +25,9 @@ bool VT_type_is_a(const char* type_name, const char* ancestor) {
     return type_name && ancestor && type_is_a(type_name, ancestor);
 }
 
-int VT_delete_method(tag_t object) {
+// Decision D-PF-565: the whole method stands under the call guard: its list of relations finding no memory
+// answers 2002 (pushed) before anything is marked, as its delete does
+int VT_delete_method(tag_t object) VL_CALL {
     Object* o = find_object(object);
     if (!o) return fail(kInvalidArgument);
     if (class_is_a(o->class_name, kRelation)) {
@@ -47,6 +50,6 @@ int VT_delete_method(tag_t object) {
         for (Object* r : relations) r->deleted = false;
     }
     return rc;
-}
+} VL_CALL_STATUS
 
 }  // extern "C"

@@ -165,6 +165,18 @@ TEST_F(ProjectFolders, FailingReadLeavesThePropertyEmptyForTheProcess) {
     EXPECT_TRUE(ask("pf", item.item).empty());
 }
 
+// An enquiry whose deletion failed is deleted once more: its name (the user and the second) is free for the
+// next call, which finds the folder again (decision D-RTP-571).
+TEST_F(ProjectFolders, AnEnquiryWhoseDeletionFailedLeavesTheNextCallItsName) {
+    VT_item_t item = pump_with_one_folder("P-100", "f");
+    const std::vector<tag_t> found = ask("pf", item.item);
+    ASSERT_EQ(found.size(), 1u);
+    VT_fail_call("KDB_enquiry_delete", 1, HPA_ERR_NO_MEMORY);
+    EXPECT_TRUE(ask("pf", item.item).empty()) << "a failed deletion fails the call";
+    EXPECT_EQ(VT_live_enquiry_count(), 0);
+    EXPECT_EQ(ask("pf", item.item), found);
+}
+
 TEST_F(ProjectFolders, WithoutTheLocalCacheEveryCallReadsTheRows) {
     const char* global = "DisableLocPrefCache=1";
     VT_set_preference("JOLV_Global", 1, &global);

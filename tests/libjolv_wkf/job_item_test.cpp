@@ -146,6 +146,37 @@ TEST_F(JobItems, NoMasterFormRelationTypeAndFailedRelationsGiveTheLocksBack) {
     EXPECT_FALSE(locked(revision_of(kept)));
 }
 
+// A master form that cannot be filled (a write answering 2002, as when the platform finds no memory) leaves no
+// object locked by this session: neither the deleted job item's revision nor, when the deletion fails too, the
+// job item (decision D-JI-564).
+TEST_F(JobItems, AFormThatCannotBeFilledLeavesNoLock) {
+    auto locked_objects = [] {
+        int n = 0;
+        for (tag_t t = 1; t < (1 << 16); ++t) n += VT_lock_holder(t) == 1;
+        return n;
+    };
+    struct Case {
+        const char* failing;  // the call that fails after the form's first write failed ("" none)
+        bool kept;            // whether the job item stays
+    };
+    const Case cases[] = {{"", false}, {"PRV_delete", true}, {"PRV_refresh", true}};
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        VT_reset_call_counts();
+        VT_fail_call("PRV_set_value_string", 1, HPA_ERR_NO_MEMORY);
+        // the deletion's locking refresh: after the item's and the revision's locks, the form's lock and its
+        // give-back, and the revision's give-back
+        if (*c.failing) VT_fail_call(c.failing, std::string(c.failing) == "PRV_refresh" ? 6 : 1, HPA_ERR_NO_MEMORY);
+        EXPECT_EQ(create({}, NULLTAG), HPA_ERR_NO_MEMORY);
+        VT_clear_failures();
+        char id[16];
+        std::snprintf(id, sizeof id, "%06d", ++made);
+        EXPECT_EQ(job_item(id) != NULLTAG, c.kept);
+        EXPECT_EQ(locked_objects(), 0);
+    }
+}
+
 class JobItemHandler : public JobItems {
 protected:
     void SetUp() override {

@@ -208,11 +208,15 @@ TEST_F(PathRows, FailingReadOfTheRowsPreference) {
     EXPECT_EQ(r.process(revs[0], "P", &objects), 919002);
     EXPECT_TRUE(objects.empty());
     EXPECT_EQ(r.valid, 0);
-    EXPECT_TRUE(r.init);
+    EXPECT_FALSE(r.init) << "rows not read whole are not kept as read (decision D-OP-560)";
     VT_reset_call_counts();
     EXPECT_EQ(r.process(revs[0], "P", &objects), 0);
-    EXPECT_TRUE(objects.empty());
-    EXPECT_EQ(VT_call_count("CFG_ask_char_values"), 0);
+    EXPECT_EQ(VT_call_count("CFG_ask_char_values"), 1) << "the next call reads the rows again";
+    EXPECT_TRUE(r.init);
+    ParsedRows clean;
+    std::vector<tag_t> first;
+    EXPECT_EQ(clean.process(revs[0], "P", &first), 0);
+    EXPECT_EQ(objects, first) << "the next call answers as a clean first call";
 }
 
 TEST_F(PathRows, AFailureGivesNoObjects) {

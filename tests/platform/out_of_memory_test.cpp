@@ -10,6 +10,7 @@
 #include <velmora/prv.h>
 #include <velmora/testing.h>
 #include <velmora/testing_objects.h>
+#include <velmora/testing_registry.h>
 #include <velmora/testing_session.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ namespace {
 struct World {
     tag_t form = 0;
     tag_t ico = 0;  // a classification object with two attributes of values
+    tag_t doomed = 0;  // a folder with a relation to the form, for the canned delete
 };
 
 World make_world() {
@@ -44,6 +46,8 @@ World make_world() {
     w.ico = VT_create_classification_object("C-1");
     VT_set_classification_values(w.ico, 1001, 2, codes);
     VT_set_classification_values(w.ico, 1002, 1, codes);
+    w.doomed = VT_create_workspace_object("Folder", "a folder of a long enough name to copy");
+    VT_relate(w.doomed, w.form, "ROMB_reference");
     return w;
 }
 
@@ -120,6 +124,9 @@ const Call kCalls[] = {
      },
      [](const World&, const Results& r) { return r.count == 2 && r.number == 2; }},
     {"KDB_tag_to_uid", [](const World& w, Results* r) { return KDB_tag_to_uid(w.form, &r->text); }, has_text},
+    // The canned delete after a suite delete method (decision D-PF-565).
+    {"VT_delete_method", [](const World& w, Results*) { return VT_delete_method(w.doomed); },
+     [](const World& w, const Results&) { return !VT_object_exists(w.doomed); }},
 };
 
 class OutOfMemory : public ::testing::TestWithParam<Call> {};

@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <string>
+
+#include <pthread.h>
 
 namespace jolv {
 
@@ -87,24 +92,109 @@ private:
     size_t context_bytes_ = 0;  // what the context itself holds of the counted bytes
     pcre2_match_data* data_ = nullptr;
 };
-thread_local ThreadMatchData t_match_data;
+// The pattern a thread matched last: a filter matches one pattern against object after object, and this
+// answers those without the table's lock.
+struct LastPattern {
+    bool pcre = false;
+    std::string text;
+    Compiled compiled;
+};
+
+// What one thread keeps from one match to the next, made at its first match.
+struct ThreadState {
+    ThreadMatchData match;
+    LastPattern last;
+    ThreadState* before = nullptr;  // the list of every thread's state, for the unload
+    ThreadState* after = nullptr;
+};
+
+// Decision D-TK-562: no thread_local with a destructor (nor any thread_local: a library loaded with dlopen
+// gets its thread blocks from the C library, which ends the process when that allocation fails). A thread's
+// state is a plain block made at its first match, found through a key of the POSIX threads, freed by the
+// key's destructor when the thread ends and, for the threads still holding one, when the library is unloaded.
+// A thread whose state cannot be made matches without it (its own match data, no pattern remembered).
+class ThreadStates {
+public:
+    ThreadStates() { made_ = pthread_key_create(&key_, &ThreadStates::thread_ended) == 0; }
+    ThreadStates(const ThreadStates&) = delete;
+    ThreadStates& operator=(const ThreadStates&) = delete;
+    ~ThreadStates() {
+        if (!made_) return;
+        made_ = false;
+        pthread_key_delete(key_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (first_ != nullptr) delete unlinked(first_);
+    }
+    // This thread's state; null when it has none and none can be made.
+    ThreadState* of_this_thread() noexcept {
+        if (!made_) return nullptr;
+        if (void* held = pthread_getspecific(key_)) return static_cast<ThreadState*>(held);
+        auto* state = new (std::nothrow) ThreadState;
+        if (state == nullptr) return nullptr;
+        if (pthread_setspecific(key_, state) != 0) {
+            delete state;
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        state->after = first_;
+        if (first_ != nullptr) first_->before = state;
+        first_ = state;
+        return state;
+    }
+    // The state of this thread, if it has one (none is made).
+    ThreadState* held_by_this_thread() const noexcept {
+        return made_ ? static_cast<ThreadState*>(pthread_getspecific(key_)) : nullptr;
+    }
+
+private:
+    static void thread_ended(void* held);
+    ThreadState* unlinked(ThreadState* state) noexcept {
+        if (state->before != nullptr) state->before->after = state->after;
+        else first_ = state->after;
+        if (state->after != nullptr) state->after->before = state->before;
+        return state;
+    }
+
+    pthread_key_t key_{};
+    bool made_ = false;
+    std::mutex mutex_;
+    ThreadState* first_ = nullptr;
+};
+ThreadStates g_threads;  // made when the library is loaded, given back when it is unloaded
+
+void ThreadStates::thread_ended(void* held) {
+    auto* state = static_cast<ThreadState*>(held);
+    {
+        std::lock_guard<std::mutex> lock(g_threads.mutex_);
+        g_threads.unlinked(state);
+    }
+    delete state;
+}
+
+using OwnMatchData = std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)>;
 
 }  // namespace
 
 bool MatchPatternPcre(const pcre2_code* compiled, const char* subject) {
     if (compiled == nullptr || subject == nullptr) return false;
-    pcre2_match_data* data = t_match_data.for_pattern(compiled);
+    ThreadState* state = g_threads.of_this_thread();
+    OwnMatchData alone(nullptr, pcre2_match_data_free);  // the match data of a thread without state
+    if (state == nullptr) alone.reset(pcre2_match_data_create_from_pattern(compiled, nullptr));
+    pcre2_match_data* data = state != nullptr ? state->match.for_pattern(compiled) : alone.get();
     if (data == nullptr) return false;
     const auto* text = reinterpret_cast<PCRE2_SPTR>(subject);
     const size_t length = std::strlen(subject);
     int rc = pcre2_match(compiled, text, length, 0, 0, data, nullptr);
     // The JIT's own limits (its stack above all) are no answer: the interpreter matches the subject then.
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = pcre2_match(compiled, text, length, 0, PCRE2_NO_JIT, data, nullptr);
-    t_match_data.after_match();
+    if (state != nullptr) state->match.after_match();
     return rc >= 0;
 }
 
-size_t ThreadMatchDataBytes() { return t_match_data.bytes(); }
+size_t ThreadMatchDataBytes() {
+    const ThreadState* state = g_threads.held_by_this_thread();
+    return state != nullptr ? state->match.bytes() : 0;
+}
 
 CompiledPattern::CompiledPattern(const char* text, bool pcre) : pcre_(pcre) {
     if (pcre_) {
@@ -206,26 +296,19 @@ PatternCache& pattern_cache() {
     return *cache;
 }
 
-namespace {
-// The pattern a thread matched last: a filter matches one pattern against object after object, and this
-// answers those without the table's lock.
-struct LastPattern {
-    bool pcre = false;
-    std::string text;
-    Compiled compiled;
-};
-thread_local LastPattern t_last;
-}  // namespace
-
 bool match_compiled(const char* pattern, bool pcre, const char* subject) {
     try {
-        if (t_last.compiled && t_last.pcre == pcre && t_last.text == pattern) return t_last.compiled->matches(subject);
+        ThreadState* state = g_threads.of_this_thread();
+        LastPattern* last = state != nullptr ? &state->last : nullptr;
+        if (last && last->compiled && last->pcre == pcre && last->text == pattern) return last->compiled->matches(subject);
         Compiled compiled = pattern_cache().get(pattern, pcre);
         if (!compiled) return false;
-        t_last.compiled.reset();  // never a text without its own pattern, should the copy fail
-        t_last.text = pattern;
-        t_last.pcre = pcre;
-        t_last.compiled = compiled;
+        if (last) {
+            last->compiled.reset();  // never a text without its own pattern, should the copy fail
+            last->text = pattern;
+            last->pcre = pcre;
+            last->compiled = compiled;
+        }
         return compiled->matches(subject);
     } catch (const std::bad_alloc&) {
         CompiledPattern alone(pattern, pcre);

@@ -253,8 +253,9 @@ int JOLV_recount_bom(tag_t window, tag_t topLine) JOLV_GUARD {
     try {
         return access_and_count(topLine, children.count);
     } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        return kRefused;
+        // Decision D-WKF-566: the access lists that find no memory answer 2002 on the error stack, not the
+        // refusal 1 ("its views may not be changed")
+        return jolv::guard::failed_status(__func__);
     }
 } JOLV_GUARD_STATUS
 
@@ -271,8 +272,8 @@ int JOLV_calculate_quantity(tag_t line, tag_t* leaveOut, int leaveOutCount) JOLV
         for (size_t i = 0; status == 0 && i < lines.size(); ++i)
             if (!lines[i].handled) count_group(lines, groups[lines[i].sequenceNo], i);
     } catch (const std::bad_alloc&) {
-        JOLV_ERROR("ERROR: not enough memory available");
-        status = HPA_ERR_NO_MEMORY;
+        // Decision D-WKF-566: the want of memory is 2002 on the error stack too
+        status = jolv::guard::failed_status(__func__);
     }
     JOLV_FUNCTION_EXIT();
     return status;

@@ -1,0 +1,143 @@
+// The naming exit's first call short of memory: for every N, the N-th allocation of the process's first
+// JOLV_new_item_id fails (the stand-in's counted too). The counter it makes is never left locked (decision
+// D-NC-563), and the rules per item type that the first call converts are kept whole or not at all
+// (D-TK-568, D-BT-567): the call after it, an ordinary one, hands out a counter id as a clean first call
+// does. Each N runs in a process of its own (fork), as the exit converts its rules once per process.
+#include <jolv/jolv_ng.h>
+
+#include <velmora/hpa.h>
+#include <velmora/kdb.h>
+#include <velmora/testing.h>
+#include <velmora/testing_objects.h>
+#include <velmora/testing_session.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "failing_allocation.hpp"
+#include "test_env.hpp"
+
+namespace {
+
+using jolvtest::FailingAllocation;
+
+void world() {
+    VT_reset();
+    VT_define_standard_model();
+    VT_add_group("dba");
+    VT_add_user("anna", "Anna", "pw", false, "dba");
+    VT_login("anna", nullptr);
+    const char* rows[] = {"Item=1"};
+    VT_set_preference("JOLV_NumberGenerator", 1, rows);
+}
+
+// The exit's status and its id ("" for none).
+int new_id(std::string* id) {
+    bool modifiable = false;
+    char* made = nullptr;
+    int rc = JOLV_new_item_id(NULLTAG, NULLTAG, &modifiable, &made);
+    *id = made ? made : "";
+    HPA_free(made);
+    return rc;
+}
+
+// The counters this session holds locked.
+int locked_counters() {
+    tag_t counterClass = NULLTAG;
+    int count = 0, locked = 0;
+    tag_t* counters = nullptr;
+    if (KDB_class_id_of_class("RombNextId", &counterClass) != 0) return 0;
+    KDB_instances_of_class(counterClass, false, &count, &counters);
+    for (int i = 0; i < count; ++i) locked += VT_lock_holder(counters[i]) != 0;
+    HPA_free(counters);
+    return locked;
+}
+
+// What one process makes of the first call with the nth allocation failing (0: none) and the call after it:
+// "allocations=<made> failed=<0|1> locked=<counters> second=<status>:<id>".
+std::string first_and_second(long nth) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        world();
+        std::string first, second;
+        FailingAllocation::arm(nth);
+        new_id(&first);
+        const long made = FailingAllocation::disarm();
+        const bool failed = FailingAllocation::failed();
+        const int locked = locked_counters();
+        const int rc = new_id(&second);
+        char line[256];
+        int n = std::snprintf(line, sizeof line, "allocations=%ld failed=%d locked=%d second=%d:%s", made, failed ? 1 : 0,
+                              locked, rc, second.c_str());
+        if (write(pipe_ends[1], line, static_cast<size_t>(n)) != n) _exit(2);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(got));
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += " (the process ended abnormally)";
+    return said;
+}
+
+long field(const std::string& said, const char* name) {
+    size_t at = said.find(std::string(name) + "=");
+    return at == std::string::npos ? -1 : std::atol(said.c_str() + at + std::strlen(name) + 1);
+}
+
+// The id after "second=<status>:".
+std::string second_id(const std::string& said) {
+    size_t at = said.find(':');
+    return at == std::string::npos ? "" : said.substr(at + 1, said.find(' ', at) - at - 1);
+}
+
+bool counter_id(const std::string& id) {
+    return id.size() == 6 && id.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The faults of the runs after the clean one, by the check given (the clean run must pass every check).
+std::string sweep_faults(bool (*right)(const std::string& said)) {
+    const std::string clean = first_and_second(0);
+    const long total = field(clean, "allocations");
+    EXPECT_GT(total, 20) << clean;
+    EXPECT_TRUE(right(clean)) << clean;
+    std::string faults;
+    for (long n = 1; n <= total; ++n) {
+        const std::string said = first_and_second(n);
+        if (!right(said) || said.find("abnormally") != std::string::npos)
+            faults += "N=" + std::to_string(n) + ": " + said + "\n";
+    }
+    return faults;
+}
+
+TEST(FirstItemId, NoCounterStaysLockedWhicheverAllocationOfTheFirstCallFails) {
+    jolvtest::TempDir dir;
+    jolvtest::use_own_directories(dir);
+    EXPECT_EQ(sweep_faults([](const std::string& said) { return field(said, "locked") == 0; }), "");
+}
+
+// A first call whose rules could not be converted whole answered every later call "not handled" (42: the
+// platform's id) before.
+TEST(FirstItemId, TheCallAfterAFailedFirstCallHandsOutACounterId) {
+    jolvtest::TempDir dir;
+    jolvtest::use_own_directories(dir);
+    EXPECT_EQ(sweep_faults([](const std::string& said) {
+                  return field(said, "second") == 0 && counter_id(second_id(said));
+              }),
+              "");
+}
+
+}  // namespace
