@@ -313,5 +313,7 @@ void JOLV_IncTraceSpaces(void) JOLV_GUARD { ++state().trace_depth; } JOLV_GUARD_
 void JOLV_DecTraceSpaces(void) JOLV_GUARD {
     if (state().trace_depth > 0) --state().trace_depth;
 } JOLV_GUARD_SILENT
+int JOLV_GetTraceSpaces(void) JOLV_GUARD { return state().trace_depth; } JOLV_GUARD_SILENT_VALUE(0)
+void JOLV_SetTraceSpaces(int depth) JOLV_GUARD { state().trace_depth = depth > 0 ? depth : 0; } JOLV_GUARD_SILENT
 
 }  // extern "C"

@@ -134,6 +134,19 @@ void console_report(int status, const char* file, int line) JOLV_GUARD {
     std::fflush(stdout);
 } JOLV_GUARD_SILENT
 
+DoorTrace::DoorTrace(const char* name, const char* file, int line)
+    : name_(name), file_(file), line_(line), depth_(JOLV_GetTraceSpaces()) {
+    entry_line(tracing(), name, file, line);
+}
+
+// Decision D-TK-620: after the guard caught, the door's error and exit lines stand at the door's own indentation.
+void DoorTrace::caught() { JOLV_SetTraceSpaces(depth_ + 1); }  // what the unwound frames took is given back
+
+DoorTrace::~DoorTrace() {
+    caught();
+    exit_line(tracing(), name_, file_, line_);
+}
+
 FunctionTrace::FunctionTrace(const char* name, const char* file, int line) : name_(name), file_(file) {
     entry_line(tracing(), name, file, line);
 }
