@@ -61,6 +61,7 @@ private:
 
 // The trace of a door (a workflow handler): the entry line with the door's own file and line, and on every
 // path, also after its guard caught, the indentation of its entry given back and the exit line at that line.
+// Without a name no line is written (a door whose body writes its own), the indentation given back all the same.
 class JOLV_API DoorTrace {
 public:
     DoorTrace(const char* name, const char* file, int line);
