@@ -76,7 +76,7 @@ int DynRegUserArgType(const char* section, const char* key) {
     return UAX_VOID_TYPE;
 }
 
-int JOLV_register_methods(void) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_register_methods(void)) {
     const char* ini = DynRegServerExitsIniPath();
     int result = 0;
     int n = 1;
@@ -98,4 +98,4 @@ int JOLV_register_methods(void) JOLV_GUARD {
     }
     JOLV_DEBUG("RSV_register_method count=%d\n", n - 1);
     return result;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
