@@ -299,7 +299,7 @@ JOLV_RULE_HANDLER(JOLV_RH_publish_item_of_rev, msg) {
     return publish(msg);
 }
 
-WKF_decision_t jolv_rh_publish_item_of_rev(WKF_rule_message_t msg) JOLV_GUARD {
+JOLV_RULE_HANDLER_OWN_TRACE(jolv_rh_publish_item_of_rev, msg) {
     WKF_rule_message_t copy = msg;
     return JOLV_RH_publish_item_of_rev(copy);
-} JOLV_GUARD_RULE
+}
