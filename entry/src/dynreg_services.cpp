@@ -1,6 +1,7 @@
 // User services from the numbered sections of libsvhooks.ini.
 #include "dynreg.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_entry.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_ini.h>
@@ -94,7 +95,7 @@ JOLV_TOOLKIT_DOOR(int JOLV_register_methods(void)) {
                 DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
                 if (function) result = register_service(section.c_str(), name, function, ini);
             }))
-            result = jolv::guard::kNoMemory;
+            result = jolv::code::kNoMemory;
     }
     JOLV_DEBUG("RSV_register_method count=%d\n", n - 1);
     return result;

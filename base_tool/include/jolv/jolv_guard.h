@@ -76,8 +76,6 @@
 
 #include <jolv/jolv_log.h>
 
-#include <jolv/jolv_codes.h>
-
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -91,9 +89,6 @@
 
 namespace jolv {
 namespace guard {
-
-// The failure of a door that ran out of memory (the platform's HPA_ERR_NO_MEMORY), the catalogue's name.
-using jolv::code::kNoMemory;
 
 // Writes the one error line of the exception being handled; a fixed buffer, so nothing is allocated
 // here (the log function writes a line it cannot allocate for cut, or drops it).
@@ -126,7 +121,7 @@ inline void store_no_memory() noexcept {
 inline int failed_status(const char* door) noexcept {
     log_failure(door);
     store_no_memory();
-    return kNoMemory;
+    return HPA_ERR_NO_MEMORY;  // the catalogue's kNoMemory; the guard names no other code
 }
 
 // The answer of a rule handler that an exception ended.
