@@ -50,6 +50,16 @@ JOLV_RULE_HANDLER(frame_rule_door, msg) {
     return status == 0 ? WKF_go : WKF_undecided;
 }
 
+// A door whose body writes its own entry and exit lines, returning early without an exit line on a refusal.
+JOLV_ACTION_HANDLER_OWN_TRACE(frame_own_trace_door, msg) {
+    JOLV_FUNCTION_TRACE("frame_own_trace");
+    if (msg.action == 1) return 1;  // a refusal: no exit line
+    int status = 0;
+    JOLV_TRACED_CALL(status, nested_calls());
+    JOLV_FUNCTION_EXIT();
+    return status;
+}
+
 namespace {
 
 class HandlerFrames : public jolvtest::HandlerTest {
@@ -110,6 +120,27 @@ TEST_F(HandlerFrames, AfterTheGuardCaughtTheTraceStandsWhereItStoodAtTheEntry) {
     EXPECT_EQ(indentation_of(" <-frame_action_door ", 2), entry) << log();
     EXPECT_EQ(count_in_log(" ->nested_throw() "), 3) << log();
     EXPECT_EQ(count_in_log(" <-nested_throw() "), 2) << "the unwound call writes no exit line\n" << log();
+}
+
+// A door whose body traces itself: after its guard caught, the body's exit line is written once, where its
+// entry line stood; a refusal that writes no exit line keeps writing none.
+TEST_F(HandlerFrames, ADoorTracedByItsBodyWritesTheBodysExitLineAfterTheGuardCaught) {
+    EXPECT_EQ(frame_own_trace_door({}), 0);
+    WKF_action_message_t refusal{};
+    refusal.action = 1;
+    EXPECT_EQ(frame_own_trace_door(refusal), 1);
+    g_throw = true;
+    EXPECT_EQ(frame_own_trace_door({}), HPA_ERR_NO_MEMORY);
+    g_throw = false;
+    EXPECT_EQ(frame_own_trace_door({}), 0);
+
+    EXPECT_EQ(count_in_log(" ->frame_own_trace handler_frames_test.cpp:"), 4) << log();
+    EXPECT_EQ(count_in_log(" <-frame_own_trace handler_frames_test.cpp:"), 3)
+        << "the clean runs' and the caught run's exit lines, none for the refusal\n" << log();
+    EXPECT_EQ(count_in_log(" ->frame_own_trace_door"), 0) << "the door writes no line of its own";
+    const int entry = indentation_of(" ->frame_own_trace ", 0);
+    for (int run = 0; run < 4; ++run) EXPECT_EQ(indentation_of(" ->frame_own_trace ", run), entry) << log();
+    EXPECT_EQ(count_in_log("ERROR: not enough memory available<T> <-frame_own_trace "), 1) << log();
 }
 
 // Each handler of the shared frame names its own source (the unit name the source gives its lines, else its

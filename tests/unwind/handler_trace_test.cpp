@@ -72,8 +72,8 @@ TEST(HandlerTrace, AnAllocationFailingUnderNestedCallsLeavesTheIndentationOfTheE
     const long total = FailingAllocation::disarm();
     ASSERT_GT(total, 0);
     ASSERT_EQ(JOLV_GetTraceSpaces(), depth);
+    const std::string first = capture.log();  // the clean call's lines
 
-    JOLV_SetLogLevel(JOLV_LEVEL_ERROR);  // the sweep writes no trace lines (the indentation is counted still)
     std::string deeper;
     for (long n = 1; n <= total; ++n) {
         check_object(root, n);
@@ -81,19 +81,29 @@ TEST(HandlerTrace, AnAllocationFailingUnderNestedCallsLeavesTheIndentationOfTheE
         JOLV_SetTraceSpaces(depth);
     }
     EXPECT_EQ(deeper, "") << "the indentation left deeper after the failing allocations";
+    const std::string swept = jolvtest::read_file(JOLV_GetLogFilePath());  // stamps unmasked: counted only
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = swept.find(text); at != std::string::npos; at = swept.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_GT(count("ERROR: not enough memory available"), 0) << "some failures reach a guard";
+    EXPECT_EQ(count(" <-JOLV_RH_check_fields_internal "), count(" ->JOLV_RH_check_fields_internal "))
+        << "the handler's own exit line is written after its guard caught";
+    JOLV_SetLogLevel(JOLV_LEVEL_ERROR);  // the next failure writes no trace lines
 
     // one failure more, then a traced call whose lines stand where the first call's did
     check_object(root, total / 2);
     JOLV_SetLogLevel(JOLV_LEVEL_TRACE);
     check_object(root);
-    const std::string log = capture.log();
+    const std::string log = jolvtest::read_file(JOLV_GetLogFilePath());
+    const size_t entered = log.rfind(" ->JOLV_RH_check_fields_internal ");
+    ASSERT_NE(entered, std::string::npos);
+    const std::string last = log.substr(log.rfind('\n', entered) + 1);  // the call after the sweep
     for (const char* entry : {" ->JOLV_RH_check_fields_internal ", " ->ProcessTargetObject ", " ->JOLV_GetPreferenceValue "}) {
         SCOPED_TRACE(entry);
-        int lines = 0;  // of both traced calls
-        while (indentation_of(log, entry, lines) >= 0) ++lines;
-        ASSERT_GT(lines, 0) << log;
-        ASSERT_EQ(lines % 2, 0) << log;
-        for (int i = 0; i < lines / 2; ++i)
-            EXPECT_EQ(indentation_of(log, entry, lines / 2 + i), indentation_of(log, entry, i)) << log;
+        ASSERT_GE(indentation_of(last, entry, 0), 0) << last;
+        for (int i = 0; indentation_of(last, entry, i) >= 0; ++i)
+            EXPECT_EQ(indentation_of(last, entry, i), indentation_of(first, entry, i)) << "the first call's line " << i;
     }
 }

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace jolv {
 namespace wrap {
@@ -134,24 +135,47 @@ JOLV_LOG_DOOR(void console_report(int status, const char* file, int line)) {
     std::fflush(stdout);
 } JOLV_LOG_END
 
+namespace {
+// The innermost door of the thread, whose body's own function trace a trace opened at its indentation is.
+thread_local DoorTrace* t_door = nullptr;
+}  // namespace
+
 DoorTrace::DoorTrace(const char* name, const char* file, int line)
-    : name_(name), file_(file), line_(line), depth_(JOLV_GetTraceSpaces()) {
+    : name_(name), file_(file), line_(line), depth_(JOLV_GetTraceSpaces()), outer_(t_door) {
+    t_door = this;
     if (name_) entry_line(tracing(), name, file, line);
 }
 
 // Decision D-TK-620: after the guard caught, the door's error and exit lines stand at the door's own indentation.
-void DoorTrace::caught() { JOLV_SetTraceSpaces(name_ ? depth_ + 1 : depth_); }  // what the unwound frames took is given back
+void DoorTrace::caught() {
+    caught_ = true;
+    JOLV_SetTraceSpaces(name_ ? depth_ + 1 : depth_);  // what the unwound frames took is given back
+}
 
 DoorTrace::~DoorTrace() {
-    caught();
+    JOLV_SetTraceSpaces(name_ || (caught_ && body_unwound_) ? depth_ + 1 : depth_);
     if (name_) exit_line(tracing(), name_, file_, line_);
+    if (!name_ && caught_ && body_unwound_) exit_line(tracing(), body_name_, body_file_, body_line_);
+    t_door = outer_;
 }
 
 FunctionTrace::FunctionTrace(const char* name, const char* file, int line) : name_(name), file_(file) {
+    DoorTrace* door = t_door;
+    if (door && !door->name_ && !door->body_taken_ && JOLV_GetTraceSpaces() == door->depth_) {
+        door->body_ = this;
+        door->body_taken_ = true;
+        std::snprintf(door->body_name_, sizeof door->body_name_, "%s", name ? name : "");
+        door->body_file_ = file;
+        door->body_line_ = line;
+    }
     entry_line(tracing(), name, file, line);
 }
 
 FunctionTrace::~FunctionTrace() {
+    if (t_door && t_door->body_ == this) {
+        t_door->body_ = nullptr;
+        t_door->body_unwound_ = !left_ && std::uncaught_exceptions() > 0;  // unwound, not an early return
+    }
     if (!left_) JOLV_DecTraceSpaces();
 }
 

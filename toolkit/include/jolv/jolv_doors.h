@@ -12,8 +12,9 @@
 //                                           name, and before(), a void() noexcept or null, called before the
 //                                           entry line (a banner the handler's log opens with)
 //   JOLV_..._HANDLER_OWN_TRACE(name, msg)   a handler whose body writes its own entry and exit lines (exit
-//                                           texts of its own, none on some paths): the door writes none, but
-//                                           gives back the indentation of its entry after the guard caught
+//                                           texts of its own, none on some paths): the door writes none; after
+//                                           the guard caught, it gives back the indentation of its entry and
+//                                           writes the exit line of the body's trace that was unwound
 //
 // The entry line " ->name file:line" and the exit line " <-name file:line" name the handler's own source
 // file and the line of its macro, on every path. An exception out of the body is the guard's of its kind

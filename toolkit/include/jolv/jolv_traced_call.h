@@ -61,7 +61,10 @@ private:
 
 // The trace of a door (a workflow handler): the entry line with the door's own file and line, and on every
 // path, also after its guard caught, the indentation of its entry given back and the exit line at that line.
-// Without a name no line is written (a door whose body writes its own), the indentation given back all the same.
+// Without a name the door writes no line of its own (its body writes them): the indentation is given back
+// all the same, and when the guard caught, the exit line of the body's own function trace (the first one
+// opened at the door's indentation), which the exception unwound, is written at that trace's entry line.
+class FunctionTrace;
 class JOLV_API DoorTrace {
 public:
     DoorTrace(const char* name, const char* file, int line);
@@ -72,10 +75,17 @@ public:
     DoorTrace& operator=(const DoorTrace&) = delete;
 
 private:
+    friend class FunctionTrace;
     const char* name_;
     const char* file_;
     int line_;
     int depth_;
+    DoorTrace* outer_;  // the door this one was entered in (a handler calling another)
+    const FunctionTrace* body_ = nullptr;
+    bool body_taken_ = false, body_unwound_ = false, caught_ = false;
+    char body_name_[128] = "";
+    const char* body_file_ = "";
+    int body_line_ = 0;
 };
 
 class JOLV_API FunctionTrace {
