@@ -136,13 +136,15 @@ JOLV_LOG_DOOR(void console_report(int status, const char* file, int line)) {
 } JOLV_LOG_END
 
 namespace {
-// The innermost door of the thread, whose body's own function trace a trace opened at its indentation is.
-thread_local DoorTrace* t_door = nullptr;
+// The innermost door, whose body's own function trace a trace opened at its indentation is. One for the
+// process, as the trace's indentation is (a thread-local one would be allocated at its first use in a loaded
+// library, where a failed allocation ends the process).
+DoorTrace* g_door = nullptr;
 }  // namespace
 
 DoorTrace::DoorTrace(const char* name, const char* file, int line)
-    : name_(name), file_(file), line_(line), depth_(JOLV_GetTraceSpaces()), outer_(t_door) {
-    t_door = this;
+    : name_(name), file_(file), line_(line), depth_(JOLV_GetTraceSpaces()), outer_(g_door) {
+    g_door = this;
     if (name_) entry_line(tracing(), name, file, line);
 }
 
@@ -156,11 +158,11 @@ DoorTrace::~DoorTrace() {
     JOLV_SetTraceSpaces(name_ || (caught_ && body_unwound_) ? depth_ + 1 : depth_);
     if (name_) exit_line(tracing(), name_, file_, line_);
     if (!name_ && caught_ && body_unwound_) exit_line(tracing(), body_name_, body_file_, body_line_);
-    t_door = outer_;
+    g_door = outer_;
 }
 
 FunctionTrace::FunctionTrace(const char* name, const char* file, int line) : name_(name), file_(file) {
-    DoorTrace* door = t_door;
+    DoorTrace* door = g_door;
     if (door && !door->name_ && !door->body_taken_ && JOLV_GetTraceSpaces() == door->depth_) {
         door->body_ = this;
         door->body_taken_ = true;
@@ -172,9 +174,9 @@ FunctionTrace::FunctionTrace(const char* name, const char* file, int line) : nam
 }
 
 FunctionTrace::~FunctionTrace() {
-    if (t_door && t_door->body_ == this) {
-        t_door->body_ = nullptr;
-        t_door->body_unwound_ = !left_ && std::uncaught_exceptions() > 0;  // unwound, not an early return
+    if (g_door && g_door->body_ == this) {
+        g_door->body_ = nullptr;
+        g_door->body_unwound_ = !left_ && std::uncaught_exceptions() > 0;  // unwound, not an early return
     }
     if (!left_) JOLV_DecTraceSpaces();
 }
