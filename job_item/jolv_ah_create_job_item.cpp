@@ -184,13 +184,13 @@ int create_job_item(int count, const tag_t* objects, tag_t job, const Settings& 
 
 }  // namespace
 
-int JOLV_createJobItem(int objectCount, const tag_t* objects, tag_t job, const char* queueName, const char* typeList,
+JOLV_TOOLKIT_DOOR(int JOLV_createJobItem(int objectCount, const tag_t* objects, tag_t job, const char* queueName, const char* typeList,
                        logical allTypes, logical targetFlag, const char* relation, const char* jobType,
                        const char* options, const char* user, const char* status, const char* owner,
-                       const char* group) JOLV_GUARD {
+                       const char* group)) {
     JOLV_FUNCTION_TRACE("JOLV_createJobItem");
     Settings s{queueName, typeList, user, jobType, options, relation, status, owner, group, allTypes, targetFlag};
     int result = create_job_item(objectCount, objects, job, s);
     JOLV_FUNCTION_EXIT();
     return result;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

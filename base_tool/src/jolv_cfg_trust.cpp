@@ -5,10 +5,10 @@
 
 #include "env.hpp"
 
-bool JOLV_CfgPathIsTemporary(void) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(bool JOLV_CfgPathIsTemporary(void)) {
     static const bool temporary = [] {
         JOLV_GetCfgPath();  // the directory is fixed at the same moment
         return !jolv::env_is_set("JOLV_CONFIG") && !jolv::env_is_set("JOLV_LOCAL");
     }();
     return temporary;
-} JOLV_GUARD_LOGGED_VALUE(true)
+} JOLV_BASE_TOOL_END(true)

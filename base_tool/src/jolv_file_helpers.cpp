@@ -86,7 +86,7 @@ bool copy_over_target(int in, const char* to, mode_t mode) {
 
 extern "C" {
 
-int JOLV_Copy_File(const char* from, const char* to, int failIfExists) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_Copy_File(const char* from, const char* to, int failIfExists)) {
     if (!from || !to) return -1;
     int in = open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0) return -1;
@@ -99,7 +99,7 @@ int JOLV_Copy_File(const char* from, const char* to, int failIfExists) JOLV_GUAR
     const bool ok = failIfExists ? copy_to_new_target(in, to, mode) : copy_over_target(in, to, mode);
     close(in);
     return status(ok);
-} JOLV_GUARD_LOGGED_VALUE(-1)
+} JOLV_BASE_TOOL_END(-1)
 
 namespace {
 
@@ -123,7 +123,7 @@ bool own_regular_file(int fd) {
 }  // namespace
 
 // Decision D-BT-007: O_NOFOLLOW, non-blocking, and only a regular file of the user with one name is truncated.
-FILE* JOLV_Open_File_No_Link(const char* path, int mode) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(FILE* JOLV_Open_File_No_Link(const char* path, int mode)) {
     if (!path) {
         errno = EINVAL;
         return nullptr;
@@ -142,16 +142,16 @@ FILE* JOLV_Open_File_No_Link(const char* path, int mode) JOLV_GUARD {
         errno = reason;
     }
     return file;
-} JOLV_GUARD_LOGGED_VALUE(nullptr)
+} JOLV_BASE_TOOL_END(nullptr)
 
-int JOLV_Create_Directory(const char* path) JOLV_GUARD { return status(path && mkdir(path, 0777) == 0); } JOLV_GUARD_LOGGED_VALUE(-1)
+JOLV_BASE_TOOL_DOOR(int JOLV_Create_Directory(const char* path)) { return status(path && mkdir(path, 0777) == 0); } JOLV_BASE_TOOL_END(-1)
 
-int JOLV_Delete_File(const char* path) JOLV_GUARD { return status(path && unlink(path) == 0); } JOLV_GUARD_LOGGED_VALUE(-1)
+JOLV_BASE_TOOL_DOOR(int JOLV_Delete_File(const char* path)) { return status(path && unlink(path) == 0); } JOLV_BASE_TOOL_END(-1)
 
-int JOLV_Do_File_Exist(const char* path) JOLV_GUARD { return status(path && access(path, F_OK) == 0); } JOLV_GUARD_LOGGED_VALUE(-1)
+JOLV_BASE_TOOL_DOOR(int JOLV_Do_File_Exist(const char* path)) { return status(path && access(path, F_OK) == 0); } JOLV_BASE_TOOL_END(-1)
 
-int JOLV_Has_File_Read_Access(const char* path) JOLV_GUARD { return status(path && access(path, R_OK) == 0); } JOLV_GUARD_LOGGED_VALUE(-1)
+JOLV_BASE_TOOL_DOOR(int JOLV_Has_File_Read_Access(const char* path)) { return status(path && access(path, R_OK) == 0); } JOLV_BASE_TOOL_END(-1)
 
-int JOLV_Has_File_Write_Access(const char* path) JOLV_GUARD { return status(path && access(path, W_OK) == 0); } JOLV_GUARD_LOGGED_VALUE(-1)
+JOLV_BASE_TOOL_DOOR(int JOLV_Has_File_Write_Access(const char* path)) { return status(path && access(path, W_OK) == 0); } JOLV_BASE_TOOL_END(-1)
 
 }  // extern "C"

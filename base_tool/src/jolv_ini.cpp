@@ -69,8 +69,8 @@ void read_lines(FILE* f, ParsedFile& parsed) {
 
 extern "C" {
 
-int JOLV_GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,
-                                 unsigned len, const char* iniPath) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,
+                                 unsigned len, const char* iniPath)) {
     if (!out || len == 0) return 0;
     jolv::start_with_default(out, len, defaultValue);
     if (!iniPath) return 0;
@@ -108,18 +108,18 @@ int JOLV_GetPrivateProfileString(const char* section, const char* key, const cha
     }
 
     return parsed->answer(section, key, out, len);
-} JOLV_GUARD_LOGGED_VALUE(out && len ? static_cast<int>(std::strlen(out)) : 0)
+} JOLV_BASE_TOOL_END(out && len ? static_cast<int>(std::strlen(out)) : 0)
 
-int JOLV_GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* iniPath) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* iniPath)) {
     char def[32];
     std::snprintf(def, sizeof def, "%ld", static_cast<long>(defaultValue));
     char value[1024];
     // settings: caller
     JOLV_GetPrivateProfileString(section, key, def, value, sizeof value, iniPath);
     return jolv::leading_decimal(value);
-} JOLV_GUARD_LOGGED_VALUE(defaultValue)
+} JOLV_BASE_TOOL_END(defaultValue)
 
-const char* JOLV_GetCfgPath(void) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(const char* JOLV_GetCfgPath(void)) {
     static std::string dir;
     static bool computed = false;
     if (computed) return dir.c_str();
@@ -139,9 +139,9 @@ const char* JOLV_GetCfgPath(void) JOLV_GUARD {
     computed = true;
     if (temporary) std::printf("Warning JOLV_LOCAL or JOLV_CONFIG not set. Set to:%s\n", dir.c_str());
     return dir.c_str();
-} JOLV_GUARD_LOGGED_VALUE("")
+} JOLV_BASE_TOOL_END("")
 
-int JOLV_CheckFileRead(const char* path) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_CheckFileRead(const char* path)) {
     JOLV_LOG(JOLV_LEVEL_TRACE, true, " ->%s %s:%d\n", "CheckFileRead", "jolvtool", __LINE__);
     JOLV_IncTraceSpaces();
     int result = 0;
@@ -164,6 +164,6 @@ int JOLV_CheckFileRead(const char* path) JOLV_GUARD {
     JOLV_DecTraceSpaces();
     JOLV_LOG(JOLV_LEVEL_TRACE, true, " <-%s %s:%d\n", "CheckFileRead", "jolvtool", __LINE__);
     return result;
-} JOLV_GUARD_LOGGED_VALUE(JOLV_ERR_FILE_NOT_READABLE)
+} JOLV_BASE_TOOL_END(JOLV_ERR_FILE_NOT_READABLE)
 
 }  // extern "C"

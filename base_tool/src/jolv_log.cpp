@@ -203,7 +203,7 @@ extern "C" {
 
 // A line that cannot be formatted for want of memory is written cut from a fixed buffer; nothing leaves
 // a log function.
-void vJOLV_LOG(int level, bool forceTimestamp, const char* format, va_list args) JOLV_GUARD {
+JOLV_LOG_DOOR(void vJOLV_LOG(int level, bool forceTimestamp, const char* format, va_list args)) {
     LoggerState& s = state();
     if (s.file_threshold == kUninitialised) initialise_from_environment();
     if (s.file_threshold > level && s.console_threshold > level) return;
@@ -217,22 +217,22 @@ void vJOLV_LOG(int level, bool forceTimestamp, const char* format, va_list args)
         write_cut(level, format, spare);
     }
     va_end(spare);
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-void JOLV_LOG(int level, bool forceTimestamp, const char* format, ...) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_LOG(int level, bool forceTimestamp, const char* format, ...)) {
     va_list args;
     va_start(args, format);
     vJOLV_LOG(level, forceTimestamp, format, args);
     va_end(args);
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
 #define JOLV_DEFINE_LEVEL_FUNCTION(name, level, forced)     \
-    void name(const char* format, ...) JOLV_GUARD {          \
+    JOLV_LOG_DOOR(void name(const char* format, ...)) {      \
         va_list args;                                        \
         va_start(args, format);                              \
         vJOLV_LOG(level, forced, format, args);              \
         va_end(args);                                        \
-    } JOLV_GUARD_SILENT
+    } JOLV_LOG_END
 
 JOLV_DEFINE_LEVEL_FUNCTION(JOLV_TRACE, JOLV_LEVEL_TRACE, false)
 JOLV_DEFINE_LEVEL_FUNCTION(JOLV_DEBUG, JOLV_LEVEL_DEBUG, false)
@@ -242,7 +242,7 @@ JOLV_DEFINE_LEVEL_FUNCTION(JOLV_CRERROR, JOLV_LEVEL_CRERROR, true)
 JOLV_DEFINE_LEVEL_FUNCTION(JOLV_PRINTLOG, JOLV_LEVEL_PRINTLOG, false)
 JOLV_DEFINE_LEVEL_FUNCTION(JOLV_PRINT_VERINFO, JOLV_LEVEL_PRINT_VERINFO, false)
 
-void JOLV_PRINT_AND_LOG(const char* format, ...) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_PRINT_AND_LOG(const char* format, ...)) {
     if (!format) return;
     va_list args;
     va_start(args, format);
@@ -252,46 +252,46 @@ void JOLV_PRINT_AND_LOG(const char* format, ...) JOLV_GUARD {
         vJOLV_LOG(JOLV_LEVEL_PRINTLOG, false, format, args);
     }
     va_end(args);
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-void JOLV_SetLogLevel(int value) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_SetLogLevel(int value)) {
     state().file_threshold = at_least_one(value);
     state().console_threshold = state().file_threshold;
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-void JOLV_SetLogLevelStdOut(int value) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_SetLogLevelStdOut(int value)) {
     LoggerState& s = state();
     s.console_threshold = at_least_one(value);
     if (s.console_threshold < s.file_threshold) s.file_threshold = s.console_threshold;
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-void JOLV_SetLogLevelSyslog(int value) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_SetLogLevelSyslog(int value)) {
     LoggerState& s = state();
     s.syslog_threshold = at_least_one(value);
     if (s.syslog_threshold < s.file_threshold) s.file_threshold = s.syslog_threshold;
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-int JOLV_GetLogLevel(void) JOLV_GUARD { return state().file_threshold; } JOLV_GUARD_SILENT_VALUE(4)
-int JOLV_GetLogLevelStdOut(void) JOLV_GUARD { return state().console_threshold; } JOLV_GUARD_SILENT_VALUE(4)
-int JOLV_GetLogLevelSyslog(void) JOLV_GUARD { return state().syslog_threshold; } JOLV_GUARD_SILENT_VALUE(4)
+JOLV_LOG_DOOR(int JOLV_GetLogLevel(void)) { return state().file_threshold; } JOLV_LOG_END_VALUE(4)
+JOLV_LOG_DOOR(int JOLV_GetLogLevelStdOut(void)) { return state().console_threshold; } JOLV_LOG_END_VALUE(4)
+JOLV_LOG_DOOR(int JOLV_GetLogLevelSyslog(void)) { return state().syslog_threshold; } JOLV_LOG_END_VALUE(4)
 
-bool JOLV_TraceLinesWritten(bool beforeSetUp) JOLV_GUARD {
+JOLV_LOG_DOOR(bool JOLV_TraceLinesWritten(bool beforeSetUp)) {
     const LoggerState& s = state();
     if (s.console_threshold <= JOLV_LEVEL_TRACE) return true;
     if (s.file_threshold == kUninitialised) return beforeSetUp;
     return s.file_threshold <= JOLV_LEVEL_TRACE;
-} JOLV_GUARD_SILENT_VALUE(false)
+} JOLV_LOG_END_VALUE(false)
 
-void JOLV_SetLogTimestamp(bool on) JOLV_GUARD { state().timestamps = on; } JOLV_GUARD_SILENT
-void JOLV_SetPrintVerInfo(bool on) JOLV_GUARD { state().print_version = on; } JOLV_GUARD_SILENT
-void JOLV_SetPrintVerInfoStdOut(bool on) JOLV_GUARD { state().version_to_console = on; } JOLV_GUARD_SILENT
+JOLV_LOG_DOOR(void JOLV_SetLogTimestamp(bool on)) { state().timestamps = on; } JOLV_LOG_END
+JOLV_LOG_DOOR(void JOLV_SetPrintVerInfo(bool on)) { state().print_version = on; } JOLV_LOG_END
+JOLV_LOG_DOOR(void JOLV_SetPrintVerInfoStdOut(bool on)) { state().version_to_console = on; } JOLV_LOG_END
 
-void JOLV_SetApplName(const char* name) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_SetApplName(const char* name)) {
     if (name) set_prefix(state().appl_prefix, name);
     JOLV_SetCustName(nullptr);
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-void JOLV_SetCustName(const char* name) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_SetCustName(const char* name)) {
     LoggerState& s = state();
     if (name) {
         set_prefix(s.cust_prefix, name);
@@ -300,18 +300,20 @@ void JOLV_SetCustName(const char* name) JOLV_GUARD {
     bool configured = config_variables_set();
     jolv::copy_bounded(s.cust_prefix, kStoreSize, configured ? kDefaultCustomer : "");
     jolv::copy_bounded(s.product, kStoreSize, configured ? kDefaultProduct : "");
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-void JOLV_SetProdName(const char* name) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_SetProdName(const char* name)) {
     const char* value = name ? name : (config_variables_set() ? kDefaultProduct : "");
     jolv::copy_bounded(state().product, kStoreSize, value);
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-const char* JOLV_GetLogFilePath(void) JOLV_GUARD { return state().path_built ? state().path : nullptr; } JOLV_GUARD_SILENT_VALUE(nullptr)
+JOLV_LOG_DOOR(const char* JOLV_GetLogFilePath(void)) { return state().path_built ? state().path : nullptr; } JOLV_LOG_END_VALUE(nullptr)
 
-void JOLV_IncTraceSpaces(void) JOLV_GUARD { ++state().trace_depth; } JOLV_GUARD_SILENT
-void JOLV_DecTraceSpaces(void) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_IncTraceSpaces(void)) { ++state().trace_depth; } JOLV_LOG_END
+JOLV_LOG_DOOR(void JOLV_DecTraceSpaces(void)) {
     if (state().trace_depth > 0) --state().trace_depth;
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
+JOLV_LOG_DOOR(int JOLV_GetTraceSpaces(void)) { return state().trace_depth; } JOLV_LOG_END_VALUE(0)
+JOLV_LOG_DOOR(void JOLV_SetTraceSpaces(int depth)) { state().trace_depth = depth > 0 ? depth : 0; } JOLV_LOG_END
 
 }  // extern "C"

@@ -49,8 +49,8 @@ const char* shown(const char* text) { return text ? text : ""; }
 
 extern "C" {
 
-void JOLV_CreateProfileFromPref(const char* section, int count, const char** values, const char* cacheName,
-                                bool force) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(void JOLV_CreateProfileFromPref(const char* section, int count, const char** values, const char* cacheName,
+                                bool force)) {
     if (!force && local_cache_disabled && profile()) JOLV_DeletePrefProfile();
     std::string section_line = std::string("[") + shown(section) + "]";
     if (profile() && profile()->has_section(shown(section))) {
@@ -73,28 +73,28 @@ void JOLV_CreateProfileFromPref(const char* section, int count, const char** val
     }
     JOLV_TRACE("Converted %d values\n", added);
     JOLV_DEBUG("Preference cache %s with %d lines\n", shown(cacheName), static_cast<int>(lines.line_count()));
-} JOLV_GUARD_LOGGED_VOID
+} JOLV_BASE_TOOL_END_VOID
 
-void JOLV_DeletePrefProfile(void) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(void JOLV_DeletePrefProfile(void)) {
     if (local_cache_disabled) profile().reset();
-} JOLV_GUARD_LOGGED_VOID
+} JOLV_BASE_TOOL_END_VOID
 
-int JOLV_GetPrivatePreferenceString(const char* section, const char* key, const char* defaultValue, char* out,
-                                    unsigned len, const char* /*cacheName*/) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_GetPrivatePreferenceString(const char* section, const char* key, const char* defaultValue, char* out,
+                                    unsigned len, const char* /*cacheName*/)) {
     if (!out || len == 0) return 0;
     jolv::start_with_default(out, len, defaultValue);
     if (!profile()) return static_cast<int>(std::strlen(out));
     return profile()->answer(section, key, out, len);
-} JOLV_GUARD_LOGGED_VALUE(out && len ? static_cast<int>(std::strlen(out)) : 0)
+} JOLV_BASE_TOOL_END(out && len ? static_cast<int>(std::strlen(out)) : 0)
 
-void JOLV_GetProfileString(const char* section, const char* key, char* out, const char* defaultValue,
-                           const char* cacheName) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(void JOLV_GetProfileString(const char* section, const char* key, char* out, const char* defaultValue,
+                           const char* cacheName)) {
     if (!out) return;
     JOLV_GetPrivatePreferenceString(section, key, defaultValue, out, kProfileBuffer - 1, cacheName);
     JOLV_DEBUG("GetProfile: %s.%s=%s\n", shown(section), shown(key), out);
-} JOLV_GUARD_LOGGED_VOID
+} JOLV_BASE_TOOL_END_VOID
 
-int JOLV_GetProfileInt(const char* section, const char* key, int defaultValue, const char* cacheName) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_GetProfileInt(const char* section, const char* key, int defaultValue, const char* cacheName)) {
     char def[32];
     std::snprintf(def, sizeof def, "%ld", static_cast<long>(defaultValue));
     char value[kProfileBuffer];
@@ -102,20 +102,20 @@ int JOLV_GetProfileInt(const char* section, const char* key, int defaultValue, c
     int result = jolv::leading_decimal(value);
     JOLV_DEBUG("GetProfileInt: %s.%s=%d\n", shown(section), shown(key), result);
     return result;
-} JOLV_GUARD_LOGGED_VALUE(defaultValue)
+} JOLV_BASE_TOOL_END(defaultValue)
 
-void JOLV_GetIniString(const char* section, const char* key, char* out, const char* defaultValue) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(void JOLV_GetIniString(const char* section, const char* key, char* out, const char* defaultValue)) {
     // settings: caller
     JOLV_GetProfileString(section, key, out, defaultValue, JOLV_PREF_PROFILE_NAME);
-} JOLV_GUARD_LOGGED_VOID
+} JOLV_BASE_TOOL_END_VOID
 
-int JOLV_GetIniInt(const char* section, const char* key, int defaultValue) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_GetIniInt(const char* section, const char* key, int defaultValue)) {
     // settings: caller
     return JOLV_GetProfileInt(section, key, defaultValue, JOLV_PREF_PROFILE_NAME);
-} JOLV_GUARD_LOGGED_VALUE(defaultValue)
+} JOLV_BASE_TOOL_END(defaultValue)
 
-bool JOLV_IsLocPrefCacheDisabled(void) JOLV_GUARD { return local_cache_disabled; } JOLV_GUARD_LOGGED_VALUE(false)
+JOLV_BASE_TOOL_DOOR(bool JOLV_IsLocPrefCacheDisabled(void)) { return local_cache_disabled; } JOLV_BASE_TOOL_END(false)
 
-void JOLV_SetDisableLocPrefCache(bool disabled) JOLV_GUARD { local_cache_disabled = disabled; } JOLV_GUARD_LOGGED_VOID
+JOLV_BASE_TOOL_DOOR(void JOLV_SetDisableLocPrefCache(bool disabled)) { local_cache_disabled = disabled; } JOLV_BASE_TOOL_END_VOID
 
 }  // extern "C"

@@ -33,12 +33,12 @@ void CJOLV_String::string_to_upper(char* text) { convert_each(text, std::toupper
 
 extern "C" {
 
-void JOLV_StringToLower(char* text) JOLV_GUARD { convert_each(text, std::tolower); } JOLV_GUARD_LOGGED_VOID
-void JOLV_StringToUpper(char* text) JOLV_GUARD { convert_each(text, std::toupper); } JOLV_GUARD_LOGGED_VOID
-void JOLV_Translate_String_To_Lower(char* text) JOLV_GUARD { convert_each(text, std::tolower); } JOLV_GUARD_LOGGED_VOID
-void JOLV_Translate_String_To_Upper(char* text) JOLV_GUARD { convert_each(text, std::toupper); } JOLV_GUARD_LOGGED_VOID
+JOLV_BASE_TOOL_DOOR(void JOLV_StringToLower(char* text)) { convert_each(text, std::tolower); } JOLV_BASE_TOOL_END_VOID
+JOLV_BASE_TOOL_DOOR(void JOLV_StringToUpper(char* text)) { convert_each(text, std::toupper); } JOLV_BASE_TOOL_END_VOID
+JOLV_BASE_TOOL_DOOR(void JOLV_Translate_String_To_Lower(char* text)) { convert_each(text, std::tolower); } JOLV_BASE_TOOL_END_VOID
+JOLV_BASE_TOOL_DOOR(void JOLV_Translate_String_To_Upper(char* text)) { convert_each(text, std::toupper); } JOLV_BASE_TOOL_END_VOID
 
-void JOLV_Bereinige_String(char* text, int left, int right) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(void JOLV_Bereinige_String(char* text, int left, int right)) {
     if (!text) return;
     size_t len = std::strlen(text);
     if (left) {
@@ -51,9 +51,9 @@ void JOLV_Bereinige_String(char* text, int left, int right) JOLV_GUARD {
         while (len > 0 && is_blank_or_tab(text[len - 1])) --len;
         text[len] = '\0';
     }
-} JOLV_GUARD_LOGGED_VOID
+} JOLV_BASE_TOOL_END_VOID
 
-int JOLV_Delete_Chars_From_String(char* text, char c) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_Delete_Chars_From_String(char* text, char c)) {
     if (!text) return 0;
     int removed = 0;
     char* to = text;
@@ -66,9 +66,9 @@ int JOLV_Delete_Chars_From_String(char* text, char c) JOLV_GUARD {
     }
     *to = '\0';
     return removed;
-} JOLV_GUARD_LOGGED_VALUE(0)
+} JOLV_BASE_TOOL_END(0)
 
-int JOLV_Replace_Char_In_String(char* text, char from, char to) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_Replace_Char_In_String(char* text, char from, char to)) {
     if (!text) return 0;
     int replaced = 0;
     for (size_t i = 0, len = std::strlen(text); i < len; ++i) {
@@ -77,9 +77,9 @@ int JOLV_Replace_Char_In_String(char* text, char from, char to) JOLV_GUARD {
         ++replaced;
     }
     return replaced;
-} JOLV_GUARD_LOGGED_VALUE(0)
+} JOLV_BASE_TOOL_END(0)
 
-int JOLV_Replace_String_In_String(char* text, const char* search, const char* replacement, char* out) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_Replace_String_In_String(char* text, const char* search, const char* replacement, char* out)) {
     if (!text || !search || !*search || !out) return -1;
     char* at = std::strstr(text, search);
     if (!at) return -1;
@@ -92,18 +92,18 @@ int JOLV_Replace_String_In_String(char* text, const char* search, const char* re
     std::strcpy(out + head + with_len, tail);
     *at = '\0';
     return 0;
-} JOLV_GUARD_LOGGED_VALUE(-1)
+} JOLV_BASE_TOOL_END(-1)
 
-int JOLV_KillExtraChars(char* text) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_KillExtraChars(char* text)) {
     if (!text) return 0;
     static const char kReplaced[] = " \"-./:<>?\\|";
     size_t len = std::strlen(text);
     for (size_t i = 0; i < len; ++i)
         if (std::strchr(kReplaced, text[i])) text[i] = '_';
     return static_cast<int>(len);
-} JOLV_GUARD_LOGGED_VALUE(0)
+} JOLV_BASE_TOOL_END(0)
 
-void JOLV_convert_UTF8_to_ISO(const char* in, char* out) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(void JOLV_convert_UTF8_to_ISO(const char* in, char* out)) {
     if (!out) return;
     if (!in) {
         out[0] = '\0';
@@ -120,9 +120,9 @@ void JOLV_convert_UTF8_to_ISO(const char* in, char* out) JOLV_GUARD {
         }
     }
     out[n] = '\0';
-} JOLV_GUARD_LOGGED_VOID
+} JOLV_BASE_TOOL_END_VOID
 
-int JOLV_Get_Integer_Value_From_String(const char* text, int* value) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_Get_Integer_Value_From_String(const char* text, int* value)) {
     if (!text || !value || !*text || !only_chars_of(text, "+-")) return -1;
     char* end = nullptr;
     errno = 0;
@@ -130,9 +130,9 @@ int JOLV_Get_Integer_Value_From_String(const char* text, int* value) JOLV_GUARD 
     if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX) return -1;
     *value = static_cast<int>(v);
     return 0;
-} JOLV_GUARD_LOGGED_VALUE(-1)
+} JOLV_BASE_TOOL_END(-1)
 
-int JOLV_Get_Double_Value_From_String(const char* text, double* value) JOLV_GUARD {
+JOLV_BASE_TOOL_DOOR(int JOLV_Get_Double_Value_From_String(const char* text, double* value)) {
     if (!text || !value || !*text || !only_chars_of(text, "+-.")) return -1;
     const char* end = nullptr;
     // Decision D-BT-500: read as in the C locale, whatever LC_NUMERIC the process runs in.
@@ -140,6 +140,6 @@ int JOLV_Get_Double_Value_From_String(const char* text, double* value) JOLV_GUAR
     if (end == text) return -1;
     *value = v;
     return 0;
-} JOLV_GUARD_LOGGED_VALUE(-1)
+} JOLV_BASE_TOOL_END(-1)
 
 }  // extern "C"

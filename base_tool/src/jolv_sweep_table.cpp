@@ -31,6 +31,6 @@ bool sweep_is_due_in(SweepTable& t, const char* key, long long now) {
 }  // namespace
 
 // No memory for the table: this sweep is left to a later call (0), nothing logged from inside the sweep.
-JOLV_C_API int JOLV_SweepIsDue(const char* key, long long now) JOLV_GUARD {
+JOLV_LOG_DOOR(int JOLV_SweepIsDue(const char* key, long long now)) {
     return key && sweep_is_due_in(table(), key, now) ? 1 : 0;
-} JOLV_GUARD_SILENT_VALUE(0)
+} JOLV_LOG_END_VALUE(0)

@@ -92,10 +92,10 @@ template <class... A> int dispatch(NamingExit& exit, int* decision, va_list args
 // Each naming exit is written by this macro, behind the guard: an exception of the binding or of the
 // configured function's wrappers answers 2002 (stored, logged); none reaches the platform.
 #define JOLV_NAMING_EXIT(function, section, ...)                           \
-    JOLV_C_API int function(int* decision, va_list args) JOLV_GUARD {      \
+    JOLV_EXIT_DOOR(int function(int* decision, va_list args)) {           \
         static NamingExit exit{section};                                   \
         return dispatch<__VA_ARGS__>(exit, decision, args);                \
-    } JOLV_GUARD_STATUS
+    } JOLV_EXIT_END
 
 JOLV_NAMING_EXIT(jolv_new_dataset_name, "UX_new_dataset_name", I, I, I, P, P, P)
 JOLV_NAMING_EXIT(jolv_new_item_id, "UX_new_item_id", I, I, P, P)
@@ -138,43 +138,43 @@ int DynRegEndImportOfItem(int argument) {
     return answer;
 }
 
-JOLV_C_API int jolv_init_module(int* decision, va_list) JOLV_GUARD {
+JOLV_REGISTRATION_EXIT_DOOR(int jolv_init_module(int* decision, va_list)) {
     *decision = kCustomized;
     DynRegInitModule();
     return 0;
-} JOLV_GUARD_VALUE(0)
+} JOLV_REGISTRATION_EXIT_END
 
-JOLV_C_API int jolv_add_canned_methods(int* decision, va_list) JOLV_GUARD {
+JOLV_REGISTRATION_EXIT_DOOR(int jolv_add_canned_methods(int* decision, va_list)) {
     *decision = kCustomized;
     JOLV_DEBUG("jolv_add_canned_methods\n");
     // The canned methods are registered also when the method actions ran out of memory.
     jolv::guard::run_step("DynRegRegisterMethods", [] { DynRegRegisterMethods(); });
     DynRegRegisterCannedMethode();
     return 0;
-} JOLV_GUARD_VALUE(0)
+} JOLV_REGISTRATION_EXIT_END
 
-JOLV_C_API int jolv_preinit_module(int* decision, va_list) JOLV_GUARD {
+JOLV_REGISTRATION_EXIT_DOOR(int jolv_preinit_module(int* decision, va_list)) {
     *decision = kCustomized;
     JOLV_DEBUG("jolv_preinit_module\n");
     return 0;
-} JOLV_GUARD_VALUE(0)
+} JOLV_REGISTRATION_EXIT_END
 
-JOLV_C_API int jolv_register_properties(int* decision, va_list) JOLV_GUARD {
+JOLV_REGISTRATION_EXIT_DOOR(int jolv_register_properties(int* decision, va_list)) {
     *decision = kCustomized;
     JOLV_DEBUG("jolv_register_properties\n");
     DynRegRegisterProperties();
     return 0;
-} JOLV_GUARD_VALUE(0)
+} JOLV_REGISTRATION_EXIT_END
 
-JOLV_C_API int jolv_exit_module(int* decision, va_list) JOLV_GUARD {
+JOLV_REGISTRATION_EXIT_DOOR(int jolv_exit_module(int* decision, va_list)) {
     *decision = kCustomized;
     DynRegExitModule();
     return 0;
-} JOLV_GUARD_VALUE(0)
+} JOLV_REGISTRATION_EXIT_END
 
 // The server call's function answers to its client through the arguments; its
 // status is not passed on: the platform's result is 0 whenever a function ran.
-JOLV_C_API int jolv_invoke_pdm_server(int* decision, va_list args) JOLV_GUARD {
+JOLV_EXIT_DOOR(int jolv_invoke_pdm_server(int* decision, va_list args)) {
     *decision = kCustomized;
     int code = va_arg(args, int);
     void* first = va_arg(args, void*);
@@ -183,16 +183,16 @@ JOLV_C_API int jolv_invoke_pdm_server(int* decision, va_list args) JOLV_GUARD {
     JOLV_DEBUG("Call DynRegInvokePDMServer %d\n", code);
     if (DynRegInvokePDMServer(code, first, second, third) == kNotHandled) *decision = kPlatformOnly;
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_EXIT_END
 
-JOLV_C_API int jolv_end_import_of_item(int* decision, va_list args) JOLV_GUARD {
+JOLV_EXIT_DOOR(int jolv_end_import_of_item(int* decision, va_list args)) {
     *decision = kCustomized;
     int answer = DynRegEndImportOfItem(va_arg(args, int));
     return answer == kNotHandled ? 0 : answer;
-} JOLV_GUARD_STATUS
+} JOLV_EXIT_END
 
-JOLV_C_API int jolv_register_methods(int* decision, va_list) JOLV_GUARD {
+JOLV_REGISTRATION_EXIT_DOOR(int jolv_register_methods(int* decision, va_list)) {
     *decision = kCustomized;
     JOLV_register_methods();
     return 0;
-} JOLV_GUARD_VALUE(0)
+} JOLV_REGISTRATION_EXIT_END

@@ -1,6 +1,7 @@
 // User services from the numbered sections of libsvhooks.ini.
 #include "dynreg.hpp"
 
+#include <jolv/jolv_codes.h>
 #include <jolv/jolv_entry.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_ini.h>
@@ -76,7 +77,7 @@ int DynRegUserArgType(const char* section, const char* key) {
     return UAX_VOID_TYPE;
 }
 
-int JOLV_register_methods(void) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_register_methods(void)) {
     const char* ini = DynRegServerExitsIniPath();
     int result = 0;
     int n = 1;
@@ -94,8 +95,8 @@ int JOLV_register_methods(void) JOLV_GUARD {
                 DynRegFunction function = DynRegFindFunction(section.c_str(), ini);
                 if (function) result = register_service(section.c_str(), name, function, ini);
             }))
-            result = jolv::guard::kNoMemory;
+            result = jolv::code::kNoMemory;
     }
     JOLV_DEBUG("RSV_register_method count=%d\n", n - 1);
     return result;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

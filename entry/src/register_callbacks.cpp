@@ -147,7 +147,7 @@ void DynRegModulCheck(const char* moduleName) {
     if (!DynRegCallVersion(module)) JOLV_WARNING("DYNREG: Warning Module:%s no VersionInfo\n", moduleName);
 }
 
-int libjolv_register_callbacks(void) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int libjolv_register_callbacks(void)) {
     static bool started = false;
     if (started) {
         JOLV_DEBUG("libjolv_register_callbacks break second call\n");
@@ -173,4 +173,4 @@ int libjolv_register_callbacks(void) JOLV_GUARD {
     for (const ExitBinding& exit : kExits) XTN_register_exit(kLibraryName, exit.exit_name, exit.function);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

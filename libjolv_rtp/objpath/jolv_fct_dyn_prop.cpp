@@ -1298,40 +1298,40 @@ void FreeObjectPathRows(int* iValidRelations, char*** ConfigNames, char*** RelOr
 // ---- Exported entries ------------------------------------------------------------------
 
 #ifndef JOLV_OBJPATH_REDUCED
-void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
+JOLV_TOOLKIT_DOOR(void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
                             bool* relationObjects, bool* property, bool* reverse, bool* active, bool* force,
                             int* maxCount, int* length, int* index, char** separator, char** locale,
-                            int* statusCapacity, int* statusCount, char*** statuses) JOLV_GUARD {
+                            int* statusCapacity, int* statusCount, char*** statuses)) {
     jolv::objpath::ParseKeywordOrModifier(token, source, modifier, relationObjects, property, reverse, active, force,
                                           maxCount, length, index, separator, locale, statusCapacity, statusCount,
                                           statuses);
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID
 #else
-void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
+JOLV_TOOLKIT_DOOR(void ParseKeywordOrModifier(const char* token, jolv_dyn_attr_source_e* source, jolv_dyn_attr_flags_e* modifier,
                             bool* relationObjects, bool* property, bool* reverse, bool* active, int* maxCount,
                             int* length, int* index, char** separator, int* statusCapacity, int* statusCount,
-                            char*** statuses) JOLV_GUARD {
+                            char*** statuses)) {
     jolv::objpath::ParseKeywordOrModifier(token, source, modifier, relationObjects, property, reverse, active,
                                           maxCount, length, index, separator, statusCapacity, statusCount, statuses);
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID
 #endif
 
-int ParsePreferenceEntries(bool lPrimaries, int rowCount, char** rows, int* iValidRelations, char*** ConfigNames,
+JOLV_TOOLKIT_DOOR(int ParsePreferenceEntries(bool lPrimaries, int rowCount, char** rows, int* iValidRelations, char*** ConfigNames,
                            char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
                            bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
-                           const char* prefix) JOLV_GUARD {
+                           const char* prefix)) {
     return jolv::objpath::ParsePreferenceEntries(lPrimaries, rowCount, rows, iValidRelations, ConfigNames,
                                                  RelOrPropPath, NameFilters, TypeFilters, StatusFilters,
                                                  WritableFlags, BypassGroupCounts, BypassGroupsList, prefix);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, char*** ConfigNames,
+JOLV_TOOLKIT_DOOR(int ProcessAndReturnObjects(bool lPrimaries, bool* lInit, int* iValidRelations, char*** ConfigNames,
                             char*** RelOrPropPath, char*** NameFilters, char*** TypeFilters, char*** StatusFilters,
                             bool** WritableFlags, int** BypassGroupCounts, tag_t*** BypassGroupsList,
                             bool* lFilterOnLastStatus, tag_t startObject, const char* configName, int* count,
-                            tag_t** objects, int** rowIndexes) JOLV_GUARD {
+                            tag_t** objects, int** rowIndexes)) {
     return jolv::objpath::ProcessAndReturnObjects(lPrimaries, lInit, iValidRelations, ConfigNames, RelOrPropPath,
                                                   NameFilters, TypeFilters, StatusFilters, WritableFlags,
                                                   BypassGroupCounts, BypassGroupsList, lFilterOnLastStatus,
                                                   startObject, configName, count, objects, rowIndexes);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -305,7 +305,7 @@ int JOLV_RTP_dyn_prop_get_target_obj(tag_t baseObject, tag_t /*baseType*/, const
     return status;
 }
 
-int JOLV_RTP_dyn_prop_ask(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_dyn_prop_ask(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_dyn_prop_ask");
     char** value = jolv::rtp::TextOutput(args);
     DynPropConfig* config = nullptr;
@@ -314,9 +314,9 @@ int JOLV_RTP_dyn_prop_ask(HKS_message_t* m, va_list args) JOLV_GUARD {
     if (status == 0 && target != NULLTAG) status = read_value(target, config->szAttrName, value);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_dyn_prop_set(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_dyn_prop_set(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_dyn_prop_set");
     const char* text = jolv::rtp::TextInput(args);
     DynPropConfig* config = nullptr;
@@ -326,4 +326,4 @@ int JOLV_RTP_dyn_prop_set(HKS_message_t* m, va_list args) JOLV_GUARD {
         JOLV_TRACED_CALL_SHORT(status, PRV_UIF_set_value(target, config->szAttrName, text));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

@@ -489,17 +489,17 @@ template <class Answer> int answer_and_release(const char* getter, Answer answer
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_RTP_dyn_prop_ext_ask(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_dyn_prop_ext_ask(HKS_message_t* m, va_list args)) {
     return jolv::rtp::answer_and_release("JOLV_RTP_dyn_prop_ext_ask",
                                          [&] { return jolv::rtp::ask_joined(m, jolv::rtp::TextOutput(args)); });
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_dyn_prop_ext_ask_array(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_dyn_prop_ext_ask_array(HKS_message_t* m, va_list args)) {
     return jolv::rtp::answer_and_release("JOLV_RTP_dyn_prop_ext_ask_array",
                                          [&] { return jolv::rtp::ask_array(m, jolv::rtp::TextArrayOutputs(args)); });
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args)) {
     JOLV_TRACE("+++START JOLV_RTP_dyn_prop_ext_set\n");
     // Decision D-RTP-095: the configuration is let go also when the write unwinds
     jolv::rtp::UnwoundConfiguration configuration;
@@ -516,4 +516,4 @@ int JOLV_RTP_dyn_prop_ext_set(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_TRACE("+++END JOLV_RTP_dyn_prop_ext_set\n");
     configuration.release();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

@@ -78,7 +78,7 @@ char* name_and_description(tag_t object, const char* separator, int maxLength, c
 
 }  // namespace
 
-int JOLV_RTP_item_name_desc(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_item_name_desc(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_item_name_desc\n");
     char** value = jolv::rtp::TextOutput(args);
     char* separator = nullptr;
@@ -112,4 +112,4 @@ int JOLV_RTP_item_name_desc(HKS_message_t* m, va_list args) JOLV_GUARD {
     HPA_free(errorText);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

@@ -40,7 +40,7 @@ char* value_of_revision(tag_t revision, int* status) {
 
 }  // namespace
 
-int JOLV_RTP_lastrevwithstatus(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_lastrevwithstatus(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_lastrevwithstatus\n");
     char** value = jolv::rtp::TextOutput(args);
     int status = 0, count = 0;
@@ -51,4 +51,4 @@ int JOLV_RTP_lastrevwithstatus(HKS_message_t* m, va_list args) JOLV_GUARD {
     HPA_free(revisions);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

@@ -11,7 +11,7 @@
 #include "jolv_rtp_frame.hpp"
 #include "jolv_rtp_last_status.hpp"
 
-int JOLV_RTP_latest_itemrev_status(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_latest_itemrev_status(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_latest_itemrev_status\n");
     char** value = jolv::rtp::TextOutput(args);
     JOLV_DEBUG("============START - JOLV_RTP_latest_itemrev_status===========\n");
@@ -33,4 +33,4 @@ int JOLV_RTP_latest_itemrev_status(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_DEBUG("============ENDE  - JOLV_RTP_latest_itemrev_status===========\n");
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

@@ -9,7 +9,7 @@
 #include "jolv_rtp_frame.hpp"
 #include "jolv_rtp_last_status.hpp"
 
-int JOLV_RTP_latest_release_status(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_latest_release_status(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_latest_release_status\n");
     char** value = jolv::rtp::TextOutput(args);
     char* name = nullptr;
@@ -19,4 +19,4 @@ int JOLV_RTP_latest_release_status(HKS_message_t* m, va_list args) JOLV_GUARD {
     HPA_free(name);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

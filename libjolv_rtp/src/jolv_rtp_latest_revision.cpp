@@ -8,7 +8,7 @@
 #include "jolv_rtp_frame.hpp"
 #include "jolv_rtp_last_status.hpp"
 
-int JOLV_RTP_latest_revision(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_latest_revision(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_latest_revision\n");
     char** value = jolv::rtp::TextOutput(args);
     tag_t revision = NULLTAG;
@@ -18,4 +18,4 @@ int JOLV_RTP_latest_revision(HKS_message_t* m, va_list args) JOLV_GUARD {
     if (found && status == 0) *value = JOLV_CopyString(description.revision);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

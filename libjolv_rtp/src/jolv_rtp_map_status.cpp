@@ -253,7 +253,7 @@ char* map_object(const char* property, tag_t object) {
 
 }  // namespace
 
-int JOLV_RTP_map_status(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_map_status(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_map_status\n");
     char** value = jolv::rtp::TextOutput(args);
     const char* property = m->prop_name ? m->prop_name : "";
@@ -267,4 +267,4 @@ int JOLV_RTP_map_status(HKS_message_t* m, va_list args) JOLV_GUARD {
     if (JOLV_IsLocPrefCacheDisabled()) drop_table();
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

@@ -308,14 +308,14 @@ int jolv_get_ObjAttrValue(tag_t object, const char* attribute, char** value) {
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_RTP_mcad_date_item(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_mcad_date_item(HKS_message_t* m, va_list args)) {
     return mcad_date("JOLV_RTP_mcad_date", item_keyword, m, args);
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_mcad_date_revision(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_mcad_date_revision(HKS_message_t* m, va_list args)) {
     return mcad_date("JOLV_RTP_mcad_date_revision", revision_keyword, m, args);
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_mcad_date_dataset(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_mcad_date_dataset(HKS_message_t* m, va_list args)) {
     return mcad_date("JOLV_RTP_mcad_date_dataset", dataset_keyword, m, args);
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

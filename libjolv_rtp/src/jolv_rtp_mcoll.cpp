@@ -186,14 +186,14 @@ int _JOLV_RTP_mcoll(int mode, HKS_message_t* m, va_list args) {
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_RTP_mcoll_item(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_mcoll_item(HKS_message_t* m, va_list args)) {
     return jolv::rtp::_JOLV_RTP_mcoll(jolv::rtp::kColumnOfItem, m, args);
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_mcoll_revision(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_mcoll_revision(HKS_message_t* m, va_list args)) {
     return jolv::rtp::_JOLV_RTP_mcoll(jolv::rtp::kColumnOfRevision, m, args);
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_mcoll_bom(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_mcoll_bom(HKS_message_t* m, va_list args)) {
     return jolv::rtp::_JOLV_RTP_mcoll(jolv::rtp::kColumnOfBomLine, m, args);
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

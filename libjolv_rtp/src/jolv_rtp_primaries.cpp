@@ -37,16 +37,16 @@ void list_objects(jolv::rtp::ObjectPathRows* rows, bool primaries, HKS_message_t
 
 }  // namespace
 
-int JOLV_RTP_primaries(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_primaries(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_primaries");
     list_objects(&g_primaries, true, m, jolv::rtp::TagArrayOutputs(args));
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_deep_relation(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_deep_relation(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_deep_relation");
     list_objects(&g_deepRelation, false, m, jolv::rtp::TagArrayOutputs(args));
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

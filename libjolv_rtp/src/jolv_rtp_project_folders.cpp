@@ -295,7 +295,7 @@ int GetMatchingObjectsInProject(tag_t project, const char* typeName, int* count,
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_RTP_ProjectFolders(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_ProjectFolders(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_ProjectFolders");
     jolv::rtp::TagArrayOutput out = jolv::rtp::TagArrayOutputs(args);
     int status = g_config.loaded ? 0 : load_configuration();
@@ -305,4 +305,4 @@ int JOLV_RTP_ProjectFolders(HKS_message_t* m, va_list args) JOLV_GUARD {
     if (JOLV_IsLocPrefCacheDisabled()) drop_configuration();
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

@@ -309,7 +309,7 @@ int _JOLV_RTP_res_uom(HKS_message_t* m, va_list args, bool bomLine) {
 
 using jolv::rtp::_JOLV_RTP_res_uom;
 
-int JOLV_RTP_jolv_resquant(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_jolv_resquant(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_jolv_resquant\n");
     jolv::rtp::LoadRuntimeProperties(&g_quantityLoaded);
     char** value = jolv::rtp::TextOutput(args);
@@ -343,16 +343,16 @@ int JOLV_RTP_jolv_resquant(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_DeletePrefProfile();
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_res_uom(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_res_uom(HKS_message_t* m, va_list args)) {
     int status = 0;
     JOLV_TRACED_CALL(status, _JOLV_RTP_res_uom(m,args, false));
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_res_uom_bomline(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_res_uom_bomline(HKS_message_t* m, va_list args)) {
     int status = 0;
     JOLV_TRACED_CALL(status, _JOLV_RTP_res_uom(m, args, true));
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

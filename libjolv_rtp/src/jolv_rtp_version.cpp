@@ -27,11 +27,11 @@ const char* const kFamilyLines[] = {
     nullptr};
 }  // namespace
 
-void JOLV_Version(void) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(void JOLV_Version(void)) {
     static bool printed = false;
     if (printed) return;
     printed = true;
     JOLV_PRINT_VERINFO("JOLV Runtime Property                 (V10.1.5.1) %s %s\n", __DATE__, __TIME__);
     for (const char* const* line = kFamilyLines; *line; ++line) JOLV_PRINT_VERINFO("%s", *line);
     JOLV_PRINT_VERINFO("\n");
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID

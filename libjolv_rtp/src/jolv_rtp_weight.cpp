@@ -377,7 +377,7 @@ int jolv_rtp_weight_internal(tag_t revision, bool bomLine, HKS_message_t* m, cha
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_RTP_weight(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_weight(HKS_message_t* m, va_list args)) {
     char** value = jolv::rtp::TextOutput(args);
     char* text = nullptr;
     jolv::rtp::jolv_rtp_weight_internal(m->object_tag, false, m, &text);
@@ -386,9 +386,9 @@ int JOLV_RTP_weight(HKS_message_t* m, va_list args) JOLV_GUARD {
     else
         HPA_free(text);
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_RTP_weight_bomline(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_RTP_weight_bomline(HKS_message_t* m, va_list args)) {
     char** value = jolv::rtp::TextOutput(args);
     tag_t revision = NULLTAG;
     int status = 0;
@@ -400,4 +400,4 @@ int JOLV_RTP_weight_bomline(HKS_message_t* m, va_list args) JOLV_GUARD {
     else
         HPA_free(text);
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

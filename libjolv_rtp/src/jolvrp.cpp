@@ -167,25 +167,25 @@ int _JOLV_GetPrevRev(tag_t revision, tag_t* previous) {
 }  // namespace rtp
 }  // namespace jolv
 
-int JOLV_BomLineToRevMasterForm(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_BomLineToRevMasterForm(HKS_message_t* m, va_list args)) {
     return getter_frame("JOLV_BomLineToRevMasterForm", g_lineRevisionForms, FormHolder::LineRevision, "rp_irm_", m,
                         args);
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_BomLineToMasterForm(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_BomLineToMasterForm(HKS_message_t* m, va_list args)) {
     return getter_frame("JOLV_BomLineToMasterForm", g_lineItemForms, FormHolder::LineItem, "rp_im_", m, args);
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_AskStringByMasterForm(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_AskStringByMasterForm(HKS_message_t* m, va_list args)) {
     return getter_frame("JOLV_AskStringByMasterForm", g_objectForms, FormHolder::Object, "rp_mf_", m, args);
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_AskStringByLastRevMasterForm(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_AskStringByLastRevMasterForm(HKS_message_t* m, va_list args)) {
     return getter_frame("JOLV_AskStringByLastRevMasterForm", g_latestRevisionForms, FormHolder::LatestRevision,
                         "rp_mf_", m, args);
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_PrevRevProp(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_PrevRevProp(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_PrevRevProp");
     char** value = jolv::rtp::TextOutput(args);
     char* found = nullptr;
@@ -194,13 +194,13 @@ int JOLV_PrevRevProp(HKS_message_t* m, va_list args) JOLV_GUARD {
     else HPA_free(found);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END
 
-int JOLV_TestArguments(HKS_message_t* m, va_list args) JOLV_GUARD {
+JOLV_PROPERTY_DOOR(int JOLV_TestArguments(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_TestArguments");
     char** value = jolv::rtp::TextOutput(args);
     const std::string text = arguments_text(m->user_args);
     if (!text.empty() && value) *value = JOLV_CopyString(text.c_str());
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_PROPERTY_END

@@ -235,8 +235,8 @@ int CJOLV_Ng::CopyDatasetNameDetail(tag_t oldOwner, tag_t oldDataset, const char
     return 0;
 }
 
-int JOLV_copied_dataset_name(tag_t oldOwner, tag_t oldDataset, tag_t relationType, tag_t newOwner, char** newName,
-                             bool* modifiable) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_copied_dataset_name(tag_t oldOwner, tag_t oldDataset, tag_t relationType, tag_t newOwner, char** newName,
+                             bool* modifiable)) {
     static bool converted = false;
     JOLV_TRACE("JOLV_copied_dataset_name\n");
     load_sections(&converted);
@@ -249,11 +249,11 @@ int JOLV_copied_dataset_name(tag_t oldOwner, tag_t oldDataset, tag_t relationTyp
     }
     JOLV_DeletePrefProfile();
     return newName && *newName ? status : kNotHandled;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_copied_datasets_details(tag_t oldOwner, const char* newItemId, const char* newRevId, void* /*unused*/,
+JOLV_TOOLKIT_DOOR(int JOLV_copied_datasets_details(tag_t oldOwner, const char* newItemId, const char* newRevId, void* /*unused*/,
                                  int count, tag_t* datasets, JOLV_copied_dataset_details_t** details,
-                                 void* /*unused*/) JOLV_GUARD {
+                                 void* /*unused*/)) {
     static bool converted = false;
     JOLV_TRACE("JOLV_copied_datasets_details\n");
     load_sections(&converted);
@@ -280,4 +280,4 @@ int JOLV_copied_datasets_details(tag_t oldOwner, const char* newItemId, const ch
     }
     JOLV_DeletePrefProfile();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

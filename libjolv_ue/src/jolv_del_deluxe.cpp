@@ -28,16 +28,16 @@ int check_deleted_object(va_list args, int mode) {
 
 }  // namespace
 
-int JOLV_UE_DelDeluxePreCondition(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_DelDeluxePreCondition(HKS_message_s* /*message*/, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_UE_DelDeluxePreCondition");
     int status = check_deleted_object(args, DelDeluxeCheck);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END
 
-int JOLV_UE_DelDeluxePreAction(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_DelDeluxePreAction(HKS_message_s* /*message*/, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_UE_DelDeluxePreAction");
     int status = check_deleted_object(args, DelDeluxeBackup);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END

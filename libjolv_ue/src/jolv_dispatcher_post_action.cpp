@@ -308,7 +308,7 @@ int ProcessJobDirectly(tag_t tJob, tag_t /*tRootTask*/, tag_t tGivenTask, const 
     return status;
 }
 
-int JOLV_UE_CurrentStatePostAction(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_CurrentStatePostAction(HKS_message_s* /*message*/, va_list args)) {
     JOLV_FUNCTION_TRACE(kFunction);
     va_list list;
     va_copy(list, args);
@@ -318,4 +318,4 @@ int JOLV_UE_CurrentStatePostAction(HKS_message_s* /*message*/, va_list args) JOL
     post_action(property, state);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END

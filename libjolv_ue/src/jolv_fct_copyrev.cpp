@@ -178,6 +178,6 @@ int set_form_value_by_type(tag_t destination, tag_t source, const char* fields, 
 }  // namespace copyrev
 }  // namespace jolv
 
-int JOLV_SetFormValue_byType(tag_t destination, tag_t source, const char* fields, const char* kind, bool onlyIfEmpty) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_SetFormValue_byType(tag_t destination, tag_t source, const char* fields, const char* kind, bool onlyIfEmpty)) {
     return jolv::copyrev::set_form_value_by_type(destination, source, fields, kind, onlyIfEmpty);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -292,10 +292,10 @@ void jolv_replace_special_char(char* text) {
     JOLV_FUNCTION_EXIT();
 }
 
-int JOLV_UE_ItemProp2ItemName(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_ItemProp2ItemName(HKS_message_s* /*message*/, va_list args)) {
     return run_name_action("JOLV_UE_ItemProp2ItemName", JOLV_PREF_NAMEVIAITEMPROP, &g_item_rules, false, args);
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END
 
-int JOLV_UE_IRevProp2ItemName(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_IRevProp2ItemName(HKS_message_s* /*message*/, va_list args)) {
     return run_name_action("JOLV_UE_IRevProp2ItemName", JOLV_PREF_NAMEVIAREVPROP, &g_revision_rules, true, args);
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END

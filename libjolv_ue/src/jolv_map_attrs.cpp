@@ -259,7 +259,7 @@ int FindMatchInLOV(bool descToValue, const char* source, const char* lovName, ch
     return status;
 }
 
-int JOLV_UE_MapAttrViaLOV(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_MapAttrViaLOV(HKS_message_s* /*message*/, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_UE_MapAttrViaLOV");
     tag_t object = jolv::ue::first_object(args);
     int status = 0;
@@ -272,4 +272,4 @@ int JOLV_UE_MapAttrViaLOV(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     if (JOLV_IsLocPrefCacheDisabled()) free_mappings(&g_mappings);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END

@@ -165,8 +165,8 @@ int CJOLV_Ng::NewDatasetName(tag_t owner, tag_t datasetType, tag_t relationType,
     return 0;
 }
 
-int JOLV_new_dataset_name(tag_t owner, tag_t datasetType, tag_t relationType, const char* basisName, char** newName,
-                          bool* modifiable) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_new_dataset_name(tag_t owner, tag_t datasetType, tag_t relationType, const char* basisName, char** newName,
+                          bool* modifiable)) {
     static bool converted = false;
     JOLV_TRACE("JOLV_new_dataset_name\n");
     const char* sections[] = {kDataSetNames};
@@ -178,4 +178,4 @@ int JOLV_new_dataset_name(tag_t owner, tag_t datasetType, tag_t relationType, co
                          : 1;
     JOLV_DeletePrefProfile();
     return newName && *newName ? status : kNotHandled;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -36,7 +36,7 @@ int type_name_of(tag_t old_item, tag_t type, std::string* name) {
 
 }  // namespace
 
-int JOLV_new_item_id(tag_t oldItem, tag_t itemType, bool* modifiable, char** newId) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_new_item_id(tag_t oldItem, tag_t itemType, bool* modifiable, char** newId)) {
     static bool converted = false;
     if (modifiable) *modifiable = true;
     if (newId) *newId = nullptr;
@@ -60,4 +60,4 @@ int JOLV_new_item_id(tag_t oldItem, tag_t itemType, bool* modifiable, char** new
     JOLV_DeletePrefProfile();
     JOLV_FUNCTION_EXIT();
     return result;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

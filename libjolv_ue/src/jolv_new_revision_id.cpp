@@ -136,7 +136,7 @@ int revision_id(tag_t item, const std::string& item_type, char** newRevId) {
 
 }  // namespace
 
-int JOLV_new_revision_id(tag_t item, tag_t type, bool* modifiable, char** newRevId) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_new_revision_id(tag_t item, tag_t type, bool* modifiable, char** newRevId)) {
     static bool converted = false;
     static PlatformTypes platform;
     if (newRevId) *newRevId = nullptr;
@@ -167,4 +167,4 @@ int JOLV_new_revision_id(tag_t item, tag_t type, bool* modifiable, char** newRev
     JOLV_DeletePrefProfile();
     JOLV_FUNCTION_EXIT();
     return result;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

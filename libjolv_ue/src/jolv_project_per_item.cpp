@@ -82,7 +82,7 @@ int set_up_project(tag_t project) {
 
 }  // namespace
 
-int JOLV_UE_PrjCreate(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_PrjCreate(HKS_message_s* /*message*/, va_list args)) {
     tag_t item = jolv::ue::first_object(args);
     if (item == NULLTAG) return 0;
     const ItemFacts f = read_item(item);
@@ -102,4 +102,4 @@ int JOLV_UE_PrjCreate(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     }
     if (status == 0) JOLV_TRACED_CALL(status, PJT_assign_objects(1, &project, 1, &item));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END

@@ -177,11 +177,11 @@ int next_free_seqno(tag_t parent, char** number) {
     return 0;
 }
 
-char* JOLV_ask_for_new_sequence_no(tag_t parent) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(char* JOLV_ask_for_new_sequence_no(tag_t parent)) {
     char* number = nullptr;
     next_free_seqno(parent, &number);
     return number;
-} JOLV_GUARD_VALUE(nullptr)
+} JOLV_TOOLKIT_END(nullptr)
 
 int ask_existing_seq_numbers(tag_t parent, const char* increment, int* count, tag_t** items, char*** numbers,
                              int* next) {
@@ -259,7 +259,7 @@ char* copy_of(const char* text) { return JOLV_CopyString(text ? text : ""); }
 
 }  // namespace
 
-int JOLV_ask_new_seqno(tag_t parent, tag_t child, char** seqNo) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_new_seqno(tag_t parent, tag_t child, char** seqNo)) {
     static bool warned = false;
     char* first = nullptr;
     char* increment = nullptr;
@@ -284,9 +284,9 @@ int JOLV_ask_new_seqno(tag_t parent, tag_t child, char** seqNo) JOLV_GUARD {
         if (status == 0) status = rc;
     }
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNumbers) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNumbers)) {
     static bool warned = false;
     char* first = nullptr;
     char* increment = nullptr;
@@ -347,4 +347,4 @@ int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNu
     }
     for (int i = 0; i < count; ++i) (*seqNumbers)[i] = out[static_cast<size_t>(i)];
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

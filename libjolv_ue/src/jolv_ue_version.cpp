@@ -35,10 +35,10 @@ const char* const kEntryLines[] = {
 };
 }  // namespace
 
-void JOLV_Version(void) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(void JOLV_Version(void)) {
     static bool printed = false;
     if (printed) return;
     printed = true;
     JOLV_PRINT_VERINFO("JOLV Custom Actions                (V11.2.2.1)  %s %s\n", __DATE__, __TIME__);
     for (const char* const* line = kEntryLines; *line; ++line) JOLV_PRINT_VERINFO("%s", *line);
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID

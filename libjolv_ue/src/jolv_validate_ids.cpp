@@ -109,7 +109,7 @@ int new_item_code(const std::string& item_id, const std::string& rev_id, const s
 
 }  // namespace
 
-int JOLV_create_item(const char* itemId, const char* itemName, const char* typeName, const char* revId) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_create_item(const char* itemId, const char* itemName, const char* typeName, const char* revId)) {
     static bool converted = false;
     JOLV_TRACE("JOLV_create_item\n");
     const char* sections[] = {kNumberValidator};
@@ -117,10 +117,10 @@ int JOLV_create_item(const char* itemId, const char* itemName, const char* typeN
     int result = CJOLV_Ng::ValidateIds(itemId, itemName, typeName, revId);
     JOLV_DeletePrefProfile();
     return result;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_validate_item_rev_id(const char* itemId, const char* revId, const char* typeName, char** changedItemId,
-                              char** changedRevId, int* resultCode) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_validate_item_rev_id(const char* itemId, const char* revId, const char* typeName, char** changedItemId,
+                              char** changedRevId, int* resultCode)) {
     static bool converted = false;
     JOLV_TRACE("JOLV_validate_item_rev_id. Check %s %s %s\n", text(itemId).c_str(), text(revId).c_str(),
                text(typeName).c_str());
@@ -138,9 +138,9 @@ int JOLV_validate_item_rev_id(const char* itemId, const char* revId, const char*
     }
     *resultCode = new_item_code(text(itemId), text(revId), type, changedItemId, changedRevId);
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_create_revision(tag_t item, const char* revId) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_create_revision(tag_t item, const char* revId)) {
     static bool converted = false;
     JOLV_TRACE("JOLV_create_revision. Check RevId:%s\n", text(revId).c_str());
     convert_both(&converted);
@@ -162,9 +162,9 @@ int JOLV_create_revision(tag_t item, const char* revId) JOLV_GUARD {
     if (rc != 0 || code == kValid) return 0;
     JOLV_ERROR("JOLV_create_revision: Invalid RevId\n");
     return kInvalidRevId;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_pre_copy_revision(HKS_message_t* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_pre_copy_revision(HKS_message_t* /*message*/, va_list args)) {
     const jolv::ue::ReviseArguments revise = jolv::ue::revise_arguments(args);
     tag_t revision = revise.source;  // under this name in the traced call's line
     int status = 0;
@@ -173,4 +173,4 @@ int JOLV_pre_copy_revision(HKS_message_t* /*message*/, va_list args) JOLV_GUARD 
     JOLV_TRACE("JOLV_pre_copy_revision:%s %d\n", text(revise.id).c_str(),
                revise.revision ? static_cast<int>(*revise.revision) : 0);
     return JOLV_create_revision(item, revise.id);
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END

@@ -146,19 +146,19 @@ int StartWorkflowForRevision(tag_t object, const char* action) {
     return status;
 }
 
-int JOLV_UE_PostCopyRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_PostCopyRev(HKS_message_s* /*message*/, va_list args)) {
     JOLV_TRACE("JOLV_UE_PostCopyRev\n");
     tag_t revision = new_revision_after(args, 1);  // the new revision id
     return revision == NULLTAG ? 0 : StartWorkflowForRevision(revision, "Revise");
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END
 
-int JOLV_UE_PostCreateFromRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_PostCreateFromRev(HKS_message_s* /*message*/, va_list args)) {
     JOLV_TRACE("JOLV_UE_PostCreateFromRev\n");
     tag_t revision = new_revision_after(args, 4);  // item id, revision id, name, description
     return revision == NULLTAG ? 0 : StartWorkflowForRevision(revision, "SaveAs");
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END
 
-int JOLV_UE_PostCreateRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_PostCreateRev(HKS_message_s* /*message*/, va_list args)) {
     JOLV_TRACE("JOLV_UE_PostCreateRev\n");
     va_list list;
     va_copy(list, args);
@@ -171,10 +171,10 @@ int JOLV_UE_PostCreateRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     }
     JOLV_TRACE("ROMB_Save_msg flag isNew: %d\n", isNew ? 1 : 0);
     return isNew ? StartWorkflowForRevision(revision, "New") : 0;
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END
 
-int JOLV_UE_PostDeepCopy(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_UE_PostDeepCopy(HKS_message_s* /*message*/, va_list args)) {
     JOLV_TRACE("JOLV_UE_PostDeepCopy\n");
     tag_t copied = jolv::ue::first_object(args);
     return copied == NULLTAG ? 0 : StartWorkflowForRevision(copied, nullptr);
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END

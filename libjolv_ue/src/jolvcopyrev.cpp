@@ -235,16 +235,16 @@ int write_default_values(const char* section, tag_t revision, tag_t source, tag_
 
 }  // namespace
 
-int JOLV_CopyRev_ByParameter(tag_t sourceRevision, const char* /*revisionId*/, tag_t newRevision) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_CopyRev_ByParameter(tag_t sourceRevision, const char* /*revisionId*/, tag_t newRevision)) {
     JOLV_TRACE("CopyRev_ByParameter\n");
     convert_action_sections(&g_revise_converted, false);
     int status = 0;
     JOLV_TRACED_CALL(status, _JOLV_findSetDefaultPreferences(newRevision, "Revise"));
     _JOLV_AutoCreateDataSets(newRevision);
     return write_default_values("Revise", newRevision, sourceRevision, nullptr, nullptr);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_CopyRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_CopyRev(HKS_message_s* /*message*/, va_list args)) {
     const jolv::ue::ReviseArguments revise = jolv::ue::revise_arguments(args);
     if (!revise.revision || *revise.revision == NULLTAG) {
         JOLV_TRACE("JOLV_CopyRev:*ptagRevDest=NULLTAG\n");
@@ -253,9 +253,9 @@ int JOLV_CopyRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     JOLV_TRACE("JOLV_CopyRev:%d %s %d\n", static_cast<int>(revise.source), text(revise.id).c_str(),
                static_cast<int>(*revise.revision));
     return JOLV_CopyRev_ByParameter(revise.source, revise.id, *revise.revision);
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END
 
-int JOLV_CreateRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_CreateRev(HKS_message_s* /*message*/, va_list args)) {
     JOLV_TRACE("JOLV_CreateRev\n");
     va_list list;
     va_copy(list, args);
@@ -274,9 +274,9 @@ int JOLV_CreateRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
     JOLV_TRACE("JOLV_CreateRev: %d\n", static_cast<int>(object));
     _JOLV_AutoCreateDataSets(object);
     return write_default_values("NewItem", object, NULLTAG, nullptr, nullptr);
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END
 
-int JOLV_CreateItemFromRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD {
+JOLV_METHOD_ACTION_DOOR(int JOLV_CreateItemFromRev(HKS_message_s* /*message*/, va_list args)) {
     va_list list;
     va_copy(list, args);
     tag_t destination = va_arg(list, tag_t);
@@ -301,4 +301,4 @@ int JOLV_CreateItemFromRev(HKS_message_s* /*message*/, va_list args) JOLV_GUARD 
         CutFamilyMemberFolder(item);
     }
     return write_default_values("SaveAs", destination, NULLTAG, copied, count);
-} JOLV_GUARD_STATUS
+} JOLV_METHOD_ACTION_END

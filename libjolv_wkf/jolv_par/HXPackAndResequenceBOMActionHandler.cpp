@@ -5,6 +5,7 @@
 #include "NewDatasetOperation.h"
 
 #include <jolv/jolv_bom_handlers.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
@@ -174,7 +175,7 @@ int HXPackAndResequenceBOMActionHandler::createOrUpdateDataset() {
     return 0;
 }
 
-int JOLV_AH_PackAndResequenceBom(WKF_action_message_t message) JOLV_GUARD {
+JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_PackAndResequenceBom, message) {
     JOLV_TRACE("%s", kHandlerTrace);
     int status = 0;
     try {
@@ -187,4 +188,4 @@ int JOLV_AH_PackAndResequenceBom(WKF_action_message_t message) JOLV_GUARD {
     }
     JOLV_TRACE("%s", kHandlerTrace);
     return status;
-} JOLV_GUARD_STATUS
+}

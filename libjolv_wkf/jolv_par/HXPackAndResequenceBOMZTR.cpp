@@ -86,8 +86,8 @@ int HXPackAndResequenceBOMZTR::createDataset() {
     return status;
 }
 
-int JOLV_ZTR_PackAndResequenceBom2(tag_t topBOMLine, int countBOMLines, tag_t* bomLines, int level, int sort,
-                                   tag_t* dataset) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ZTR_PackAndResequenceBom2(tag_t topBOMLine, int countBOMLines, tag_t* bomLines, int level, int sort,
+                                   tag_t* dataset)) {
     int status = 0;
     tag_t made = 0;
     try {
@@ -100,4 +100,4 @@ int JOLV_ZTR_PackAndResequenceBom2(tag_t topBOMLine, int countBOMLines, tag_t* b
     }
     if (dataset) *dataset = made;
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -245,7 +245,7 @@ int CopyAttributes(tag_t source, tag_t destination, const CopyAttributeList& att
     return rc;
 }
 
-int JOLV_CopyAttr(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_CopyAttr(void* return_value)) {
     tag_t source = 0;
     Tags destinations;
     int rc = 0;
@@ -263,4 +263,4 @@ int JOLV_CopyAttr(void* return_value) JOLV_GUARD {
     }
     jolv_se::store_int(return_value, rc);
     return rc;
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END

@@ -17,7 +17,7 @@ namespace {
 constexpr DeleteRefusals kRefusals{jolv::code::kSeDeleteFolderHasEntries, jolv::code::kSeDeleteCadInStructure};
 }  // namespace
 
-int JOLV_DeleteDeluxe(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_DeleteDeluxe(void* return_value)) {
     JOLV_FUNCTION_TRACE("JOLV_DeleteDeluxe");
     jolv_se::store_int(return_value, 0);
     int status = 0;
@@ -29,4 +29,4 @@ int JOLV_DeleteDeluxe(void* return_value) JOLV_GUARD {
     if (status == 0) JOLV_TRACED_CALL(status, delete_deluxe_check(count, objects, kRefusals));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END

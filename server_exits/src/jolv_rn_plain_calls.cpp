@@ -32,8 +32,8 @@ int NameAndDescription(tag_t item, const char* newName, const char* newDesc, std
 
 }  // namespace
 
-int JOLV_BatchReName(const char* itemId, const char* revId, const char* newItemId, const char* newRevId,
-                     const char* newName, const char* newDesc) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_BatchReName(const char* itemId, const char* revId, const char* newItemId, const char* newRevId,
+                     const char* newName, const char* newDesc)) {
     if (!Given(itemId)) {
         JOLV_ERROR("JOLV_BatchReName: no ItemId\n");
         return kNoItemId;
@@ -57,9 +57,9 @@ int JOLV_BatchReName(const char* itemId, const char* revId, const char* newItemI
         status = CJOLV_ReName::RenameItemExtended(item, revision, newItemId, newRevId, name.c_str(), desc.c_str(),
                                                   kRevisions | kItem | kPerform);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_HandlerReName(tag_t item, const char* newItemId, const char* newName, const char* newDesc) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_HandlerReName(tag_t item, const char* newItemId, const char* newName, const char* newDesc)) {
     if (item == NULLTAG) {
         JOLV_ERROR("JOLV_HandlerReName: no ItemId\n");
         return kNoItemId;
@@ -68,4 +68,4 @@ int JOLV_HandlerReName(tag_t item, const char* newItemId, const char* newName, c
     int status = NameAndDescription(item, newName, newDesc, &name, &desc);
     if (status != 0) return status;
     return CJOLV_ReName::RenameItem(item, newItemId, name.c_str(), desc.c_str());
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

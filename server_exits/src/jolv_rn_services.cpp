@@ -99,7 +99,7 @@ int Finish(void* return_value, int status) {
 
 }  // namespace
 
-int JOLV_ReNameItem(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_ReNameItem(void* return_value)) {
     static bool loaded = false;
     ServiceTexts t;
     tag_t item = NULLTAG;
@@ -120,9 +120,9 @@ int JOLV_ReNameItem(void* return_value) JOLV_GUARD {
         [&] { return CJOLV_ReName::RenameItem(item, t.newItemId.c_str(), t.newName.c_str(), t.newDesc.c_str()); },
         true);
     return Finish(return_value, status);
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END
 
-int JOLV_ReNameItemExtended(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_ReNameItemExtended(void* return_value)) {
     static bool loaded = false;
     ServiceTexts t;
     tag_t item = NULLTAG, revision = NULLTAG;
@@ -154,4 +154,4 @@ int JOLV_ReNameItemExtended(void* return_value) JOLV_GUARD {
         },
         registers);
     return Finish(return_value, status);
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END

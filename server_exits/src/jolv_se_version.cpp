@@ -26,11 +26,11 @@ const VersionLine kServiceLines[] = {
 };
 }  // namespace
 
-void JOLV_Version(void) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(void JOLV_Version(void)) {
     static bool printed = false;
     if (printed) return;
     printed = true;
     JOLV_PRINT_VERINFO("JOLV Server Exits                   (V10.1.5.1)  %s %s\n", __DATE__, __TIME__);
     for (const VersionLine& line : kServiceLines) JOLV_PRINT_VERINFO("   %-33s(%s)\n", line.entry, line.version);
     JOLV_PRINT_VERINFO("\n");
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID

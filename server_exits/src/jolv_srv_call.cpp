@@ -81,7 +81,7 @@ std::string log_call_result(int type, int value, const char* text) {
 }  // namespace
 
 // The three reads' statuses are not looked at: what cannot be read counts as 0 or "".
-int JOLV_SrvCall(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_SrvCall(void* return_value)) {
     int type = 0;
     int value = 0;
     char* text = nullptr;
@@ -93,9 +93,9 @@ int JOLV_SrvCall(void* return_value) JOLV_GUARD {
                                   : jolv_se::store_text(return_value, log_call_result(type, value, given).c_str());
     HPA_free(text);
     return rc;
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END
 
-int JOLV_SrvCallGetEnv(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_SrvCallGetEnv(void* return_value)) {
     char* name = nullptr;
     int rc = 0;
     JOLV_TRACED_CALL_SHORT(rc, UAX_get_string_argument(&name));
@@ -103,4 +103,4 @@ int JOLV_SrvCallGetEnv(void* return_value) JOLV_GUARD {
     rc = store_environment_value(return_value, name);
     HPA_free(name);
     return rc;
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END

@@ -94,7 +94,7 @@ int request_for(const ClientArguments& args, jolv::objpath::ObjectPathRows& rows
 
 }  // namespace
 
-int JOLV_SrvCallDispatcherFromVantix(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_SrvCallDispatcherFromVantix(void* return_value)) {
     JOLV_FUNCTION_TRACE(kServiceName);
     ClientArguments args;
     int status = read_arguments(&args);
@@ -114,4 +114,4 @@ int JOLV_SrvCallDispatcherFromVantix(void* return_value) JOLV_GUARD {
     jolv_se::store_int(return_value, status);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END

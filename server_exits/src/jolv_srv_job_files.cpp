@@ -334,7 +334,7 @@ int run(JobCall* call) {
 }  // namespace
 
 // The client is handed 0 in every case; the outcome is the status returned and the error-stack entry.
-int JOLV_SrvCallCRJFromVantix(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_SrvCallCRJFromVantix(void* return_value)) {
     JOLV_FUNCTION_TRACE(kServiceName);
     jolv_se::store_int(return_value, 0);
     int status = 0;
@@ -347,4 +347,4 @@ int JOLV_SrvCallCRJFromVantix(void* return_value) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END

@@ -55,7 +55,7 @@ int read_arguments(JobItemArguments* args) {
 }  // namespace
 
 // The client is handed 0 in every case; the status, stored on the error stack when it is not 0, is returned.
-int JOLV_SrvCallCRIFromVantix(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_SrvCallCRIFromVantix(void* return_value)) {
     JOLV_FUNCTION_TRACE("jolv_cri_from_vantix");
     jolv_se::store_int(return_value, 0);
     int status = 0;
@@ -71,4 +71,4 @@ int JOLV_SrvCallCRIFromVantix(void* return_value) JOLV_GUARD {
     if (status != 0) DGN_store_error(DGN_severity_error, status);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END

@@ -44,7 +44,7 @@ int read_arguments(PackArguments* args) {
 
 // The operation reports its own failures; once it ran the service answers 0 and the slot holds the log
 // dataset it stored (0 for none).
-int JOLV_ZTR_PackAndResequenceBom(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_ZTR_PackAndResequenceBom(void* return_value)) {
     JOLV_FUNCTION_TRACE("JOLV_ZTR_PackAndResequenceBom");
     PackArguments args;
     int status = read_arguments(&args);
@@ -55,4 +55,4 @@ int JOLV_ZTR_PackAndResequenceBom(void* return_value) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END

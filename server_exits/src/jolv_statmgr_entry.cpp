@@ -80,12 +80,12 @@ int CJOLV_StatusManager::ManageStatus(tag_t tagObj, const char* cObjType) {
     return 0;
 }
 
-int JOLV_StatusManager_ManageStatus(tag_t tagObj, const char* cObjType, const char* cProcessName) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_StatusManager_ManageStatus(tag_t tagObj, const char* cObjType, const char* cProcessName)) {
     CJOLV_StatusManager manager(cProcessName);
     return manager.ManageStatus(tagObj, cObjType);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_StatusManager(void* return_value) JOLV_GUARD {
+JOLV_SERVICE_DOOR(int JOLV_StatusManager(void* return_value)) {
     HpaBlock<char> processName, objectType;
     tag_t object = NULLTAG;
     int status = 0;
@@ -98,4 +98,4 @@ int JOLV_StatusManager(void* return_value) JOLV_GUARD {
     if (status == 0) status = JOLV_StatusManager_ManageStatus(object, type, process);
     jolv_se::store_int(return_value, status);
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_SERVICE_END

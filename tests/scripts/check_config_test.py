@@ -400,25 +400,23 @@ GUARDED_SE = """#include <jolv/jolv_guard.h>
 #include <jolv/jolv_se.h>
 
 #define SE_EXIT(function, value) \\
-    JOLV_C_API int function(void*) JOLV_GUARD { return value; } JOLV_GUARD_STATUS
+    JOLV_SERVICE_DOOR(int function(void*)) { return value; } JOLV_SERVICE_END
 
 SE_EXIT(JOLV_Svc, 0)
 
-extern "C" void JOLV_Version(void) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(void JOLV_Version(void)) {
     JOLV_PRINT_VERINFO("se {\\n");
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID
 """
 
 
 def guarded(fixture_files):
-    """The fixture's handler sources written behind the guard."""
+    """The fixture's handler sources written with their kinds' doors."""
     return {
         "libjolv_wkf/src/jolv_ah_fix.cpp": replace("int JOLV_AH_fix(WKF_action_message_t msg) {",
-                                                   "int JOLV_AH_fix(WKF_action_message_t msg) JOLV_GUARD {").edit_also(
-            "    return read_each_argument(msg, &args, store);\n}", "    return read_each_argument(msg, &args, store);\n} JOLV_GUARD_STATUS"),
+                                                   "JOLV_ACTION_HANDLER(JOLV_AH_fix, msg) {"),
         "libjolv_wkf/src/jolv_ah_other.cpp": replace("int JOLV_AH_other(WKF_action_message_t msg) {",
-                                                     "int JOLV_AH_other(WKF_action_message_t msg)\n    JOLV_GUARD {").edit_also(
-            '"mode"); });\n}', '"mode"); });\n} JOLV_GUARD_STATUS'),
+                                                     "JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_other,\n    msg) {"),
         "server_exits/src/jolv_svc.cpp": GUARDED_SE,
         **fixture_files,
     }
@@ -434,14 +432,18 @@ class CheckConfigGuards(unittest.TestCase):
         rc, out = self.guards(guarded({}))
         self.assertEqual(rc, 0, out)
         self.assertIn("all 4 exported functions are behind the guard", out)
+        # a C source keeps the plain form: C throws nothing
+        rc, out = self.guards(guarded({"toolkit/include/jolv/jolv_c.h": "JOLV_C_API int JOLV_c(void);\n",
+                                       "toolkit/src/c_side.c": "int JOLV_c(void) {\n    return 0;\n}\n"}))
+        self.assertEqual(rc, 0, out)
 
     def test_an_export_without_the_guard_fails(self):
         cases = [
             ("a handler written plainly", {"libjolv_wkf/src/jolv_ah_other.cpp": OTHER},
              "libjolv_wkf/src/jolv_ah_other.cpp:4: exported function JOLV_AH_other is not behind the guard"),
             ("a macro that defines an export without it",
-             {"server_exits/src/jolv_svc.cpp": replace("(void*) JOLV_GUARD { return value; } JOLV_GUARD_STATUS",
-                                                      "(void*) { return value; }")(GUARDED_SE)},
+             {"server_exits/src/jolv_svc.cpp": replace("JOLV_SERVICE_DOOR(int function(void*)) { return value; } JOLV_SERVICE_END",
+                                                      "JOLV_C_API int function(void*) { return value; }")(GUARDED_SE)},
              "exported function JOLV_Svc is not behind the guard"),
             ("an export of the base tool", {"base_tool/include/jolv/jolv_b.h": "JOLV_C_API int JOLV_b(void);\n",
                                             "base_tool/src/b.cpp": "int\nJOLV_b(void) {\n    return 0;\n}\n"},
@@ -449,6 +451,13 @@ class CheckConfigGuards(unittest.TestCase):
             ("an export defined where the check cannot see it",
              {"toolkit/include/jolv/jolv_t.h": "JOLV_C_API int JOLV_t(void);\n"},
              "exported function JOLV_t: no definition found"),
+            ("an export written only in a source, extern \"C\" first",
+             {"toolkit/src/t.cpp": 'extern "C" JOLV_API int JOLV_t(int a) {\n    return a;\n}\n'},
+             "toolkit/src/t.cpp:1: exported function JOLV_t is not behind the guard"),
+            ("an export written only in a source with the attribute spelled out",
+             {"toolkit/src/t.cpp": 'extern "C" __attribute__((visibility("default"))) int JOLV_t(int a) {\n'
+                                   '    return a;\n}\n'},
+             "toolkit/src/t.cpp:1: exported function JOLV_t is not behind the guard"),
         ]
         for what, changes, text in cases:
             with self.subTest(what):
@@ -456,6 +465,37 @@ class CheckConfigGuards(unittest.TestCase):
                 self.assertEqual(rc, 1, out)
                 self.assertIn(text, out)
                 self.assertEqual(out.count("not behind the guard") + out.count("no definition found"), 1, out)
+
+    def test_a_door_is_written_and_closed_as_its_declared_kind(self):
+        cases = [
+            ("a service closed with a toolkit export's answer",
+             {"server_exits/src/jolv_svc.cpp": replace("{ return value; } JOLV_SERVICE_END",
+                                                      "{ return value; } JOLV_TOOLKIT_END(0)")(GUARDED_SE)},
+             "exported function JOLV_Svc is opened as a service and closed with JOLV_TOOLKIT_END"),
+            ("an action handler answering success after memory ran out",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace(
+                 "int JOLV_AH_other(WKF_action_message_t msg) {",
+                 "JOLV_TOOLKIT_DOOR(int JOLV_AH_other(WKF_action_message_t msg)) {").edit_also(
+                 '"mode"); });\n}', '"mode"); });\n} JOLV_TOOLKIT_END(0)')},
+             "exported function JOLV_AH_other is an action handler but written as a toolkit export door; its door is "
+             "JOLV_ACTION_HANDLER"),
+            ("a handler in the plain form",
+             {"libjolv_wkf/src/jolv_ah_other.cpp": replace(
+                 "int JOLV_AH_other(WKF_action_message_t msg) {",
+                 "int JOLV_AH_other(WKF_action_message_t msg) JOLV_GUARD {").edit_also(
+                 '"mode"); });\n}', '"mode"); });\n} JOLV_GUARD_VALUE(0)')},
+             "exported function JOLV_AH_other (an action handler) is written in the plain form"),
+            ("a base-tool export opened as a service",
+             {"base_tool/include/jolv/jolv_b.h": "JOLV_C_API int JOLV_b(int a);\n",
+              "base_tool/src/b.cpp": "JOLV_SERVICE_DOOR(int JOLV_b(int a)) {\n    return a;\n} JOLV_SERVICE_END\n"},
+             "exported function JOLV_b is a base-tool export but written as a service door"),
+        ]
+        for what, changes, text in cases:
+            with self.subTest(what):
+                rc, out = self.guards(guarded(changes))
+                self.assertEqual(rc, 1, out)
+                self.assertIn(text, out)
+                self.assertEqual(out.count("exported function "), 1, out)
 
 
 CATALOGUE = """// The fixture's catalogue; JOLV_PATH_TOO_LONG is 2010.

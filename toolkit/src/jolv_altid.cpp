@@ -31,9 +31,9 @@ int create_identifier(const char* typeName, tag_t context, tag_t identified, tag
 
 }  // namespace
 
-int JOLV_AID_create(const char* szIdfrId, const char* szIdfrRev, const char* szIdfrName, const char* szIdfrDesc,
+JOLV_TOOLKIT_DOOR(int JOLV_AID_create(const char* szIdfrId, const char* szIdfrRev, const char* szIdfrName, const char* szIdfrDesc,
                     const char* szIdentifierType, tag_t tItem, tag_t tItemRev, tag_t tIdfrContext,
-                    tag_t* p_tNewAltId, tag_t* p_tNewAltRev, bool save) JOLV_GUARD {
+                    tag_t* p_tNewAltId, tag_t* p_tNewAltRev, bool save)) {
     int status = 0;
     *p_tNewAltId = *p_tNewAltRev = NULLTAG;
     char* revTypeName = nullptr;
@@ -57,4 +57,4 @@ int JOLV_AID_create(const char* szIdfrId, const char* szIdfrRev, const char* szI
     if (status == 0 && save) JOLV_TRACED_CALL(status, PRV_save_with_extensions(*p_tNewAltId));
     HPA_free(revTypeName);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -42,23 +42,23 @@ void trace_tags(const tag_t* tags, int count) {
 
 extern "C" {
 
-int JOLV_searchElement(tag_t tag, tag_t** array, int* count, bool* found) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_searchElement(tag_t tag, tag_t** array, int* count, bool* found)) {
     JOLV_FUNCTION_TRACE("JOLV_searchElement");
     *found = array && count && *count > 0 && contains(tag, *array, *count);
     trace_found(*found);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_searchElementInArray(tag_t tag, tag_t* array, int count, bool* found) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_searchElementInArray(tag_t tag, tag_t* array, int count, bool* found)) {
     JOLV_FUNCTION_TRACE("JOLV_searchElementInArray");
     *found = contains(tag, array, count);
     trace_found(*found);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_addElement(tag_t tag, int* count, tag_t** array) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_addElement(tag_t tag, int* count, tag_t** array)) {
     JOLV_FUNCTION_TRACE("JOLV_addElement");
     if (tag == NULLTAG) return 1;
     bool found = false;
@@ -75,9 +75,9 @@ int JOLV_addElement(tag_t tag, int* count, tag_t** array) JOLV_GUARD {
     ++*count;
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_removeElement(tag_t tag, int* count, tag_t** array) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_removeElement(tag_t tag, int* count, tag_t** array)) {
     JOLV_FUNCTION_TRACE("JOLV_removeElement");
     int kept = 0;
     for (int i = 0; *array && i < *count; ++i)
@@ -89,9 +89,9 @@ int JOLV_removeElement(tag_t tag, int* count, tag_t** array) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_removeInvalidTags(int* count, tag_t** array) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_removeInvalidTags(int* count, tag_t** array)) {
     JOLV_FUNCTION_TRACE("JOLV_removeInvalidTags");
     int kept = 0;
     for (int i = 0; *array && i < *count; ++i)
@@ -100,10 +100,10 @@ int JOLV_removeInvalidTags(int* count, tag_t** array) JOLV_GUARD {
     fit_block(kept, array);  // a block that cannot shrink stays valid, only larger than needed
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_excludeObjects(int count, tag_t* tags, int excludeCount, tag_t* excludeTags, int* outCount,
-                        tag_t** outTags) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_excludeObjects(int count, tag_t* tags, int excludeCount, tag_t* excludeTags, int* outCount,
+                        tag_t** outTags)) {
     JOLV_FUNCTION_TRACE("JOLV_excludeObjects");
     int status = 0;
     for (int i = 0; i < count && status == 0; ++i) {
@@ -113,9 +113,9 @@ int JOLV_excludeObjects(int count, tag_t* tags, int excludeCount, tag_t* exclude
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_eliminateRedundances(tag_t* array, int* count) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_eliminateRedundances(tag_t* array, int* count)) {
     JOLV_FUNCTION_TRACE("JOLV_eliminateRedundances");
     int n = *count;
     std::vector<tag_t> repeated;
@@ -141,14 +141,14 @@ int JOLV_eliminateRedundances(tag_t* array, int* count) JOLV_GUARD {
     trace_tags(array, *count);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ifStringInArray(const char* text, int count, char** texts, bool* found) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ifStringInArray(const char* text, int count, char** texts, bool* found)) {
     JOLV_FUNCTION_TRACE("JOLV_ifStringInArray");
     *found = false;
     for (int i = 0; text && texts && i < count && !*found; ++i) *found = texts[i] && std::strcmp(texts[i], text) == 0;
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

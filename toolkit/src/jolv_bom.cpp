@@ -69,37 +69,37 @@ int insert_line_datasets(tag_t line, int* outCount, tag_t** outTags) {
 
 }  // namespace
 
-int JOLV_getQuantity(tag_t line, char** quantity) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getQuantity(tag_t line, char** quantity)) {
     JOLV_FUNCTION_TRACE("JOLV_getQuantity");
     PRV_ask_value_string(line, "bl_quantity", quantity);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_setQuantity(tag_t line, const char* quantity) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_setQuantity(tag_t line, const char* quantity)) {
     JOLV_FUNCTION_TRACE("JOLV_setQuantity");
     PRV_set_value_string(line, "bl_quantity", quantity);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_getSequenceNo(tag_t line, char** sequenceNo) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getSequenceNo(tag_t line, char** sequenceNo)) {
     JOLV_FUNCTION_TRACE("JOLV_getSequenceNo");
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_ask_value_string(line, "bl_sequence_no", sequenceNo));
     JOLV_TRACE("seqno <%s>\n", shown(*sequenceNo));
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_setSequenceNo(tag_t line, const char* sequenceNo) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_setSequenceNo(tag_t line, const char* sequenceNo)) {
     JOLV_FUNCTION_TRACE("JOLV_setSequenceNo");
     PRV_set_value_string(line, "bl_sequence_no", sequenceNo);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_get_bomline_item_and_rev(tag_t line, char** itemId, char** revId) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_get_bomline_item_and_rev(tag_t line, char** itemId, char** revId)) {
     JOLV_FUNCTION_TRACE("JOLV_get_bomline_item_and_rev");
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_ask_value_string(line, "bl_item_item_id", itemId));
@@ -107,18 +107,18 @@ int JOLV_get_bomline_item_and_rev(tag_t line, char** itemId, char** revId) JOLV_
     JOLV_TRACE("Found for BOMLine <%d> item <%s> rev <%s>\n", static_cast<int>(line), shown(*itemId), shown(*revId));
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_get_bomline_itemtag(tag_t line, tag_t* item) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_get_bomline_itemtag(tag_t line, tag_t* item)) {
     JOLV_FUNCTION_TRACE("JOLV_get_bomline_itemtag");
     int status = 0, attribute = 0;
     JOLV_TRACED_CALL_SHORT(status, ASB_line_look_up_attribute("bl_item", &attribute));
     JOLV_TRACED_CALL_SHORT(status, ASB_line_ask_attribute_tag(line, attribute, item));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_get_bomline_revtag(tag_t line, tag_t* revision) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_get_bomline_revtag(tag_t line, tag_t* revision)) {
     JOLV_FUNCTION_TRACE("JOLV_get_bomline_revtag");
     int status = 0, attribute = 0;
     JOLV_TRACED_CALL(status, ASB_line_look_up_attribute("bl_revision", &attribute));
@@ -126,11 +126,11 @@ int JOLV_get_bomline_revtag(tag_t line, tag_t* revision) JOLV_GUARD {
     JOLV_TRACE("Found for BOMLine <%d> rev tag <%d>\n", static_cast<int>(line), static_cast<int>(*revision));
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_check_access_on_views(tag_t topLine, tag_t line, bool deep, int limit, int* counter,
+JOLV_TOOLKIT_DOOR(int JOLV_check_access_on_views(tag_t topLine, tag_t line, bool deep, int limit, int* counter,
                                tag_t* checkedOutLines, int* checkedOutCount, tag_t* deniedLines, int* deniedCount,
-                               int listCapacity) JOLV_GUARD {
+                               int listCapacity)) {
     JOLV_FUNCTION_TRACE("JOLV_check_access_on_views");
     int status = 0;
     JOLV_TRACE("bomline:%d:\n", static_cast<int>(line));
@@ -199,10 +199,10 @@ int JOLV_check_access_on_views(tag_t topLine, tag_t line, bool deep, int limit, 
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_excludeListFromBom(tag_t line, int* counter, int limit, int excludeCount, tag_t* excludeTags, int* outCount,
-                            tag_t** outTags) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_excludeListFromBom(tag_t line, int* counter, int limit, int excludeCount, tag_t* excludeTags, int* outCount,
+                            tag_t** outTags)) {
     JOLV_FUNCTION_TRACE("JOLV_excludeListFromBom");
     int status = 0;
     TagList children;
@@ -218,9 +218,9 @@ int JOLV_excludeListFromBom(tag_t line, int* counter, int limit, int excludeCoun
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_existObjectInBom(tag_t line, tag_t topLine, bool* exists) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_existObjectInBom(tag_t line, tag_t topLine, bool* exists)) {
     JOLV_FUNCTION_TRACE("JOLV_existObjectInBom");
     int status = 0;
     tag_t wanted = 0;
@@ -236,10 +236,10 @@ int JOLV_existObjectInBom(tag_t line, tag_t topLine, bool* exists) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_exportObjectsFromBom(tag_t line, const char* kind, void* unused, int unusedFlag, int* outCount,
-                              tag_t** outTags) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_exportObjectsFromBom(tag_t line, const char* kind, void* unused, int unusedFlag, int* outCount,
+                              tag_t** outTags)) {
     JOLV_FUNCTION_TRACE("JOLV_exportObjectsFromBom");
     if (line == 0) return 1;
     int status = 0;
@@ -256,9 +256,9 @@ int JOLV_exportObjectsFromBom(tag_t line, const char* kind, void* unused, int un
         status = JOLV_exportObjectsFromBom(children.lines[i], kind, unused, unusedFlag, outCount, outTags);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_getSizeOfPS(tag_t line, int limit, int* counter, int* size) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getSizeOfPS(tag_t line, int limit, int* counter, int* size)) {
     JOLV_FUNCTION_TRACE("JOLV_getSizeOfPS");
     int status = 0;
     ++*size;
@@ -270,9 +270,9 @@ int JOLV_getSizeOfPS(tag_t line, int limit, int* counter, int* size) JOLV_GUARD 
     JOLV_TRACE("size:%d\n", *size);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_get_max_depth_of_ps(tag_t line, int depth, int* maxDepth) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_get_max_depth_of_ps(tag_t line, int depth, int* maxDepth)) {
     JOLV_FUNCTION_TRACE("JOLV_get_max_depth_of_ps");
     int status = 0, level = depth + 1;
     if (level > *maxDepth) *maxDepth = level;
@@ -282,4 +282,4 @@ int JOLV_get_max_depth_of_ps(tag_t line, int depth, int* maxDepth) JOLV_GUARD {
     for (int i = 0; i < children.count; ++i) JOLV_get_max_depth_of_ps(children.lines[i], level, maxDepth);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -69,7 +69,7 @@ void give_number(tag_t line, int i, int number) {
 
 }  // namespace
 
-int JOLV_getSeqNoListOfBom(tag_t line, int limit, int* counter, int* count, int** numbers) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getSeqNoListOfBom(tag_t line, int limit, int* counter, int* count, int** numbers)) {
     JOLV_FUNCTION_TRACE("JOLV_getSeqNoListOfBom");
     int status = 0;
     TagList children;
@@ -86,9 +86,9 @@ int JOLV_getSeqNoListOfBom(tag_t line, int limit, int* counter, int* count, int*
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_getUnusedSeqNo(int* number, int increment, int count, int* numbers) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getUnusedSeqNo(int* number, int increment, int count, int* numbers)) {
     JOLV_FUNCTION_TRACE("JOLV_getUnusedSeqNo");
     int status = 0;
     tag_t* list = reinterpret_cast<tag_t*>(numbers);
@@ -106,9 +106,9 @@ int JOLV_getUnusedSeqNo(int* number, int increment, int count, int* numbers) JOL
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_pack_bom(tag_t line, bool deep) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_pack_bom(tag_t line, bool deep)) {
     JOLV_FUNCTION_TRACE("JOLV_pack_bom");
     int status = 0;
     TagList children;
@@ -131,10 +131,10 @@ int JOLV_pack_bom(tag_t line, bool deep) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_resequence_bom(tag_t line, int* startNumber, int* increment, bool deep, int limit, int* counter,
-                        tag_t* doNotTouch, int doNotTouchCount) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_resequence_bom(tag_t line, int* startNumber, int* increment, bool deep, int limit, int* counter,
+                        tag_t* doNotTouch, int doNotTouchCount)) {
     JOLV_FUNCTION_TRACE("JOLV_resequence_bom");
     int status = 0;
     JOLV_TRACE("count_of_not_desired_bomlines:%d\n", doNotTouchCount);
@@ -169,4 +169,4 @@ int JOLV_resequence_bom(tag_t line, int* startNumber, int* increment, bool deep,
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -38,7 +38,7 @@ int CheckModifiableAndNotCheckedOut(tag_t object) {
 
 extern "C" {
 
-bool JOLV_TestModifiableAndNotCheckout(tag_t object) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(bool JOLV_TestModifiableAndNotCheckout(tag_t object)) {
     int code = CheckModifiableAndNotCheckedOut(object);
     if (code == 0) return true;
     char* id = nullptr;
@@ -50,9 +50,9 @@ bool JOLV_TestModifiableAndNotCheckout(tag_t object) JOLV_GUARD {
         JOLV_ERROR("TestModifiableAndNotCheckout=%d\n", code);
     HPA_free(id);
     return false;
-} JOLV_GUARD_VALUE(false)
+} JOLV_TOOLKIT_END(false)
 
-int JOLV_Test_KDB_instance_isNew(tag_t revision, bool* is_new) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_Test_KDB_instance_isNew(tag_t revision, bool* is_new)) {
     JOLV_FUNCTION_TRACE("JOLV_Test_KDB_instance_isNew");
     tag_t item = NULLTAG;
     int state = -1;
@@ -80,6 +80,6 @@ int JOLV_Test_KDB_instance_isNew(tag_t revision, bool* is_new) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

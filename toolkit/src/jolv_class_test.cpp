@@ -31,7 +31,7 @@ bool append_ids(const tag_t* ids, int n, int* count, tag_t** array, int* capacit
 
 extern "C" {
 
-int JOLV_isObjectOfClass(tag_t object, const char* className, bool* answer) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_isObjectOfClass(tag_t object, const char* className, bool* answer)) {
     JOLV_FUNCTION_TRACE("JOLV_isObjectOfClass");
     int status = 0;
     tag_t classId = NULLTAG;
@@ -40,9 +40,9 @@ int JOLV_isObjectOfClass(tag_t object, const char* className, bool* answer) JOLV
     if (status == 0) JOLV_TRACED_CALL(status, JOLV_isObjectOfClassId(object, classId, answer));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_isObjectOfClassId(tag_t object, tag_t classId, bool* answer) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_isObjectOfClassId(tag_t object, tag_t classId, bool* answer)) {
     int status = 0;
     tag_t objectClass = NULLTAG;
     bool descends = false;
@@ -50,15 +50,15 @@ int JOLV_isObjectOfClassId(tag_t object, tag_t classId, bool* answer) JOLV_GUARD
     if (status == 0) JOLV_TRACED_CALL(status, KDB_is_descendant(classId, objectClass, &descends));
     *answer = (objectClass != NULLTAG && objectClass == classId) || (status == 0 && descends);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_isWorkspaceObject(tag_t object, bool* answer) JOLV_GUARD { return JOLV_isObjectOfClass(object, "WorkspaceObject", answer); } JOLV_GUARD_STATUS
+JOLV_TOOLKIT_DOOR(int JOLV_isWorkspaceObject(tag_t object, bool* answer)) { return JOLV_isObjectOfClass(object, "WorkspaceObject", answer); } JOLV_TOOLKIT_END_STATUS
 
-int JOLV_isObjectOfType(tag_t object, const char* typeName, bool* answer) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_isObjectOfType(tag_t object, const char* typeName, bool* answer)) {
     return JOLV_isObjectOfTypeExt(object, typeName, answer, false);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_isObjectOfTypeExt(tag_t object, const char* typeName, bool* answer, bool includeSubtypes) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_isObjectOfTypeExt(tag_t object, const char* typeName, bool* answer, bool includeSubtypes)) {
     JOLV_FUNCTION_TRACE("JOLV_isObjectOfTypeExt");
     int status = 0;
     tag_t wanted = NULLTAG;
@@ -73,9 +73,9 @@ int JOLV_isObjectOfTypeExt(tag_t object, const char* typeName, bool* answer, boo
     JOLV_TRACE("Object is %sof type %s\n", *answer ? "" : "NOT ", jolv::or_empty(typeName));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_KND_ask_name(tag_t type, char* name) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_KND_ask_name(tag_t type, char* name)) {
     int status = 0;
     char* platformName = nullptr;
     JOLV_TRACED_CALL(status, KND_ask_name2(type, &platformName));
@@ -84,9 +84,9 @@ int JOLV_KND_ask_name(tag_t type, char* name) JOLV_GUARD {
         HPA_free(platformName);
     }
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_kdb_ask_class_name_of_instance(tag_t object, char* className) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_kdb_ask_class_name_of_instance(tag_t object, char* className)) {
     JOLV_FUNCTION_TRACE("JOLV_kdb_ask_class_name_of_instance");
     int status = 0;
     tag_t type = NULLTAG;
@@ -98,9 +98,9 @@ int JOLV_kdb_ask_class_name_of_instance(tag_t object, char* className) JOLV_GUAR
     HPA_free(typeName);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int ListAllClassAttributes(tag_t classId, int* count, tag_t** attributeIds, int* capacity) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int ListAllClassAttributes(tag_t classId, int* count, tag_t** attributeIds, int* capacity)) {
     int status = 0;
     if (*capacity < 1) {
         *capacity = kFirstAttributeSlots;
@@ -123,6 +123,6 @@ int ListAllClassAttributes(tag_t classId, int* count, tag_t** attributeIds, int*
     HPA_free(appName);
     HPA_free(own);
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

@@ -252,8 +252,8 @@ void settle_counts(ItemRevList* list) {
 
 extern "C" {
 
-int read_item_basic_data(const char* line, const char* separator, char* item_id, char* item_rev, char* new_id,
-                         char* new_rev) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int read_item_basic_data(const char* line, const char* separator, char* item_id, char* item_rev, char* new_id,
+                         char* new_rev)) {
     JOLV_FUNCTION_TRACE(__func__);
     if (!line || !item_id || !item_rev || !new_id || !new_rev) return 1;
     const jolv::clone::ColumnOffsets& at = jolv::clone::offsets();
@@ -266,9 +266,9 @@ int read_item_basic_data(const char* line, const char* separator, char* item_id,
     JOLV_TRACE("Output  Assyrev:%s:\n", new_rev);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int read_dataset_basic_data(const char* line, const char* dataset_type, void* reserved, JOLV_assylist_entry* previous) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int read_dataset_basic_data(const char* line, const char* dataset_type, void* reserved, JOLV_assylist_entry* previous)) {
     (void)reserved;
     JOLV_FUNCTION_TRACE(__func__);
     if (!line || !dataset_type || !previous) return 1;
@@ -303,9 +303,9 @@ int read_dataset_basic_data(const char* line, const char* dataset_type, void* re
     jolv::clone::copy_text(record->action, action_of(line));
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_read_assylist(const char* releaselist_path, JOLV_assylist_entry** last) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_read_assylist(const char* releaselist_path, JOLV_assylist_entry** last)) {
     JOLV_FUNCTION_TRACE(__func__);
     if (!last) {
         JOLV_ERROR("No record link given to read %s into\n", releaselist_path ? releaselist_path : "");
@@ -352,10 +352,10 @@ int JOLV_read_assylist(const char* releaselist_path, JOLV_assylist_entry** last)
     JOLV_TRACE("Error / Warning from reading releaselist_file, file is empty! File:%s [%d]\n", JOLV_FILE, __LINE__);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_read_itemrevlist(const char* itemrevlist_path, int* count, char*** item_texts, char*** level_texts,
-                          int** occurrence_counts) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_read_itemrevlist(const char* itemrevlist_path, int* count, char*** item_texts, char*** level_texts,
+                          int** occurrence_counts)) {
     JOLV_FUNCTION_TRACE(__func__);
     bool outputs = count && item_texts && level_texts && occurrence_counts;
     FileCloser file(outputs ? jolv::clone::open_file(itemrevlist_path, "r") : nullptr);
@@ -385,6 +385,6 @@ int JOLV_read_itemrevlist(const char* itemrevlist_path, int* count, char*** item
     *occurrence_counts = list.counts;
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

@@ -207,42 +207,42 @@ int write_record_block(FILE** stream, const JOLV_assylist_entry* record) {
 
 extern "C" {
 
-int JOLV_write_item(FILE** stream, const char* item_id, const char* item_rev, const char* template_preference) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_write_item(FILE** stream, const char* item_id, const char* item_rev, const char* template_preference)) {
     jolv::wrap::FunctionTrace trace(__func__, JOLV_FILE, __LINE__);
     const Placeholder list[] = {{"%%ITEM_ID%%", item_id}, {"%%ITEM_REV%%", item_rev}};
     return write_template_block(trace, stream, template_preference, Wording::Item, list, 2);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_write_replace_and_cloneitem(FILE** stream, const char* item_id, const char* item_rev, const char* new_id,
-                                     const char* new_rev, const char* new_name, const char* template_preference) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_write_replace_and_cloneitem(FILE** stream, const char* item_id, const char* item_rev, const char* new_id,
+                                     const char* new_rev, const char* new_name, const char* template_preference)) {
     jolv::wrap::FunctionTrace trace(__func__, JOLV_FILE, __LINE__);
     const Placeholder list[] = {{"%%ITEM_ID%%", item_id}, {"%%ITEM_REV%%", item_rev}, {"%%NEW_REV%%", new_rev},
                                 {"%%NEW_ID%%", new_id},   {"%%NEW_NAME%%", new_name}};
     return write_template_block(trace, stream, template_preference, Wording::Item, list, 5);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_write_clonedataset(FILE** stream, const char* item_id, const char* item_rev, const char* dataset_name,
-                            const char* relation, const char* new_id, const char* new_rev, const char* new_name) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_write_clonedataset(FILE** stream, const char* item_id, const char* item_rev, const char* dataset_name,
+                            const char* relation, const char* new_id, const char* new_rev, const char* new_name)) {
     jolv::wrap::FunctionTrace trace(__func__, JOLV_FILE, __LINE__);
     const Placeholder list[] = {{"%%ITEM_ID%%", item_id},   {"%%ITEM_REV%%", item_rev},
                                 {"%%RELATION%%", relation}, {"%%DATASET_NAME%%", dataset_name},
                                 {"%%NEW_NAME%%", new_name}, {"%%NEW_REV%%", new_rev},
                                 {"%%NEW_ID%%", new_id},     {"%%NEW_NAME%%", new_name}};
     return write_template_block(trace, stream, "KRX_clone_datasettemplate", Wording::Dataset, list, 8);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_write_retaindataset(FILE** stream, const char* item_id, const char* item_rev, const char* relation_name,
-                             const char* part_name) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_write_retaindataset(FILE** stream, const char* item_id, const char* item_rev, const char* relation_name,
+                             const char* part_name)) {
     jolv::wrap::FunctionTrace trace(__func__, JOLV_FILE, __LINE__);
     const Placeholder list[] = {{"%%ITEM_ID%%", item_id},
                                 {"%%NQPARTNAME%%", part_name},
                                 {"%%RELATIONNAME%%", relation_name},
                                 {"%%ITEM_REV%%", item_rev}};
     return write_template_block(trace, stream, "KRX_retain_datasettemplate", Wording::Item, list, 4);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_create_clonelogheader(const char* releaselist_path, const char* clonelog_path,
-                               const char* header_template_preference) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_create_clonelogheader(const char* releaselist_path, const char* clonelog_path,
+                               const char* header_template_preference)) {
     JOLV_FUNCTION_TRACE(__func__);
     HeaderSettings settings;
     int status = read_header_settings(header_template_preference ? header_template_preference : "", &settings);
@@ -286,9 +286,9 @@ int JOLV_create_clonelogheader(const char* releaselist_path, const char* clonelo
     if (!log.finish() && status == 0) status = 1;
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_write_assylist(FILE* stream, JOLV_assylist_entry* record) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_write_assylist(FILE* stream, JOLV_assylist_entry* record)) {
     JOLV_FUNCTION_TRACE(__func__);
     if (!record) {
         JOLV_FUNCTION_EXIT();
@@ -316,6 +316,6 @@ int JOLV_write_assylist(FILE* stream, JOLV_assylist_entry* record) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

@@ -53,8 +53,8 @@ int write_object_line(tag_t object, const char* prefix, FXR_text_file_t file) {
 
 extern "C" {
 
-int JOLV_write_info_about_relation(tag_t item_revision, const char* relation_type, const char* prefix,
-                                   FXR_text_file_t* file) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_write_info_about_relation(tag_t item_revision, const char* relation_type, const char* prefix,
+                                   FXR_text_file_t* file)) {
     JOLV_FUNCTION_TRACE(__func__);
     if (!file) {
         JOLV_ERROR("No text file given for the relation lines\n");
@@ -77,6 +77,6 @@ int JOLV_write_info_about_relation(tag_t item_revision, const char* relation_typ
     if (status != 0) JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_write_info_about_relation");
     else JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

@@ -114,7 +114,7 @@ void copy_lines(std::FILE* from, jolv::clone::WrittenFile& to) {
 
 extern "C" {
 
-int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record)) {
     JOLV_FUNCTION_TRACE(__func__);
     StartSettings settings;
     int status = read_start_settings(&settings);
@@ -163,6 +163,6 @@ int JOLV_write_startbat(const char* batch_file_path, JOLV_assylist_entry* record
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

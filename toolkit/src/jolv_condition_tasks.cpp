@@ -63,7 +63,7 @@ int refresh_level_tasks(tag_t rootTask) {
 
 extern "C" {
 
-int JOLV_get_condition_task_by_name(tag_t job, const char* name, tag_t* task) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_get_condition_task_by_name(tag_t job, const char* name, tag_t* task)) {
     JOLV_FUNCTION_TRACE("JOLV_get_condition_task_by_name");
     int status = 0;
     *task = NULLTAG;
@@ -80,9 +80,9 @@ int JOLV_get_condition_task_by_name(tag_t job, const char* name, tag_t* task) JO
     *task = found;
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_set_condition_task_result(tag_t condition_task, int result) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_set_condition_task_result(tag_t condition_task, int result)) {
     JOLV_FUNCTION_TRACE("JOLV_set_condition_task_result");
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_refresh(condition_task, true));
@@ -92,9 +92,9 @@ int JOLV_set_condition_task_result(tag_t condition_task, int result) JOLV_GUARD 
     JOLV_TRACED_CALL(released, PRV_refresh(condition_task, false));
     JOLV_FUNCTION_EXIT();
     return first_failure(status, released);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_set_named_condition_task_result(tag_t tJob, const char* szConditionTaskName, int result) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_set_named_condition_task_result(tag_t tJob, const char* szConditionTaskName, int result)) {
     JOLV_FUNCTION_TRACE("JOLV_set_named_condition_task_result");
     tag_t task = NULLTAG;
     int status = JOLV_get_condition_task_by_name(tJob, szConditionTaskName, &task);
@@ -102,9 +102,9 @@ int JOLV_set_named_condition_task_result(tag_t tJob, const char* szConditionTask
     if (status == 0) status = JOLV_set_condition_task_result(task, result);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_refresh_entire_job(tag_t tJob) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_refresh_entire_job(tag_t tJob)) {
     JOLV_FUNCTION_TRACE("JOLV_refresh_entire_job");
     int status = 0;
     tag_t tRootTask = NULLTAG;
@@ -115,6 +115,6 @@ int JOLV_refresh_entire_job(tag_t tJob) JOLV_GUARD {
     if (status == 0) JOLV_TRACED_CALL(status, WKF_refresh_entire_job(tJob));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

@@ -55,9 +55,9 @@ int SetCreateInputProperties(tag_t createInput, const char* prefix, int count, c
     return status;
 }
 
-int JOLV_ELO_create_ext(const char* szObjName, const char* szObjDesc, const char* szObjClass, const char* szObjType,
+JOLV_TOOLKIT_DOOR(int JOLV_ELO_create_ext(const char* szObjName, const char* szObjDesc, const char* szObjClass, const char* szObjType,
                         int iAttrCount, const char* const* AttrNames, const char* const* AttrValues, tag_t* p_tNewObj,
-                        bool save) JOLV_GUARD {
+                        bool save)) {
     int status = 0;
     tag_t type = NULLTAG;
     tag_t createInput = NULLTAG;
@@ -71,17 +71,17 @@ int JOLV_ELO_create_ext(const char* szObjName, const char* szObjDesc, const char
     if (status == 0) JOLV_TRACED_CALL(status, KND_create_object(createInput, p_tNewObj));
     if (status == 0 && save) JOLV_TRACED_CALL(status, PRV_save_with_extensions(*p_tNewObj));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_FOLDER_create(const char* name, const char* description, const char* folderType, tag_t* folder, bool save) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_FOLDER_create(const char* name, const char* description, const char* folderType, tag_t* folder, bool save)) {
     return JOLV_ELO_create_ext(name, description, "Folder", folderType, 0, nullptr, nullptr, folder, save);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_FRM_create(const char* name, const char* description, const char* formType, tag_t* form, bool save) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_FRM_create(const char* name, const char* description, const char* formType, tag_t* form, bool save)) {
     return JOLV_FRM_create_ext(name, description, formType, 0, nullptr, nullptr, form, save);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_FRM_create_ext(const char* name, const char* description, const char* formType, int iAttrCount,
-                        const char* const* AttrNames, const char* const* AttrValues, tag_t* form, bool save) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_FRM_create_ext(const char* name, const char* description, const char* formType, int iAttrCount,
+                        const char* const* AttrNames, const char* const* AttrValues, tag_t* form, bool save)) {
     return JOLV_ELO_create_ext(name, description, "Form", formType, iAttrCount, AttrNames, AttrValues, form, save);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

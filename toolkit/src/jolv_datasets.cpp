@@ -89,8 +89,8 @@ int put_reference(tag_t dataset, tag_t file_tag, const char* reference) {
 
 extern "C" {
 
-int JOLV_createDataset(const char* datasettype, const char* dataset_name, const char* reference,
-                       const char* dataset_format_text, const char* description, tag_t* dataset_tag) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_createDataset(const char* datasettype, const char* dataset_name, const char* reference,
+                       const char* dataset_format_text, const char* description, tag_t* dataset_tag)) {
     JOLV_FUNCTION_TRACE("JOLV_create_dataset");
     JOLV_TRACE("datasettype      = %s\n", shown(datasettype));
     JOLV_TRACE("dataset_name     = %s\n", shown(dataset_name));
@@ -114,9 +114,9 @@ int JOLV_createDataset(const char* datasettype, const char* dataset_name, const 
     if ((rc = complete_dataset(*dataset_tag, tool, format))) return rc;
     JOLV_FUNCTION_EXIT_AS("JOLV_createDataset");
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_attachNamedReference(tag_t dataset, tag_t file_tag, const char* reference) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_attachNamedReference(tag_t dataset, tag_t file_tag, const char* reference)) {
     JOLV_FUNCTION_TRACE("JOLV_attachNamedReference");
     JOLV_TRACE("reference = <%s>\n", shown(reference));
     int rc = JOLV_verify_state_and_lock_of_object(dataset);
@@ -127,9 +127,9 @@ int JOLV_attachNamedReference(tag_t dataset, tag_t file_tag, const char* referen
     JOLV_TRACED_CALL_SHORT(rc, PRV_unload(dataset));
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_createRelation(tag_t destObject, tag_t tDataset, const char* relation_type) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_createRelation(tag_t destObject, tag_t tDataset, const char* relation_type)) {
     int rc = 0;
     tag_t type = NULLTAG, relation = NULLTAG;
     JOLV_TRACED_CALL(rc, LNK_find_relation_type(relation_type, &type));
@@ -140,9 +140,9 @@ int JOLV_createRelation(tag_t destObject, tag_t tDataset, const char* relation_t
     if (rc) return rc;
     JOLV_TRACED_CALL(rc, PRV_refresh(relation, false));
     return rc;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_findDatasetNamedRef(const char* dataset_name, const char* ref_name, tag_t* ref_tag) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_findDatasetNamedRef(const char* dataset_name, const char* ref_name, tag_t* ref_tag)) {
     JOLV_FUNCTION_TRACE("JOLV_findDatasetNamedRef");
     int rc = 0, ref_type = 0;
     tag_t dataset = NULLTAG;
@@ -152,6 +152,6 @@ int JOLV_findDatasetNamedRef(const char* dataset_name, const char* ref_name, tag
     if (rc) return 1;
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

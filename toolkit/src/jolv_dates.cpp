@@ -110,33 +110,33 @@ int today_as_text(const char* format, char** text) {
 
 }  // namespace
 
-int JOLV_DateAskCurrentDate(date_s* date) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_DateAskCurrentDate(date_s* date)) {
     if (!date) return kRefused;
     *date = KDB_null_date();
     jolv::set_local_now(date);
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-void JOLV_UTIL_DateAskDateFormat(char** environmentFormat, char** standardFormat) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(void JOLV_UTIL_DateAskDateFormat(char** environmentFormat, char** standardFormat)) {
     static DateFormats handed_out;
     if (environmentFormat) *environmentFormat = &handed_out.environment[0];
     if (standardFormat) *standardFormat = &handed_out.standard[0];
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID
 
-int JOLV_DateAskCurrentDateAsROMBString(char** text) JOLV_GUARD { return today_as_text(formats().standard.c_str(), text); } JOLV_GUARD_STATUS
+JOLV_TOOLKIT_DOOR(int JOLV_DateAskCurrentDateAsROMBString(char** text)) { return today_as_text(formats().standard.c_str(), text); } JOLV_TOOLKIT_END_STATUS
 
-int JOLV_DateAskCurrentDateAsString(char** text) JOLV_GUARD { return today_as_text(formats().environment.c_str(), text); } JOLV_GUARD_STATUS
+JOLV_TOOLKIT_DOOR(int JOLV_DateAskCurrentDateAsString(char** text)) { return today_as_text(formats().environment.c_str(), text); } JOLV_TOOLKIT_END_STATUS
 
-int JOLV_DateAskCurrentDateTimeAsString(char** text) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_DateAskCurrentDateTimeAsString(char** text)) {
     if (!text) return kRefused;
     std::tm now = local_now();
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d", now.tm_mday, now.tm_mon + 1, now.tm_year + 1900,
                   now.tm_hour, now.tm_min);
     return hand_out(buffer, text);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_DateDateToString(date_s date, char** text, const char* format, const char* nullText) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_DateDateToString(date_s date, char** text, const char* format, const char* nullText)) {
     if (!text) return kRefused;
     *text = nullptr;
     if (date.day == 0) {
@@ -148,18 +148,18 @@ int JOLV_DateDateToString(date_s date, char** text, const char* format, const ch
     int status = 0;
     JOLV_TRACED_CALL(status, DTX_date_to_string(date, used, text));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_DateStringROMBDateString(const char* input, char** text) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_DateStringROMBDateString(const char* input, char** text)) {
     if (!text) return kRefused;
     *text = nullptr;
     date_s date{};
     int status = is_empty(input) ? today(&date) : parse_with_known_formats(input, &date);
     if (status == 0) status = format_copy(date, formats().standard.c_str(), text);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_UTIL_DateStringToROMBDate(const char* input, date_s* date, const char* format) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_UTIL_DateStringToROMBDate(const char* input, date_s* date, const char* format)) {
     if (!date) return kRefused;
     *date = KDB_null_date();
     if (is_empty(input)) return today(date);
@@ -171,9 +171,9 @@ int JOLV_UTIL_DateStringToROMBDate(const char* input, date_s* date, const char* 
     }
     *date = parsed;
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int ConvertStringToTimeUsingFormat(const char* input, const char* format, long long* time) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int ConvertStringToTimeUsingFormat(const char* input, const char* format, long long* time)) {
     if (!time) return kRefused;
     date_s date{};
     if (!input || parse(input, format, &date, false) != 0) return DTX_invalid_date;
@@ -187,4 +187,4 @@ int ConvertStringToTimeUsingFormat(const char* input, const char* format, long l
     calendar.tm_isdst = -1;  // the C library knows whether summer time applies
     *time = static_cast<long long>(std::mktime(&calendar));
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

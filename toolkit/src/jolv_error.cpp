@@ -53,7 +53,7 @@ void log_literal(int level, bool forceTimestamp, const char* text) {
 
 extern "C" {
 
-void JOLV_ReportLastQdkError(int code) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_ReportLastQdkError(int code)) {
     std::string newest;
     if (jolv::newest_error_text(code, &newest)) {
         JOLV_ERROR("--%s--\n", newest.c_str());
@@ -63,18 +63,18 @@ void JOLV_ReportLastQdkError(int code) JOLV_GUARD {
     DGN_ask_error_text(code, &text);
     JOLV_ERROR("--%s--\n", text ? text : "");
     HPA_free(text);
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-int JOLV_list_errors(int status) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_list_errors(int status)) {
     if (status == 0) return 0;
     std::vector<jolv::ErrorStackEntry> entries;
     const int rc = jolv::read_error_stack(&entries, jolv::ErrorQuery::traced);
     JOLV_TRACE("list_errors:\n");
     for (const auto& e : entries) JOLV_TRACE("\t\"%d\":\"%s\"\n", e.code, e.text.c_str());
     return rc;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-void vJOLV_LOG_EXT(int level, bool forceTimestamp, const char* format, va_list args) JOLV_GUARD {
+JOLV_LOG_DOOR(void vJOLV_LOG_EXT(int level, bool forceTimestamp, const char* format, va_list args)) {
     const int file = JOLV_GetLogLevel();
     const int syslog = JOLV_GetLogLevelSyslog();
     const int console = JOLV_GetLogLevelStdOut();
@@ -82,46 +82,46 @@ void vJOLV_LOG_EXT(int level, bool forceTimestamp, const char* format, va_list a
     Message message(format, args);
     if (syslog <= level) VL_write_syslog("%s", message.text);
     if (file <= level || console <= level) log_literal(level, forceTimestamp, message.text);
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-void JOLV_LOG_EXT(int level, bool forceTimestamp, const char* format, ...) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_LOG_EXT(int level, bool forceTimestamp, const char* format, ...)) {
     va_list args;
     va_start(args, format);
     vJOLV_LOG_EXT(level, forceTimestamp, format, args);
     va_end(args);
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
 #define JOLV_DEFINE_EXT_LEVEL_FUNCTION(name, level, forced) \
-    void name(const char* format, ...) JOLV_GUARD {          \
+    JOLV_LOG_DOOR(void name(const char* format, ...)) {      \
         va_list args;                                        \
         va_start(args, format);                              \
         vJOLV_LOG_EXT(level, forced, format, args);          \
         va_end(args);                                        \
-    } JOLV_GUARD_SILENT
+    } JOLV_LOG_END
 
 JOLV_DEFINE_EXT_LEVEL_FUNCTION(JOLV_ERROR_EXT, JOLV_LEVEL_ERROR, true)
 JOLV_DEFINE_EXT_LEVEL_FUNCTION(JOLV_WARNING_EXT, JOLV_LEVEL_WARNING, true)
 JOLV_DEFINE_EXT_LEVEL_FUNCTION(JOLV_TRACE_EXT, JOLV_LEVEL_TRACE, false)
 
-void JOLV_TRACE_TAG(const char* format, tag_t tag) JOLV_GUARD {
+JOLV_LOG_DOOR(void JOLV_TRACE_TAG(const char* format, tag_t tag)) {
     char* uid = nullptr;
     if (tag != NULLTAG) KDB_tag_to_uid(tag, &uid);
     const char* text = tag == NULLTAG ? kNullTagUid : (uid ? uid : "");
     JOLV_TRACE_EXT(format, text);
     HPA_free(uid);  // only what the query handed out; the null tag's text is fixed
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-void JOLV_Version(void) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(void JOLV_Version(void)) {
     static bool printed = false;
     if (printed) return;
     JOLV_PRINT_VERINFO("JOLV QDK-Tool                      (V11.2.2.1)  %s %s\n", __DATE__, __TIME__);
     JOLV_PRINT_VERINFO("\n");
     printed = true;
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID
 
 }  // extern "C"
 
-int OutputError(bool toStream, int code, int severity, FILE* stream, const char* format, ...) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int OutputError(bool toStream, int code, int severity, FILE* stream, const char* format, ...)) {
     va_list args;
     va_start(args, format);
     if (toStream) {
@@ -137,7 +137,7 @@ int OutputError(bool toStream, int code, int severity, FILE* stream, const char*
     JOLV_TRACED_CALL(status, DGN_store_error_s1(severity, code, message.text));
     JOLV_TRACE("will write <%s>\n", message.text);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 // The library's load-time entry point: nothing to set up.
 __attribute__((constructor)) static void jolv_qdktool_loaded() {}

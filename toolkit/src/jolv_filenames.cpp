@@ -129,7 +129,7 @@ bool is_special(unsigned char c) {
 
 extern "C" {
 
-int JOLV_ExtendPathVar(const char* path, char* output) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ExtendPathVar(const char* path, char* output)) {
     JOLV_FUNCTION_TRACE("JOLV_ExtendPathVar");
     const char* start = jolv::or_empty(path);
     while (*start && is_blank(*start)) ++start;
@@ -148,17 +148,17 @@ int JOLV_ExtendPathVar(const char* path, char* output) JOLV_GUARD {
     JOLV_TRACE("Substituted Path is >%s<\n", output);
     JOLV_FUNCTION_EXIT();
     return result;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_RepSpecialChar(char* text) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_RepSpecialChar(char* text)) {
     JOLV_FUNCTION_TRACE("JOLV_RepSpecialChar");
     for (char* p = text; p && *p; ++p)
         if (is_special(static_cast<unsigned char>(*p))) *p = '_';
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_buildFileName(tag_t revision, const char* directory, char* output, const char* extension) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_buildFileName(tag_t revision, const char* directory, char* output, const char* extension)) {
     JOLV_FUNCTION_TRACE("JOLV_buildFileName");
     const char* dir = jolv::or_empty(directory);
     JOLV_TRACE("file_path: <%s>\n", dir);
@@ -169,10 +169,10 @@ int JOLV_buildFileName(tag_t revision, const char* directory, char* output, cons
     if (!hand_out_name(name, output)) return 1;
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_buildFileNameNew(tag_t revision, const char* directory, char* output, const char* extension,
-                          bool withoutItemPart, int counter) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_buildFileNameNew(tag_t revision, const char* directory, char* output, const char* extension,
+                          bool withoutItemPart, int counter)) {
     JOLV_FUNCTION_TRACE("JOLV_buildFileNameNew");
     const char* dir = jolv::or_empty(directory);
     JOLV_TRACE("file_path: <%s>\n", dir);
@@ -190,9 +190,9 @@ int JOLV_buildFileNameNew(tag_t revision, const char* directory, char* output, c
     if (!hand_out_name(std::string(dir) + kPathSeparator + name, output)) return 1;
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_splitItemString(const char* text, const char* separators, int* count, char*** words) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_splitItemString(const char* text, const char* separators, int* count, char*** words)) {
     *count = 0;
     *words = nullptr;
     const char* seps = separators ? separators : "~";
@@ -253,14 +253,14 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     *count = n;
     *words = out;
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int string_to_lower(char* text) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int string_to_lower(char* text)) {
     JOLV_FUNCTION_TRACE("string_to_lower");
     for (char* p = text; p && *p; ++p)
         if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

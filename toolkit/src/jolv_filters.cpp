@@ -72,18 +72,18 @@ bool is_stub(tag_t object) {
 
 }  // namespace
 
-int EnsureNotStub(tag_t objTag, bool* notStub) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int EnsureNotStub(tag_t objTag, bool* notStub)) {
     int count = 0;
     tag_t* loadable = nullptr;
     (void)KDB_load_instances_possible(1, &objTag, &count, &loadable);
     *notStub = count > 0;
     HPA_free(loadable);
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ApplyRegExpFilterExt2(tag_t objTag, const char* sFilterName, const char* sFilterType,
+JOLV_TOOLKIT_DOOR(int JOLV_ApplyRegExpFilterExt2(tag_t objTag, const char* sFilterName, const char* sFilterType,
                                const char* sFilterStatus, bool* match, bool lEscapeGivenRegex,
-                               bool lUseOnlyLatestStatus, const char* sNameAttribute, const char* sTypeAttribute) JOLV_GUARD {
+                               bool lUseOnlyLatestStatus, const char* sNameAttribute, const char* sTypeAttribute)) {
     *match = false;
     if (is_stub(objTag)) return 0;
     int status = 0;
@@ -96,21 +96,21 @@ int JOLV_ApplyRegExpFilterExt2(tag_t objTag, const char* sFilterName, const char
         status_fits = match_statuses(objTag, sFilterStatus, lEscapeGivenRegex, lUseOnlyLatestStatus, &status);
     *match = name_fits && type_fits && status_fits;
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ApplyRegExpFilterExt(tag_t objTag, const char* sFilterName, const char* sFilterType,
+JOLV_TOOLKIT_DOOR(int JOLV_ApplyRegExpFilterExt(tag_t objTag, const char* sFilterName, const char* sFilterType,
                               const char* sFilterStatus, bool* match, bool lEscapeGivenRegex,
-                              bool lUseOnlyLatestStatus) JOLV_GUARD {
+                              bool lUseOnlyLatestStatus)) {
     return JOLV_ApplyRegExpFilterExt2(objTag, sFilterName, sFilterType, sFilterStatus, match, lEscapeGivenRegex,
                                       lUseOnlyLatestStatus, kObjectName, kObjectType);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ApplyRegExpFilter(tag_t objTag, const char* sFilterName, const char* sFilterType, bool* match) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ApplyRegExpFilter(tag_t objTag, const char* sFilterName, const char* sFilterType, bool* match)) {
     return JOLV_ApplyRegExpFilterExt2(objTag, sFilterName, sFilterType, nullptr, match, true, true, kObjectName,
                                       kObjectType);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ApplyFilter(tag_t objTag, const char* name, const char* type, bool* match, bool /*flag*/) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ApplyFilter(tag_t objTag, const char* name, const char* type, bool* match, bool /*flag*/)) {
     *match = false;
     if (is_stub(objTag)) return 0;
     ELM_description_t description;
@@ -131,4 +131,4 @@ int JOLV_ApplyFilter(tag_t objTag, const char* name, const char* type, bool* mat
     }
     *match = type_fits;
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -60,7 +60,7 @@ bool all_copied(char** names) {
 
 }  // namespace
 
-int JOLV_FRM_ask_value(tag_t form, const char* field, int maxChars, char* buffer, int* charsCopied) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_FRM_ask_value(tag_t form, const char* field, int maxChars, char* buffer, int* charsCopied)) {
     int status = 0;
     jolv::HpaBlock<char> text;
     // Decision D-TK-082: a negative maximum counts as 0, so nothing is written before the buffer.
@@ -75,16 +75,16 @@ int JOLV_FRM_ask_value(tag_t form, const char* field, int maxChars, char* buffer
     *charsCopied = static_cast<int>(std::strlen(buffer));
     JOLV_TRACE("get form field \"%s\" to value \"%s\"\n", shown(field), buffer);
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_FRM_set_value(tag_t form, const char* field, const char* value) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_FRM_set_value(tag_t form, const char* field, const char* value)) {
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, PRV_UIF_set_value(form, field, value));
     JOLV_TRACE("set form field \"%s\" to value \"%s\"\n", shown(field), shown(value));
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_GetMasterForm(tag_t object, tag_t* masterForm) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetMasterForm(tag_t object, tag_t* masterForm)) {
     int status = 0;
     int count = 0;
     jolv::HpaBlock<tag_t> forms;
@@ -106,9 +106,9 @@ int JOLV_GetMasterForm(tag_t object, tag_t* masterForm) JOLV_GUARD {
     }
     *masterForm = forms[0];
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_GetNamedRefForm(tag_t tagObj, const char* cNamedRef, tag_t* ptagForm, logical create, const char* cFormType) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetNamedRefForm(tag_t tagObj, const char* cNamedRef, tag_t* ptagForm, logical create, const char* cFormType)) {
     int refType = 0;
     *ptagForm = NULLTAG;
     int status = DSK_ask_dataset_named_ref(tagObj, cNamedRef, &refType, ptagForm);
@@ -128,11 +128,11 @@ int JOLV_GetNamedRefForm(tag_t tagObj, const char* cNamedRef, tag_t* ptagForm, l
     PRV_refresh(tagObj, false);
     if (*ptagForm) PRV_refresh(*ptagForm, false);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 // Decision D-TK-114: a failed copy of a value text fails the call.
-int JOLV_FRM_describe(tag_t form, char** formName, int* fieldCount, char*** fieldNames, char*** fieldNames2,
-                      int** valueLengths, char*** values) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_FRM_describe(tag_t form, char** formName, int* fieldCount, char*** fieldNames, char*** fieldNames2,
+                      int** valueLengths, char*** values)) {
     JOLV_FUNCTION_TRACE("JOLV_FRM_describe");
     int status = 0;
     *formName = nullptr;
@@ -173,9 +173,9 @@ int JOLV_FRM_describe(tag_t form, char** formName, int* fieldCount, char*** fiel
     *values = texts;
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_createForm(const char* formName, const char* formType, const char* description, tag_t* form) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_createForm(const char* formName, const char* formType, const char* description, tag_t* form)) {
     JOLV_FUNCTION_TRACE("JOLV_createForm");
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, FRM_create(formName, description, formType, form));
@@ -183,4 +183,4 @@ int JOLV_createForm(const char* formName, const char* formType, const char* desc
     JOLV_TRACED_CALL_SHORT(status, PRV_save(*form));
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -346,10 +346,10 @@ int set_up_task(tag_t cur_task, tag_t* root_task) {
 
 }  // namespace
 
-int GetArgumentsFromPrefAndWorkflow(tag_t tCurTask, tag_t* p_tRootTask, VL_argument_list_s* arguments, int* count,
+JOLV_TOOLKIT_DOOR(int GetArgumentsFromPrefAndWorkflow(tag_t tCurTask, tag_t* p_tRootTask, VL_argument_list_s* arguments, int* count,
                                     char*** list, const char* szArgFromPrefAlias, bool lKeepInternalArgs,
                                     const char* szArgFromPref, const char* szArgFromObjType,
-                                    const char* szArgFromObjAtt, const char* szArgFromAttrs) JOLV_GUARD {
+                                    const char* szArgFromObjAtt, const char* szArgFromAttrs)) {
     // Decision D-TK-093: null count or list pointers are refused with 1.
     if (!count || !list) return kRefused;
     tag_t own_root = NULLTAG;
@@ -374,4 +374,4 @@ int GetArgumentsFromPrefAndWorkflow(tag_t tCurTask, tag_t* p_tRootTask, VL_argum
         status = read_attachment(tCurTask, *root_task, request, &result, status);
     result.hand_over(count, list);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -128,7 +128,7 @@ int insert_targets(tag_t job, tag_t folder_tag) {
 
 extern "C" {
 
-int JOLV_getRHTargetObjects(WKF_rule_message_t msg, tag_t* job, int* count, tag_t** targets) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getRHTargetObjects(WKF_rule_message_t msg, tag_t* job, int* count, tag_t** targets)) {
     JOLV_FUNCTION_TRACE("JOLV_getRHTargetObjects");
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, WKF_ask_job(msg.task, job));
@@ -150,9 +150,9 @@ int JOLV_getRHTargetObjects(WKF_rule_message_t msg, tag_t* job, int* count, tag_
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_HasTargetADrawing(tag_t jobtag, FILE** file) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_HasTargetADrawing(tag_t jobtag, FILE** file)) {
     int status = 0;
     int nfound = 0;
     jolv::HpaBlock<tag_t> of_targetList;
@@ -166,9 +166,9 @@ int JOLV_HasTargetADrawing(tag_t jobtag, FILE** file) JOLV_GUARD {
         if ((status = report_revision(of_targetList[i], file)) != 0) return status;
     }
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_addReleaseStatusWithTmpJob(int ObjCount, tag_t* ObjectList, char* szJobName, const char* szProcedureName) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_addReleaseStatusWithTmpJob(int ObjCount, tag_t* ObjectList, char* szJobName, const char* szProcedureName)) {
     JOLV_FUNCTION_TRACE("JOLV_addReleaseStatusWithTmpJob");
     int status = 0;
     JOLV_TRACE("ObjCount        = %d\n", ObjCount);
@@ -187,9 +187,9 @@ int JOLV_addReleaseStatusWithTmpJob(int ObjCount, tag_t* ObjectList, char* szJob
     if (JOLV_deleteJob(tTmpJob) != 0) return 1;
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_deleteJob(tag_t tJob) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_deleteJob(tag_t tJob)) {
     JOLV_FUNCTION_TRACE("JOLV_deleteJob");
     int status = 0;
     JOLV_TRACE("Job = %d\n", static_cast<int>(tJob));
@@ -204,9 +204,9 @@ int JOLV_deleteJob(tag_t tJob) JOLV_GUARD {
     JOLV_TRACED_CALL_SHORT(status, PRV_delete(tJob));
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_moveTargetToFolder(tag_t job, const char* fl_name, const char* description) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_moveTargetToFolder(tag_t job, const char* fl_name, const char* description)) {
     JOLV_FUNCTION_TRACE("JOLV_moveTargetToFolder");
     JOLV_TRACE("folder:<%s> description:<%s>\n", fl_name ? fl_name : "", description ? description : "");
     if (!fl_name || !*fl_name) return 1;
@@ -217,6 +217,6 @@ int JOLV_moveTargetToFolder(tag_t job, const char* fl_name, const char* descript
     if ((status = insert_targets(job, folder_tag)) != 0) return status;
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

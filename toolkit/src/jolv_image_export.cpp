@@ -57,8 +57,8 @@ void export_unless_present(tag_t file, const char* path) {
 
 extern "C" {
 
-int JOLV_exportImage(tag_t* list, int count, char* export_file_path, const char* ref_name, const char* switch_text,
-                     tag_t itemrev) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_exportImage(tag_t* list, int count, char* export_file_path, const char* ref_name, const char* switch_text,
+                     tag_t itemrev)) {
     JOLV_FUNCTION_TRACE("JOLV_export_image");
     if (!switch_text || std::strcmp(switch_text, "no") != 0 || itemrev == NULLTAG) return 1;
 
@@ -88,6 +88,6 @@ int JOLV_exportImage(tag_t* list, int count, char* export_file_path, const char*
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

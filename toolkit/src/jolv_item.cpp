@@ -40,11 +40,11 @@ namespace {
 void (*g_time_source)(date_s* now) = nullptr;
 }  // namespace
 
-void jolv::item::set_time_source(void (*source)(date_s* now)) JOLV_GUARD { g_time_source = source; } JOLV_GUARD_VOID
+JOLV_TOOLKIT_DOOR(void jolv::item::set_time_source(void (*source)(date_s* now))) { g_time_source = source; } JOLV_TOOLKIT_END_VOID
 
 extern "C" {
 
-int JOLV_ART_find_item(const char* itemId, tag_t* item) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ART_find_item(const char* itemId, tag_t* item)) {
     JOLV_FUNCTION_TRACE("JOLV_ART_find_item");
     int status = 0;
     int count = 0;
@@ -55,9 +55,9 @@ int JOLV_ART_find_item(const char* itemId, tag_t* item) JOLV_GUARD {
     *item = first_and_free(count, found);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ART_find_rev(const char* itemId, const char* revId, tag_t* revision) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ART_find_rev(const char* itemId, const char* revId, tag_t* revision)) {
     JOLV_FUNCTION_TRACE("JOLV_ART_find_rev");
     int status = 0;
     int count = 0;
@@ -68,9 +68,9 @@ int JOLV_ART_find_rev(const char* itemId, const char* revId, tag_t* revision) JO
     *revision = first_and_free(count, found);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-char* JOLV_CopyString(const char* text) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(char* JOLV_CopyString(const char* text)) {
     if (!text) return nullptr;
     size_t size = std::strlen(text) + 1;
     char* copy = static_cast<char*>(HPA_alloc(size));
@@ -80,9 +80,9 @@ char* JOLV_CopyString(const char* text) JOLV_GUARD {
     }
     std::memcpy(copy, text, size);
     return copy;
-} JOLV_GUARD_VALUE(nullptr)
+} JOLV_TOOLKIT_END(nullptr)
 
-char* JOLV_string_append(char** text, const char* tail) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(char* JOLV_string_append(char** text, const char* tail)) {
     if (!text) return nullptr;
     if (!*text) return *text = JOLV_CopyString(tail);
     if (!tail) return *text;
@@ -92,17 +92,17 @@ char* JOLV_string_append(char** text, const char* tail) JOLV_GUARD {
     if (!grown) return nullptr;
     std::memcpy(grown + old, tail, add + 1);
     return *text = grown;
-} JOLV_GUARD_VALUE(nullptr)
+} JOLV_TOOLKIT_END(nullptr)
 
-void JOLV_GetTime(date_s* now) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(void JOLV_GetTime(date_s* now)) {
     if (g_time_source) {
         g_time_source(now);
         return;
     }
     jolv::set_local_now(now);
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID
 
-int JOLV_ask_attachment_type(tag_t primary, tag_t secondary, tag_t* relationType, char* typeName) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_attachment_type(tag_t primary, tag_t secondary, tag_t* relationType, char* typeName)) {
     int status = 0;
     int count = 0;
     LNK_relation_t* relations = nullptr;
@@ -117,9 +117,9 @@ int JOLV_ask_attachment_type(tag_t primary, tag_t secondary, tag_t* relationType
     }
     HPA_free(relations);
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_isItemReplica(tag_t item, bool* isReplica) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_isItemReplica(tag_t item, bool* isReplica)) {
     JOLV_FUNCTION_TRACE("JOLV_isItemReplica");
     int status = 0;
     int siteId = 0;
@@ -136,9 +136,9 @@ int JOLV_isItemReplica(tag_t item, bool* isReplica) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_splitToFirstSeparator(const char* text, char separator, char* head, char* tail) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_splitToFirstSeparator(const char* text, char separator, char* head, char* tail)) {
     JOLV_FUNCTION_TRACE("JOLV_splitToFirstSeparator");
     JOLV_TRACE(" separator is [%c]\n", separator);
     const char* all = jolv::or_empty(text);
@@ -152,11 +152,11 @@ int JOLV_splitToFirstSeparator(const char* text, char separator, char* head, cha
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"
 
-void getTmpDir(char** directory) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(void getTmpDir(char** directory)) {
     *directory = nullptr;
     if (const char* dir = first_set_variable({"VL_TMP_DIR", "TEMP", "TMP"})) {
         *directory = JOLV_CopyString(dir);
@@ -165,4 +165,4 @@ void getTmpDir(char** directory) JOLV_GUARD {
     } else {
         *directory = JOLV_CopyString("/tmp");
     }
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID

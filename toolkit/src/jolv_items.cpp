@@ -97,10 +97,10 @@ int save_new_item(const ItemInputs& in, tag_t item, tag_t* rev, tag_t* itemForm,
 
 }  // namespace
 
-int JOLV_ART_create_item_ext(const char* szItemId, const char* szItemName, const char* szItemType,
+JOLV_TOOLKIT_DOOR(int JOLV_ART_create_item_ext(const char* szItemId, const char* szItemName, const char* szItemType,
                              const char* szRevId, int iAttrCount, const char* const* AttrNames,
                              const char* const* AttrValues, tag_t* p_tNewItem, tag_t* p_tNewRev,
-                             tag_t* p_tNewItemMasterForm, tag_t* p_tNewRevMasterForm, bool save) JOLV_GUARD {
+                             tag_t* p_tNewItemMasterForm, tag_t* p_tNewRevMasterForm, bool save)) {
     int status = 0;
     *p_tNewItem = *p_tNewRev = *p_tNewItemMasterForm = *p_tNewRevMasterForm = NULLTAG;
     const char* itemType = has_text(szItemType) ? szItemType : "Item";
@@ -124,18 +124,18 @@ int JOLV_ART_create_item_ext(const char* szItemId, const char* szItemName, const
     if (status == 0 && save)
         status = save_new_item(in, *p_tNewItem, p_tNewRev, p_tNewItemMasterForm, p_tNewRevMasterForm);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ART_create_item(const char* szItemId, const char* szItemName, const char* szItemType, const char* szRevId,
-                         tag_t* p_tNewItem, tag_t* p_tNewRev, bool save) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ART_create_item(const char* szItemId, const char* szItemName, const char* szItemType, const char* szRevId,
+                         tag_t* p_tNewItem, tag_t* p_tNewRev, bool save)) {
     tag_t itemForm = NULLTAG, revForm = NULLTAG;
     return JOLV_ART_create_item_ext(szItemId, szItemName, szItemType, szRevId, 0, nullptr, nullptr, p_tNewItem,
                                     p_tNewRev, &itemForm, &revForm, save);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ART_create_rev_ext(tag_t tItem, const char* szRevId, const char* szRevName, int iAttrCount,
+JOLV_TOOLKIT_DOOR(int JOLV_ART_create_rev_ext(tag_t tItem, const char* szRevId, const char* szRevName, int iAttrCount,
                             const char* const* AttrNames, const char* const* AttrValues, tag_t* p_tNewRev,
-                            tag_t* p_tNewRevMasterForm, bool save) JOLV_GUARD {
+                            tag_t* p_tNewRevMasterForm, bool save)) {
     int status = 0;
     *p_tNewRev = *p_tNewRevMasterForm = NULLTAG;
     tag_t latest = NULLTAG, revType = NULLTAG, formType = NULLTAG, revInput = NULLTAG, formInput = NULLTAG;
@@ -160,9 +160,9 @@ int JOLV_ART_create_rev_ext(tag_t tItem, const char* szRevId, const char* szRevN
     if (status == 0 && save) JOLV_TRACED_CALL(status, PRV_save_with_extensions(*p_tNewRev));
     if (status == 0 && save) first_of_list(&status, revInput, "ROMB_master_form_rev", p_tNewRevMasterForm);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ART_create_rev(tag_t tItem, const char* szRevId, tag_t* p_tNewRev, bool lSaveRev) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ART_create_rev(tag_t tItem, const char* szRevId, tag_t* p_tNewRev, bool lSaveRev)) {
     int status = 0;
     tag_t revForm = NULLTAG;
     HpaBlock<char> itemName;
@@ -171,4 +171,4 @@ int JOLV_ART_create_rev(tag_t tItem, const char* szRevId, tag_t* p_tNewRev, bool
         JOLV_TRACED_CALL(status, JOLV_ART_create_rev_ext(tItem, szRevId, itemName.get(), 0, nullptr, nullptr, p_tNewRev,
                                                          &revForm, lSaveRev));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -23,7 +23,7 @@ int ask_attachments(tag_t job, int type, int* count, tag_t** objects) {
 
 extern "C" {
 
-int JOLV_add_attachments(tag_t job, int attachmentType, int count, tag_t* objects) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_add_attachments(tag_t job, int attachmentType, int count, tag_t* objects)) {
     int status = 0;
     tag_t tRootTask = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, WKF_ask_root_task(job, &tRootTask));
@@ -38,34 +38,34 @@ int JOLV_add_attachments(tag_t job, int attachmentType, int count, tag_t* object
     JOLV_TRACED_CALL(status, WKF_add_attachments(tRootTask, count, objects, types));
     HPA_free(types);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_add_target_objects(tag_t job, int count, tag_t* target_objects) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_add_target_objects(tag_t job, int count, tag_t* target_objects)) {
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, JOLV_add_attachments(job, WKF_target_attachment, count, target_objects));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_add_reference_objects(tag_t job, int count, tag_t* reference_objects) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_add_reference_objects(tag_t job, int count, tag_t* reference_objects)) {
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, JOLV_add_attachments(job, WKF_reference_attachment, count, reference_objects));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_remove_attachments(tag_t job, int count, tag_t* objects) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_remove_attachments(tag_t job, int count, tag_t* objects)) {
     int status = 0;
     tag_t tRootTask = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, WKF_ask_root_task(job, &tRootTask));
     JOLV_TRACED_CALL_SHORT(status, WKF_remove_attachments(tRootTask, count, objects));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_target_objects(tag_t job, int* count, tag_t** objects) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_target_objects(tag_t job, int* count, tag_t** objects)) {
     return ask_attachments(job, WKF_target_attachment, count, objects);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_reference_objects(tag_t job, int* count, tag_t** objects) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_reference_objects(tag_t job, int* count, tag_t** objects)) {
     return ask_attachments(job, WKF_reference_attachment, count, objects);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

@@ -122,7 +122,7 @@ int ask_identifier(tag_t user, char* sUserName) {
 extern "C" {
 
 // Decision D-TK-115: a failing query of the logged-in user is the status, never 0 without a user.
-int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOffDate, tag_t* p_user_tag) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOffDate, tag_t* p_user_tag)) {
     JOLV_FUNCTION_TRACE("JOLV_getJobInfo");
     *p_dSignOffDate = KDB_null_date();
     sUserName[0] = '\0';
@@ -144,6 +144,6 @@ int JOLV_getJobInfo(WKF_action_message_t msg, char* sUserName, date_s* p_dSignOf
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

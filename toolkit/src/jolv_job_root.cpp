@@ -39,7 +39,7 @@ bool settle_own_folder(const std::string& path) {
 
 }  // namespace
 
-extern "C" int JOLV_getDefaultJobRoot(char** root) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getDefaultJobRoot(char** root)) {
     *root = nullptr;
     jolv::HpaBlock<char> tmp;  // freed also when the path cannot be built
     getTmpDir(tmp.out());
@@ -48,4 +48,4 @@ extern "C" int JOLV_getDefaultJobRoot(char** root) JOLV_GUARD {
     *root = JOLV_CopyString(path.c_str());
     if (!*root) return HPA_ERR_NO_MEMORY;
     return settle_own_folder(path) ? 0 : 1;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -158,18 +158,18 @@ int filter_list(const char* filter, const char* input_path, const char* output_p
 
 extern "C" {
 
-int JOLV_scan_usage(const char* input_path, const char* output_path, int word_count, const char* const* words) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_scan_usage(const char* input_path, const char* output_path, int word_count, const char* const* words)) {
     return filter_list(__func__, input_path, output_path, [&](std::FILE* input, WrittenFile& output) {
         copy_usage(input, output, word_count, words);
     });
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_clean_list(const char* input_path, const char* output_path) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_clean_list(const char* input_path, const char* output_path)) {
     return filter_list(__func__, input_path, output_path, copy_cleaned);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_remove_doubles_from_list(const char* input_path, const char* output_path) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_remove_doubles_from_list(const char* input_path, const char* output_path)) {
     return filter_list(__func__, input_path, output_path, copy_without_doubles);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

@@ -57,24 +57,24 @@ int set_preserve_modification() {
 
 extern "C" {
 
-int JOLV_startup_qdk(bool preserve_modification) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_startup_qdk(bool preserve_modification)) {
     JOLV_FUNCTION_TRACE("JOLV_startup_qdk");
     int status = log_in();
     if (status == 0) status = initialize_modules();
     if (status == 0 && preserve_modification) status = set_preserve_modification();
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_exit_qdk(void) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_exit_qdk(void)) {
     JOLV_FUNCTION_TRACE("JOLV_exit_qdk");
     int status = 0;
     JOLV_TRACED_CALL(status, QDK_exit_module(true));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-bool JOLV_set_qdk_bypass(bool on) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(bool JOLV_set_qdk_bypass(bool on)) {
     JOLV_FUNCTION_TRACE("JOLV_set_qdk_bypass");
     int status = 0;
     logical bypass = false;
@@ -93,10 +93,10 @@ bool JOLV_set_qdk_bypass(bool on) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return result;
-} JOLV_GUARD_VALUE(false)
+} JOLV_TOOLKIT_END(false)
 
-int JOLV_ask_login(char user_id[URG_user_id_size_c + 1], char group_name[URG_group_name_size_c + 1],
-                   char role_name[URG_role_name_size_c + 1]) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_login(char user_id[URG_user_id_size_c + 1], char group_name[URG_group_name_size_c + 1],
+                   char role_name[URG_role_name_size_c + 1])) {
     JOLV_FUNCTION_TRACE("JOLV_ask_login");
     jolv::copy_bounded(user_id, URG_user_id_size_c + 1, "");
     jolv::copy_bounded(group_name, URG_group_name_size_c + 1, "");
@@ -122,6 +122,6 @@ int JOLV_ask_login(char user_id[URG_user_id_size_c + 1], char group_name[URG_gro
     HPA_free(group);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

@@ -107,8 +107,8 @@ int find_view(tag_t item, const char* view_type_name, tag_t* view_type, tag_t* v
 
 }  // namespace
 
-int JOLV_GetAllOccObjs(tag_t tChildOccItemOrRev, tag_t tChildOccBVorBVR, tag_t tRule, tag_t* p_tItem,
-                       tag_t* p_tItemRev, tag_t* p_tBV, tag_t* p_tBVR, char** p_ObjType) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetAllOccObjs(tag_t tChildOccItemOrRev, tag_t tChildOccBVorBVR, tag_t tRule, tag_t* p_tItem,
+                       tag_t* p_tItemRev, tag_t* p_tBV, tag_t* p_tBVR, char** p_ObjType)) {
     int status = 0;
     *p_tItem = *p_tItemRev = *p_tBV = *p_tBVR = 0;
     *p_ObjType = nullptr;
@@ -144,16 +144,16 @@ int JOLV_GetAllOccObjs(tag_t tChildOccItemOrRev, tag_t tChildOccBVorBVR, tag_t t
         HPA_free(name);
     }
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_GetItemAndRevFromOccObj(tag_t child, tag_t rule, tag_t* item, tag_t* revision, char** type) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetItemAndRevFromOccObj(tag_t child, tag_t rule, tag_t* item, tag_t* revision, char** type)) {
     int status = 0;
     tag_t view = 0, bvr = 0;
     JOLV_TRACED_CALL(status, JOLV_GetAllOccObjs(child, 0, rule, item, revision, &view, &bvr, type));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_GetItemAndRevFromOccObj(tag_t child, const char* ruleName, tag_t* item, tag_t* revision, char** type) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetItemAndRevFromOccObj(tag_t child, const char* ruleName, tag_t* item, tag_t* revision, char** type)) {
     int status = 0;
     tag_t rule = 0;
     JOLV_TRACED_CALL(status, RVR_find(ruleName, &rule));
@@ -164,10 +164,10 @@ int JOLV_GetItemAndRevFromOccObj(tag_t child, const char* ruleName, tag_t* item,
     }
     JOLV_TRACED_CALL(status, JOLV_GetItemAndRevFromOccObj(child, rule, item, revision, type));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 // Decision D-TK-117: 2002 when the type name cannot be copied, not 0 without type.
-int JOLV_GetItemFromOccObj(tag_t child, tag_t* item, char** type) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetItemFromOccObj(tag_t child, tag_t* item, char** type)) {
     int status = 0;
     bool is_revision = false, is_item = false;
     char type_name[ELM_type_size + 1] = "";
@@ -180,9 +180,9 @@ int JOLV_GetItemFromOccObj(tag_t child, tag_t* item, char** type) JOLV_GUARD {
     else if (is_revision) JOLV_TRACED_CALL(status, ART_ask_item_of_rev(child, item));
     if (status == 0 && !*type) status = HPA_ERR_NO_MEMORY;  // the type name could not be copied
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_GetOccNoteText(tag_t bvr, tag_t occurrence, const char* noteType, tag_t** notes, int* count, char** text) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetOccNoteText(tag_t bvr, tag_t occurrence, const char* noteType, tag_t** notes, int* count, char** text)) {
     int status = 0;
     *text = nullptr;
     if (*notes == nullptr) {
@@ -201,9 +201,9 @@ int JOLV_GetOccNoteText(tag_t bvr, tag_t occurrence, const char* noteType, tag_t
         HPA_free(name);
     }
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int GetSeqNo(tag_t bvr, tag_t occurrence, char** seqNo) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int GetSeqNo(tag_t bvr, tag_t occurrence, char** seqNo)) {
     int status = 0, mark = 0, own = 0;
     JOLV_TRACED_CALL(own, DGN_set_protect_mark(&mark));
     *seqNo = nullptr;
@@ -215,10 +215,10 @@ int GetSeqNo(tag_t bvr, tag_t occurrence, char** seqNo) JOLV_GUARD {
     }
     JOLV_TRACED_CALL(own, DGN_clear_protect_mark(mark));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_GetBVandBVR(tag_t tItemRev, tag_t* p_tBV, tag_t* p_tBVR, tag_t** bvrList, int* count,
-                     const char* szViewType) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetBVandBVR(tag_t tItemRev, tag_t* p_tBV, tag_t* p_tBVR, tag_t** bvrList, int* count,
+                     const char* szViewType)) {
     int status = 0;
     *p_tBV = *p_tBVR = 0;
     if (*bvrList == nullptr) {
@@ -240,17 +240,17 @@ int JOLV_GetBVandBVR(tag_t tItemRev, tag_t* p_tBV, tag_t* p_tBVR, tag_t** bvrLis
         }
     }
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_GetBVandBVR(tag_t tItemRev, tag_t* p_tBV, tag_t* p_tBVR, const char* szViewType) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetBVandBVR(tag_t tItemRev, tag_t* p_tBV, tag_t* p_tBVR, const char* szViewType)) {
     int status = 0, count = 0;
     tag_t* list = nullptr;
     JOLV_TRACED_CALL(status, JOLV_GetBVandBVR(tItemRev, p_tBV, p_tBVR, &list, &count, szViewType));
     HPA_free(list);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_IsViewOfType(tag_t viewOrBvr, tag_t viewType, bool* verdict) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_IsViewOfType(tag_t viewOrBvr, tag_t viewType, bool* verdict)) {
     int status = 0;
     bool is_view = false;
     JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(viewOrBvr, "PSBOMView", &is_view));
@@ -268,18 +268,18 @@ int JOLV_IsViewOfType(tag_t viewOrBvr, tag_t viewType, bool* verdict) JOLV_GUARD
         *verdict = status == 0 && type == viewType;
     }
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_IsViewOfType(tag_t viewOrBvr, const char* viewTypeName, bool* verdict) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_IsViewOfType(tag_t viewOrBvr, const char* viewTypeName, bool* verdict)) {
     *verdict = false;
     tag_t type = 0;
     int status = wanted_view_type(viewTypeName, &type);
     if (status == 0) JOLV_TRACED_CALL(status, JOLV_IsViewOfType(viewOrBvr, type, verdict));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 // Decision D-TK-116: the item's lock is given back and a half-made view removed on every path.
-int createBVR(tag_t tItem, tag_t tItemRev, const char* szViewType, tag_t* p_tBVR, tag_t* p_tBV) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int createBVR(tag_t tItem, tag_t tItemRev, const char* szViewType, tag_t* p_tBVR, tag_t* p_tBV)) {
     JOLV_FUNCTION_TRACE("createBVR");
     if (*p_tBVR != 0) return 0;
     *p_tBV = 0;
@@ -306,9 +306,9 @@ int createBVR(tag_t tItem, tag_t tItemRev, const char* szViewType, tag_t* p_tBVR
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int deleteBVorBVR(tag_t parent, tag_t* viewOrBvr) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int deleteBVorBVR(tag_t parent, tag_t* viewOrBvr)) {
     int status = 0;
     bool is_revision = false;
     JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(parent, "ItemRevision", &is_revision));
@@ -332,4 +332,4 @@ int deleteBVorBVR(tag_t parent, tag_t* viewOrBvr) JOLV_GUARD {
     JOLV_TRACED_CALL(status, PRV_delete(*viewOrBvr));
     if (status == 0) JOLV_TRACE("                            and deleted !\n");
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -37,7 +37,7 @@ int working_pattern(const char* pattern, bool escape, char** out) {
 
 }  // namespace
 
-int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bool* match) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bool* match)) {
     *match = false;
     if (subject == nullptr || pattern == nullptr) return 0;
     char* working = nullptr;
@@ -49,10 +49,10 @@ int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bo
     JOLV_TRACE("%sMatch for filter <%s> on string <%s>.\n", *match ? "" : "NO ", working, subject);
     HPA_free(working);
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 // Decision D-TK-069: 2002 when the pattern cannot be allocated, never 0 without a match.
-int EscapeInString(const char* text, const char* characters, char** result, char escape) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int EscapeInString(const char* text, const char* characters, char** result, char escape)) {
     if (text == nullptr || characters == nullptr) return 0;
     size_t length = std::strlen(text);
     char* out = static_cast<char*>(HPA_alloc(2 * length + 1));
@@ -66,13 +66,13 @@ int EscapeInString(const char* text, const char* characters, char** result, char
     out[n] = '\0';
     JOLV_TRACE("Result: %s (length=%d) \n", out, static_cast<int>(n));
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-bool MatchPattern(re_pattern_buffer pattern, const char* subject) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(bool MatchPattern(re_pattern_buffer pattern, const char* subject)) {
     return regexec(&pattern, subject, 0, nullptr, 0) == 0;
-} JOLV_GUARD_VALUE(false)
+} JOLV_TOOLKIT_END(false)
 
-char* regmatch_dup(regmatch_t* subMatch, const char* text) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(char* regmatch_dup(regmatch_t* subMatch, const char* text)) {
     if (subMatch == nullptr || text == nullptr || subMatch->rm_so < 0 || subMatch->rm_eo < subMatch->rm_so)
         return nullptr;
     size_t length = static_cast<size_t>(subMatch->rm_eo - subMatch->rm_so);
@@ -81,4 +81,4 @@ char* regmatch_dup(regmatch_t* subMatch, const char* text) JOLV_GUARD {
     std::memcpy(copy, text + subMatch->rm_so, length);
     copy[length] = '\0';
     return copy;
-} JOLV_GUARD_VALUE(nullptr)
+} JOLV_TOOLKIT_END(nullptr)

@@ -13,7 +13,7 @@
 
 extern "C" {
 
-int JOLV_get_logical_pref(int /*scope*/, const char* name, bool* value, bool default_value) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_get_logical_pref(int /*scope*/, const char* name, bool* value, bool default_value)) {
     JOLV_FUNCTION_TRACE("JOLV_get_logical_pref");
     int status = 0;
     JOLV_TRACED_CALL(status, CFG_initialize());
@@ -23,9 +23,9 @@ int JOLV_get_logical_pref(int /*scope*/, const char* name, bool* value, bool def
     JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", *value ? "TRUE" : "FALSE");
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_get_string_pref(int /*scope*/, const char* name, char** value, const char* default_value) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_get_string_pref(int /*scope*/, const char* name, char** value, const char* default_value)) {
     if (!default_value) {
         JOLV_ERROR("JOLV_get_string_pref default=NULL\n");
         return 0;
@@ -43,9 +43,9 @@ int JOLV_get_string_pref(int /*scope*/, const char* name, char** value, const ch
     JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", read ? read : "");
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-bool JOLV_check_preference(int /*scope*/, const char* name, const char* value) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(bool JOLV_check_preference(int /*scope*/, const char* name, const char* value)) {
     int status = 0;
     int n = 0;
     // settings: caller
@@ -63,6 +63,6 @@ bool JOLV_check_preference(int /*scope*/, const char* name, const char* value) J
         if (same) return true;
     }
     return false;
-} JOLV_GUARD_VALUE(false)
+} JOLV_TOOLKIT_END(false)
 
 }  // extern "C"

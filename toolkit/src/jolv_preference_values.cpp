@@ -65,7 +65,7 @@ bool is_switched_off(const char* value) {
 extern "C" {
 
 // Decision D-TK-110: a failed copy of a value fails the call, no null text inside the count.
-int JOLV_GetPreferenceArray(const char* name, int* count, char*** values, int /*scope*/) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetPreferenceArray(const char* name, int* count, char*** values, int /*scope*/)) {
     *count = 0;
     *values = nullptr;
     JOLV_FUNCTION_TRACE("JOLV_GetPreferenceArray");
@@ -79,9 +79,9 @@ int JOLV_GetPreferenceArray(const char* name, int* count, char*** values, int /*
     HPA_free(raw);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_GetPreferenceValue(const char* name, char** value, const char* default_value, int /*scope*/) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetPreferenceValue(const char* name, char** value, const char* default_value, int /*scope*/)) {
     *value = nullptr;
     JOLV_FUNCTION_TRACE("JOLV_GetPreferenceValue");
     int n = 0;
@@ -95,19 +95,19 @@ int JOLV_GetPreferenceValue(const char* name, char** value, const char* default_
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_getSitePreference(const char* name, char** value) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getSitePreference(const char* name, char** value)) {
     int status = 0;
     // settings: caller
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(name, value, nullptr, VL_preference_site));
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 // settings: caller
-int JOLV_get_pref(const char* name, char** value) JOLV_GUARD { return JOLV_getSitePreference(name, value); } JOLV_GUARD_STATUS
+JOLV_TOOLKIT_DOOR(int JOLV_get_pref(const char* name, char** value)) { return JOLV_getSitePreference(name, value); } JOLV_TOOLKIT_END_STATUS
 
-int JOLV_run_modul(const char* name) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_run_modul(const char* name)) {
     JOLV_FUNCTION_TRACE("JOLV_run_modul");
     int status = 0;
     JOLV_TRACED_CALL(status, CFG_initialize());
@@ -123,6 +123,6 @@ int JOLV_run_modul(const char* name) JOLV_GUARD {
     HPA_free(value);
     JOLV_FUNCTION_EXIT();
     return result;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

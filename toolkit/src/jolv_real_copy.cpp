@@ -144,7 +144,7 @@ int copy_reference(tag_t copy, int index, tag_t type, const char* type_name, con
 extern "C" {
 
 // Decision D-TK-113: a temporary path that would not fit is refused, never cut outside its folder.
-int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* ptagNewDS) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* ptagNewDS)) {
     JOLV_FUNCTION_TRACE("JOLV_RealCopyDataset");
     *ptagNewDS = NULLTAG;
     int rc = 0, count = 0;
@@ -168,6 +168,6 @@ int JOLV_RealCopyDataset(tag_t tagOldDS, const char* pcNewDatsetName, tag_t* pta
     JOLV_TRACED_CALL_SHORT(rc, PRV_refresh(*ptagNewDS, false));
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

@@ -71,7 +71,7 @@ int created_before(tag_t candidate, tag_t revision, const date_s& given, bool* b
 
 extern "C" {
 
-int JOLV_GetAttachedObjs(tag_t object, const char* relation_name, int* count, tag_t** objects, bool reverse) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetAttachedObjs(tag_t object, const char* relation_name, int* count, tag_t** objects, bool reverse)) {
     JOLV_FUNCTION_TRACE("JOLV_GetAttachedObjs");
     int status = 0;
     tag_t type = NULLTAG;
@@ -88,9 +88,9 @@ int JOLV_GetAttachedObjs(tag_t object, const char* relation_name, int* count, ta
                or_empty(relation_name));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_GetFirstAttachedObj(tag_t object, const char* relation_name, tag_t* first, bool reverse) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetFirstAttachedObj(tag_t object, const char* relation_name, tag_t* first, bool reverse)) {
     *first = NULLTAG;
     int count = 0;
     tag_t* list = nullptr;
@@ -99,9 +99,9 @@ int JOLV_GetFirstAttachedObj(tag_t object, const char* relation_name, tag_t* fir
     if (count > 0 && list) *first = list[0];
     HPA_free(list);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count)) {
     JOLV_FUNCTION_TRACE("JOLV_findFolderUnique");
     // Decision D-TK-055: the record starts zeroed, so a failed clear still searches with a defined record.
     ELM_search_criteria_t criteria{};
@@ -132,9 +132,9 @@ int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) JOLV_GUAR
     *folder = NULLTAG;
     *count = 0;
     return 1;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_getPreviousItemRevisions(tag_t revision, int* count, tag_t** revisions) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getPreviousItemRevisions(tag_t revision, int* count, tag_t** revisions)) {
     JOLV_FUNCTION_TRACE("JOLV_getPreviousItemRevisions");
     *count = 0;
     int status = 0;
@@ -159,6 +159,6 @@ int JOLV_getPreviousItemRevisions(tag_t revision, int* count, tag_t** revisions)
     HPA_free(list);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

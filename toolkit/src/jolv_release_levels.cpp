@@ -109,7 +109,7 @@ int ask_reviewers_of_type(tag_t tJob, const char* name, int type, int* count, ta
 
 extern "C" {
 
-int JOLV_find_release_level(tag_t tJob, const char* spReleaseLevelName, tag_t* tReleaseLevel) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_find_release_level(tag_t tJob, const char* spReleaseLevelName, tag_t* tReleaseLevel)) {
     JOLV_FUNCTION_TRACE("JOLV_find_release_level");
     int status = 0;
     *tReleaseLevel = NULLTAG;
@@ -130,9 +130,9 @@ int JOLV_find_release_level(tag_t tJob, const char* spReleaseLevelName, tag_t* t
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_current_release_level(tag_t tJob, tag_t* tReleaseLevel, char* spCurrentReleaseLevelName) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_current_release_level(tag_t tJob, tag_t* tReleaseLevel, char* spCurrentReleaseLevelName)) {
     JOLV_FUNCTION_TRACE("JOLV_ask_current_release_level");
     int status = 0;
     spCurrentReleaseLevelName[0] = '\0';
@@ -153,19 +153,19 @@ int JOLV_ask_current_release_level(tag_t tJob, tag_t* tReleaseLevel, char* spCur
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_current_release_level_name(tag_t tJob, char* spCurrentReleaseLevelName) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_current_release_level_name(tag_t tJob, char* spCurrentReleaseLevelName)) {
     JOLV_FUNCTION_TRACE("JOLV_ask_current_release_level_name");
     int status = 0;
     tag_t level = NULLTAG;
     JOLV_TRACED_CALL(status, JOLV_ask_current_release_level(tJob, &level, spCurrentReleaseLevelName));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_task_reviewers(tag_t tReviewTaskOrSubtask, int* iReviewersCount, tag_t** ReviewersList,
-                            int** ReviewerTypeList, tag_t** SignoffsList, int signoffType) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_task_reviewers(tag_t tReviewTaskOrSubtask, int* iReviewersCount, tag_t** ReviewersList,
+                            int** ReviewerTypeList, tag_t** SignoffsList, int signoffType)) {
     int status = 0;
     *iReviewersCount = 0;
     *ReviewersList = nullptr;
@@ -186,10 +186,10 @@ int JOLV_ask_task_reviewers(tag_t tReviewTaskOrSubtask, int* iReviewersCount, ta
     *ReviewerTypeList = found.types.release();
     if (SignoffsList) *SignoffsList = found.signoffs.release();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_reviewers_by_type(tag_t tJob, const char* spReleaseLevelName, int signoffType, int* p_iReviewerCount,
-                               tag_t** p_ReviewersList) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_reviewers_by_type(tag_t tJob, const char* spReleaseLevelName, int signoffType, int* p_iReviewerCount,
+                               tag_t** p_ReviewersList)) {
     int status = 0;
     *p_iReviewerCount = 0;
     *p_ReviewersList = nullptr;
@@ -201,17 +201,17 @@ int JOLV_ask_reviewers_by_type(tag_t tJob, const char* spReleaseLevelName, int s
     JOLV_TRACED_CALL(status, JOLV_ask_task_reviewers(tReleaseLevel, p_iReviewerCount, p_ReviewersList, &memberTypes,
                                                      nullptr, signoffType));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_reviewers_groupmembers(tag_t tJob, const char* spReleaseLevelName, int* count, tag_t** members) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_reviewers_groupmembers(tag_t tJob, const char* spReleaseLevelName, int* count, tag_t** members)) {
     return ask_reviewers_of_type(tJob, spReleaseLevelName, SIGNOFF_GROUPMEMBER, count, members, "GroupMemberCount=%d\n");
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_reviewers_resourcepools(tag_t tJob, const char* spReleaseLevelName, int* count, tag_t** pools) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_reviewers_resourcepools(tag_t tJob, const char* spReleaseLevelName, int* count, tag_t** pools)) {
     return ask_reviewers_of_type(tJob, spReleaseLevelName, SIGNOFF_RESOURCEPOOL, count, pools, "ResourcePoolCount=%d\n");
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_reviewers(tag_t tJob, const char* spReleaseLevelName, int* count, tag_t** members) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_reviewers(tag_t tJob, const char* spReleaseLevelName, int* count, tag_t** members)) {
     int status = 0;
     *count = 0;
     *members = nullptr;
@@ -239,6 +239,6 @@ int JOLV_ask_reviewers(tag_t tJob, const char* spReleaseLevelName, int* count, t
         status = append_tag(member, count, members);
     }
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

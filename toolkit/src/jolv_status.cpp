@@ -46,7 +46,7 @@ void free_names(int count, char** names) {
 
 extern "C" {
 
-int JOLV_ask_latest_status(tag_t object, char* name) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_latest_status(tag_t object, char* name)) {
     int status = 0;
     int count = 0;
     // Decision D-TK-142: the status list and name are held by owners, given back when a query unwinds.
@@ -59,9 +59,9 @@ int JOLV_ask_latest_status(tag_t object, char* name) JOLV_GUARD {
         if (status == 0) jolv::copy_bounded(name, kStatusNameMax + 1, latest.get());
     }
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_status(tag_t object, int* count, JOLV_ReleaseStatusInfo** records) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_status(tag_t object, int* count, JOLV_ReleaseStatusInfo** records)) {
     int status = 0;
     int n = 0;
     // Decision D-TK-142: the status list and records are held by owners, given back when a query unwinds.
@@ -78,10 +78,10 @@ int JOLV_ask_status(tag_t object, int* count, JOLV_ReleaseStatusInfo** records) 
     *count = n;
     *records = out.release();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 // Decision D-TK-111: a name that cannot be copied fails the call.
-int JOLV_ask_status_names(tag_t object, int* count, char*** names) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_status_names(tag_t object, int* count, char*** names)) {
     int status = 0;
     tag_t* statuses = nullptr;
     *count = 0;
@@ -106,9 +106,9 @@ int JOLV_ask_status_names(tag_t object, int* count, char*** names) JOLV_GUARD {
     }
     HPA_free(statuses);
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_checkObjectStatus(tag_t object, bool* hasStatus) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_checkObjectStatus(tag_t object, bool* hasStatus)) {
     JOLV_FUNCTION_TRACE("JOLV_checkObjectStatus");
     *hasStatus = false;
     int count = 0;
@@ -122,6 +122,6 @@ int JOLV_checkObjectStatus(tag_t object, bool* hasStatus) JOLV_GUARD {
     *hasStatus = count > 0;
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

@@ -149,8 +149,8 @@ Verdict decide(const Counters& c, bool has_status) {
 
 }  // namespace
 
-int ValidateSingleStatus(const char* condition, const char** bareName, bool* positive, bool* valid,
-                         bool* anyKeyword, bool* noneKeyword) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int ValidateSingleStatus(const char* condition, const char** bareName, bool* positive, bool* valid,
+                         bool* anyKeyword, bool* noneKeyword)) {
     const char* bare = condition ? condition : "";
     *positive = true;
     *valid = false;
@@ -178,9 +178,9 @@ int ValidateSingleStatus(const char* condition, const char** bareName, bool* pos
     JOLV_TRACE("szStatusString = <%s>; szJustStatus = <%s>, lPositiveCheck = %s, lValidStatus = %s\n",
                condition ? condition : "", bare, yes_no(*positive), yes_no(*valid));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int CheckObjStatus(tag_t object, bool checkAll, int count, char** conditions, bool* answer) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int CheckObjStatus(tag_t object, bool checkAll, int count, char** conditions, bool* answer)) {
     *answer = false;
     JOLV_TRACE("checkAll = <%d> \n", checkAll ? 1 : 0);
     if (conditions == nullptr || count < 0) count = 0;
@@ -204,4 +204,4 @@ int CheckObjStatus(tag_t object, bool checkAll, int count, char** conditions, bo
     *answer = verdict.success;
     JOLV_TRACE("*answer = %s \n", yes_no(*answer));
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -141,9 +141,9 @@ int replace_reference(tag_t dataset, const char* file_name, tag_t file, const ch
 
 extern "C" {
 
-int JOLV_ImportFileToNewDataset(const char* sDatasetType, const char* sDatasetName, const char* sDatasetDesc,
+JOLV_TOOLKIT_DOOR(int JOLV_ImportFileToNewDataset(const char* sDatasetType, const char* sDatasetName, const char* sDatasetDesc,
                                 const char* sNameReferenceType, const char* sFormatName, const char* sFileName,
-                                tag_t tFile, tag_t* p_tDataset) JOLV_GUARD {
+                                tag_t tFile, tag_t* p_tDataset)) {
     *p_tDataset = NULLTAG;
     int file_type = (!sFormatName || std::strcmp(sFormatName, TEXT_REF) == 0) ? FXR_text_file : FXR_binary_file;
     int rc = 0;
@@ -167,11 +167,11 @@ int JOLV_ImportFileToNewDataset(const char* sDatasetType, const char* sDatasetNa
         if (rc == 0) rc = unlock;
     }
     return rc;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, const char* szDatasetName,
+JOLV_TOOLKIT_DOOR(int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, const char* szDatasetName,
                          const char* szDatasetDesc, const char* szDatasetType, const char* szRefName, int iAttType,
-                         logical bReplace) JOLV_GUARD {
+                         logical bReplace)) {
     int rc = 0;
     tag_t dataset = NULLTAG;
     // Decision D-TK-141: a new dataset is discarded unless attached, and the dataset's lock given back, also
@@ -195,10 +195,10 @@ int JOLV_AddDatasetToJob(tag_t tRootTask, const char* szFileName, tag_t tFile, c
         if (rc == 0) made.keep();
     }
     return rc;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_fct_import_text_dataset_desc(tag_t destObject, const char* szDatasetName, const char* szDatasetDesc,
-                                      const char* szOsPath, const char* /*szBaseName*/) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_fct_import_text_dataset_desc(tag_t destObject, const char* szDatasetName, const char* szDatasetDesc,
+                                      const char* szOsPath, const char* /*szBaseName*/)) {
     JOLV_FUNCTION_TRACE("JOLV_fct_import_text_dataset_desc");
     int rc = 0;
     tag_t dataset = NULLTAG;
@@ -212,14 +212,14 @@ int JOLV_fct_import_text_dataset_desc(tag_t destObject, const char* szDatasetNam
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_fct_import_text_dataset(tag_t destObject, const char* szDatasetName, const char* szOsPath,
-                                 const char* szBaseName) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_fct_import_text_dataset(tag_t destObject, const char* szDatasetName, const char* szOsPath,
+                                 const char* szBaseName)) {
     return JOLV_fct_import_text_dataset_desc(destObject, szDatasetName, nullptr, szOsPath, szBaseName);
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const char* path, tag_t* dataset) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const char* path, tag_t* dataset)) {
     JOLV_FUNCTION_TRACE("JOLV_importTextDataset");
     const char* ref_name = "Text";
     JOLV_TRACE("Path <%s>\n", shown(path));
@@ -248,6 +248,6 @@ int JOLV_importTextDataset(tag_t /*unused*/, const char* dataset_name, const cha
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

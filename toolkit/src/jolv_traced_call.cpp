@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace jolv {
 namespace wrap {
@@ -77,19 +78,19 @@ long long enter_call(bool traced, const char* text, const char* file, int line) 
 
 }  // namespace
 
-long long now_ms() JOLV_GUARD { return g_clock(); } JOLV_GUARD_SILENT_VALUE(kNotTimed)
-void set_clock(long long (*source)()) JOLV_GUARD { g_clock = source ? source : steady_ms; } JOLV_GUARD_SILENT
+JOLV_LOG_DOOR(long long now_ms()) { return g_clock(); } JOLV_LOG_END_VALUE(kNotTimed)
+JOLV_LOG_DOOR(void set_clock(long long (*source)())) { g_clock = source ? source : steady_ms; } JOLV_LOG_END
 
-const char* base_name(const char* path) JOLV_GUARD {
+JOLV_LOG_DOOR(const char* base_name(const char* path)) {
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
-} JOLV_GUARD_SILENT_VALUE(path)
+} JOLV_LOG_END_VALUE(path)
 
-long long long_enter(const char* text, const char* file, int line) JOLV_GUARD {
+JOLV_LOG_DOOR(long long long_enter(const char* text, const char* file, int line)) {
     return enter_call(tracing(), text, file, line);
-} JOLV_GUARD_SILENT_VALUE(kNotTimed)
+} JOLV_LOG_END_VALUE(kNotTimed)
 
-void long_leave(int status, long long start, const char* text, const char* file, int line) JOLV_GUARD {
+JOLV_LOG_DOOR(void long_leave(int status, long long start, const char* text, const char* file, int line)) {
     const bool traced = tracing();
     long long ms = 0;
     int seconds = elapsed_seconds(start, &ms);
@@ -103,15 +104,15 @@ void long_leave(int status, long long start, const char* text, const char* file,
         HPA_free(platform_text);
     }
     exit_line(traced, text, file, line);
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
 
-long long short_enter(const char* text, const char* file, int line) JOLV_GUARD {
+JOLV_LOG_DOOR(long long short_enter(const char* text, const char* file, int line)) {
     if (!tracing()) return enter_call(false, text, file, line);  // no line shows the cut text
     ShortText cut(text);
     return enter_call(true, cut.text, file, line);
-} JOLV_GUARD_SILENT_VALUE(kNotTimed)
+} JOLV_LOG_END_VALUE(kNotTimed)
 
-bool short_leave(int status, long long start, const char* text, const char* file, int line) JOLV_GUARD {
+JOLV_LOG_DOOR(bool short_leave(int status, long long start, const char* text, const char* file, int line)) {
     const bool traced = tracing();
     long long ms = 0;
     int seconds = elapsed_seconds(start, &ms);
@@ -127,18 +128,56 @@ bool short_leave(int status, long long start, const char* text, const char* file
     }
     exit_line(traced, cut.text, file, line);
     return status != 0;
-} JOLV_GUARD_SILENT_VALUE(status != 0)
+} JOLV_LOG_END_VALUE(status != 0)
 
-void console_report(int status, const char* file, int line) JOLV_GUARD {
+JOLV_LOG_DOOR(void console_report(int status, const char* file, int line)) {
     std::printf("ERROR: File:%s [line:%d] (kfault %d)\n", file, line, status);
     std::fflush(stdout);
-} JOLV_GUARD_SILENT
+} JOLV_LOG_END
+
+namespace {
+// The innermost door, whose body's own function trace a trace opened at its indentation is. One for the
+// process, as the trace's indentation is (a thread-local one would be allocated at its first use in a loaded
+// library, where a failed allocation ends the process).
+DoorTrace* g_door = nullptr;
+}  // namespace
+
+DoorTrace::DoorTrace(const char* name, const char* file, int line)
+    : name_(name), file_(file), line_(line), depth_(JOLV_GetTraceSpaces()), outer_(g_door) {
+    g_door = this;
+    if (name_) entry_line(tracing(), name, file, line);
+}
+
+// Decision D-TK-620: after the guard caught, the door's error and exit lines stand at the door's own indentation.
+void DoorTrace::caught() {
+    caught_ = true;
+    JOLV_SetTraceSpaces(name_ ? depth_ + 1 : depth_);  // what the unwound frames took is given back
+}
+
+DoorTrace::~DoorTrace() {
+    JOLV_SetTraceSpaces(name_ || (caught_ && body_unwound_) ? depth_ + 1 : depth_);
+    if (name_) exit_line(tracing(), name_, file_, line_);
+    if (!name_ && caught_ && body_unwound_) exit_line(tracing(), body_name_, body_file_, body_line_);
+    g_door = outer_;
+}
 
 FunctionTrace::FunctionTrace(const char* name, const char* file, int line) : name_(name), file_(file) {
+    DoorTrace* door = g_door;
+    if (door && !door->name_ && !door->body_taken_ && JOLV_GetTraceSpaces() == door->depth_) {
+        door->body_ = this;
+        door->body_taken_ = true;
+        std::snprintf(door->body_name_, sizeof door->body_name_, "%s", name ? name : "");
+        door->body_file_ = file;
+        door->body_line_ = line;
+    }
     entry_line(tracing(), name, file, line);
 }
 
 FunctionTrace::~FunctionTrace() {
+    if (g_door && g_door->body_ == this) {
+        g_door->body_ = nullptr;
+        g_door->body_unwound_ = !left_ && std::uncaught_exceptions() > 0;  // unwound, not an early return
+    }
     if (!left_) JOLV_DecTraceSpaces();
 }
 

@@ -55,7 +55,7 @@ void trace_lock_holder(tag_t object) {
 
 extern "C" {
 
-int JOLV_get_current_user_and_group(tag_t* user, tag_t* group) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_get_current_user_and_group(tag_t* user, tag_t* group)) {
     JOLV_FUNCTION_TRACE("JOLV_get_current_user_and_group");
     int status = 0;
     char* user_name = nullptr;
@@ -68,9 +68,9 @@ int JOLV_get_current_user_and_group(tag_t* user, tag_t* group) JOLV_GUARD {
     HPA_free(group_name);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_identify_user_and_group(const char* user_name, const char* group_name, tag_t* user, tag_t* group) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_identify_user_and_group(const char* user_name, const char* group_name, tag_t* user, tag_t* group)) {
     JOLV_FUNCTION_TRACE("JOLV_identify_user_and_group");
     JOLV_TRACE("user_name:%s group_name:%s\n", or_empty(user_name), or_empty(group_name));
     *user = NULLTAG;
@@ -86,19 +86,19 @@ int JOLV_identify_user_and_group(const char* user_name, const char* group_name, 
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_ownership(tag_t object, tag_t* owner, tag_t* group) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_ownership(tag_t object, tag_t* owner, tag_t* group)) {
     JOLV_FUNCTION_TRACE("JOLV_ask_ownership");
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_ask_owner(object, owner));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_group(object, group));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_ask_ownership_names(tag_t object, char user_id[URG_user_id_size_c + 1],
-                             char group_name[URG_group_name_size_c + 1]) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_ask_ownership_names(tag_t object, char user_id[URG_user_id_size_c + 1],
+                             char group_name[URG_group_name_size_c + 1])) {
     JOLV_FUNCTION_TRACE("JOLV_ask_ownership_names");
     tag_t owner = NULLTAG;
     tag_t group = NULLTAG;
@@ -107,9 +107,9 @@ int JOLV_ask_ownership_names(tag_t object, char user_id[URG_user_id_size_c + 1],
     if (status == 0) JOLV_TRACED_CALL(status, URG_ask_group_name(group, group_name));
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_check_access(tag_t user, tag_t group, tag_t object, const char* privilege) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_check_access(tag_t user, tag_t group, tag_t object, const char* privilege)) {
     JOLV_FUNCTION_TRACE("JOLV_check_access");
     const int n_accessors = 2;
     JOLV_TRACE("user_tag:%d:\tgroup_tag:%d:\tobj_tag:%d:\tn_accessors:%d:\tprivileg:%s:\n", static_cast<int>(user),
@@ -126,15 +126,15 @@ int JOLV_check_access(tag_t user, tag_t group, tag_t object, const char* privile
     JOLV_TRACED_CALL(status, ELM_ask_name(object, name));
     JOLV_TRACE("You do not have access on the object:%s\n", name);
     return 1;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_verify_state_and_lock_of_object(tag_t object) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_verify_state_and_lock_of_object(tag_t object)) {
     JOLV_FUNCTION_TRACE("JOLV_verify_state_and_lock_of_object");
     load_unless_loaded(object);
     lock_unless_locked(object);
     trace_lock_holder(object);
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 }  // extern "C"

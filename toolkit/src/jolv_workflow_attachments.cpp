@@ -26,7 +26,7 @@ int append_part(const tag_t* part, int part_count, int* count, tag_t** list) {
 
 }  // namespace
 
-int JOLV_GetWorkflowAttachments(tag_t tTask, int typeCount, int types[], int* count, tag_t** list) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_GetWorkflowAttachments(tag_t tTask, int typeCount, int types[], int* count, tag_t** list)) {
     if (!count || !list) return 1;
     *count = 0;
     *list = nullptr;
@@ -46,4 +46,4 @@ int JOLV_GetWorkflowAttachments(tag_t tTask, int typeCount, int types[], int* co
         }
     }
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -27,7 +27,7 @@ constexpr int kInvalidArgument = 33020;
 // No argument, or a required argument missing.
 constexpr int kMissingArgument = 33032;
 // Out of memory: a block, a text or an array of the platform's allocator not had (HPA_ERR_NO_MEMORY); also the
-// answer of every door whose body let an exception out (jolv::guard::kNoMemory is this name).
+// answer of every door whose body let an exception out.
 constexpr int kNoMemory = 2002;
 // The root task of a job has no target (the handlers' "No targets found"; JOLV_getRHTargetObjects). The
 // platform answers the same number for an object locked by another session (KDB_locked_by_other).

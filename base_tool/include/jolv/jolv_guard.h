@@ -1,30 +1,68 @@
 // The one guard of every door: every function that the platform, the host or a site module calls lets
-// no exception out, whatever its body does. An exported function is written as a function-try-block
-// between JOLV_GUARD and the answer of its kind of door:
+// no exception out, whatever its body does. Each kind of door has its macro, which writes the export
+// attribute before the signature, the guard (a function-try-block) and the answer of its kind:
 //
-//   int JOLV_AH_example(WKF_action_message_t msg) JOLV_GUARD {
+//   JOLV_SERVICE_DOOR(int JOLV_example_service(void* returnValue, va_list args)) {
 //       ...
-//   } JOLV_GUARD_STATUS
+//   } JOLV_SERVICE_END
 //
-//   JOLV_GUARD_STATUS    a handler, exit, method action, property or service: HPA_ERR_NO_MEMORY (2002)
-//                        stored on the error stack, one error line in the log, 2002 returned
-//   JOLV_GUARD_RULE      a rule handler: the same, answered with WKF_nogo
-//   JOLV_GUARD_VALUE(v)  a door whose failure answer is another value: the error line, 2002 stored, v
-//   JOLV_GUARD_VOID      a door without a result: the error line and 2002 stored
-//   JOLV_GUARD_LOGGED_VALUE(v), JOLV_GUARD_LOGGED_VOID   the base tool's functions (below the platform):
-//                        the error line only
-//   JOLV_GUARD_SILENT, JOLV_GUARD_SILENT_VALUE(v)   the log functions: nothing stored and nothing more
-//                        logged; the line that could not be made is dropped
+//   kind                      opening macro (the signature inside)   closing macro: the answer
+//   exit                      JOLV_EXIT_DOOR(...)                     JOLV_EXIT_END
+//   registration exit         JOLV_REGISTRATION_EXIT_DOOR(...)        JOLV_REGISTRATION_EXIT_END: the line and
+//   (the module's exits)                                              2002 stored, 0 returned (D-EN-019)
+//   method action             JOLV_METHOD_ACTION_DOOR(...)            JOLV_METHOD_ACTION_END
+//   property                  JOLV_PROPERTY_DOOR(...)                 JOLV_PROPERTY_END
+//   service                   JOLV_SERVICE_DOOR(...)                  JOLV_SERVICE_END
+//        these four: HPA_ERR_NO_MEMORY (2002) stored on the error stack, one error line, 2002 returned
+//   toolkit or library        JOLV_TOOLKIT_DOOR(...)                  JOLV_TOOLKIT_END_STATUS (as above),
+//   export                                                            JOLV_TOOLKIT_END(v) (the line, 2002
+//                                                                     stored, v), JOLV_TOOLKIT_END_VOID
+//   base-tool export          JOLV_BASE_TOOL_DOOR(...)                JOLV_BASE_TOOL_END(v),
+//   (no platform below it)                                            JOLV_BASE_TOOL_END_VOID: the line only
+//   log function              JOLV_LOG_DOOR(...)                      JOLV_LOG_END, JOLV_LOG_END_VALUE(v):
+//                                                                     nothing stored, nothing more logged
+//   action and rule handlers: JOLV_ACTION_HANDLER / JOLV_RULE_HANDLER of jolv/jolv_doors.h (they trace)
 //
-// An answer may read the function's parameters (JOLV_GUARD_LOGGED_VALUE(defaultValue)). The body's
-// objects are destroyed before the answer is given (every resource they hold is given back);
-// the answer itself never throws. Running out of memory is logged as "ERROR: not enough memory
-// available", any other exception as "ERROR: <function>: exception: <its text>". scripts/check-config
-// fails for an exported function written without the guard.
+// The exits, registration exits, method actions, properties and services are C functions (the opening macro writes
+// extern "C"); the exports of the toolkit, the libraries, the base tool and the log take their linkage from
+// their header's declaration. scripts/check-config --guards fails for an exported function written without
+// its kind's macros, or opened as one kind and closed as another.
+//
+// The plain form, kept for a site module and a C source (docs/site-modules.md): a function-try-block between
+// JOLV_GUARD and one of the answers JOLV_GUARD_STATUS, JOLV_GUARD_RULE, JOLV_GUARD_VALUE(v), JOLV_GUARD_VOID,
+// JOLV_GUARD_LOGGED_VALUE(v), JOLV_GUARD_LOGGED_VOID, JOLV_GUARD_SILENT, JOLV_GUARD_SILENT_VALUE(v); in C every
+// one of these macros, the kinds' too, leaves the guard out (C throws nothing).
+//
+// An answer may read the function's parameters (JOLV_BASE_TOOL_END(defaultValue)). The body's objects are
+// destroyed before the answer is given (every resource they hold is given back); the answer itself never
+// throws. Running out of memory is logged as "ERROR: not enough memory available", any other exception as
+// "ERROR: <function>: exception: <its text>".
 #pragma once
+
+#include <jolv/jolv_export.h>
 
 #ifndef __cplusplus
 // C throws nothing: a C source writes its exports the same way, and the guard is empty.
+#define JOLV_EXIT_DOOR(...) JOLV_API __VA_ARGS__
+#define JOLV_REGISTRATION_EXIT_DOOR(...) JOLV_API __VA_ARGS__
+#define JOLV_METHOD_ACTION_DOOR(...) JOLV_API __VA_ARGS__
+#define JOLV_PROPERTY_DOOR(...) JOLV_API __VA_ARGS__
+#define JOLV_SERVICE_DOOR(...) JOLV_API __VA_ARGS__
+#define JOLV_TOOLKIT_DOOR(...) JOLV_API __VA_ARGS__
+#define JOLV_BASE_TOOL_DOOR(...) JOLV_API __VA_ARGS__
+#define JOLV_LOG_DOOR(...) JOLV_API __VA_ARGS__
+#define JOLV_EXIT_END
+#define JOLV_REGISTRATION_EXIT_END
+#define JOLV_METHOD_ACTION_END
+#define JOLV_PROPERTY_END
+#define JOLV_SERVICE_END
+#define JOLV_TOOLKIT_END_STATUS
+#define JOLV_TOOLKIT_END(value)
+#define JOLV_TOOLKIT_END_VOID
+#define JOLV_BASE_TOOL_END(value)
+#define JOLV_BASE_TOOL_END_VOID
+#define JOLV_LOG_END
+#define JOLV_LOG_END_VALUE(value)
 #define JOLV_GUARD
 #define JOLV_GUARD_STATUS
 #define JOLV_GUARD_RULE
@@ -37,8 +75,6 @@
 #else
 
 #include <jolv/jolv_log.h>
-
-#include <jolv/jolv_codes.h>
 
 #include <cstdio>
 #include <exception>
@@ -53,9 +89,6 @@
 
 namespace jolv {
 namespace guard {
-
-// The failure of a door that ran out of memory (the platform's HPA_ERR_NO_MEMORY), the catalogue's name.
-using jolv::code::kNoMemory;
 
 // Writes the one error line of the exception being handled; a fixed buffer, so nothing is allocated
 // here (the log function writes a line it cannot allocate for cut, or drops it).
@@ -88,7 +121,7 @@ inline void store_no_memory() noexcept {
 inline int failed_status(const char* door) noexcept {
     log_failure(door);
     store_no_memory();
-    return kNoMemory;
+    return HPA_ERR_NO_MEMORY;  // the catalogue's kNoMemory; the guard names no other code
 }
 
 // The answer of a rule handler that an exception ended.
@@ -154,5 +187,29 @@ inline void failed_logged(const char* door) noexcept { log_failure(door); }
     catch (...) {                      \
         return value;                  \
     }
+
+// The doors of each kind (above): the export attribute, the guard and the kind's answer.
+// Decision D-BT-622: the opening macro holds the signature, and each kind closes with its own answer.
+#define JOLV_EXIT_DOOR(...) JOLV_C_API __VA_ARGS__ try
+#define JOLV_REGISTRATION_EXIT_DOOR(...) JOLV_C_API __VA_ARGS__ try
+#define JOLV_METHOD_ACTION_DOOR(...) JOLV_C_API __VA_ARGS__ try
+#define JOLV_PROPERTY_DOOR(...) JOLV_C_API __VA_ARGS__ try
+#define JOLV_SERVICE_DOOR(...) JOLV_C_API __VA_ARGS__ try
+#define JOLV_TOOLKIT_DOOR(...) JOLV_API __VA_ARGS__ try
+#define JOLV_BASE_TOOL_DOOR(...) JOLV_API __VA_ARGS__ try
+#define JOLV_LOG_DOOR(...) JOLV_API __VA_ARGS__ try
+#define JOLV_EXIT_END JOLV_GUARD_STATUS
+// Decision D-EN-019: the module's registration exits answer 0 whatever they met.
+#define JOLV_REGISTRATION_EXIT_END JOLV_GUARD_VALUE(0)
+#define JOLV_METHOD_ACTION_END JOLV_GUARD_STATUS
+#define JOLV_PROPERTY_END JOLV_GUARD_STATUS
+#define JOLV_SERVICE_END JOLV_GUARD_STATUS
+#define JOLV_TOOLKIT_END_STATUS JOLV_GUARD_STATUS
+#define JOLV_TOOLKIT_END(value) JOLV_GUARD_VALUE(value)
+#define JOLV_TOOLKIT_END_VOID JOLV_GUARD_VOID
+#define JOLV_BASE_TOOL_END(value) JOLV_GUARD_LOGGED_VALUE(value)
+#define JOLV_BASE_TOOL_END_VOID JOLV_GUARD_LOGGED_VOID
+#define JOLV_LOG_END JOLV_GUARD_SILENT
+#define JOLV_LOG_END_VALUE(value) JOLV_GUARD_SILENT_VALUE(value)
 
 #endif  // __cplusplus

@@ -48,6 +48,10 @@ JOLV_C_API void JOLV_SetProdName(const char* name);
 JOLV_C_API const char* JOLV_GetLogFilePath(void);
 JOLV_C_API void JOLV_IncTraceSpaces(void);
 JOLV_C_API void JOLV_DecTraceSpaces(void);
+// The indentation depth itself: a door reads it at its entry and sets it back when its guard caught an
+// exception, so that the frames the exception unwound leave no indentation behind.
+JOLV_C_API int JOLV_GetTraceSpaces(void);
+JOLV_C_API void JOLV_SetTraceSpaces(int depth);
 
 // Version of the base tool library, shown in the log-file header.
 #define JOLV_BASETOOL_VERSION "V11.2.2.1"

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_attachments.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_fct_dyn_prop.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
@@ -244,14 +245,14 @@ int AttachObjectsToJob(WKF_action_message_t msg, int mode) {
     return status;
 }
 
-int JOLV_AH_AttachPrimary(WKF_action_message_t msg) JOLV_GUARD {
+JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_AttachPrimary, msg) {
     return attach_entry("JOLV_AH_AttachPrimary", msg, kAttachPrimaryObjects);
-} JOLV_GUARD_STATUS
+}
 
-int JOLV_AH_attachPartfamilyMembers(WKF_action_message_t msg) JOLV_GUARD {
+JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_attachPartfamilyMembers, msg) {
     return attach_entry("JOLV_AH_attachPartfamilyMembers", msg, kAttachPartfamilyMembers);
-} JOLV_GUARD_STATUS
+}
 
-int JOLV_AH_attachRelatedObjects(WKF_action_message_t msg) JOLV_GUARD {
+JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_attachRelatedObjects, msg) {
     return attach_entry("JOLV_AH_attachRelatedObjects", msg, kAttachRelatedObjects);
-} JOLV_GUARD_STATUS
+}

@@ -6,6 +6,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_dates.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_fct_dyn_prop.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
@@ -331,7 +332,7 @@ void create_requests(Call& c) {
 
 }  // namespace
 
-int JOLV_AH_CreateDispatcherRequest(WKF_action_message_t msg) JOLV_GUARD {
+JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_CreateDispatcherRequest, msg) {
     JOLV_FUNCTION_TRACE("JOLV_AH_CreateDispatcherRequest");
     Call c;
     c.msg = msg;
@@ -343,4 +344,4 @@ int JOLV_AH_CreateDispatcherRequest(WKF_action_message_t msg) JOLV_GUARD {
     if (c.status == 0) create_requests(c);
     JOLV_FUNCTION_EXIT();
     return c.status;
-} JOLV_GUARD_STATUS
+}

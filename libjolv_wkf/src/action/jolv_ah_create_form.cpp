@@ -4,6 +4,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_create_input.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_hpa_block.h>
@@ -149,7 +150,7 @@ void handle_target(tag_t target, int index, const Settings& s, int* status) {
 
 }  // namespace
 
-int JOLV_AH_create_form(WKF_action_message_t msg) JOLV_GUARD {
+JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_create_form, msg) {
     JOLV_FUNCTION_TRACE(kHandlerName);
     Settings s;
     tag_t root = NULLTAG;
@@ -183,4 +184,4 @@ int JOLV_AH_create_form(WKF_action_message_t msg) JOLV_GUARD {
     for (size_t i = 0; status == 0 && i < targets.size(); ++i) handle_target(targets[i], static_cast<int>(i), s, &status);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+}

@@ -2,6 +2,7 @@
 #include <jolv/jolv_ah_arguments.h>
 #include <jolv/jolv_ah_job_item.h>
 
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_log.h>
@@ -227,10 +228,8 @@ int JOLV_createJobItemFromHandler(WKF_action_message_t* msg, const char* queueNa
     return result;
 }
 
-int JOLV_AH_createJobItem(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_createJobItem", [&msg] {
+JOLV_ACTION_HANDLER(JOLV_AH_createJobItem, msg) {
         JOLV_TRACE("msg.action=%d\n", msg.action);
         const bool acts = msg.action == 2 || msg.action == 4 || msg.action == 8;
         return acts ? handle(msg) : 0;
-    });
-} JOLV_GUARD_STATUS
+}

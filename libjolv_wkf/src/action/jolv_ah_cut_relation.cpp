@@ -2,6 +2,7 @@
 #include <jolv/jolv_ah_cut_relation.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_handler_args.h>
@@ -111,7 +112,7 @@ int cut_relations_of(tag_t primary, const Settings& s, const std::vector<tag_t>*
 
 }  // namespace
 
-int JOLV_AH_CutRelation(WKF_action_message_t msg) JOLV_GUARD {
+JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_CutRelation, msg) {
     JOLV_FUNCTION_TRACE("JOLV_AH_CutRelation");
     Settings s;
     tag_t root = NULLTAG;
@@ -134,4 +135,4 @@ int JOLV_AH_CutRelation(WKF_action_message_t msg) JOLV_GUARD {
     for (size_t i = 0; status == 0 && i < primaries.size(); ++i) status = cut_relations_of(primaries[i], s, attached);
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+}

@@ -3,6 +3,7 @@
 #include <jolv/jolv_delete_handlers.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
@@ -239,12 +240,10 @@ int DeleteObjectsUnderTargets(WKF_action_message_t msg, const char* handlerName)
     return delete_under_targets(run, msg.task);
 }
 
-int JOLV_AH_delete_dataset(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_delete_dataset",
-                                [&msg] { return DeleteObjectsUnderTargets(msg, "JOLV-AH-deleteDataset"); });
-} JOLV_GUARD_STATUS
+JOLV_ACTION_HANDLER(JOLV_AH_delete_dataset, msg) {
+    return DeleteObjectsUnderTargets(msg, "JOLV-AH-deleteDataset");
+}
 
-int JOLV_AH_delete_object(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_delete_object",
-                                [&msg] { return DeleteObjectsUnderTargets(msg, "JOLV-AH-deleteObject"); });
-} JOLV_GUARD_STATUS
+JOLV_ACTION_HANDLER(JOLV_AH_delete_object, msg) {
+    return DeleteObjectsUnderTargets(msg, "JOLV-AH-deleteObject");
+}

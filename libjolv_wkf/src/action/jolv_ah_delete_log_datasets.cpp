@@ -3,6 +3,7 @@
 #include <jolv/jolv_delete_handlers.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
@@ -129,10 +130,8 @@ int delete_log_datasets(WKF_action_message_t& msg) {
 
 }  // namespace
 
-int JOLV_AH_delete_log_datasets(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_delete_log_datasets", [&msg] {
+JOLV_ACTION_HANDLER(JOLV_AH_delete_log_datasets, msg) {
         int status = delete_log_datasets(msg);
         if (status != 0) JOLV_ERROR("Error %d occured during this AH-run\n", status);
         return status;
-    });
-} JOLV_GUARD_STATUS
+}

@@ -3,6 +3,7 @@
 #include <jolv/jolv_ah_move_attachments.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
@@ -253,21 +254,18 @@ int MoveOrRemoveAttachments(const WKF_action_message_t& msg, bool move, bool vie
 }  // namespace ah
 }  // namespace jolv
 
-int JOLV_AH_MoveAttachments(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_MoveAttachments",
-                                [&msg] { return jolv::ah::MoveOrRemoveAttachments(msg, true, false); });
-} JOLV_GUARD_STATUS
+JOLV_ACTION_HANDLER(JOLV_AH_MoveAttachments, msg) {
+    return jolv::ah::MoveOrRemoveAttachments(msg, true, false);
+}
 
-int JOLV_AH_move_bvr(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_move_bvr", [&msg] { return jolv::ah::MoveOrRemoveAttachments(msg, true, true); });
-} JOLV_GUARD_STATUS
+JOLV_ACTION_HANDLER(JOLV_AH_move_bvr, msg) {
+    return jolv::ah::MoveOrRemoveAttachments(msg, true, true);
+}
 
-int JOLV_AH_removeTargetsWithStatus(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_removeTargetsWithStatus",
-                                [&msg] { return jolv::ah::MoveOrRemoveAttachments(msg, false, false); });
-} JOLV_GUARD_STATUS
+JOLV_ACTION_HANDLER(JOLV_AH_removeTargetsWithStatus, msg) {
+    return jolv::ah::MoveOrRemoveAttachments(msg, false, false);
+}
 
-int JOLV_AH_remove_bvr(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_remove_bvr",
-                                [&msg] { return jolv::ah::MoveOrRemoveAttachments(msg, false, true); });
-} JOLV_GUARD_STATUS
+JOLV_ACTION_HANDLER(JOLV_AH_remove_bvr, msg) {
+    return jolv::ah::MoveOrRemoveAttachments(msg, false, true);
+}

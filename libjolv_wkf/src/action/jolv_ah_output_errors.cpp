@@ -1,6 +1,7 @@
 // The diagnostics handler: the error stack in the log, newest entry first, cleared on request.
 #include <jolv/jolv_ah_diagnostics.h>
 
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_handler_args.h>
@@ -53,7 +54,7 @@ void trace_error_stack() {
 
 }  // namespace
 
-int JOLV_AH_outputDiagnostics(WKF_action_message_t msg) JOLV_GUARD {
+JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_outputDiagnostics, msg) {
     JOLV_FUNCTION_TRACE("JOLV_AH_outputDiagnostics");
     if (msg.action > kLastTaskAction) {
         JOLV_FUNCTION_EXIT();
@@ -64,4 +65,4 @@ int JOLV_AH_outputDiagnostics(WKF_action_message_t msg) JOLV_GUARD {
     if (clear) DGN_clear_errors();
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+}

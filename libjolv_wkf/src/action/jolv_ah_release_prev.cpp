@@ -1,5 +1,6 @@
 // JOLV-AH-releasePrevItemRev: releases the earlier revisions of the job's target revisions with a new
 // release status (on their related objects and view revisions too) and may start a new process for them.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_release_handlers.h>
 
 #include <jolv/jolv_class_test.h>
@@ -309,6 +310,6 @@ int release_previous(WKF_action_message_t& msg) {
 
 }  // namespace
 
-int JOLV_AH_release_previous_itemrevisions(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_release_previous_itemrevisions", [&msg] { return release_previous(msg); });
-} JOLV_GUARD_STATUS
+JOLV_ACTION_HANDLER(JOLV_AH_release_previous_itemrevisions, msg) {
+    return release_previous(msg);
+}

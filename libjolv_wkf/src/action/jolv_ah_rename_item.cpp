@@ -7,6 +7,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
@@ -483,7 +484,7 @@ int handle(WKF_action_message_t& msg) {
 
 }  // namespace
 
-int JOLV_AH_renameItem(WKF_action_message_t msg) JOLV_GUARD {
+JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_renameItem, msg) {
     JOLV_FUNCTION_TRACE("JOLV_AH_renameItem");
     int status = 0;
     try {
@@ -495,4 +496,4 @@ int JOLV_AH_renameItem(WKF_action_message_t msg) JOLV_GUARD {
     if (JOLV_IsLocPrefCacheDisabled()) skip_cache() = SkipCache();
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+}

@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
@@ -428,7 +429,7 @@ void store_closing_error() {
 
 }  // namespace
 
-int JOLV_AH_store_signoff_data(WKF_action_message_t msg) JOLV_GUARD {
+JOLV_ACTION_HANDLER_OWN_TRACE(JOLV_AH_store_signoff_data, msg) {
     JOLV_FUNCTION_TRACE("JOLV_AH_store_signoff_data");
     JOLV_TRACE("msg.action=%d\n", msg.action);
     if (msg.action != 2 && msg.action != WKF_complete_action && msg.action != 8) {
@@ -451,4 +452,4 @@ int JOLV_AH_store_signoff_data(WKF_action_message_t msg) JOLV_GUARD {
     if (JOLV_IsLocPrefCacheDisabled()) free_dataset_types();
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+}

@@ -3,6 +3,7 @@
 #include <jolv/jolv_bom_handlers.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
@@ -169,6 +170,6 @@ int create_snapshots(WKF_action_message_t& msg) {
 
 }  // namespace
 
-int JOLV_AH_create_snapshot(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_create_snapshot", [&msg] { return create_snapshots(msg); });
-} JOLV_GUARD_STATUS
+JOLV_ACTION_HANDLER(JOLV_AH_create_snapshot, msg) {
+    return create_snapshots(msg);
+}

@@ -3,6 +3,7 @@
 #include <jolv/jolv_bom_handlers.h>
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_hpa_block.h>
@@ -150,6 +151,6 @@ int set_precise(WKF_action_message_t& msg) {
 
 }  // namespace
 
-int JOLV_AH_set_bom_precise(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_set_bom_precise", [&msg] { return set_precise(msg); });
-} JOLV_GUARD_STATUS
+JOLV_ACTION_HANDLER(JOLV_AH_set_bom_precise, msg) {
+    return set_precise(msg);
+}

@@ -223,7 +223,7 @@ int recount_in_window(tag_t window, tag_t revision) {
 
 }  // namespace
 
-int JOLV_recount_bom_item_and_rev(const char* itemId, const char* revId) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_recount_bom_item_and_rev(const char* itemId, const char* revId)) {
     if (!itemId) itemId = "";
     tag_t revision = NULLTAG;
     int status = find_revision(itemId, revId, &revision);
@@ -238,9 +238,9 @@ int JOLV_recount_bom_item_and_rev(const char* itemId, const char* revId) JOLV_GU
     // Decision D-WKF-079: the window is closed on every path after it was made.
     JOLV_TRACED_CALL(closed, ASB_close_window(std::exchange(window.tag, NULLTAG)));
     return status != 0 ? status : closed;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_recount_bom(tag_t window, tag_t topLine) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_recount_bom(tag_t window, tag_t topLine)) {
     (void)window;
     JOLV_FUNCTION_TRACE("JOLV_recount_bom");
     CFG_initialize();
@@ -257,9 +257,9 @@ int JOLV_recount_bom(tag_t window, tag_t topLine) JOLV_GUARD {
         // refusal 1 ("its views may not be changed")
         return jolv::guard::failed_status(__func__);
     }
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_calculate_quantity(tag_t line, tag_t* leaveOut, int leaveOutCount) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_calculate_quantity(tag_t line, tag_t* leaveOut, int leaveOutCount)) {
     JOLV_FUNCTION_TRACE("JOLV_calculate_quantity");
     int status = 0;
     Tags children;
@@ -277,9 +277,9 @@ int JOLV_calculate_quantity(tag_t line, tag_t* leaveOut, int leaveOutCount) JOLV
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_unpack_all_lines(tag_t line) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_unpack_all_lines(tag_t line)) {
     JOLV_FUNCTION_TRACE("JOLV_unpack_all_lines");
     int status = 0;
     Tags children;
@@ -297,4 +297,4 @@ int JOLV_unpack_all_lines(tag_t line) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return status;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -102,18 +102,18 @@ int ask_targets(WKF_action_message_t* msg, tag_t* job, int* count, tag_t** targe
 
 }  // namespace
 
-int JOLV_getAHHandlerArgument(WKF_action_message_t* msg, const char* name, char* value, logical required) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getAHHandlerArgument(WKF_action_message_t* msg, const char* name, char* value, logical required)) {
     return traced_find("JOLV_getAHHandlerArgument", msg, name, value, required, kDefaultMax,
                        "ERROR: JOLV_getAHHandlerArgument");
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_getAHHandlerArgument2(WKF_action_message_t* msg, const char* name, char* value, logical required,
-                               int maxLength) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getAHHandlerArgument2(WKF_action_message_t* msg, const char* name, char* value, logical required,
+                               int maxLength)) {
     return traced_find("JOLV_getAHHandlerArgument2", msg, name, value, required, maxLength,
                        "ERROR: JOLV_getAHHandlerArgument2");
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
-int JOLV_getAHTargetObjects(WKF_action_message_t* msg, tag_t* job, int* count, tag_t** targets) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_getAHTargetObjects(WKF_action_message_t* msg, tag_t* job, int* count, tag_t** targets)) {
     JOLV_FUNCTION_TRACE("JOLV_getAHTargetObjects");
     int status = 0;
     *count = 0;
@@ -145,4 +145,4 @@ int JOLV_getAHTargetObjects(WKF_action_message_t* msg, tag_t* job, int* count, t
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS

@@ -1,8 +1,7 @@
-// The argument reading and the frame that the workflow handlers share.
+// The argument reading that the workflow handlers share.
 #include "jolv_ah_handler_args.hpp"
 
 #include <jolv/jolv_codes.h>
-#include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
@@ -34,20 +33,6 @@ int read_message_arguments(const Message& msg, HandlerArguments* args) {
                                                              &args->list, nullptr, false, "args_from_pref",
                                                              "args_from_type", "args_from_att", "args_from_attrs"));
     return status;
-}
-
-// The frame of both kinds of handler; the failure answer is the guard's for the kind.
-template <class Answer, class Work>
-Answer run_framed(const char* name, const Work& work, Answer (*failed)(const char*) noexcept) {
-    JOLV_FUNCTION_TRACE(name);
-    Answer answer;
-    try {
-        answer = work();
-    } catch (...) {
-        answer = failed(name);
-    }
-    JOLV_FUNCTION_EXIT();
-    return answer;
 }
 
 }  // namespace
@@ -111,14 +96,6 @@ int for_each_target(tag_t root, bool pushNoTargets, const std::function<int(tag_
         status = visit(targets.get()[i]);
     }
     return status;
-}
-
-int run_traced(const char* name, const std::function<int()>& work) {
-    return run_framed(name, work, jolv::guard::failed_status);
-}
-
-WKF_decision_t run_rule_traced(const char* name, const std::function<WKF_decision_t()>& check) {
-    return run_framed(name, check, jolv::guard::failed_rule);
 }
 
 }  // namespace ah

@@ -1,7 +1,7 @@
-// The argument reading and the frame that every workflow handler shares, action and rule handlers
-// alike: the handler's arguments completed by the generic argument sources, each split into name and
-// value with the value's keywords substituted, the targets of the root task, and the frame of entry and
-// exit lines behind the one guard (see jolv/jolv_guard.h).
+// The argument reading that every workflow handler shares, action and rule handlers alike: the
+// handler's arguments completed by the generic argument sources, each split into name and value with
+// the value's keywords substituted, and the targets of the root task. The frame of entry and exit lines
+// behind the guard is each handler's door (jolv/jolv_doors.h).
 #pragma once
 #include <velmora/base.h>
 #include <velmora/wkf.h>
@@ -60,12 +60,6 @@ int ask_root_attachments(tag_t root, int type, int* count, tag_t** objects);
 // Hands the root task's targets to the visitor in order while it answers 0, each traced
 // "Target No. =%d\n" (counted from 0). Without targets 33030, pushed when pushNoTargets is set.
 int for_each_target(tag_t root, bool pushNoTargets, const std::function<int(tag_t target)>& visit);
-
-// The one frame of every handler: runs the work between its entry and exit trace lines under its name,
-// behind the guard: an exception (memory running out) ends it with 2002 stored and one error line, an
-// action handler answering 2002, a rule handler no-go.
-int run_traced(const char* name, const std::function<int()>& work);
-WKF_decision_t run_rule_traced(const char* name, const std::function<WKF_decision_t()>& check);
 
 }  // namespace ah
 }  // namespace jolv

@@ -50,7 +50,7 @@ void print_lines(const char* const* lines) {
 }
 }  // namespace
 
-void JOLV_Version(void) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(void JOLV_Version(void)) {
     static bool printed = false;
     if (printed) return;
     printed = true;
@@ -61,4 +61,4 @@ void JOLV_Version(void) JOLV_GUARD {
     JOLV_PRINT_VERINFO("\n");
     if (kPackHandlerLine) JOLV_PRINT_VERINFO("%s", kPackHandlerLine);
     JOLV_PRINT_VERINFO("\n");
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID

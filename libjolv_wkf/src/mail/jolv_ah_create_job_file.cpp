@@ -2,6 +2,7 @@
 #include <jolv/jolv_ah_job_file.h>
 
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_item.h>
@@ -31,6 +32,11 @@ using jolv::code::kInvalidArgument;
 using jolv::code::kInvalidValue;
 constexpr int kLastSetupAction = 100;
 constexpr const char* kDestinationSetting = "JOLV_CJF_DESTINATION_PATH";
+constexpr const char* kHashes = "###########################################################";  // 59
+
+// The banner the handler's log opens with, before its entry line: 59 "#", the name and 24 "#".
+// Decision D-WKF-621: written before the door's entry line, nothing allocated.
+void log_banner() noexcept { JOLV_TRACE("%s %s %.24s\n", kHashes, kHandlerName, kHashes); }
 
 // The arguments as given, before the defaults.
 struct Arguments {
@@ -232,9 +238,7 @@ int settle(const WKF_action_message_t& msg, const Arguments& a, JobFileRequest* 
 
 }  // namespace
 
-int JOLV_AH_createJobFile(WKF_action_message_t msg) JOLV_GUARD {
-    JOLV_TRACE("%s %s %s\n", std::string(59, '#').c_str(), kHandlerName, std::string(24, '#').c_str());
-    return jolv::ah::run_traced(kHandlerName, [&] {
+JOLV_ACTION_HANDLER_AS(JOLV_AH_createJobFile, kHandlerName, log_banner, msg) {
         if (msg.action > kLastSetupAction) return 0;
         Arguments arguments;
         jolv::ah::HandlerArguments list;
@@ -244,5 +248,4 @@ int JOLV_AH_createJobFile(WKF_action_message_t msg) JOLV_GUARD {
         if (status == 0) status = settle(msg, arguments, &request);
         if (status == 0) status = JOLV_createJobFileExt(request, nullptr);
         return status;
-    });
-} JOLV_GUARD_STATUS
+}

@@ -3,6 +3,7 @@
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_ah_mail.h>
 
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr const char* kHandlerName = "JOLV_AH_send_mail";
 using jolv::code::kNoRecipientLists;
 constexpr size_t kNameBuffer = 512;
 constexpr size_t kSubjectLimit = 120;
@@ -255,9 +255,7 @@ private:
 
 }  // namespace
 
-int JOLV_AH_send_mail(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced(kHandlerName, [&] {
+JOLV_ACTION_HANDLER(JOLV_AH_send_mail, msg) {
         MailRun run(msg);
         return run.go();
-    });
-} JOLV_GUARD_STATUS
+}

@@ -5,6 +5,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_dates.h>
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_error_stack.h>
 #include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_guard.h>
@@ -463,6 +464,6 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
     return status;
 }
 
-int JOLV_AH_xml_export(WKF_action_message_t msg) JOLV_GUARD {
-    return jolv::ah::run_traced("JOLV_AH_xml_export", [&msg] { return xml_export(msg); });
-} JOLV_GUARD_STATUS
+JOLV_ACTION_HANDLER(JOLV_AH_xml_export, msg) {
+    return xml_export(msg);
+}

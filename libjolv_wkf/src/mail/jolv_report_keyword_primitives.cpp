@@ -141,13 +141,13 @@ bool hand_out_names(const std::vector<std::string>& names, char*** out) {
 
 }  // namespace
 
-void SubstituteSingleKeyword(const char* keyword, const char* value, char** line, const char* prefix,
-                             const char* suffix) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(void SubstituteSingleKeyword(const char* keyword, const char* value, char** line, const char* prefix,
+                             const char* suffix)) {
     const size_t at = keyword_offset(keyword, line);
     if (at == std::string::npos) return;
     JOLV_TRACE("Replacing %s with [%s]\n", keyword, value ? value : "");
     replace_in_line(line, at, std::strlen(keyword), text_of(prefix) + text_of(value) + text_of(suffix), keyword);
-} JOLV_GUARD_VOID
+} JOLV_TOOLKIT_END_VOID
 
 void KeywordValues::add(const char* prefix, const char* value) {
     const bool first = !started_;
@@ -168,8 +168,8 @@ void KeywordValues::finish() {
     if (!started_) SubstituteSingleKeyword(token_, "", line_, nullptr, nullptr);
 }
 
-int JOLV_CustomKeywordExample(const char* text_line, char** p_szReturnLine, tag_t, tag_t, RecipientList,
-                              RecipientTagList, tag_t) JOLV_GUARD {
+JOLV_TOOLKIT_DOOR(int JOLV_CustomKeywordExample(const char* text_line, char** p_szReturnLine, tag_t, tag_t, RecipientList,
+                              RecipientTagList, tag_t)) {
     JOLV_FUNCTION_TRACE("JOLV_CustomKeywordExample");
     if (p_szReturnLine) {
         *p_szReturnLine = JOLV_CopyString(text_line ? text_line : "\n");
@@ -177,7 +177,7 @@ int JOLV_CustomKeywordExample(const char* text_line, char** p_szReturnLine, tag_
     }
     JOLV_FUNCTION_EXIT();
     return 0;
-} JOLV_GUARD_STATUS
+} JOLV_TOOLKIT_END_STATUS
 
 int ParseKeywordToken(const char* keyword, const char* line, char** token, char** type, int* attr_count,
                       char*** attr_names, int default_count, const char* const* default_names, bool defaults_first,

@@ -2,6 +2,7 @@
 // revision, and its children's view revisions down to a depth, must be precise or imprecise as the
 // configuration requires for its item type. One row per view revision goes into a report dataset
 // of the job or onto the error stack.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_rh_bom_precision.h>
 
 #include <jolv/jolv_class_test.h>
@@ -422,8 +423,8 @@ WKF_decision_t JOLV_RH_checkBomPrecise_internal(WKF_rule_message_t msg, bool leg
     }
 }
 
-WKF_decision_t JOLV_RH_checkBomPrecise(WKF_rule_message_t msg) JOLV_GUARD { return entry("JOLV_RH_checkBomPrecise", msg, true); } JOLV_GUARD_RULE
+JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_checkBomPrecise, msg) { return entry("JOLV_RH_checkBomPrecise", msg, true); }
 
-WKF_decision_t JOLV_RH_checkBomPrecision(WKF_rule_message_t msg) JOLV_GUARD {
+JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_checkBomPrecision, msg) {
     return entry("JOLV_RH_checkBomPrecision", msg, false);
-} JOLV_GUARD_RULE
+}

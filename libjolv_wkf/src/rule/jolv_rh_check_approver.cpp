@@ -1,6 +1,7 @@
 // The approver check (JOLV-RH-checkApprover): two sets of users, each from a review level's
 // signoff team, one named user and the job owner; a user in both sets stops the job, or with
 // -stop=n only gives a hint.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_rh_signoff_checks.h>
 
 #include <jolv/jolv_guard.h>
@@ -360,7 +361,7 @@ int fill_pool(bool levelFlag, const char* levelName, const char* userId, bool us
     return status;
 }
 
-WKF_decision_t JOLV_RH_check_approver(WKF_rule_message_t msg) JOLV_GUARD {
+JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_check_approver, msg) {
     JOLV_FUNCTION_TRACE("JOLV_RH_check_approver");
     WKF_decision_t decision = WKF_nogo;
     Ending ending = Ending::normal;
@@ -385,4 +386,4 @@ WKF_decision_t JOLV_RH_check_approver(WKF_rule_message_t msg) JOLV_GUARD {
                WKF_nogo);
     JOLV_FUNCTION_EXIT();
     return decision;
-} JOLV_GUARD_RULE
+}

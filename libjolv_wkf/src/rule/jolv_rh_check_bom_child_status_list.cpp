@@ -2,6 +2,7 @@
 // revisions (to a depth, under a revision rule) must carry a valid release status, unless their type is
 // excluded, a BOM-line attribute condition holds, they are targets of the job or, on request, in a workflow
 // towards a listed status. On no-go the components are listed in a report attached to the job.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_rh_check_bom_child_status.h>
 
 #include <jolv/jolv_class_test.h>
@@ -649,7 +650,7 @@ int CheckBomComps(const BomChildCheck& check, WKF_decision_t* decision) {
     return status;
 }
 
-WKF_decision_t JOLV_RH_checkBomChildStatusList(WKF_rule_message_t msg) JOLV_GUARD {
+JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_checkBomChildStatusList, msg) {
     JOLV_FUNCTION_TRACE("JOLV_RH_checkBomChildStatusList");
     try {
         ChildStatusRun run(msg);
@@ -659,4 +660,4 @@ WKF_decision_t JOLV_RH_checkBomChildStatusList(WKF_rule_message_t msg) JOLV_GUAR
         DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
         return WKF_nogo;
     }
-} JOLV_GUARD_RULE
+}

@@ -1,5 +1,6 @@
 // The ERP status check (JOLV-RH-checkErpStatus): every first-level component of each target
 // revision's view revision must carry a value in the flag property that marks it as known to ERP.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_rh_erp_publish.h>
 
 #include <jolv/jolv_class_test.h>
@@ -143,6 +144,6 @@ WKF_decision_t check(WKF_rule_message_t msg) {
 
 }  // namespace
 
-WKF_decision_t JOLV_RH_check_erp_status(WKF_rule_message_t msg) JOLV_GUARD {
-    return RunRuleHandler(kTraceName, [&msg] { return check(msg); });
-} JOLV_GUARD_RULE
+JOLV_RULE_HANDLER_AS(JOLV_RH_check_erp_status, kTraceName, nullptr, msg) {
+    return check(msg);
+}

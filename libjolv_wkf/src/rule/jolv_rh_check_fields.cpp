@@ -1,5 +1,6 @@
 // The form and object field check handlers: the arguments, the walk over the targets, the check of
 // one target with its field lists from the site preferences, and the error dataset.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_rh_check_form.h>
 
 #include <jolv/jolv_class_test.h>
@@ -701,10 +702,10 @@ WKF_decision_t JOLV_RH_check_fields_internal(WKF_rule_message_t msg, const char*
     return decision;
 }
 
-WKF_decision_t JOLV_RH_check_form(WKF_rule_message_t msg) JOLV_GUARD {
+JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_check_form, msg) {
     return JOLV_RH_check_fields_internal(msg, "JOLV-RH-checkForm", true);
-} JOLV_GUARD_RULE
+}
 
-WKF_decision_t JOLV_RH_check_object(WKF_rule_message_t msg) JOLV_GUARD {
+JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_check_object, msg) {
     return JOLV_RH_check_fields_internal(msg, "JOLV-RH-checkObject", false);
-} JOLV_GUARD_RULE
+}

@@ -1,5 +1,6 @@
 // The signoff check (JOLV-RH-checkSignoff): the reviewers of the current review level must not
 // be reviewers of the compared level (by default the previous one) too.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_rh_signoff_checks.h>
 
 #include <jolv/jolv_guard.h>
@@ -148,10 +149,8 @@ WKF_decision_t check(Call& c) {
 
 }  // namespace
 
-WKF_decision_t JOLV_RH_check_signoff(WKF_rule_message_t msg) JOLV_GUARD {
-    return RunRuleHandler("JOLV_RH_check_signoff", [&msg] {
+JOLV_RULE_HANDLER(JOLV_RH_check_signoff, msg) {
         Call c;
         c.msg = msg;
         return check(c);
-    });
-} JOLV_GUARD_RULE
+}

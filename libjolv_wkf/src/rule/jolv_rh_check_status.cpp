@@ -1,6 +1,7 @@
 // The release status check (JOLV-RH-checkStatus): the release statuses of the job's targets
 // (or references) of a type, and of their earlier and later revisions, against lists of status
 // conditions; earlier or later revisions may be demanded.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_rh_check_status.h>
 
 #include <jolv/jolv_class_test.h>
@@ -307,10 +308,8 @@ int PrintCheckStatusUsage(const char* offending) {
     return kUsageError;
 }
 
-WKF_decision_t JOLV_RH_checkStatus(WKF_rule_message_t msg) JOLV_GUARD {
-    return RunRuleHandler("JOLV_RH_checkStatus", [&msg] {
+JOLV_RULE_HANDLER(JOLV_RH_checkStatus, msg) {
         Call c;
         c.msg = msg;
         return check(c) == 0 ? WKF_go : WKF_nogo;
-    });
-} JOLV_GUARD_RULE
+}

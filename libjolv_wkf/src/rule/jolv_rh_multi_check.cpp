@@ -1,5 +1,6 @@
 // The multi-check: the rule functions configured for a keyword run one after the other, their messages
 // gathered from the error stack into one numbered summary; the dummy check; the growable text list.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_rh_multi_check.h>
 
 #include <jolv/jolv_attachments.h>
@@ -330,7 +331,7 @@ int collect_attachments(const MultiCall& c, tag_t root) {
 
 }  // namespace
 
-WKF_decision_t JOLV_RH_MultiCheck(WKF_rule_message_t msg) JOLV_GUARD {
+JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_MultiCheck, msg) {
     JOLV_FUNCTION_TRACE("JOLV_RH_MultiCheck");
     const char* passText = VL_text("web_vo_result_pass");
     const char* failed = VL_text("web_vo_result_fail");
@@ -390,9 +391,9 @@ WKF_decision_t JOLV_RH_MultiCheck(WKF_rule_message_t msg) JOLV_GUARD {
     if (JOLV_IsLocPrefCacheDisabled()) cfg = MultiConfig();
     JOLV_FUNCTION_EXIT();
     return decision;
-} JOLV_GUARD_RULE
+}
 
-WKF_decision_t JOLV_RH_DummyTest(WKF_rule_message_t msg) JOLV_GUARD {
+JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_DummyTest, msg) {
     JOLV_FUNCTION_TRACE("JOLV_RH_DummyTest");
     int count = msg.arguments ? msg.arguments->count : 0;
     JOLV_TRACE("Number of RH arguments = [%d]\n", count);
@@ -418,4 +419,4 @@ WKF_decision_t JOLV_RH_DummyTest(WKF_rule_message_t msg) JOLV_GUARD {
     if (hasError) DGN_store_error_s1(DGN_severity_error, kHandlerMessage, error.c_str());
     JOLV_FUNCTION_EXIT();
     return hasError ? WKF_nogo : WKF_go;
-} JOLV_GUARD_RULE
+}

@@ -1,6 +1,7 @@
 // The item publication (JOLV-RH-publishItemOfRev): publishes the items of the job's target revisions
 // at a site of the publication service, where the user may publish them, an assembly-only or
 // single-part-only restriction is met and the item is not published there yet.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_rh_erp_publish.h>
 
 #include <jolv/jolv_class_test.h>
@@ -294,11 +295,11 @@ int get_site_id_to_publish(const char* siteName, int* siteId) {
     return 0;
 }
 
-WKF_decision_t JOLV_RH_publish_item_of_rev(WKF_rule_message_t msg) JOLV_GUARD {
-    return RunRuleHandler("JOLV_RH_publish_item_of_rev", [&msg] { return publish(msg); });
-} JOLV_GUARD_RULE
+JOLV_RULE_HANDLER(JOLV_RH_publish_item_of_rev, msg) {
+    return publish(msg);
+}
 
-WKF_decision_t jolv_rh_publish_item_of_rev(WKF_rule_message_t msg) JOLV_GUARD {
+JOLV_RULE_HANDLER_OWN_TRACE(jolv_rh_publish_item_of_rev, msg) {
     WKF_rule_message_t copy = msg;
     return JOLV_RH_publish_item_of_rev(copy);
-} JOLV_GUARD_RULE
+}

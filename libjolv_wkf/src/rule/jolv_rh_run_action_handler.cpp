@@ -1,5 +1,6 @@
 // The action handler as a rule: the task's own argument records, less the module arguments, go to the
 // named module's action handler in an action message of this handler's making.
+#include <jolv/jolv_doors.h>
 #include <jolv/jolv_rh_run_action_handler.h>
 
 #include <jolv/jolv_guard.h>
@@ -89,7 +90,7 @@ WKF_decision_t no_go(int status) {
 
 }  // namespace
 
-WKF_decision_t JOLV_RH_runActionHandler(WKF_rule_message_t msg) JOLV_GUARD {
+JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_runActionHandler, msg) {
     JOLV_FUNCTION_TRACE("JOLV_RH_runActionHandler");
     RunCall c;
     read_arguments(c, msg);
@@ -114,4 +115,4 @@ WKF_decision_t JOLV_RH_runActionHandler(WKF_rule_message_t msg) JOLV_GUARD {
     }
     JOLV_FUNCTION_EXIT();
     return decision;
-} JOLV_GUARD_RULE
+}

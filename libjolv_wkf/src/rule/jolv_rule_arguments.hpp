@@ -26,12 +26,6 @@ using RuleArgumentVisitor = std::function<int(const char* name, const char* valu
 int VisitRuleArguments(const RuleArguments& args, const RuleArgumentVisitor& visit, bool substitute = true,
                        bool traceNewValue = true);
 
-// The rule handlers' spelling of the one handler frame (jolv::ah::run_rule_traced): an exception ends
-// the check with a no-go and HPA_ERR_NO_MEMORY stored (logged), so that no exception leaves the library.
-inline WKF_decision_t RunRuleHandler(const char* name, const std::function<WKF_decision_t()>& check) {
-    return jolv::ah::run_rule_traced(name, check);
-}
-
 // A set of users (HPA array), freed with the object.
 struct UserTags {
     int count = 0;

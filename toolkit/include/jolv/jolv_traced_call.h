@@ -11,8 +11,13 @@
 //   JOLV_FUNCTION_TRACE("Name")           entry line of the function and one step deeper; every
 //   JOLV_FUNCTION_EXIT()                  return restores the depth, only FUNCTION_EXIT writes the exit line.
 //   JOLV_FUNCTION_EXIT_AS("Text")         the exit line under another text than the entry line's.
+//
+// A wrapped call that unwinds (its callee threw) gives back the indentation its entry took, without an
+// exit line; so does a function trace. The doors of jolv_doors.h set the indentation back to their entry's
+// when their guard catches, and write their exit line.
 #pragma once
 #include <jolv/jolv_export.h>
+#include <jolv/jolv_log.h>
 
 #ifdef __FILE_NAME__
 #define JOLV_FILE __FILE_NAME__
@@ -37,6 +42,52 @@ JOLV_API long long short_enter(const char* text, const char* file, int line);
 JOLV_API bool short_leave(int status, long long start, const char* text, const char* file, int line);
 JOLV_API void console_report(int status, const char* file, int line);
 
+// The indentation of one wrapped call, given back when the call unwinds before its leave.
+// Decision D-TK-620: an unwound call writes no exit line, but leaves no indentation behind.
+class CallDepth {
+public:
+    CallDepth() = default;
+    ~CallDepth() {
+        if (!left_) JOLV_DecTraceSpaces();
+    }
+    // The leave comes next and gives the indentation back itself.
+    void leaving() { left_ = true; }
+    CallDepth(const CallDepth&) = delete;
+    CallDepth& operator=(const CallDepth&) = delete;
+
+private:
+    bool left_ = false;
+};
+
+// The trace of a door (a workflow handler): the entry line with the door's own file and line, and on every
+// path, also after its guard caught, the indentation of its entry given back and the exit line at that line.
+// Without a name the door writes no line of its own (its body writes them): the indentation is given back
+// all the same, and when the guard caught, the exit line of the body's own function trace (the first one
+// opened at the door's indentation), which the exception unwound, is written at that trace's entry line.
+class FunctionTrace;
+class JOLV_API DoorTrace {
+public:
+    DoorTrace(const char* name, const char* file, int line);
+    ~DoorTrace();
+    // The door's guard caught: the indentation inside the door, before the guard's error line.
+    void caught();
+    DoorTrace(const DoorTrace&) = delete;
+    DoorTrace& operator=(const DoorTrace&) = delete;
+
+private:
+    friend class FunctionTrace;
+    const char* name_;
+    const char* file_;
+    int line_;
+    int depth_;
+    DoorTrace* outer_;  // the door this one was entered in (a handler calling another)
+    const FunctionTrace* body_ = nullptr;
+    bool body_taken_ = false, body_unwound_ = false, caught_ = false;
+    char body_name_[128] = "";
+    const char* body_file_ = "";
+    int body_line_ = 0;
+};
+
 class JOLV_API FunctionTrace {
 public:
     FunctionTrace(const char* name, const char* file, int line);
@@ -58,14 +109,18 @@ private:
 #define JOLV_TRACED_CALL(status, call)                                              \
     do {                                                                            \
         long long jolv_start_ = ::jolv::wrap::long_enter(#call, JOLV_FILE, __LINE__); \
+        ::jolv::wrap::CallDepth jolv_depth_;                                        \
         (status) = (call);                                                          \
+        jolv_depth_.leaving();                                                      \
         ::jolv::wrap::long_leave((status), jolv_start_, #call, JOLV_FILE, __LINE__); \
     } while (0)
 
 #define JOLV_TRACED_CALL_SHORT(status, call)                                                  \
     do {                                                                                      \
         long long jolv_start_ = ::jolv::wrap::short_enter(#call, JOLV_FILE, __LINE__);        \
+        ::jolv::wrap::CallDepth jolv_depth_;                                                  \
         (status) = (call);                                                                    \
+        jolv_depth_.leaving();                                                                \
         if (::jolv::wrap::short_leave((status), jolv_start_, #call, JOLV_FILE, __LINE__)) return (status); \
     } while (0)
 
