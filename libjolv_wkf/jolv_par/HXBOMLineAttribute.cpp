@@ -35,7 +35,6 @@ int HXBOMLineAttribute::getItemRevision(tag_t* out) const { return getBOMLineAtt
 int HXBOMLineAttribute::firstViewOrViewRevision(tag_t revision, tag_t* out) const {
     int status = 0, count = 0;
     tag_t viewClass = 0, bvrClass = 0;
-    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
     jolv::HpaBlock<tag_t> list;
     JOLV_TRACED_CALL_SHORT(status, KDB_class_id_of_class("PSBOMView", &viewClass));
     JOLV_TRACED_CALL_SHORT(status, KDB_class_id_of_class("PSBOMViewRevision", &bvrClass));

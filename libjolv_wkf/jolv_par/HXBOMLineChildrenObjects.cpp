@@ -32,7 +32,6 @@ int HXBOMLineChildrenObjects::init() {
     JOLV_TRACE("HXBOMLineChildrenObjects::init()\n");
     m_iBomLineObjCount = 0;
     int status = 0, count = 0;
-    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
     jolv::HpaBlock<tag_t> children;
     JOLV_TRACED_CALL_SHORT(status, ASB_line_ask_child_lines(m_tagBOMLine, &count, children.out()));
     for (int i = 0; i < count; ++i) m_ppBomLineObj.push_back(std::make_unique<HXBOMLineObject>(children[i]));

@@ -96,7 +96,6 @@ int HXBOMLineObject::getNoteTypesToCompareCount() {
 int HXBOMLineObject::initNoteTypesToCompare() {
     JOLV_TRACE("HXBOMLineObject::initNoteTypesToCompare(char* p_sEnvKey)\n");
     int status = 0, count = 0;
-    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
     jolv::HpaBlock<char*> values;
     JOLV_TRACED_CALL_SHORT(status, CFG_ask_char_values(kNoteTypesPreference, &count, values.out()));
     std::vector<std::string> types;

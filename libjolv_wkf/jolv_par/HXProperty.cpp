@@ -10,7 +10,6 @@
 int HXProperty::getStringValue(tag_t object, const char* property, std::string* out) {
     out->clear();
     int status = 0;
-    // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
     jolv::HpaText value;
     JOLV_TRACED_CALL_SHORT(status, PRV_ask_value_string(object, property, value.out()));
     *out = value.c_str();

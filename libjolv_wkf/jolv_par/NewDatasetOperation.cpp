@@ -51,7 +51,7 @@ int NewDatasetOperation::initialize() {
 
 int NewDatasetOperation::importDataset() {
     JOLV_TRACE("int NewDatasetOperation::importDataset ()\n");
-    // Decision D-WKF-215: the new dataset's lock (it is created locked) is given back on every path.
+    // Decision D-TK-680: the new dataset is created locked; its lock is given back on every path.
     jolv::ObjectLock datasetLock(&m_tagNewDataset);
     int status = existsDataset() ? getHighestDatasetVersion(m_tagBaseDataset, &m_tagNewDataset) : createDataset();
     if (status == 0) status = importFile();
@@ -96,7 +96,6 @@ int NewDatasetOperation::importFile() {
     JOLV_TRACE("->int NewDatasetOperation::importFile(%s)\n", m_sPathFileName.c_str());
     int status = 0;
     JOLV_TRACED_CALL_SHORT(status, FXR_import_file(m_sPathFileName.c_str(), nullptr, m_iFileType, &m_tagFile, nullptr));
-    // Decision D-WKF-215: the imported file's lock is given back also when its save fails or unwinds.
     jolv::ObjectLock fileLock(&m_tagFile);
     JOLV_TRACED_CALL_SHORT(status, PRV_save(m_tagFile));
     JOLV_TRACED_CALL_SHORT(status, PRV_refresh(m_tagFile, false));

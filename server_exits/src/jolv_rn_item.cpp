@@ -155,7 +155,7 @@ int ChangeItemInfos(tag_t item, const char* oldItemId, const char* oldName, cons
     static tag_t itemIdAttr = NULLTAG;
     int status = 0;
     if (itemIdAttr == NULLTAG) JOLV_TRACED_CALL(status, KDB_attr_id_of_attr("Item", "item_id", &itemIdAttr));
-    // Decision D-SE-102: the item's lock is given back also when a step unwinds
+    // Decision D-TK-680: held from before its lock call, so a step that unwinds gives it back
     jolv::ObjectLock lock(item);
     lock.taken();
     if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(item, true));

@@ -159,4 +159,25 @@ TEST_F(ProfileTest, StringLookupStartsFromTheDefault) {
     EXPECT_TRUE(contains(testing::internal::GetCapturedStdout(), "GetProfile: S.K=0123456789\n"));
 }
 
+// The string lookups write at most 1024 bytes (jolv_profile.h): the longest default that fits is 1023
+// characters, a row's value is cut with its row. The buffer is exactly 1024 bytes on the heap, so a
+// lookup that wrote one byte more is an error of the address sanitizer.
+TEST_F(ProfileTest, StringLookupsFitABufferOf1024Bytes) {
+    convert("Big", {("K=" + std::string(2000, 'v')).c_str()});
+    const std::string fits(1023, 'd'), too_long(1024, 'd');
+    struct Case { const char* key; const std::string* def; std::string want; };
+    const Case cases[] = {
+        {"K", &fits, std::string(1022, 'v')},  // the row was cut to 1024 characters with its "K="
+        {"Missing", &fits, fits},
+        {"Missing", &too_long, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> out(1024, '#');
+        testing::internal::CaptureStdout();
+        JOLV_GetIniString("Big", c.key, out.data(), c.def->c_str());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::string(out.data()), c.want) << c.key << "/" << c.def->size();
+    }
+}
+
 }  // namespace

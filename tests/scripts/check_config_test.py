@@ -384,6 +384,19 @@ class CheckConfigFoldersAndDecisions(unittest.TestCase):
              "decision %s is cited" % self.did(9)),
             ("an id given twice", {"docs/decisions/other.md": "# Other\n\n- **%s** A third.\n" % self.did(1)}, False,
              "decision %s is given 2 times" % self.did(1)),
+            ("an entry replaced by one that exists",
+             {"docs/decisions/other.md": "# Other\n\n- **%s** Old form, replaced by\n  %s.\n" % (
+                 self.did(4), self.did(2))}, True, None),
+            ("an entry replaced by an id no entry gives",
+             {"docs/decisions/other.md": "# Other\n\n- **%s** Old form. Replaced by\n  %s.\n" % (
+                 self.did(4), self.did(8))}, False,
+             "docs/decisions/other.md:4: decision entry is replaced by %s, which no entry" % self.did(8)),
+            ("a replacement whose id is cut short",
+             {"docs/decisions/other.md": "# Other\n\n- **%s** Old form, replaced by D-FX-02.\n" % self.did(4)},
+             False, "decision entry is replaced by D-FX-02, which no entry"),
+            ("an entry replaced by itself",
+             {"docs/decisions/other.md": "# Other\n\n- **%s** Old form, replaced by %s.\n" % (
+                 self.did(4), self.did(4))}, False, "decision %s is replaced by itself" % self.did(4)),
         ]
         for what, changes, ok, text in cases:
             with self.subTest(what):

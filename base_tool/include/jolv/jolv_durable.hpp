@@ -417,7 +417,7 @@ void sweep_stale_entries_at(const std::string& folder, time_t now, PidOf pid_of)
         errno = reason;
         return;
     }
-    // Decision D-BT-114: the listing is closed also when a name's text finds no memory and the sweep unwinds
+    // Decision D-TK-680: the listing is closed also when a name's text finds no memory and the sweep unwinds
     struct ClosedAtEnd {
         DIR* listing;
         ~ClosedAtEnd() { ::closedir(listing); }

@@ -17,10 +17,14 @@ JOLV_C_API void JOLV_DeletePrefProfile(void);
 // it (cut to len - 1). Returns the length of out.
 JOLV_C_API int JOLV_GetPrivatePreferenceString(const char* section, const char* key, const char* defaultValue,
                                                char* out, unsigned len, const char* cacheName);
-// Lookup into out, a buffer of at least 1025 characters.
+// Lookup into out, which the caller sizes: JOLV_GetPrivatePreferenceString with len 1024, so out
+// holds at least 1024 bytes; a found value is cut to 1023 characters, a default of 1024 or more is
+// not used (out empty). The callers' buffers of 1025 (char value[1025]) are one to spare.
 JOLV_C_API void JOLV_GetProfileString(const char* section, const char* key, char* out, const char* defaultValue,
                                       const char* cacheName);
 JOLV_C_API int JOLV_GetProfileInt(const char* section, const char* key, int defaultValue, const char* cacheName);
+// JOLV_GetProfileString of the preference profile (JOLV_PREF_PROFILE_NAME): out the same buffer of at
+// least 1024 bytes.
 JOLV_C_API void JOLV_GetIniString(const char* section, const char* key, char* out, const char* defaultValue);
 JOLV_C_API int JOLV_GetIniInt(const char* section, const char* key, int defaultValue);
 JOLV_C_API bool JOLV_IsLocPrefCacheDisabled(void);

@@ -166,8 +166,7 @@ int JOLV_create_status_for_list(const tag_t* objects, int count, const char* sta
 int JOLV_SetStatusToAllItemRevAtt(tag_t revision, const char* statusName, const std::vector<std::string>& relations) {
     JOLV_TRACE("ItemRevTag=%d, sStatusId [%s]\n", static_cast<int>(revision), statusName);
     int status = 0;
-    // Decision D-WKF-206: the id string and the lists are held by owners from the calls that fill them
-    jolv::HpaText idString;  // this and the lists below freed also when the gathering unwinds
+    jolv::HpaText idString;
     JOLV_TRACED_CALL(status, ELM_ask_id_string(revision, idString.out()));
     std::vector<tag_t> list{revision};
     for (size_t r = 0; status == 0 && r < relations.size(); ++r) {
