@@ -308,3 +308,24 @@ TEST_F(RenameItem, PlainCallsKeepTheCurrentNameAndRenameByIdOrItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A revision that is read-only for the user (no WRITE privilege) and whose latest status is listed in
+// RenameOnRevisionStatus is passed over, as a released one is: it keeps its name and its datasets, and the
+// rest of the item is renamed. Without the key it stops the rename.
+TEST_F(RenameItem, AReadOnlyRevisionWithAListedStatusIsPassedOver) {
+    VT_add_release_status(abc.revs[0], "Released", date_s{2020, 1, 2, 3, 4, 5});
+    VT_revoke_privilege(abc.revs[0], user, "WRITE");
+    settings({});
+    EXPECT_EQ(rename(), jolv::rn::kStatusNotAllowed);
+    expect_untouched("refused without the key");
+    settings({"RenameOnRevisionStatus=Released"});
+    ASSERT_EQ(rename(), 0);
+    EXPECT_EQ(name_of(abc.revs[0]), "Bracket") << "read-only A passed over";
+    EXPECT_EQ(name_of(drawing), "ABC-100 drawing") << "with its datasets";
+    EXPECT_EQ(name_of(abc.revs[1]), "XYZ-200");
+    EXPECT_EQ(item_id(), "XYZ-200");
+}
+
+}  // namespace
