@@ -10,6 +10,7 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_paramline.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_text.h>
@@ -96,6 +97,8 @@ int template_id(tag_t revision, std::string* id) {
 int relate_like(tag_t revision, tag_t object, const LNK_relation_t& like) {
     int status = 0;
     tag_t relation = NULLTAG;
+    // Decision D-UE-660: the new relation's lock (its maker's) is given back, saved or not
+    jolv::ObjectLock relationLock(&relation);
     JOLV_TRACED_CALL_SHORT(status, LNK_create_relation(revision, object, like.relation_type, like.user_data, &relation));
     JOLV_TRACED_CALL_SHORT(status, LNK_save_relation(relation));
     return 0;

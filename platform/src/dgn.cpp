@@ -29,6 +29,7 @@ std::string error_text(int code) {
         {7036, "The user has no write access to the object."},
         {9037, "The named reference was not found."},
         {9112, "The dataset has no previous version."},
+        {1104, "End of file."},
         {14135, "The end of the file was reached."},
         {9113, "The file could not be imported."},
         {33030, "The object is locked by another session."},

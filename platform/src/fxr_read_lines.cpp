@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kArgumentCode = 33080;
 constexpr int kTagInvalidCode = 515146;
+constexpr int kEndOfFileOther = 1104;  // the platform's second answer at the end of a file
 
 void close_and_delete(FXR_descriptor_s* d) {
     if (d->stream) std::fclose(d->stream);
@@ -42,9 +43,16 @@ void release(FXR_descriptor_s* d) {
     close_and_delete(d);
 }
 
+// Decision D-PF-661: the file objects whose end the read answers with 1104 in place of FXR_end_of_file
+std::set<tag_t>& files_ending_with_1104() {
+    static std::set<tag_t>* files = new std::set<tag_t>();
+    return *files;
+}
+
 bool reset_registered = [] {
     on_reset([] {
         while (!descriptors().empty()) release(*descriptors().begin());
+        files_ending_with_1104().clear();
     });
     return true;
 }();
@@ -98,7 +106,8 @@ int FXR_open_file(FXR_descriptor_t descriptor, int mode) VL_CALL {
 int FXR_read_file_line(FXR_descriptor_t descriptor, int size, char* line) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     if (!files::is_live(descriptor) || !descriptor->stream || !line || size < 2) return fail(files::kArgumentCode);
-    const int rc = files::read_line(descriptor->stream, size, line);
+    int rc = files::read_line(descriptor->stream, size, line);
+    if (rc == FXR_end_of_file && files::files_ending_with_1104().count(descriptor->file)) rc = files::kEndOfFileOther;
     return rc ? fail(rc) : 0;
 } VL_CALL_STATUS
 
@@ -110,5 +119,13 @@ int FXR_close_file(FXR_descriptor_t descriptor) VL_CALL {
 } VL_CALL_STATUS
 
 int VT_file_descriptor_count(void) { return static_cast<int>(files::descriptors().size()); }
+
+void VT_set_file_end_answer(tag_t file, int code) {
+    if (code == files::kEndOfFileOther) {
+        files::files_ending_with_1104().insert(file);
+    } else if (code == FXR_end_of_file) {
+        files::files_ending_with_1104().erase(file);
+    }
+}
 
 }  // extern "C"

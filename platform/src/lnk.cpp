@@ -61,7 +61,12 @@ int LNK_create_relation(tag_t primary, tag_t secondary, tag_t relation_type, tag
     if (!p || !s) return rc;
     if (!is_relation_type(relation_type)) return fail(kInvalidArgument);
     if (relation_refused(*p, *s, relation_type)) return fail(LNK_relation_not_allowed);
-    *relation = create_relation(primary, secondary, relation_type, user_data, false);
+    tag_t made = create_relation(primary, secondary, relation_type, user_data, false);
+    // Decision D-PF-660: a new relation is locked for the session that made it, as a new dataset or file is;
+    // an unlocking refresh (or an unload) gives the lock up, saved or not
+    Object& r = *find_object(made);
+    r.lock = LockHolder::ThisSession;
+    *relation = made;
     return 0;
 } VL_CALL_STATUS
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 namespace vstub {
 namespace objects {
@@ -439,12 +440,18 @@ std::vector<AttrDef>& attributes() { return tables().attributes; }
 tag_t create_relation(tag_t primary, tag_t secondary, tag_t relation_type, tag_t user_data, bool saved) {
     auto type = store().type_of_tag.find(relation_type);
     Object& r = create_object(kRelation, type == store().type_of_tag.end() ? kRelation : type->second);
-    r.props["primary_object"] = Value::of_tag(primary);
-    r.props["secondary_object"] = Value::of_tag(secondary);
-    r.props["relation_type"] = Value::of_tag(relation_type);
-    r.props["user_data"] = Value::of_tag(user_data);
+    // Decision D-PF-660: a relation whose values find no memory is not kept (no half-made relation is listed)
+    try {
+        r.props["primary_object"] = Value::of_tag(primary);
+        r.props["secondary_object"] = Value::of_tag(secondary);
+        r.props["relation_type"] = Value::of_tag(relation_type);
+        r.props["user_data"] = Value::of_tag(user_data);
+        if (saved) r.saved_props = r.props;
+    } catch (const std::bad_alloc&) {
+        erase_object(r.tag);
+        throw;
+    }
     r.saved = saved;
-    if (saved) r.saved_props = r.props;
     return r.tag;
 }
 

@@ -8,6 +8,7 @@
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_fct_copyrev.h>
 #include <jolv/jolv_forms.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -221,6 +222,8 @@ int CJOLV_StatusManager::DeleteDatasetRelation(const LNK_relation_t& relation) {
     // Nothing is left orphaned: the dataset keeps its relation.
     int restored = 0;
     tag_t again = NULLTAG;
+    // Decision D-SE-660: the restored relation's lock (its maker's) is given back, saved or not
+    jolv::ObjectLock relationLock(&again);
     JOLV_TRACED_CALL(restored, LNK_create_relation(relation.primary, relation.secondary, relation.relation_type,
                                                    relation.user_data, &again));
     if (restored == 0) JOLV_TRACED_CALL(restored, LNK_save_relation(again));

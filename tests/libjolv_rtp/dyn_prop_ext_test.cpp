@@ -351,3 +351,50 @@ TEST_F(DynPropExt, FailuresKeepWhatWasCollected) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list of values kept for one format is that format's only: two formats asked in one process, each
+// after the other, show each its own values for the same key.
+TEST_F(DynPropExt, EachFormatShowsItsOwnListOfValues) {
+    tag_t ico = VT_create_classification_object("C-1");
+    const char* raw[] = {"k2"};
+    const char* keys[] = {"k1", "k2"};
+    const char* seven[] = {"One", "Two"};
+    const char* eight[] = {"Eins", "Zwei"};
+    VT_set_classification_values(ico, 1002, 1, raw);
+    VT_set_unct_format(1002, -7);
+    VT_set_popup_definition(-7, 2, keys, seven);
+    VT_set_classification_values(ico, 1005, 1, raw);
+    VT_set_unct_format(1005, -8);
+    VT_set_popup_definition(-8, 2, keys, eight);
+    configure({"a1002", "a1005"}, {},
+              {"a1002;PRIM2SEC:ROMB_reference->FINALPROP:1002", "a1005;PRIM2SEC:ROMB_reference->FINALPROP:1005"});
+    tag_t rev = revision_with({});
+    VT_relate(rev, ico, "ROMB_reference");
+    const std::vector<std::pair<std::string, std::string>> asked = {
+        {"a1002", "Two"}, {"a1005", "Zwei"}, {"a1002", "Two"}, {"a1002", "Two"}, {"a1005", "Zwei"}};
+    for (size_t i = 0; i < asked.size(); ++i)
+        EXPECT_EQ(ask(asked[i].first, rev), asked[i].second) << "ask " << i << ": " << asked[i].first;
+}
+
+// The bounds at one character: LEN1 cuts each value and the joined result, LEN0 cuts nothing, and a
+// property whose longest text is 1 shows one character.
+TEST_F(DynPropExt, TheBoundsCutAtOneCharacter) {
+    const std::vector<std::string> two = {"ab", "cd"};
+    const std::vector<Case> cases = {
+        {"len1first", two, "a"}, {"len1latest", two, "c"}, {"len1all", two, "a"},
+        {"len0", two, "ab"},     {"max1", two, "a"},        {"max1one", {"x"}, "x"},
+    };
+    VT_set_max_string_length(kRevType, "max1", 1);
+    VT_set_max_string_length(kRevType, "max1one", 1);
+    std::vector<std::string> props;
+    for (const Case& c : cases) props.push_back(c.prop);
+    configure(props, {},
+              {forms_row("len1first", "LEN1:v"), forms_row("len1latest", "LATEST:LEN1:v"),
+               forms_row("len1all", "ALL:LEN1:SEP / :v"), forms_row("len0", "LEN0:v"), forms_row("max1", "ALL:v"),
+               forms_row("max1one", "v")});
+    for (const Case& c : cases) EXPECT_EQ(ask(c.prop, revision_with(c.values)), c.expected) << c.prop << "\n" << log();
+}
+
+}  // namespace

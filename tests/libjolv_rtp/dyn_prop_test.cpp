@@ -221,3 +221,34 @@ TEST_F(DynProp, CacheHoldsOneHundredPairsAndPropertyNamesIgnoreCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// An item base object with the primary kind Item starts the path at the item itself (not its latest
+// revision), and the source kind Dataset reads the related dataset itself.
+TEST_F(DynProp, AnItemStartsAtItselfAndADatasetIsReadItself) {
+    bind_all({"itemitem", "ds"});
+    form_on(widget.item, "F1", "on item");
+    form_on(widget.revs[1], "F1", "latest");
+    set_config("itemitem", "Widget", {"Form", "Item", "ROMB_specification", "F1", "", "f"});
+    tag_t sheet = VT_create_workspace_object("Sheet", "the sheet");
+    VT_relate(rev, sheet, "ROMB_reference");
+    set_config("ds", kRevType, {"Dataset", "ItemRevision", "ROMB_reference", "Sheet", "", "object_name"});
+    const struct {
+        const char* prop;
+        tag_t object;
+        const char* type;
+        const char* value;
+    } cases[] = {{"itemitem", widget.item, "Widget", "on item"}, {"ds", rev, kRevType, "the sheet"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prop);
+        jolvtest::TextValue v = ask(c.prop, c.object, c.type);
+        EXPECT_EQ(v.status, 0);
+        EXPECT_TRUE(v.has_text);
+        EXPECT_EQ(v.text, c.value);
+    }
+    EXPECT_TRUE(logged("Primary object of path is the Item\n"));
+    EXPECT_TRUE(logged("Secondary object identified as a dataset\n"));
+}
+
+}  // namespace

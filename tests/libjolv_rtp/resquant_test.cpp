@@ -97,6 +97,8 @@ TEST_F(ResultingQuantity, UnpackedAndPackedLines) {
         {"packed kg, all empty", {{"2.5", ""}, {"2.5", ""}}, true, false, 0, "2.5"},
         {"packed kg", {{"1", "2"}, {"1", "0.25"}}, true, false, 0, "2.250000"},
         {"packed each, all empty", {{"4", ""}, {"4", ""}}, true, true, 0, "4"},
+        {"packed each, sum 0, no quantity", {{"", ""}, {"", ""}}, true, true, 0, "1"},
+        {"packed each, sum 0, quantity 0", {{"0", "0"}, {"0", ""}}, true, true, 0, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "delete_durable.hpp"
+#include "delete_taken_names.hpp"
 #include "delete_objects.hpp"
 #include "file_tree.hpp"
 #include "full_disk.hpp"
@@ -494,6 +495,27 @@ TEST_F(DeleteChecksTest, MountsWithoutRenameFlagsOrHardLinksBackUpAndDelete) {
 TEST_F(DeleteChecksTest, AKilledBackupRunAgainTwoHoursLaterLeavesNoPrivateFolder) {
     JOLV_SetDisableLocPrefCache(true);
     jolvtest::expect_a_killed_backup_run_again_later_leaves_nothing_private(
+        dir.path(), "/delete_anna.log", [](const std::string& b) { set_backup(b); },
+        [](tag_t ds) { return delete_object("X", ds); });
+}
+
+}  // namespace
+
+namespace {
+
+// A copy whose first name an earlier backup took, on mounts without rename flags (hard links or none):
+// the earlier copy stays as it was, the new one takes the next number.
+TEST_F(DeleteChecksTest, ATakenNameIsNeverReplacedWithoutRenameFlags) {
+    JOLV_SetDisableLocPrefCache(true);  // each row has a backup directory of its own
+    jolvtest::expect_a_taken_name_kept_without_rename_flags(
+        dir.path(), "/delete_anna.log", [](const std::string& b) { set_backup(b); },
+        [](tag_t ds) { return delete_object("X", ds); });
+}
+
+// The call's own naming fails where an earlier copy holds the name: refused, and the earlier copy whole.
+TEST_F(DeleteChecksTest, AFailedNamingGivesUpNoEarlierCopy) {
+    JOLV_SetDisableLocPrefCache(true);
+    jolvtest::expect_a_failed_naming_gives_up_no_earlier_copy(
         dir.path(), "/delete_anna.log", [](const std::string& b) { set_backup(b); },
         [](tag_t ds) { return delete_object("X", ds); });
 }

@@ -119,6 +119,9 @@ void with_template(World& w) {
 constexpr const char* kRulesRead =
     "CFG_initialize CFG_ask_value_count CFG_ask_char_values HPA_alloc KDB_ask_instance_state KDB_ask_instance_lock ";
 
+// The quiet give-backs of the locks of the relations to the copies (a failed one changes no result).
+constexpr const char* kCopiesRelationsReleased = "PRV_refresh#3 PRV_refresh#4 ";
+
 // The object's own type name (for its section's name) and the releasing refreshes.
 constexpr const char* kDefaultsGoOn = "ELM_ask_object_type2#1 ELM_ask_object_type2#3 PRV_refresh#2 PRV_refresh#4 ";
 
@@ -182,7 +185,7 @@ std::vector<SweepCase> cases() {
          },
          Rule::Fails, "as _JOLV_SetDefaultValues", 0, kDefaultsGoOn},
         {"_JOLV_AutoCreateDataSets", with_template, [](World& w) { return _JOLV_AutoCreateDataSets(w.rev); },
-         Rule::Fails},
+         Rule::Fails, "the relations' locks are given back quietly", 0, kCopiesRelationsReleased},
         {"CutFamilyMemberFolder", with_template, [](World& w) { return CutFamilyMemberFolder(w.item); }, Rule::Fails},
         {"JOLV_CopyRev_ByParameter", with_template,
          [](World& w) { return JOLV_CopyRev_ByParameter(w.rev, "C", w.rev); }, Rule::SameAsClean,

@@ -280,3 +280,30 @@ TEST_F(Revise, AFailingStepInsideStillAnswersZeroAndKeepsWhatWasMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// The relations the new revision gets to the copies of the template's datasets and forms are new objects,
+// locked for the session that made them: each is given back once saved.
+TEST_F(RevisionActions, TheRelationsToTheCopiesAreGivenBack) {
+    tag_t tpl = VT_build_item("Item", "TPL-3", "template", "A").revs[0];
+    VT_relate(tpl, VT_create_workspace_object("PDF", "ABC-TPL-3.pdf"), "ROMB_specification");
+    VT_relate(tpl, VT_create_workspace_object("Sheet", "check sheet"), "ROMB_reference");
+    rows("JOLV_AutoCreateDataset", {"DesignRevision.1=TPL-3"});
+    EXPECT_EQ(_JOLV_AutoCreateDataSets(single.revs[0]), 0);
+    int count = 0;
+    LNK_relation_t* relations = nullptr;
+    ASSERT_EQ(LNK_list_all_related_objects(single.revs[0], &count, &relations), 0);
+    int copied = 0;
+    for (int i = 0; i < count; ++i) {
+        if (relations[i].relation_type != type_tag("ROMB_specification") &&
+            relations[i].relation_type != type_tag("ROMB_reference"))
+            continue;
+        ++copied;
+        EXPECT_EQ(VT_lock_holder(relations[i].relation), 0) << "relation " << i;
+    }
+    HPA_free(relations);
+    EXPECT_EQ(copied, 2) << "the dataset's and the form's";
+}
+
+}  // namespace

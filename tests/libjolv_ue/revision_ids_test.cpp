@@ -150,6 +150,27 @@ TEST_F(RevisionIds, FirstAndSecondIdsThenThePlatform) {
     EXPECT_EQ(new_revision_id(0, type_tag("Design")).id, "01");
 }
 
+// Block mode 0: the second id goes only to an item whose one revision carries the first id; an item whose
+// one revision carries another id is left to the platform (42, no id).
+TEST_F(RevisionIds, TheSecondIdFollowsOnlyTheFirst) {
+    preference("JOLV_NumberGenerator", {"DesignRevision=1", "FirstRevID=-", "SecondRevID=A"});
+    const struct {
+        const char* item_id;
+        const char* only_revision;
+        int result;
+        const char* id;
+    } cases[] = {{"D-1", "-", 0, "A"}, {"D-2", "B", 42, "(none)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.only_revision);
+        tag_t item = VT_build_item("Design", c.item_id, "d", c.only_revision).item;
+        bool modifiable = false;
+        char* id = nullptr;
+        EXPECT_EQ(JOLV_new_revision_id(item, 0, &modifiable, &id), c.result);
+        EXPECT_EQ(std::string(id ? id : "(none)"), c.id);
+        HPA_free(id);
+    }
+}
+
 TEST_F(RevisionIds, TypesOfTheItemAndTheRevision) {
     preference("JOLV_NumberGenerator", {"Part Revision=1", "DesignRevision=1"});
     EXPECT_EQ(new_revision_id(0, type_tag("Part")).id, "A") << "found by the second name";

@@ -29,6 +29,7 @@
 #include "delete_service_fixture.hpp"
 #include "file_tree.hpp"
 #include "delete_durable.hpp"
+#include "delete_taken_names.hpp"
 #include "full_disk.hpp"
 #include "jolv_delete_backup.hpp"
 
@@ -463,6 +464,27 @@ TEST_F(DeleteDeluxeTest, MountsWithoutRenameFlagsOrHardLinksBackUpAndDelete) {
 TEST_F(DeleteDeluxeTest, AKilledBackupRunAgainTwoHoursLaterLeavesNoPrivateFolder) {
     JOLV_SetDisableLocPrefCache(true);
     expect_a_killed_backup_run_again_later_leaves_nothing_private(
+        root.path(), "/delete_jdoe.log", [](const std::string& b) { set_backup(b.c_str()); },
+        [this](tag_t ds) { return backup_and_delete(ds); });
+}
+
+}  // namespace
+
+namespace {
+
+// A copy whose first name an earlier backup took, on mounts without rename flags (hard links or none):
+// the earlier copy stays as it was, the new one takes the next number.
+TEST_F(DeleteDeluxeTest, ATakenNameIsNeverReplacedWithoutRenameFlags) {
+    JOLV_SetDisableLocPrefCache(true);  // each row has a backup directory of its own
+    jolvtest::expect_a_taken_name_kept_without_rename_flags(
+        root.path(), "/delete_jdoe.log", [](const std::string& b) { set_backup(b.c_str()); },
+        [this](tag_t ds) { return backup_and_delete(ds); });
+}
+
+// The service's own naming fails where an earlier copy holds the name: refused, and the earlier copy whole.
+TEST_F(DeleteDeluxeTest, AFailedNamingGivesUpNoEarlierCopy) {
+    JOLV_SetDisableLocPrefCache(true);
+    jolvtest::expect_a_failed_naming_gives_up_no_earlier_copy(
         root.path(), "/delete_jdoe.log", [](const std::string& b) { set_backup(b.c_str()); },
         [this](tag_t ds) { return backup_and_delete(ds); });
 }

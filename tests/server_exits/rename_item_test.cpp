@@ -308,3 +308,42 @@ TEST_F(RenameItem, PlainCallsKeepTheCurrentNameAndRenameByIdOrItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A revision that is read-only for the user (no WRITE privilege) and whose latest status is listed in
+// RenameOnRevisionStatus is passed over, as a released one is: it keeps its name and its datasets, and the
+// rest of the item is renamed. Without the key it stops the rename.
+TEST_F(RenameItem, AReadOnlyRevisionWithAListedStatusIsPassedOver) {
+    VT_add_release_status(abc.revs[0], "Released", date_s{2020, 1, 2, 3, 4, 5});
+    VT_revoke_privilege(abc.revs[0], user, "WRITE");
+    settings({});
+    EXPECT_EQ(rename(), jolv::rn::kStatusNotAllowed);
+    expect_untouched("refused without the key");
+    settings({"RenameOnRevisionStatus=Released"});
+    ASSERT_EQ(rename(), 0);
+    EXPECT_EQ(name_of(abc.revs[0]), "Bracket") << "read-only A passed over";
+    EXPECT_EQ(name_of(drawing), "ABC-100 drawing") << "with its datasets";
+    EXPECT_EQ(name_of(abc.revs[1]), "XYZ-200");
+    EXPECT_EQ(item_id(), "XYZ-200");
+}
+
+// The same revision before a rename of a chosen revision with the revisions flag (action 7), the last
+// revision carrying a status too (still writable): under a listed status the check of the revisions passes
+// the read-only one over; without the key it refuses it, as the last revision has a status.
+TEST_F(RenameItem, AReadOnlyRevisionWithAListedStatusPassesTheCheckOfTheRevisions) {
+    VT_add_release_status(abc.revs[0], "Released", date_s{2020, 1, 2, 3, 4, 5});
+    VT_revoke_privilege(abc.revs[0], user, "WRITE");
+    VT_add_release_status(abc.revs[1], "Checked", date_s{2020, 1, 3, 3, 4, 5});
+    settings({});
+    EXPECT_EQ(extended(abc.revs[1], "C", 7, "XYZ-201"), jolv::rn::kStatusNotAllowed);
+    EXPECT_EQ(count_in_log("Revision readonly, and has latest Status Released which is not allowed for rename\n"), 1);
+    settings({"RenameOnRevisionStatus=Released"});
+    ASSERT_EQ(extended(abc.revs[1], "C", 7, "XYZ-201"), 0);
+    EXPECT_EQ(item_id(), "XYZ-201") << "the item flag kept";
+    EXPECT_EQ(name_of(abc.revs[0]), "Bracket") << "read-only A passed over";
+    EXPECT_EQ(name_of(abc.revs[1]), "XYZ-201");
+    EXPECT_EQ(rev_id(1), "C");
+}
+
+}  // namespace

@@ -298,6 +298,12 @@ TEST_F(StatusManager, DatasetsAreDeletedWithEveryVersionOrKeptWhenTheyCannotBe) 
     int n = VT_secondary_objects(rev(), "ROMB_specification", &held);
     EXPECT_EQ(std::vector<tag_t>(held, held + n), (std::vector<tag_t>{form, text})) << "relation restored";
     EXPECT_EQ(VT_lock_holder(rev()), 0);
+    int restored = 0;
+    tag_t* restoredRelations = nullptr;
+    ASSERT_EQ(LNK_list_relations(rev(), text, NULLTAG, NULLTAG, &restored, &restoredRelations), 0);
+    ASSERT_EQ(restored, 1);
+    EXPECT_EQ(VT_lock_holder(restoredRelations[0]), 0) << "the restored relation's lock given back";
+    HPA_free(restoredRelations);
 
     ASSERT_EQ(process(rev(), kPassAttribute), 0);
     EXPECT_FALSE(VT_object_exists(text));

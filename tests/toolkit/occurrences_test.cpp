@@ -5,6 +5,7 @@
 #include <velmora/dgn.h>
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
+#include <velmora/occ.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
 
@@ -264,6 +265,35 @@ TEST_F(Occurrences, NotesAndSequenceNumbers) {
     std::string log = capture.log();
     EXPECT_NE(log.find("\tFound Value=P7\n"), std::string::npos);
     EXPECT_NE(log.find("Seq No. is [10] \n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a view type name (null or empty) the view is looked for, and made, under the platform's default
+// view type: the item's view of that type is taken; with a default type the item has no view of, a view
+// of that type is made.
+TEST_F(Occurrences, WithoutAViewTypeNameTheDefaultTypeIsLookedForAndMade) {
+    ASSERT_EQ(PRV_lock(rev_a), 0);  // the caller's business
+    tag_t bvr = 0, bv = 0;
+    EXPECT_EQ(createBVR(item, rev_a, nullptr, &bvr, &bv), 0);
+    EXPECT_EQ(bv, view_bv) << "the view of the default type";
+    EXPECT_NE(bvr, 0u);
+    EXPECT_EQ(tag_count(item, "bom_view_tags"), 2);
+
+    const tag_t other = VT_define_view_type("other");
+    VT_set_default_view_type(other);
+    bvr = bv = 0;
+    EXPECT_EQ(createBVR(item, rev_a, "", &bvr, &bv), 0);
+    EXPECT_EQ(tag_count(item, "bom_view_tags"), 3) << "a view of the new default type made";
+    ASSERT_NE(bv, 0u);
+    EXPECT_NE(bv, view_bv);
+    EXPECT_NE(bv, alt_bv);
+    tag_t type = 0;
+    EXPECT_EQ(OCC_ask_bom_view_type(bv, &type), 0);
+    EXPECT_EQ(type, other);
+    EXPECT_NE(bvr, 0u);
 }
 
 }  // namespace

@@ -56,5 +56,9 @@ VL_EXTERN_C_END
 VL_EXTERN_C_BEGIN
 /* Descriptors of FXR_ask_file_descriptor not yet closed. */
 VL_API int VT_file_descriptor_count(void);
+/* The answer of the FXR_read_file_line that reaches the end of the file object's file, the last line in
+ * the buffer all the same: FXR_end_of_file (as after a reset) or 1104, the platform's other end of a file
+ * (a file its older stream layer reads); any other code changes nothing. */
+VL_API void VT_set_file_end_answer(tag_t file, int code);
 VL_EXTERN_C_END
 #endif

@@ -12,6 +12,7 @@
 #include <velmora/testing_workflow.h>
 
 #include <functional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,36 @@ TEST_F(ReleasePrevTest, RunsThroughTheServer) {
     attach(rev[1]);
     EXPECT_EQ(call_action("JOLV-AH-releasePrevItemRev", {"-status=Released"}), 0);
     EXPECT_EQ(statuses(rev[0]), std::vector<std::string>{"Released"});
+}
+
+}  // namespace
+
+namespace {
+
+// Naming mode 0: a -job_name that is neither keyword is the fixed part of every new process's name, the
+// time in whole seconds after it; without -job_name the fixed part is "job".
+TEST_F(ReleasePrevTest, AFixedJobNameIsFollowedByTheTime) {
+    const struct {
+        const char* job_name;  // null: not given
+        const char* fixed;
+    } cases[] = {{"-job_name=ECO run", "ECO run"}, {nullptr, "job"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixed);
+        VT_reset();
+        SetUp();
+        attach(rev[2]);
+        std::vector<const char*> arguments = {"-status=Released", "-proc_name=T"};
+        if (c.job_name) arguments.push_back(c.job_name);
+        EXPECT_EQ(run(arguments), 0);
+        for (tag_t earlier : {rev[0], rev[1]}) {
+            const std::vector<std::string> names = job_names(earlier);
+            ASSERT_EQ(names.size(), 1u);
+            const std::string& name = names[0];
+            EXPECT_EQ(name.rfind(c.fixed, 0), 0u) << name;
+            const std::string time = name.substr(std::min(name.size(), std::string(c.fixed).size()));
+            EXPECT_TRUE(!time.empty() && time.find_first_not_of("0123456789") == std::string::npos) << name;
+        }
+    }
 }
 
 }  // namespace

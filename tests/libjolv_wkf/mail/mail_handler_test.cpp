@@ -144,6 +144,14 @@ TEST_F(MailHandlerTest, ArgumentsAsSettings) {
     EXPECT_EQ(r.texts(), Texts{"c@x"}) << "no reviewer fallback";
 }
 
+// -export_pref names the preference of the attachment export, in place of the default.
+TEST_F(MailHandlerTest, TheExportPreferenceIsKept) {
+    NotifyArguments s;
+    Recipients r;
+    ASSERT_EQ(read({"-report=review", "-export_pref=SITE_MAIL_EXPORT", "-recipient=OS:c@x"}, &s, &r), 0);
+    EXPECT_EQ(s.szExportPreference, "SITE_MAIL_EXPORT");
+}
+
 TEST_F(MailHandlerTest, TheJobOwnerAsSenderWithoutAMailAttribute) {
     VT_set_person("anna", "Anna", 0, nullptr);
     NotifyArguments s;

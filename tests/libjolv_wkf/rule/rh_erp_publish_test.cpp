@@ -105,6 +105,16 @@ TEST_F(ErpStatus, AlternativeViewTypeWhenTheFirstGivesNone) {
     EXPECT_EQ(stack(), std::vector<std::string>{missing("C")});
 }
 
+// Without -alt_view_type the second lookup takes the platform's default view type: an assembly whose only
+// view is of that type is examined when the first type finds nothing.
+TEST_F(ErpStatus, WithoutAnAlternativeTheDefaultViewTypeIsLookedFor) {
+    Part top = assembly("TOP"), c = part("C");
+    VT_add_occurrence(top.bvr, c.rev, nullptr, "1");
+    attach(top.rev);
+    EXPECT_EQ(check({"-view_type=other", "-flag_prop=erp_flag"}), WKF_nogo);
+    EXPECT_EQ(stack(), std::vector<std::string>{missing("C")});
+}
+
 TEST_F(ErpStatus, MissingArgumentsAndFailures) {
     Part top = assembly("TOP"), c = part("C");
     VT_add_occurrence(top.bvr, c.rev, nullptr, "1");
