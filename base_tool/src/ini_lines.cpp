@@ -3,23 +3,18 @@
 
 #include "text.hpp"
 
-#include <strings.h>
-
-#include <cctype>
 #include <cstring>
 
 namespace jolv {
 namespace {
 
-// The case folding strcasecmp compares with.
-std::string folded(const std::string& text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+// The key as it is compared: its first kIniKeyLength bytes (never half a character).
+size_t compared_key_length(const char* key) {
+    return key ? cut_length(key, std::strlen(key), kIniKeyLength) : 0;
 }
 
 std::string cut_key(const char* key) {
-    return cut_text(key ? key : "", kIniKeyLength);
+    return std::string(key ? key : "", compared_key_length(key));
 }
 
 }  // namespace
@@ -33,19 +28,23 @@ std::string trim_ini_chunk(const char* chunk) {
 
 bool is_kept_ini_line(const std::string& line) { return line.size() >= 3 && line[0] != '#'; }
 
+size_t byte_order_mark_length(const char* text) {
+    return text && std::strncmp(text, kByteOrderMark, sizeof kByteOrderMark - 1) == 0 ? sizeof kByteOrderMark - 1 : 0;
+}
+
 bool find_ini_value(const std::vector<std::string>& lines, const char* section, const std::string& key,
                     std::string* value) {
     std::string section_line = std::string("[") + (section ? section : "") + "]";
     bool in_section = false;
     for (const auto& line : lines) {
         if (!in_section) {
-            in_section = strcasecmp(line.c_str(), section_line.c_str()) == 0;
+            in_section = jolv::iequals(line.c_str(), section_line.c_str());
             continue;
         }
         if (!line.empty() && line[0] == '[') return false;
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        if (strcasecmp(line.substr(0, eq).c_str(), key.c_str()) == 0) {
+        if (jolv::iequals(line.substr(0, eq).c_str(), key.c_str())) {
             *value = line.substr(eq + 1);
             return true;
         }
@@ -73,30 +72,28 @@ void IniIndex::add(const std::string& line) {
         // first section of a name is ever searched.
         open_ = nullptr;
         if (line.size() >= 2 && line.back() == ']') {
-            auto made = sections_.emplace(folded(line.substr(1, line.size() - 2)), Values());
+            auto made = sections_.emplace(folded(line.data() + 1, line.size() - 2), Values());
             if (made.second) open_ = &made.first->second;
         }
         return;
     }
     if (!open_) return;
     size_t eq = line.find('=');
-    if (eq != std::string::npos) open_->emplace(folded(line.substr(0, eq)), line.substr(eq + 1));
+    if (eq != std::string::npos) open_->emplace(folded(line.data(), eq), line.substr(eq + 1));
 }
 
 bool IniIndex::has_section(const char* section) const { return sections_.count(folded(section ? section : "")) > 0; }
 
-bool IniIndex::find(const char* section, const std::string& key, std::string* value) const {
+// Decision D-BT-521: names are folded once: the file's when it is parsed, the query's once per lookup.
+const std::string* IniIndex::value_of(const char* section, const char* key) const {
     auto s = sections_.find(folded(section ? section : ""));
-    if (s == sections_.end()) return false;
-    auto k = s->second.find(folded(key));
-    if (k == s->second.end()) return false;
-    *value = k->second;
-    return true;
+    if (s == sections_.end()) return nullptr;
+    auto k = s->second.find(folded(key, compared_key_length(key)));
+    return k == s->second.end() ? nullptr : &k->second;
 }
 
 int IniIndex::answer(const char* section, const char* key, char* out, unsigned len) const {
-    std::string value;
-    if (find(section, cut_key(key), &value)) copy_bounded(out, len, value.c_str());
+    if (const std::string* value = value_of(section, key)) return static_cast<int>(copy_bounded(out, len, value->c_str()));
     return static_cast<int>(std::strlen(out));
 }
 

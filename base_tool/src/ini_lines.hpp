@@ -13,6 +13,10 @@ constexpr size_t kMaxCfgPath = 259;
 std::string trim_ini_chunk(const char* chunk);
 // Lines shorter than three characters and comment lines are not kept.
 bool is_kept_ini_line(const std::string& line);
+// The UTF-8 byte-order mark an editor may write at the start of a file: no part of its first line.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+// 3 when the text begins with the byte-order mark, else 0.
+size_t byte_order_mark_length(const char* text);
 // First value of the key in the section, by the section and key rules of ini files.
 bool find_ini_value(const std::vector<std::string>& lines, const char* section, const std::string& key,
                     std::string* value);
@@ -31,7 +35,8 @@ public:
     void add(const std::string& line);
     // Whether a line equals "[" + section + "]" without regard to case.
     bool has_section(const char* section) const;
-    bool find(const char* section, const std::string& key, std::string* value) const;
+    // The first value of the key (cut to its compared length) in the first section of that name, or null.
+    const std::string* value_of(const char* section, const char* key) const;
     // answer_from_lines on the indexed lines.
     int answer(const char* section, const char* key, char* out, unsigned len) const;
     size_t line_count() const { return lines_; }
