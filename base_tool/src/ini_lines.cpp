@@ -9,7 +9,7 @@ namespace jolv {
 namespace {
 
 // The key as it is compared: its first kIniKeyLength bytes (never half a character).
-size_t compared_key_length(const char* key) {
+inline size_t compared_key_length(const char* key) {
     return key ? cut_length(key, std::strlen(key), kIniKeyLength) : 0;
 }
 
@@ -52,11 +52,6 @@ bool find_ini_value(const std::vector<std::string>& lines, const char* section, 
     return false;
 }
 
-void start_with_default(char* out, unsigned len, const char* defaultValue) {
-    out[0] = '\0';
-    if (defaultValue && std::strlen(defaultValue) < len) copy_bounded(out, len, defaultValue);
-}
-
 int answer_from_lines(const std::vector<std::string>& lines, const char* section, const char* key, char* out,
                       unsigned len) {
     std::string value;
@@ -85,15 +80,21 @@ void IniIndex::add(const std::string& line) {
 bool IniIndex::has_section(const char* section) const { return sections_.count(folded(section ? section : "")) > 0; }
 
 // Decision D-BT-521: names are folded once: the file's when it is parsed, the query's once per lookup.
-const std::string* IniIndex::value_of(const char* section, const char* key) const {
-    auto s = sections_.find(folded(section ? section : ""));
+const IniIndex::Values* IniIndex::section_values(const char* section) const {
+    if (!section) section = "";
+    if (last_values_ && last_section_ == section) return last_values_;
+    auto s = sections_.find(folded(section));
     if (s == sections_.end()) return nullptr;
-    auto k = s->second.find(folded(key, compared_key_length(key)));
-    return k == s->second.end() ? nullptr : &k->second;
+    last_section_ = section;
+    last_values_ = &s->second;
+    return last_values_;
 }
 
 int IniIndex::answer(const char* section, const char* key, char* out, unsigned len) const {
-    if (const std::string* value = value_of(section, key)) return static_cast<int>(copy_bounded(out, len, value->c_str()));
+    if (const Values* values = section_values(section)) {
+        auto k = values->find(folded(key, compared_key_length(key)));
+        if (k != values->end()) return static_cast<int>(copy_bounded(out, len, k->second));
+    }
     return static_cast<int>(std::strlen(out));
 }
 

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -39,16 +41,17 @@ struct ParsedFile {
     }
 };
 
-// Parsed files stay for the process, keyed by the exact path text.
-std::vector<std::unique_ptr<ParsedFile>>& cache() {
-    static auto* files = new std::vector<std::unique_ptr<ParsedFile>>();
+// Parsed files stay for the process, keyed by the exact path text: a view of the file's own path, which
+// lives as long as the file, so a lookup finds the path it is given without a copy.
+using Cache = std::unordered_map<std::string_view, std::unique_ptr<ParsedFile>>;
+Cache& cache() {
+    static auto* files = new Cache();
     return *files;
 }
 
 ParsedFile* cached(const char* path) {
-    for (auto& f : cache())
-        if (f->path == path) return f.get();
-    return nullptr;
+    auto f = cache().find(path);
+    return f == cache().end() ? nullptr : f->second.get();
 }
 
 bool ini_files_allowed() {
@@ -116,7 +119,10 @@ int JOLV_GetPrivateProfileString(const char* section, const char* key, const cha
         if (!cached) parsed->indexed = false;
         read_lines(f, *parsed);
         file.reset();
-        if (cached) cache().push_back(std::move(uncached));
+        if (cached) {
+            const std::string_view key(uncached->path);
+            cache().emplace(key, std::move(uncached));
+        }
         JOLV_DEBUG("Cache %s %d values\n", iniPath, static_cast<int>(parsed->line_count()));
     }
 

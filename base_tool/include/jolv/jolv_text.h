@@ -42,13 +42,20 @@ inline void cut_in_place(char* text, size_t limit) {
 // Copies at most size-1 bytes (null counts as empty), cut by cut_length, and always terminates;
 // returns the copied length. Nothing is written when out is null or size is 0.
 // Decision D-BT-050: the one bounded copy into a caller's buffer (size counts the terminator), cut by cut_length.
-inline size_t copy_bounded(char* out, size_t size, const char* in) {
+inline size_t copy_bounded(char* out, size_t size, const char* in, size_t length) {
     if (!out || size == 0) return 0;
-    size_t n = in ? std::strlen(in) : 0;
+    size_t n = in ? length : 0;
     if (n > size - 1) n = cut_length(in, n, size - 1);
     if (n) std::memcpy(out, in, n);
     out[n] = '\0';
     return n;
+}
+inline size_t copy_bounded(char* out, size_t size, const char* in) {
+    return copy_bounded(out, size, in, in ? std::strlen(in) : 0);
+}
+// The same for a text whose length is known (it holds no NUL).
+inline size_t copy_bounded(char* out, size_t size, const std::string& in) {
+    return copy_bounded(out, size, in.data(), in.size());
 }
 
 // The text of the format and its arguments in at most `limit` bytes. A longer text is cut by cut_length,
@@ -103,12 +110,17 @@ inline void lower_in_place(char* text) {
 inline void upper_in_place(char* text) {
     for (char* p = text; p && *p; ++p) *p = ascii_upper(*p);
 }
+// Only the upper-case letters are written: a name is short and mostly lower case already.
+inline void lower_in_place(std::string& text) {
+    for (char& c : text)
+        if (is_ascii_upper(c)) c = ascii_lower(c);
+}
 
 // The text with every letter in lower case: the key of a table that finds a name in any case. One pass
 // and one allocation at most (none for a short text).
 inline std::string folded(const char* text, size_t length) {
-    std::string out(text ? length : 0, '\0');
-    for (size_t i = 0; i < out.size(); ++i) out[i] = ascii_lower(text[i]);
+    std::string out(text ? text : "", text ? length : 0);
+    lower_in_place(out);
     return out;
 }
 inline std::string folded(const std::string& text) { return folded(text.data(), text.size()); }
