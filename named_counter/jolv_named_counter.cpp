@@ -6,12 +6,11 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_object_lock.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
-
-#include <strings.h>
 
 #include <climits>
 #include <cstdio>
@@ -47,7 +46,7 @@ struct Listing {
 };
 
 bool same_name(const Rules& rules, const char* a, const char* b) {
-    return rules.any_case ? strcasecmp(a, b) == 0 : std::strcmp(a, b) == 0;
+    return rules.any_case ? jolv::iequals(a, b) : std::strcmp(a, b) == 0;
 }
 
 int list_counters(const Rules& rules, Listing* listing) {

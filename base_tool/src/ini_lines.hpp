@@ -1,5 +1,8 @@
 // The line rules every ini text of the suite follows (files and the preference profile).
 #pragma once
+#include <jolv/jolv_text.h>
+
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,11 +16,18 @@ constexpr size_t kMaxCfgPath = 259;
 std::string trim_ini_chunk(const char* chunk);
 // Lines shorter than three characters and comment lines are not kept.
 bool is_kept_ini_line(const std::string& line);
+// The UTF-8 byte-order mark an editor may write at the start of a file: no part of its first line.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+// 3 when the text begins with the byte-order mark, else 0.
+size_t byte_order_mark_length(const char* text);
 // First value of the key in the section, by the section and key rules of ini files.
 bool find_ini_value(const std::vector<std::string>& lines, const char* section, const std::string& key,
                     std::string* value);
 // Out starts as the default when it is shorter than len, else empty.
-void start_with_default(char* out, unsigned len, const char* defaultValue);
+inline void start_with_default(char* out, unsigned len, const char* defaultValue) {
+    const size_t length = defaultValue ? std::strlen(defaultValue) : 0;
+    copy_bounded(out, len, defaultValue, length < len ? length : 0);
+}
 // The key, cut to its compared length, is looked up in the lines; a found value replaces
 // out, cut to len - 1 characters. Returns the length of out.
 int answer_from_lines(const std::vector<std::string>& lines, const char* section, const char* key, char* out,
@@ -35,7 +45,6 @@ public:
     // is taken out again whole (dropping allocates nothing).
     size_t mark() const { return made_.size(); }
     void drop_sections_since(size_t mark) noexcept;
-    bool find(const char* section, const std::string& key, std::string* value) const;
     // answer_from_lines on the indexed lines.
     int answer(const char* section, const char* key, char* out, unsigned len) const;
     size_t line_count() const { return lines_; }
@@ -45,6 +54,12 @@ private:
     std::unordered_map<std::string, Values> sections_;             // lower-case section name -> its keys
     Values* open_ = nullptr;  // the section the lines now added belong to, null when they are never searched
     std::vector<std::string> made_;  // the names of the sections, in the order made
+    // The section found last, by the text it was asked for: the keys of one section are asked for in a
+    // row, and its name is then neither folded nor looked up again. A section's keys stay where they are
+    // when lines are added.
+    const Values* section_values(const char* section) const;
+    mutable std::string last_section_;
+    mutable const Values* last_values_ = nullptr;
     size_t lines_ = 0;
 };
 }  // namespace jolv

@@ -7,13 +7,15 @@
 #include "ini_lines.hpp"
 #include "text.hpp"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -39,25 +41,40 @@ struct ParsedFile {
     }
 };
 
-// Parsed files stay for the process, keyed by the exact path text.
-std::vector<std::unique_ptr<ParsedFile>>& cache() {
-    static auto* files = new std::vector<std::unique_ptr<ParsedFile>>();
+// Parsed files stay for the process, keyed by the exact path text: a view of the file's own path, which
+// lives as long as the file, so a lookup finds the path it is given without a copy.
+using Cache = std::unordered_map<std::string_view, std::unique_ptr<ParsedFile>>;
+Cache& cache() {
+    static auto* files = new Cache();
     return *files;
 }
 
-ParsedFile* cached(const std::string& path) {
-    for (auto& f : cache())
-        if (f->path == path) return f.get();
-    return nullptr;
+ParsedFile* cached(const char* path) {
+    auto f = cache().find(path);
+    return f == cache().end() ? nullptr : f->second.get();
 }
 
 bool ini_files_allowed() {
     return jolv::env_is_set("JOLV_LIBUXHOOKS_INI") || jolv::env_is_set("JOLV_CONFIG") || jolv::env_is_set("JOLV_LOCAL");
 }
 
+// The first chunk of the file without the byte-order mark an editor may have written before it, and still
+// of up to kIniChunkSize characters of the first line.
+// Decision D-BT-522: a byte-order mark at the start of an ini file is no part of its first line.
+bool read_first_chunk(FILE* f, char* chunk, size_t size) {
+    if (!std::fgets(chunk, static_cast<int>(size), f)) return false;
+    const size_t mark = jolv::byte_order_mark_length(chunk);
+    if (mark == 0) return true;
+    size_t length = std::strlen(chunk) - mark;
+    std::memmove(chunk, chunk + mark, length + 1);
+    if (length > 0 && chunk[length - 1] != '\n' && !std::fgets(chunk + length, static_cast<int>(mark + 1), f))
+        chunk[length] = '\0';
+    return true;
+}
+
 void read_lines(FILE* f, ParsedFile& parsed) {
     char chunk[jolv::kIniChunkSize + 1];
-    while (std::fgets(chunk, sizeof chunk, f)) {
+    for (bool more = read_first_chunk(f, chunk, sizeof chunk); more; more = std::fgets(chunk, sizeof chunk, f)) {
         std::string line = jolv::trim_ini_chunk(chunk);
         if (!jolv::is_kept_ini_line(line)) continue;
         JOLV_TRACE("  Add line:%s\n", line.c_str());
@@ -75,8 +92,7 @@ JOLV_BASE_TOOL_DOOR(int JOLV_GetPrivateProfileString(const char* section, const 
     jolv::start_with_default(out, len, defaultValue);
     if (!iniPath) return 0;
 
-    std::string path(iniPath);
-    ParsedFile* parsed = cached(path);
+    ParsedFile* parsed = cached(iniPath);
     std::unique_ptr<ParsedFile> uncached;
     if (!parsed) {
         if (!ini_files_allowed()) {
@@ -97,13 +113,16 @@ JOLV_BASE_TOOL_DOOR(int JOLV_GetPrivateProfileString(const char* section, const 
         // Closed also when the reading unwinds; the file goes into the cache only when read whole.
         std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
         uncached = std::make_unique<ParsedFile>();
-        uncached->path = path;
+        uncached->path = iniPath;
         parsed = uncached.get();
         const bool cached = !jolv::env_is_set("JOLV_DISABLE_PROPFILE_CACHE");
         if (!cached) parsed->indexed = false;
         read_lines(f, *parsed);
         file.reset();
-        if (cached) cache().push_back(std::move(uncached));
+        if (cached) {
+            const std::string_view key(uncached->path);
+            cache().emplace(key, std::move(uncached));
+        }
         JOLV_DEBUG("Cache %s %d values\n", iniPath, static_cast<int>(parsed->line_count()));
     }
 

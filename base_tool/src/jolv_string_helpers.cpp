@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_c_numbers.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_text.h>
 
 #include <cctype>
 #include <cerrno>
@@ -11,11 +12,6 @@
 #include <cstring>
 
 namespace {
-
-void convert_each(char* text, int (*convert)(int)) {
-    if (!text) return;
-    for (char* p = text; *p; ++p) *p = static_cast<char>(convert(static_cast<unsigned char>(*p)));
-}
 
 bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
 
@@ -28,15 +24,16 @@ bool only_chars_of(const char* text, const char* allowed) {
 
 }  // namespace
 
-void CJOLV_String::string_to_lower(char* text) { convert_each(text, std::tolower); }
-void CJOLV_String::string_to_upper(char* text) { convert_each(text, std::toupper); }
+// Decision D-BT-520: the letters' case is ASCII's, whatever the locale of the process.
+void CJOLV_String::string_to_lower(char* text) { jolv::lower_in_place(text); }
+void CJOLV_String::string_to_upper(char* text) { jolv::upper_in_place(text); }
 
 extern "C" {
 
-JOLV_BASE_TOOL_DOOR(void JOLV_StringToLower(char* text)) { convert_each(text, std::tolower); } JOLV_BASE_TOOL_END_VOID
-JOLV_BASE_TOOL_DOOR(void JOLV_StringToUpper(char* text)) { convert_each(text, std::toupper); } JOLV_BASE_TOOL_END_VOID
-JOLV_BASE_TOOL_DOOR(void JOLV_Translate_String_To_Lower(char* text)) { convert_each(text, std::tolower); } JOLV_BASE_TOOL_END_VOID
-JOLV_BASE_TOOL_DOOR(void JOLV_Translate_String_To_Upper(char* text)) { convert_each(text, std::toupper); } JOLV_BASE_TOOL_END_VOID
+JOLV_BASE_TOOL_DOOR(void JOLV_StringToLower(char* text)) { jolv::lower_in_place(text); } JOLV_BASE_TOOL_END_VOID
+JOLV_BASE_TOOL_DOOR(void JOLV_StringToUpper(char* text)) { jolv::upper_in_place(text); } JOLV_BASE_TOOL_END_VOID
+JOLV_BASE_TOOL_DOOR(void JOLV_Translate_String_To_Lower(char* text)) { jolv::lower_in_place(text); } JOLV_BASE_TOOL_END_VOID
+JOLV_BASE_TOOL_DOOR(void JOLV_Translate_String_To_Upper(char* text)) { jolv::upper_in_place(text); } JOLV_BASE_TOOL_END_VOID
 
 JOLV_BASE_TOOL_DOOR(void JOLV_Bereinige_String(char* text, int left, int right)) {
     if (!text) return;

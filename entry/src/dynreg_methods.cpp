@@ -11,8 +11,6 @@
 #include <velmora/hks.h>
 #include <velmora/hpa.h>
 
-#include <strings.h>
-
 #include <cstring>
 #include <vector>
 
@@ -35,7 +33,7 @@ const Kind kCannedKinds[] = {
 
 template <size_t N> bool kind_of(const std::string& word, const Kind (&kinds)[N], int* number) {
     for (const Kind& k : kinds) {
-        if (strcasecmp(word.c_str(), k.word) == 0) {
+        if (jolv::iequals(word.c_str(), k.word)) {
             *number = k.number;
             return true;
         }

@@ -7,13 +7,12 @@
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
 #include <velmora/knd.h>
-
-#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,13 +79,13 @@ bool parse_row(const char* type, const char* key, const std::string& row, Proper
 
 bool supported(const std::string& word) {
     for (const char* known : kValueTypes)
-        if (strcasecmp(word.c_str(), known) == 0) return true;
+        if (jolv::iequals(word.c_str(), known)) return true;
     return false;
 }
 
 // "PPY_<verb>_value_<word>", with an "s" appended for a count above 1 unless the word is a string word.
 std::string message_name(const char* verb, const PropertyRow& p) {
-    bool string_word = strcasecmp(p.value_type.c_str(), "string") == 0 || strcasecmp(p.value_type.c_str(), "strings") == 0;
+    bool string_word = jolv::iequals(p.value_type.c_str(), "string") || jolv::iequals(p.value_type.c_str(), "strings");
     std::string name = std::string("PPY_") + verb + "_value_" + p.value_type;
     if (!string_word && p.count > 1) name += "s";
     return name;
@@ -105,10 +104,10 @@ bool fill_argument(const char* section, const std::string& prefix, VL_argument_t
     // settings: Prop_arguments_<type> <property>.<n>.type
     std::string type = DynRegIniValue(section, (prefix + "type").c_str(), kArgumentBuffer, ini);
     std::string value_key = prefix + "value";
-    if (strcasecmp(type.c_str(), "int") == 0) {
+    if (jolv::iequals(type.c_str(), "int")) {
         // settings: Prop_arguments_<type> <property>.<n>.value
         *entry = {KDB_int, 1, {JOLV_GetPrivateProfileInt(section, value_key.c_str(), 0, ini)}};
-    } else if (strcasecmp(type.c_str(), "string") == 0) {
+    } else if (jolv::iequals(type.c_str(), "string")) {
         char* copy = JOLV_CopyString(DynRegIniValue(section, value_key.c_str(), kArgumentBuffer, ini).c_str());
         if (!copy) return false;
         entry->type = KDB_string;

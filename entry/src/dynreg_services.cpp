@@ -6,12 +6,11 @@
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_ini.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 
 #include <velmora/hpa.h>
 #include <velmora/rsv.h>
 #include <velmora/uax.h>
-
-#include <strings.h>
 
 #include <cstdio>
 
@@ -71,7 +70,7 @@ int DynRegUserArgType(const char* section, const char* key) {
     std::string value = DynRegIniValue(section, key, kValueBuffer, DynRegServerExitsIniPath());
     if (value.empty()) return UAX_VOID_TYPE;
     for (const TypeName& t : kTypeNames)
-        if (strcasecmp(value.c_str(), t.name) == 0) return t.number;
+        if (jolv::iequals(value.c_str(), t.name)) return t.number;
     std::printf("Unknow Type in [%s] %s=%s", section, key, value.c_str());
     std::fflush(stdout);
     return UAX_VOID_TYPE;

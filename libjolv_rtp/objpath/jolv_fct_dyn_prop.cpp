@@ -15,6 +15,7 @@
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_status_conditions.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -37,7 +38,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 #include <unordered_set>
 #include <vector>
 
@@ -57,7 +57,7 @@ const char* const kMasterFormRelation = "ROMB_master_form";
 const char* const kSpecificationRelation = "ROMB_specification";
 
 bool starts_with(const char* text, const char* keyword) {
-    return strncasecmp(text, keyword, std::strlen(keyword)) == 0;
+    return jolv::istarts_with(text, keyword);
 }
 
 // The signed decimal integer at the start of the text (blanks skipped); 0 without digits,
@@ -628,7 +628,7 @@ void ReadPathStep(const char* path, PathStep* step) {
     const char* arrow = std::strstr(path, "->");
     std::string text = arrow ? std::string(path, static_cast<size_t>(arrow - path)) : std::string(path);
     step->remaining = arrow ? arrow + 2 : nullptr;
-    step->last = !arrow || strncasecmp(step->remaining, "FINAL", 5) == 0;
+    step->last = !arrow || jolv::istarts_with(step->remaining, "FINAL");
 
     std::vector<size_t> starts{0};
     for (size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1)) starts.push_back(at + 1);
@@ -1037,7 +1037,7 @@ void free_rows(const Rows& r) {
 }
 
 bool flag_on(const char* text, const char* accepted) {
-    return text && *text && std::strchr(accepted, std::toupper(static_cast<unsigned char>(*text)));
+    return text && *text && std::strchr(accepted, jolv::ascii_upper(*text));
 }
 
 // A copy of a field that is present and not empty, else null (2002 when it cannot be had).

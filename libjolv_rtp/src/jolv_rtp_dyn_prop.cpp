@@ -20,8 +20,6 @@
 #include <velmora/lnk.h>
 #include <velmora/prv.h>
 
-#include <strings.h>
-
 #include <string>
 
 #include "jolv_rtp_frame.hpp"
@@ -41,13 +39,13 @@ const char* text_of(const char* text) { return text ? text : ""; }
 bool source_kind(const char* word, int* kind) {
     const char* const words[] = {"Form", "Dataset", "DatasetNR"};
     for (int k = DYN_PROP_SRC_FORM; k <= DYN_PROP_SRC_DATASET_NR; ++k)
-        if (strcasecmp(word, words[k]) == 0) return *kind = k, true;
+        if (jolv::iequals(word, words[k])) return *kind = k, true;
     return false;
 }
 
 bool primary_kind(const char* word, int* kind) {
-    if (strcasecmp(word, "Item") == 0) return *kind = DYN_PROP_PRIM_ITEM, true;
-    if (strcasecmp(word, "ItemRevision") == 0) return *kind = DYN_PROP_PRIM_REVISION, true;
+    if (jolv::iequals(word, "Item")) return *kind = DYN_PROP_PRIM_ITEM, true;
+    if (jolv::iequals(word, "ItemRevision")) return *kind = DYN_PROP_PRIM_REVISION, true;
     return false;
 }
 
@@ -58,7 +56,7 @@ DynPropConfig* cached_entry(const char* propName, tag_t objType) {
     // Decision D-RTP-005: the name is compared as the cache keeps it (cut at 51), so a long name finds its entry.
     jolv::copy_bounded(name, sizeof name, propName);
     for (int i = 0; i < g_cacheCount; ++i)
-        if (g_cache[i].tObjType == objType && strcasecmp(g_cache[i].szPropName, name) == 0) return &g_cache[i];
+        if (g_cache[i].tObjType == objType && jolv::iequals(g_cache[i].szPropName, name)) return &g_cache[i];
     return nullptr;
 }
 

@@ -17,8 +17,6 @@
 #include <velmora/hpa.h>
 #include <velmora/prv.h>
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -139,7 +137,7 @@ void cut_to(int length, std::string* text) {
 // A regex row for the property whose type is the message object's type or one of its parents.
 int regex_row_applies(const RegexRow& row, const char* property, tag_t object, bool* applies) {
     *applies = false;
-    if (strcasecmp(row.name.c_str(), property) != 0) return 0;
+    if (!jolv::iequals(row.name.c_str(), property)) return 0;
     JOLV_TRACE("RegexRTPNames=%s\n", row.name.c_str());
     if (row.objectType.empty() || row.objectType == "*") {
         *applies = true;

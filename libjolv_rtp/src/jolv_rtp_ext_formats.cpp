@@ -10,14 +10,13 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
 #include <velmora/dtx.h>
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
-
-#include <strings.h>
 
 #include <cctype>
 #include <cerrno>
@@ -243,8 +242,8 @@ void format_date(const FormatRow& row, std::string* value) {
 
 void turn_case(int caseFlag, std::string* value) {
     for (char& c : *value) {
-        if (caseFlag == kCaseUpper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        else if (caseFlag == kCaseLower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (caseFlag == kCaseUpper) c = jolv::ascii_upper(c);
+        else if (caseFlag == kCaseLower) c = jolv::ascii_lower(c);
     }
 }
 
@@ -331,7 +330,7 @@ bool ParseRegexRow(const char* text, RegexRow* row) {
 
 const FormatRow* FindFormatRow(const std::vector<FormatRow>& rows, const char* property) {
     for (const FormatRow& r : rows)
-        if (property && strcasecmp(r.name.c_str(), property) == 0) return &r;
+        if (property && jolv::iequals(r.name.c_str(), property)) return &r;
     return nullptr;
 }
 

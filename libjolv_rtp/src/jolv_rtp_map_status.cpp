@@ -12,14 +12,13 @@
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_rtp_map_status.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
 #include <velmora/prv.h>
-
-#include <strings.h>
 
 #include <cstdio>
 #include <cstring>
@@ -44,7 +43,7 @@ constexpr const char* kKeywords[kKeywordCount] = {"$DEFAULT", "$UNRELEASED", "$C
 
 int keyword_of(const char* word) {
     for (int k = 0; k < kKeywordCount; ++k)
-        if (strcasecmp(word, kKeywords[k]) == 0) return k;
+        if (jolv::iequals(word, kKeywords[k])) return k;
     return -1;
 }
 
@@ -164,7 +163,7 @@ int load_rows(const char* property) {
 // The texts of the property's special rows; a later row overrides an earlier one, a keyword without row is "".
 void special_texts(const char* property, std::string texts[kKeywordCount]) {
     for (int i = 0; i < g_table.rows; ++i) {
-        if (!g_table.special[i] || strcasecmp(g_table.properties[i], property) != 0) continue;
+        if (!g_table.special[i] || !jolv::iequals(g_table.properties[i], property)) continue;
         texts[keyword_of(g_table.statuses[i])] = g_table.mappings[i];
     }
 }
@@ -172,7 +171,7 @@ void special_texts(const char* property, std::string texts[kKeywordCount]) {
 // The mapping word of the property's first row for the status name, else null.
 const char* row_mapping(const char* property, const char* statusName) {
     for (int i = 0; i < g_table.rows; ++i)
-        if (strcasecmp(g_table.properties[i], property) == 0 && std::strcmp(g_table.statuses[i], statusName) == 0)
+        if (jolv::iequals(g_table.properties[i], property) && std::strcmp(g_table.statuses[i], statusName) == 0)
             return g_table.special[i] ? nullptr : g_table.mappings[i];
     return nullptr;
 }
@@ -205,8 +204,8 @@ int read_newest_status(tag_t object, NewestStatus* newest) {
 // The value of a status that a row maps; null when the mapping gives none.
 char* mapped_value(const char* property, const NewestStatus& newest, const std::string& defaultText) {
     if (const char* mapping = row_mapping(property, newest.name)) {
-        if (strcasecmp(mapping, kOriginal) == 0) return JOLV_CopyString(newest.name);
-        if (strcasecmp(mapping, kDisplayName) == 0) {
+        if (jolv::iequals(mapping, kOriginal)) return JOLV_CopyString(newest.name);
+        if (jolv::iequals(mapping, kDisplayName)) {
             if (newest.display) return JOLV_CopyString(newest.display);
         } else {
             return JOLV_CopyString(mapping);

@@ -18,8 +18,6 @@
 #include <velmora/kdb.h>
 #include <velmora/prv.h>
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -93,13 +91,13 @@ int item_and_revision(int mode, tag_t object, int status, tag_t* item, tag_t* re
 // The object that holds the attribute by the keyword (any case); 0 when none.
 tag_t source_object(const char* keyword, tag_t item, tag_t revision, int* status) {
     tag_t source = NULLTAG;
-    if (strcasecmp(keyword, "IM") == 0 && item != NULLTAG) {
+    if (jolv::iequals(keyword, "IM") && item != NULLTAG) {
         if (*status == 0) JOLV_TRACED_CALL(*status, JOLV_GetFirstAttachedObj(item, kMasterFormRelation, &source));
-    } else if (strcasecmp(keyword, "IRM") == 0 && revision != NULLTAG) {
+    } else if (jolv::iequals(keyword, "IRM") && revision != NULLTAG) {
         if (*status == 0) JOLV_TRACED_CALL(*status, JOLV_GetFirstAttachedObj(revision, kMasterFormRelation, &source));
-    } else if (strcasecmp(keyword, "ITEM") == 0 && item != NULLTAG) {
+    } else if (jolv::iequals(keyword, "ITEM") && item != NULLTAG) {
         source = item;
-    } else if (strcasecmp(keyword, "REV") == 0 && revision != NULLTAG) {
+    } else if (jolv::iequals(keyword, "REV") && revision != NULLTAG) {
         source = revision;
     } else {
         JOLV_ERROR("ERROR: Only ITEM, REV, IM, IRM supported! Configured: <%s>\n", keyword);

@@ -23,7 +23,6 @@
 #include <velmora/urg.h>
 
 #include <regex.h>
-#include <strings.h>
 
 #include <cstring>
 #include <new>
@@ -63,7 +62,7 @@ void drop_configuration() {
 // Attribute mode for "ATTR:<attribute>" (any case); else the whole matcher is a pattern.
 void read_matcher_mode() {
     const char* m = g_config.matcher;
-    if (!m || std::strlen(m) <= kAttributePrefixLength || strncasecmp(m, kAttributePrefix, kAttributePrefixLength) != 0)
+    if (!m || std::strlen(m) <= kAttributePrefixLength || !jolv::istarts_with(m, kAttributePrefix))
         return;
     char* attribute = JOLV_CopyString(m + kAttributePrefixLength);
     if (!attribute) return;
@@ -130,7 +129,7 @@ int project_matches(tag_t object, tag_t project, const regex_t* pattern, bool* m
     if (g_config.attributeMode) {
         char* value = nullptr;
         JOLV_TRACED_CALL(status, PRV_ask_value_string(object, g_config.matcher, &value));
-        *matched = status == 0 && value && strcasecmp(value, id) == 0;
+        *matched = status == 0 && value && jolv::iequals(value, id);
         if (*matched) JOLV_TRACE("Matched project %s = <%s>.\n", id, value);
         HPA_free(value);
     } else if (pattern && MatchPattern(*pattern, id)) {

@@ -14,6 +14,7 @@
 #include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_rtp_resquant.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -21,8 +22,6 @@
 #include <velmora/hpa.h>
 #include <velmora/prv.h>
 #include <velmora/unt.h>
-
-#include <strings.h>
 
 #include <climits>
 #include <cmath>
@@ -118,7 +117,7 @@ bool same_position(tag_t child, tag_t item, const char* sequence, int* status) {
     JOLV_TRACED_CALL(*status, PRV_ask_value_tag(child, "bl_item", &childItem));
     if (*status == 0) JOLV_TRACED_CALL(*status, PRV_ask_value_string(child, "bl_sequence_no", &childSequence));
     bool same = *status == 0 && childItem == item && sequence && *sequence && childSequence && *childSequence &&
-                strcasecmp(sequence, childSequence) == 0;
+                jolv::iequals(sequence, childSequence);
     HPA_free(childSequence);
     return same;
 }

@@ -10,12 +10,12 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
 
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "ue_blocks.hpp"
@@ -48,7 +48,7 @@ DispatcherConfig& config() {
 
 // The row of the split fields; false for a value that makes no row.
 bool row_of(int count, char** fields, StateRow* row) {
-    if (count >= 2 && strcasecmp(fields[1], kDirect) == 0) {
+    if (count >= 2 && jolv::iequals(fields[1], kDirect)) {
         *row = StateRow{fields[0], fields[1], count >= 3 ? fields[2] : "no", ""};
         return true;
     }
@@ -78,7 +78,7 @@ int build_table() {
 
 const StateRow* row_of_state(const char* state) {
     for (const StateRow& r : config().rows)
-        if (strcasecmp(r.state.c_str(), state) == 0) return &r;
+        if (jolv::iequals(r.state.c_str(), state)) return &r;
     return nullptr;
 }
 
@@ -117,7 +117,7 @@ int read_list(const char* name, std::vector<std::string>* list) {
 
 bool listed(const std::vector<std::string>& list, const char* state) {
     for (const std::string& s : list)
-        if (strcasecmp(s.c_str(), state) == 0) return true;
+        if (jolv::iequals(s.c_str(), state)) return true;
     return false;
 }
 
@@ -154,7 +154,7 @@ int GetConfigFromPref(const char* szState, char** provider, char** service, char
     if (config().rows.empty()) status = build_table();
     const StateRow* row = szState ? row_of_state(szState) : nullptr;
     if (row) {
-        *direct = strcasecmp(row->provider.c_str(), kDirect) == 0;
+        *direct = jolv::iequals(row->provider.c_str(), kDirect);
         if (*direct) {
             JOLV_TRACE("For state=%s using direct processing\n", szState);
             copy_text(row->service, actionOnError, &status);

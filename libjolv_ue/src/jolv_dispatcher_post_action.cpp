@@ -21,7 +21,6 @@
 
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "dispatcher_internal.hpp"
@@ -98,7 +97,7 @@ void read_option(const char* value, Options* o, StateConfig* c, tag_t request) {
         rest = rest_after(value, "approve/");
     }
     if (!rest || !*rest) return;
-    if (strcasecmp(rest, "delete") == 0) {
+    if (jolv::iequals(rest, "delete")) {
         JOLV_WARNING("%s: request %u asks for \"delete\" in its options; only a configured row deletes a job\n",
                      kFunction, request);
         return;
@@ -111,7 +110,7 @@ Options read_options(const RequestData& r, StateConfig* c, tag_t request) {
     Options o;
     for (int i = 0; i < r.argCount; ++i) {
         JOLV_TRACE("Arg[%d]: %s=[%s]\n", i, or_null(r.names[i]), or_null(r.values[i]));
-        if (r.names[i] && r.values[i] && strcasecmp(r.names[i], "options") == 0) read_option(r.values[i], &o, c, request);
+        if (r.names[i] && r.values[i] && jolv::iequals(r.names[i], "options")) read_option(r.values[i], &o, c, request);
     }
     return o;
 }
@@ -120,9 +119,9 @@ int job_from_arguments(const RequestData& r, JobOfRequest* j) {
     int status = 0;
     for (int i = 0; status == 0 && i < r.argCount; ++i) {
         if (!r.names[i] || !r.values[i]) continue;
-        tag_t* slot = strcasecmp(r.names[i], "job") == 0        ? &j->job
-                      : strcasecmp(r.names[i], "task") == 0     ? &j->currentTask
-                      : strcasecmp(r.names[i], "roottask") == 0 ? &j->rootTask
+        tag_t* slot = jolv::iequals(r.names[i], "job")        ? &j->job
+                      : jolv::iequals(r.names[i], "task")     ? &j->currentTask
+                      : jolv::iequals(r.names[i], "roottask") ? &j->rootTask
                                                                 : nullptr;
         if (!slot) continue;
         JOLV_TRACED_CALL(status, KDB_string_to_tag(r.values[i], slot));

@@ -6,6 +6,7 @@
 #include <jolv/jolv_enquiry_id.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dtx.h>
@@ -16,7 +17,6 @@
 
 #include <functional>
 #include <string>
-#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,7 +97,7 @@ int carries_value(tag_t request, const char* value, bool* carries) {
     char** values = nullptr;
     JOLV_TRACED_CALL(status, PRV_ask_value_strings(request, "argumentData", &count, &values));
     for (int i = 0; status == 0 && !*carries && i < count; ++i)
-        *carries = values[i] && strcasecmp(values[i], value) == 0;
+        *carries = values[i] && jolv::iequals(values[i], value);
     HPA_free(values);
     return status;
 }

@@ -20,8 +20,6 @@
 #include <velmora/prv.h>
 #include <velmora/vl.h>
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "map_attrs.hpp"
@@ -54,8 +52,8 @@ bool empty_text(const char* text) { return !text || !*text; }
 using jolv::ue::zeroed_block;
 
 int mode_of(const char* option) {
-    if (strcasecmp(option, "SET_ONCE") == 0) return kSetOnce;
-    if (strcasecmp(option, "MATCH_ONLY") == 0) return kMatchOnly;
+    if (jolv::iequals(option, "SET_ONCE")) return kSetOnce;
+    if (jolv::iequals(option, "MATCH_ONLY")) return kMatchOnly;
     return kAlways;
 }
 
@@ -74,7 +72,7 @@ int store_row(MappingTable* t, int fields, char** words) {
     t->sources[r] = copies[1];
     t->targets[r] = copies[2];
     t->lovs[r] = copies[3];
-    t->descToValue[r] = fields >= 5 && strcasecmp(words[4], "NAME2DESC") == 0 ? 0 : 1;
+    t->descToValue[r] = fields >= 5 && jolv::iequals(words[4], "NAME2DESC") ? 0 : 1;
     t->modes[r] = fields == 5 ? mode_of(words[4]) : fields >= 6 ? mode_of(words[5]) : kAlways;
     return 0;
 }

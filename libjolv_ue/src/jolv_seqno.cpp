@@ -8,6 +8,7 @@
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 #include <jolv/jolv_ue.h>
 
@@ -16,8 +17,6 @@
 #include <velmora/hpa.h>
 #include <velmora/occ.h>
 #include <velmora/vl.h>
-
-#include <strings.h>
 
 #include <climits>
 #include <cstdio>
@@ -69,9 +68,9 @@ int read_mode(bool* warned, int* status) {
     JOLV_TRACED_CALL(*status, JOLV_GetPreferenceValue("PS_new_seqno_mode", &value, "new"));
     HpaText held(value);
     const char* mode = value ? value : "new";
-    if (strcasecmp(mode, "existing") == 0) return kExisting;
-    if (strcasecmp(mode, "none") == 0) return kNone;
-    if (strcasecmp(mode, "new") != 0 && !*warned) {
+    if (jolv::iequals(mode, "existing")) return kExisting;
+    if (jolv::iequals(mode, "none")) return kNone;
+    if (!jolv::iequals(mode, "new") && !*warned) {
         *warned = true;
         VL_write_syslog("****Preference PS_new_seqno_mode was set to '%s', it should be new/existing/none; assuming new ***\n",
                         mode);

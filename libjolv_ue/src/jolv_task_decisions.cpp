@@ -11,6 +11,7 @@
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_object_lock.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -36,7 +36,7 @@ constexpr int kNoDecision = 0;
 // JOLV_SET_DECISION_NO_SRT=IGNORE (any case): no started task is no failure.
 bool no_started_task_ignored() {
     const char* value = std::getenv("JOLV_SET_DECISION_NO_SRT");
-    return value && strcasecmp(value, "IGNORE") == 0;
+    return value && jolv::iequals(value, "IGNORE");
 }
 
 // The status of a missing started task: cleared away and 0 with the variable, else pushed and returned.
@@ -54,7 +54,7 @@ int report_no_started_task(int status) {
 bool name_matches(const char* wanted, const char* current) {
     if (!wanted) return false;
     if (std::strcmp(wanted, "any") == 0) return true;
-    return current && *current && strcasecmp(wanted, current) == 0;
+    return current && *current && jolv::iequals(wanted, current);
 }
 
 int first_failure(int a, int b) { return a != 0 ? a : b; }

@@ -12,6 +12,7 @@
 #include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 #include <jolv/jolv_ue_actions.h>
 
@@ -20,8 +21,6 @@
 #include <velmora/kdb.h>
 #include <velmora/prv.h>
 #include <velmora/wkf.h>
-
-#include <strings.h>
 
 #include <cstring>
 
@@ -54,7 +53,7 @@ int row_matches(tag_t object, int count, char** words, const char* action, bool*
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(object, words[0], &isType, true));
     if (status != 0 || !isType) return status;
-    *matches = count == 2 || (action && strcasecmp(words[2], action) == 0);
+    *matches = count == 2 || (action && jolv::iequals(words[2], action));
     return status;
 }
 

@@ -11,8 +11,6 @@
 #include <velmora/qdk.h>
 #include <velmora/vl.h>
 
-#include <strings.h>
-
 namespace {
 
 void release_list(int count, char** list) {
@@ -68,7 +66,7 @@ int HXWKFActionMessageParser::parse() {
 const char* HXWKFActionMessageParser::getParameterString(const char* name, const char* def) const {
     if (!name) return def;
     for (int i = 0; i < m_iArgCount; ++i) {
-        if (strcasecmp(m_keys[static_cast<size_t>(i)].c_str(), name) != 0) continue;
+        if (!jolv::iequals(m_keys[static_cast<size_t>(i)].c_str(), name)) continue;
         const std::string& v = m_values[static_cast<size_t>(i)];
         return v.empty() ? def : v.c_str();
     }

@@ -1,6 +1,7 @@
 // CFG: preferences. A preference nobody defined reads like one without values
 // in the count and list calls; the single-value calls answer 1700 for it and
 // for an index past its values.
+#include "ascii_case.hpp"
 #include "store.hpp"
 
 #include <velmora/cfg.h>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <strings.h>
 
 namespace vstub {
 namespace {
@@ -41,8 +41,8 @@ bool parse_int(const std::string& text, int* out) {
 
 bool parse_logical(const std::string& text, logical* out) {
     const char* t = text.c_str();
-    if (!strcasecmp(t, "true") || !std::strcmp(t, "1")) return *out = true, true;
-    if (!strcasecmp(t, "false") || !std::strcmp(t, "0")) return *out = false, true;
+    if (vstub::ascii_iequals(t, "true") || !std::strcmp(t, "1")) return *out = true, true;
+    if (vstub::ascii_iequals(t, "false") || !std::strcmp(t, "0")) return *out = false, true;
     return false;
 }
 

@@ -1,4 +1,5 @@
 // DTX: dates as text.
+#include "ascii_case.hpp"
 #include "dates.hpp"
 #include "store.hpp"
 
@@ -39,7 +40,7 @@ bool read_month_name(const char*& p, int* month) {
                                           "jul", "aug", "sep", "oct", "nov", "dec"};
     for (int m = 0; m < 12; ++m) {
         int k = 0;
-        while (k < 3 && p[k] && std::tolower(static_cast<unsigned char>(p[k])) == kMonths[m][k]) ++k;
+        while (k < 3 && p[k] && ascii_lower(p[k]) == kMonths[m][k]) ++k;
         if (k < 3) continue;
         p += 3;
         *month = m + 1;

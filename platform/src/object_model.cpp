@@ -1,4 +1,5 @@
 // Shared tables and helpers of the stand-in's object model.
+#include "ascii_case.hpp"
 #include "object_model.hpp"
 
 #include <velmora/dgn.h>
@@ -293,7 +294,7 @@ bool parse_one(const std::string& text, Value::Kind kind, Value* out) {
         }
         case Value::Logical: {
             std::string t;
-            for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char c : text) t += ascii_lower(c);
             if (t == "true" || t == "1" || t == "yes") out->logicals.push_back(true);
             else if (t == "false" || t == "0" || t == "no") out->logicals.push_back(false);
             else return false;

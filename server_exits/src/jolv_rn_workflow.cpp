@@ -5,6 +5,7 @@
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_paramline.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/elm.h>
@@ -20,7 +21,7 @@ using namespace jolv::rn;
 namespace {
 
 std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text) c = jolv::ascii_lower(c);
     return text;
 }
 

@@ -9,6 +9,7 @@
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_se.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/grd.h>
@@ -34,7 +35,7 @@ int TypeOfObject(tag_t object, const char* typeName, bool* matches, std::string*
         JOLV_TRACED_CALL_SHORT(status, KND_ask_name2(type, name.out()));
         const char* text = name.get() ? name.get() : "";
         if (own) *ownType = text;
-        if (vl_strcasecmp(text, typeName) == 0) {
+        if (jolv::iequals(text, typeName)) {
             *matches = true;
             return 0;
         }

@@ -8,6 +8,7 @@
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/cko.h>
@@ -23,7 +24,7 @@ using namespace jolv::statmgr;
 
 namespace {
 
-bool IsBomLine(const char* type) { return vl_strcasecmp(type ? type : "", "BOMLine") == 0; }
+bool IsBomLine(const char* type) { return jolv::iequals(type, "BOMLine"); }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "saved_on_windows.hpp"
 #include "test_env.hpp"
+#include "turkish_case.hpp"
 
 using jolvtest::TempDir;
 using jolvtest::write_file;
@@ -187,6 +189,61 @@ TEST_F(IniTest, IndexedLookupAnswersAsTheLineScan) {
             }
         }
     }
+}
+
+// A file saved on Windows (a byte-order mark, CRLF, trailing blanks, no final line end) answers as the file
+// as written, whether it is cached or read for each lookup; the mark before the first section hid it.
+TEST_F(IniTest, FilesSavedOnWindowsAnswerAsWritten) {
+    const std::string text = "[GLOBAL]\nPrivilegName=WRITE\nList=a b;c\n[Second]\nK=2\n";
+    int n = 0;
+    for (bool cached : {true, false}) {
+        if (cached) unsetenv("JOLV_DISABLE_PROPFILE_CACHE");
+        else setenv("JOLV_DISABLE_PROPFILE_CACHE", "1", 1);
+        for (const auto& form : jolvtest::saved_forms()) {
+            SCOPED_TRACE(std::string(form.name) + (cached ? ", cached" : ", read for each lookup"));
+            ini = dir.file("saved" + std::to_string(n++) + ".ini");
+            write_file(ini, jolvtest::saved_as(form, text));
+            EXPECT_EQ(lookup("Global", "PrivilegName", "CHANGE"), "WRITE");
+            EXPECT_EQ(lookup("GLOBAL", "list"), "a b;c");
+            EXPECT_EQ(lookup("Second", "K"), "2");
+            EXPECT_EQ(lookup("Second", "Missing", "dflt"), "dflt");
+        }
+    }
+    unsetenv("JOLV_DISABLE_PROPFILE_CACHE");
+}
+
+// The mark is no character of the first line: the line is still cut into chunks of 1023 characters of its
+// own (the chunk after them here is a section line), and a mark anywhere else stays part of its line.
+TEST_F(IniTest, ByteOrderMarkIsNoPartOfTheFirstLineOnly) {
+    write_file(ini, "\xEF\xBB\xBF" + std::string(1023, 'x') + "[S]\nK=after the first chunk\n");
+    EXPECT_EQ(lookup("S", "K"), "after the first chunk");
+    ini = dir.file("inner.ini");
+    write_file(ini, "[A]\nK=a\n\xEF\xBB\xBF[B]\nK=b\n");
+    EXPECT_EQ(lookup("A", "K"), "a");
+    EXPECT_EQ(lookup("B", "K", "dflt"), "dflt");
+    ini = dir.file("mark_only.ini");
+    write_file(ini, "\xEF\xBB\xBF");
+    EXPECT_EQ(lookup("S", "K", "dflt"), "dflt");
+}
+
+// Sections and keys match without regard to case in ASCII's sense whatever the locale: in Turkish the C
+// library's comparison takes "I" and "i" for different letters, which made these sections unknown.
+TEST_F(IniTest, SectionsAndKeysMatchInAnyCaseUnderATurkishLocale) {
+    JOLVTEST_TURKISH_CASE(turkish);
+    const std::string text = "[RSV_REGISTER_METHODS_1]\nNAME=svc\nARG_1=uax_int_type\n[GLOBAL]\nPrivilegName=WRITE\n";
+    int n = 0;
+    for (bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "cached" : "read for each lookup");
+        if (cached) unsetenv("JOLV_DISABLE_PROPFILE_CACHE");
+        else setenv("JOLV_DISABLE_PROPFILE_CACHE", "1", 1);
+        ini = dir.file("turkish" + std::to_string(n++) + ".ini");
+        write_file(ini, text);
+        EXPECT_EQ(lookup("RSV_register_methods_1", "Name"), "svc");
+        EXPECT_EQ(lookup("rsv_register_methods_1", "Arg_1"), "uax_int_type");
+        EXPECT_EQ(lookup("Global", "PRIVILEGNAME"), "WRITE");
+        EXPECT_EQ(lookup("global", "privilegname"), "WRITE");
+    }
+    unsetenv("JOLV_DISABLE_PROPFILE_CACHE");
 }
 
 TEST_F(IniTest, LongPhysicalLineIsSplitIntoChunks) {

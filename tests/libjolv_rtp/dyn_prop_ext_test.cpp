@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "address_limit.hpp"
+#include "turkish_case.hpp"
 #include "widget_properties.hpp"
 
 namespace {
@@ -153,6 +154,25 @@ TEST_F(DynPropExt, FormatRowsShapeTheValue) {
     for (const char* row : {"twoconv;%d %s", "twotexts;%s%s", "store;%d%n", "otherconv;%5d%x"})
         EXPECT_TRUE(logged(std::string("Format row <") + row + "> dropped")) << row;
     EXPECT_FALSE(logged("Format row <percent;%05d%%> dropped"));
+}
+
+// On a Turkish server, where the C library takes "I" and "i" for two letters, the case options convert as
+// in ASCII ("dial" became "DiAL"), a format row serves its property in any case and the path's keywords
+// are read in any case.
+TEST_F(DynPropExt, CaseIsASCIIsUnderATurkishLocale) {
+    JOLVTEST_TURKISH_CASE(turkish);
+    const std::vector<Case> cases = {
+        {"upper", {"dial-gauge"}, "DIAL-GAUGE"},
+        {"lower", {"DIAL-GAUGE INFO"}, "dial-gauge info"},
+        {"idmixed", {"Dial"}, "DIAL"},            // the row "IDMIXED" serves "idmixed"
+        {"keywords", {"i1", "i2"}, "I1+I2"},      // "prim2sec:", "all:" and "sep" in lower case
+    };
+    set_rows("JOLV_RTP_DYN_PROP_FORMATS", {"upper;%s;_UPPER_", "lower;%s;_LOWER_", "IDMIXED;%s;_UPPER_",
+                                           "keywords;%s;_UPPER_"});
+    configure({"upper", "lower", "idmixed", "keywords"}, {},
+              {forms_row("upper", "v"), forms_row("lower", "v"), forms_row("idmixed", "v"),
+               "keywords;prim2sec:ROMB_specification->FINALPROP:all:sep+:v"});
+    for (const Case& c : cases) EXPECT_EQ(ask(c.prop, revision_with(c.values)), c.expected) << c.prop << "\n" << log();
 }
 
 // A width or precision above 128 drops the row when it is read, before anything is formatted: the value

@@ -1,4 +1,5 @@
 // The latest revision and release-status properties through libjolv and the host.
+#include <jolv/jolv_text.h>
 #include <velmora/testing.h>
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST_F(LatestStatus, ItemsAndRevisions) {
     for (const char* name : {"JOLV_RTP_latest_itemrev_status", "JOLV_RTP_latest_revision", "JOLV_RTP_lastrevwithstatus",
                              "JOLV_RTP_latest_release_status"}) {
         std::string unit = std::string(name);
-        for (char& ch : unit) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (char& ch : unit) ch = jolv::ascii_lower(ch);
         EXPECT_TRUE(std::regex_search(log(), std::regex("->" + std::string(name) + "\\n[^\\n]*" + unit + "\\.cpp:\\d+\\n")))
             << name;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "property_fixture.hpp"
+#include "saved_on_windows.hpp"
 
 namespace {
 
@@ -223,6 +224,28 @@ TEST_F(Weight, SourcesAndRoutesOfTheConfiguration) {
     tag_t bare = line_of(revision());
     VT_set_prop_tag(bare, "bl_revision", NULLTAG);
     EXPECT_EQ(ask("bl", bare, "BOMLine"), "<none>");
+}
+
+// The weight ini file saved on Windows names the attribute as the file as written does: a byte-order mark
+// before [Revisions] made the BOM line fall back to the preference's attribute.
+TEST_F(Weight, AnIniFileSavedOnWindowsIsRead) {
+    setenv("JOLV_DISABLE_PROPFILE_CACHE", "1", 1);  // each form is read anew
+    conf("bl", {"Revision", "weight", "string"});
+    bind_properties({"bl"});
+    tag_t rev = revision();
+    VT_set_prop_string(rev, "weight", "9");
+    VT_set_prop_string(rev, "cad_weight", "4.5");
+    tag_t line = line_of(rev);
+    std::string written;
+    for (const auto& form : jolvtest::saved_forms()) {
+        SCOPED_TRACE(form.name);
+        ini(jolvtest::saved_as(form, "[Revisions]\nWidgetRevision=cad_weight\n[Forms]\nWidgetRevMaster=mf_weight\n"));
+        const std::string value = ask("bl", line, "BOMLine");
+        if (written.empty()) written = value;
+        EXPECT_EQ(value, written);
+    }
+    EXPECT_EQ(written.substr(0, 1), "4") << written << ": the attribute the ini file names, not the preference's";
+    unsetenv("JOLV_DISABLE_PROPFILE_CACHE");
 }
 
 TEST_F(Weight, FormatSettingsAreReadOncePerProcess) {

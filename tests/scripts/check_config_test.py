@@ -588,5 +588,68 @@ class CheckConfigCodes(unittest.TestCase):
         self.assertIn("the catalogue of codes is missing or declares none", out)
 
 
+ASCII_CASE = """// The fixture's own compare: the ASCII helpers, and names of the C library only in comments and texts.
+#include <jolv/jolv_text.h>
+// Not strcasecmp(a, b), which follows the locale.
+bool same(const char* a, const char* b) { return jolv::iequals(a, b); }
+const char* const kText = "tolower(c)";
+char lower(char c) { return jolv::ascii_lower(c); }
+"""
+
+
+class CheckConfigOwners(unittest.TestCase):
+    """A case-blind comparison or case conversion of the C library in a source of the suite or of the stand-in
+    fails --owners with its file and line, unless scripts/owners-allowed names the file with a reason; the
+    ASCII helpers, comments and texts pass."""
+
+    def owners(self, changes):
+        with tempfile.TemporaryDirectory() as root:
+            files = {"libjolv_wkf/src/jolv_ah_fix.cpp": ASCII_CASE, "platform/src/vl_strings.cpp": "int vl(void);\n"}
+            files.update(changes)
+            fixture(root, **{path.replace("/", "__"): text for path, text in files.items()})
+            return run(root, "--owners")
+
+    def test_ascii_helpers_pass(self):
+        rc, out = self.owners({})
+        self.assertEqual(rc, 0, out)
+        self.assertIn("sources compare and convert case with the ASCII helpers", out)
+
+    def test_a_raw_case_compare_fails_with_its_file_and_line(self):
+        cases = [
+            ("strcasecmp in a handler", "libjolv_wkf/src/own.cpp",
+             "bool f(const char* a) {\n    return strcasecmp(a, \"x\") == 0;\n}\n", "libjolv_wkf/src/own.cpp:2: strcasecmp"),
+            ("strncasecmp in the toolkit", "toolkit/src/own.cpp", "bool f(const char* a) { return !strncasecmp(a, \"x\", 1); }\n",
+             "toolkit/src/own.cpp:1: strncasecmp"),
+            ("std::tolower in the base tool", "base_tool/src/own.cpp",
+             "char f(char c) {\n    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));\n}\n",
+             "base_tool/src/own.cpp:2: tolower"),
+            ("toupper handed on by name", "server_exits/src/own.cpp",
+             "void f(std::string& s) {\n    std::transform(s.begin(), s.end(), s.begin(), ::toupper);\n}\n",
+             "server_exits/src/own.cpp:2: toupper"),
+            ("a raw compare in the stand-in", "platform/src/vl_strings.cpp",
+             "int vl_strcasecmp(const char* a, const char* b) { return strcasecmp(a, b); }\n",
+             "platform/src/vl_strings.cpp:1: strcasecmp"),
+            ("a header of a batch program", "standalone/qdk/own.hpp", "inline bool up(char c) { return isupper(c); }\n",
+             "standalone/qdk/own.hpp:1: isupper"),
+        ]
+        for what, path, text, expected in cases:
+            with self.subTest(what):
+                rc, out = self.owners({path: text})
+                self.assertEqual(rc, 1, out)
+                self.assertIn(expected + " follows the locale", out)
+                self.assertIn("check-config: 1 raw case comparison(s) or conversion(s) outside the ASCII helpers", out)
+
+    def test_the_allow_list_keeps_a_file_that_says_why_and_only_while_it_needs_it(self):
+        raw = {"entry/src/own.cpp": "bool f(const char* a) { return strcasecmp(a, \"x\") == 0; }\n"}
+        rc, out = self.owners({**raw, "scripts/owners-allowed": "# kinds\ncase entry/src/own.cpp  # the test shows it\n"})
+        self.assertEqual(rc, 0, out)
+        rc, out = self.owners({**raw, "scripts/owners-allowed": "case entry/src/own.cpp\n"})
+        self.assertEqual(rc, 1, out)
+        self.assertIn("scripts/owners-allowed:1: entry/src/own.cpp is allowed without a reason", out)
+        rc, out = self.owners({"scripts/owners-allowed": "case entry/src/gone.cpp  # once needed\n"})
+        self.assertEqual(rc, 1, out)
+        self.assertIn("entry/src/gone.cpp is allowed a raw case comparison it no longer makes", out)
+
+
 if __name__ == "__main__":
     unittest.main()

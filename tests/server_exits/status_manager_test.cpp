@@ -17,6 +17,8 @@
 
 #include "dataset_fixture.hpp"
 #include "jolv_statmgr.hpp"
+#include "saved_on_windows.hpp"
+#include "turkish_case.hpp"
 
 namespace {
 
@@ -90,6 +92,31 @@ TEST_F(StatusManager, SectionsAreFoundWithoutRegardToCaseAndMissingFilesGiveDefa
 
     ini("[GLOBAL]\nPrivilegName=WRITE\n[RELEASE_itemrevision]\nSetReleaseState=Released\n");
     EXPECT_EQ(CJOLV_StatusManager("Release").m_cPrivilegName, "WRITE");
+    EXPECT_EQ(process(rev(), kPassAttribute), 0) << log();
+    EXPECT_EQ(statuses(rev()), std::vector<std::string>{"Released"});
+}
+
+// The file saved on Windows keeps its settings: a byte-order mark before [GLOBAL] lost the privilege, and
+// every release was refused as "You have not change privilege".
+TEST_F(StatusManager, AFileSavedOnWindowsKeepsItsSettings) {
+    VT_revoke_privilege(rev(), user, "CHANGE");
+    for (const auto& form : jolvtest::saved_forms()) {
+        SCOPED_TRACE(form.name);
+        ini(jolvtest::saved_as(form, "[GLOBAL]\nPrivilegName=WRITE\n[RELEASE_itemrevision]\nSetReleaseState=Released\n"));
+        EXPECT_EQ(CJOLV_StatusManager("Release").m_cPrivilegName, "WRITE");
+        EXPECT_EQ(process(rev(), kPassTest), 0) << log();
+    }
+    EXPECT_EQ(process(rev(), kPassAttribute), 0) << log();
+    EXPECT_EQ(statuses(rev()), std::vector<std::string>{"Released"});
+}
+
+// Sections and keys in any case on a Turkish server, where the C library takes "I" and "i" for two letters.
+TEST_F(StatusManager, SectionsAreFoundInAnyCaseUnderATurkishLocale) {
+    JOLVTEST_TURKISH_CASE(turkish);
+    VT_revoke_privilege(rev(), user, "CHANGE");
+    ini("[global]\nPRIVILEGNAME=WRITE\n[RELEASE_ITEMREVISION]\nSETRELEASESTATE=Released\n");
+    EXPECT_EQ(CJOLV_StatusManager("Release").m_cPrivilegName, "WRITE");
+    EXPECT_EQ(process(rev(), kPassTest), 0) << log();
     EXPECT_EQ(process(rev(), kPassAttribute), 0) << log();
     EXPECT_EQ(statuses(rev()), std::vector<std::string>{"Released"});
 }

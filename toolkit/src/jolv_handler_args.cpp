@@ -21,8 +21,6 @@
 #include <velmora/vl.h>
 #include <velmora/wkf.h>
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,7 +142,7 @@ int attachment_kind(const char* word, int current) {
         int kind;
     } kinds[] = {{"reference", 3}, {"target", 1}, {"job", 1001}, {"task", 9}, {"status", 5}, {"signoff", 4}};
     for (const auto& k : kinds)
-        if (strcasecmp(word, k.word) == 0) return k.kind;
+        if (jolv::iequals(word, k.word)) return k.kind;
     return current;
 }
 

@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <unistd.h>
 
 namespace {
@@ -74,7 +73,7 @@ int is_file_object(tag_t object, bool* answer) {
     jolv::HpaBlock<char> class_name;
     JOLV_TRACED_CALL_SHORT(rc, KDB_class_of_instance(object, &cls));
     JOLV_TRACED_CALL_SHORT(rc, KDB_name_of_class(cls, class_name.out()));
-    *answer = class_name.get() && strcasecmp(class_name.get(), kFileClass) == 0;
+    *answer = class_name.get() && jolv::iequals(class_name.get(), kFileClass);
     return 0;
 }
 

@@ -5,14 +5,13 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_status_conditions.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/elm.h>
 #include <velmora/hpa.h>
 #include <velmora/stu.h>
 #include <velmora/svt.h>
-
-#include <strings.h>
 
 #include <cstring>
 #include <string>
@@ -164,8 +163,8 @@ JOLV_TOOLKIT_DOOR(int ValidateSingleStatus(const char* condition, const char** b
     }
     *bareName = bare;
     int status = 0;
-    bool any = strcasecmp(bare, "any") == 0;
-    bool none = strcasecmp(bare, "none") == 0;
+    bool any = jolv::iequals(bare, "any");
+    bool none = jolv::iequals(bare, "none");
     if (any || none) {
         *valid = true;
         if (any && anyKeyword) *anyKeyword = true;

@@ -11,6 +11,7 @@
 #include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_text_datasets.h>
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_text.h>
 
 #include <velmora/dgn.h>
 #include <velmora/dsk.h>
@@ -19,7 +20,6 @@
 #include <velmora/wkf.h>
 
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -118,7 +118,7 @@ tag_t find_attached_dataset(tag_t root_task, int att_type, const char* type_name
         if (*rc || !of_type) continue;
         jolv::HpaBlock<char> object_name;
         JOLV_TRACED_CALL(*rc, PRV_ask_value_string(candidate, "object_name", object_name.out()));
-        if (*rc == 0 && object_name.get() && name && strcasecmp(object_name.get(), name) == 0) return candidate;
+        if (*rc == 0 && object_name.get() && name && jolv::iequals(object_name.get(), name)) return candidate;
     }
     return NULLTAG;
 }

@@ -51,7 +51,7 @@ inline int first_precision(const char* format) {
     for (const char* p = format; p && *p; ++p) {
         if (*p != '%') continue;
         if (*++p == '%') continue;
-        while (*p && !std::isalpha(static_cast<unsigned char>(*p)) && *p != '.') ++p;
+        while (*p && !is_ascii_letter(*p) && *p != '.') ++p;
         if (*p != '.') return -1;
         int size = 0;
         for (++p; std::isdigit(static_cast<unsigned char>(*p)); ++p)

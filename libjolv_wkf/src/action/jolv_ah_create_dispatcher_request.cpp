@@ -24,8 +24,6 @@
 #include <velmora/vl.h>
 #include <velmora/wkf.h>
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -47,7 +45,7 @@ using jolv::code::kMissingArgument;
 using jolv::code::kInvalidValue;
 constexpr int kMediumPriority = 2;
 
-bool begins(const char* text, const char* prefix) { return strncasecmp(text, prefix, std::strlen(prefix)) == 0; }
+bool begins(const char* text, const char* prefix) { return jolv::istarts_with(text, prefix); }
 
 // A type, path or task given by -primary_object / -secondary_object.
 struct ObjectChoice {

@@ -11,6 +11,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_related.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -21,8 +22,6 @@
 #include <velmora/prv.h>
 #include <velmora/qdk.h>
 #include <velmora/wkf.h>
-
-#include <strings.h>
 
 #include <string>
 #include <vector>
@@ -48,12 +47,12 @@ struct Settings {
 
 void store_argument(const char* name, const char* value, Settings* s) {
     if (!value) return;
-    std::string* slot = strcasecmp(name, "form_type") == 0   ? &s->formType
-                        : strcasecmp(name, "rev_type") == 0  ? &s->revType
-                        : strcasecmp(name, "name") == 0      ? &s->name
-                        : strcasecmp(name, "desc") == 0      ? &s->desc
-                        : strcasecmp(name, "relation") == 0  ? &s->relation
-                        : strcasecmp(name, "separator") == 0 ? &s->separator
+    std::string* slot = jolv::iequals(name, "form_type")   ? &s->formType
+                        : jolv::iequals(name, "rev_type")  ? &s->revType
+                        : jolv::iequals(name, "name")      ? &s->name
+                        : jolv::iequals(name, "desc")      ? &s->desc
+                        : jolv::iequals(name, "relation")  ? &s->relation
+                        : jolv::iequals(name, "separator") ? &s->separator
                                                              : nullptr;
     if (slot) *slot = value;
 }

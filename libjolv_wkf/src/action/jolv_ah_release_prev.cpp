@@ -195,7 +195,7 @@ bool names_a_word(const std::vector<std::string>& statuses, const StatusWords& w
     for (size_t k = 0; k < statuses.size(); ++k) {
         JOLV_TRACE("current status [%d] = %s\n", static_cast<int>(k), statuses[k].c_str());
         for (size_t j = 0; j < w.words.size(); ++j) {
-            bool equal = vl_strcasecmp(statuses[k].c_str(), w.words[j].c_str()) == 0;
+            bool equal = jolv::iequals(statuses[k].c_str(), w.words[j].c_str());
             JOLV_TRACE("looking for valid status[%d] = %s%s\n", static_cast<int>(j), w.words[j].c_str(),
                        equal ? ": FOUND" : "");
             if (equal) return true;

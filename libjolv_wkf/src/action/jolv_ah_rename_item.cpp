@@ -42,7 +42,6 @@
 
 #include <fcntl.h>
 #include <regex.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,7 +222,7 @@ int read_argument(Run& run, int number, const char* name, const char* value) {
         jolv::guard::store_no_memory();
         return HPA_ERR_NO_MEMORY;
     }
-    bool isStarting = strcasecmp(name, "skip_starting") == 0, isPattern = strcasecmp(name, "skip_pattern") == 0;
+    bool isStarting = jolv::iequals(name, "skip_starting"), isPattern = jolv::iequals(name, "skip_pattern");
     if ((isStarting || isPattern) && run.preferenceMode) {
         RUN_ERROR(run, "Cannot mix -skip_preference_pattern with -%s!\n", name);
         run.invalid = true;
@@ -235,16 +234,16 @@ int read_argument(Run& run, int number, const char* name, const char* value) {
         run.skips.push_back(pattern);
         RUN_NOTE(run, isStarting ? "skip_starting (%d): [%s]\n" : "skip_pattern (%d): [%s]\n",
                  static_cast<int>(run.skips.size()), pattern.c_str());
-    } else if (strcasecmp(name, "skip_preference_pattern") == 0) {
+    } else if (jolv::iequals(name, "skip_preference_pattern")) {
         if (!run.skips.empty())
             RUN_WARNING(run, "Values from -skip_starting=, -skip_pattern=, ... will now be replaced with values from "
                              "preference!\n");
         run.skips.clear();
         run.preferenceMode = true;
         if (value) status = use_preference_patterns(run, status);
-    } else if (strcasecmp(name, "context") == 0) {
+    } else if (jolv::iequals(name, "context")) {
         JOLV_TRACED_CALL(status, AIC_find_idcontext(value ? value : "", &run.context));
-    } else if (strcasecmp(name, "generator") == 0) {
+    } else if (jolv::iequals(name, "generator")) {
         if (words.count >= 2) run.generators.push_back({words.at(0), words.at(1), words.at(2)});
     } else {
         run.invalid = true;
@@ -336,7 +335,7 @@ namespace {
 
 const Generator* choose_generator(const Run& run, const char* itemType) {
     for (const Generator& g : run.generators)
-        if (!g.itemType.empty() && strcasecmp(g.itemType.c_str(), itemType) == 0) return &g;
+        if (!g.itemType.empty() && jolv::iequals(g.itemType.c_str(), itemType)) return &g;
     for (const Generator& g : run.generators)
         if (g.itemType.empty()) return &g;
     return nullptr;

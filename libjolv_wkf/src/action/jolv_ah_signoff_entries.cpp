@@ -6,6 +6,7 @@
 #include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dtx.h>
@@ -17,7 +18,6 @@
 
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 namespace {
 
@@ -36,7 +36,7 @@ const KindOfName kKinds[] = {
 
 const KindOfName* kind_of(const char* argName) {
     for (const KindOfName& k : kKinds)
-        if (argName && strcasecmp(argName, k.name) == 0) return &k;
+        if (argName && jolv::iequals(argName, k.name)) return &k;
     return nullptr;
 }
 
@@ -145,7 +145,7 @@ int ParseConfigInput(const char* argName, int* kind, char** input, bool* referen
     bool given = inputText && *inputText;
     if (given) {
         *input = JOLV_CopyString(inputText);
-        *referenceFlag = strcasecmp(inputText, "tag") == 0 || strcasecmp(inputText, "ref") == 0;
+        *referenceFlag = jolv::iequals(inputText, "tag") || jolv::iequals(inputText, "ref");
     }
     const KindOfName* k = kind_of(argName);
     if (!k) return 0;

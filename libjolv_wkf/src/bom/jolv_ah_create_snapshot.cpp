@@ -82,7 +82,7 @@ void snapshot_texts(const Settings& s, const std::string& viewName, std::string*
     if (s.name.empty()) {
         *name = kNamePrefix + jolv::cut_text(viewName, kNameMax - std::strlen(kNamePrefix));
     } else {
-        *name = vl_strcasecmp(s.name.c_str(), kViewNameKeyword) == 0 ? jolv::cut_text(viewName, kNameMax) : s.name;
+        *name = jolv::iequals(s.name.c_str(), kViewNameKeyword) ? jolv::cut_text(viewName, kNameMax) : s.name;
     }
     *description = s.description == kViewNameKeyword ? jolv::cut_text(viewName, kDescriptionMax) : s.description;
 }

@@ -10,6 +10,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_owned_handles.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/asb.h>
@@ -49,7 +50,7 @@ struct Settings {
 
 bool is_one_of(const char* text, std::initializer_list<const char*> words) {
     for (const char* w : words)
-        if (vl_strcasecmp(text, w) == 0) return true;
+        if (jolv::iequals(text, w)) return true;
     return false;
 }
 

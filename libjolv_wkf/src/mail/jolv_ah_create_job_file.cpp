@@ -15,8 +15,6 @@
 #include <velmora/hpa.h>
 #include <velmora/lnk.h>
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -70,7 +68,7 @@ int read_switch(const char* name, const char* value, bool* flag) {
 }
 
 std::string* text_argument(Arguments& a, const char* name) {
-    if (strncasecmp(name, "typ", 3) == 0) return &a.types;
+    if (jolv::istarts_with(name, "typ")) return &a.types;
     const struct {
         const char* name;
         std::string* setting;

@@ -29,7 +29,6 @@
 #include <velmora/wkf.h>
 #include <velmora/xch.h>
 
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,7 +203,7 @@ int ask_ids(const Settings& s, Attachment* a) {
 int display_name(const Settings& s, tag_t object, std::string* name) {
     int status = 0;
     char* value = nullptr;
-    if (!s.use_attr.empty() && strncasecmp(s.use_attr.c_str(), kItemIdKeyword, std::strlen(kItemIdKeyword)) != 0)
+    if (!s.use_attr.empty() && !jolv::istarts_with(s.use_attr.c_str(), kItemIdKeyword))
         JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, s.use_attr.c_str(), &value));
     if (status == 0 && (!value || !*value)) {
         HPA_free(value);

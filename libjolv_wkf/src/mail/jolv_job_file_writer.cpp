@@ -25,8 +25,6 @@
 #include <velmora/urg.h>
 #include <velmora/wkf.h>
 
-#include <strings.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -110,7 +108,7 @@ int read_workflow(const JobFileRequest& request, Workflow* w, std::vector<tag_t>
 
 bool is_choice(const std::string& choice) {
     for (const char* word : {"JOBOWNER", "SIGNOFF", "true", "currentUserId", "currentUserName"})
-        if (strcasecmp(choice.c_str(), word) == 0) return true;
+        if (jolv::iequals(choice.c_str(), word)) return true;
     return false;
 }
 
@@ -124,11 +122,11 @@ std::string person_attribute(tag_t person, const char* attribute, int* status) {
 int choose_user(const JobFileRequest& r, const Workflow& w, ChosenUser* c) {
     int status = 0;
     const char* choice = r.user_choice.c_str();
-    if (r.long_form && strcasecmp(choice, "JOBOWNER") == 0) {
+    if (r.long_form && jolv::iequals(choice, "JOBOWNER")) {
         c->user = w.owner;
         c->group = w.group;
         c->person = w.owner_person;
-    } else if (r.long_form && (strcasecmp(choice, "SIGNOFF") == 0 || strcasecmp(choice, "true") == 0)) {
+    } else if (r.long_form && (jolv::iequals(choice, "SIGNOFF") || jolv::iequals(choice, "true"))) {
         char* id = nullptr;
         date_s when{};
         JOLV_cjfGetJobInfo(w.job, r.task, &id, &when, &c->user, &c->group);
@@ -147,7 +145,7 @@ int choose_user(const JobFileRequest& r, const Workflow& w, ChosenUser* c) {
     }
     if (status == 0 && c->user) {
         if (!c->person) JOLV_TRACED_CALL(status, URG_ask_user_person(c->user, &c->person));
-        if (status == 0 && strcasecmp(choice, "currentUserName") == 0)
+        if (status == 0 && jolv::iequals(choice, "currentUserName"))
             JOLV_TRACED_CALL(status, URG_ask_user_person_name2(c->user, &text));
         else if (status == 0)
             JOLV_TRACED_CALL(status, URG_ask_user_identifier2(c->user, &text));
@@ -333,7 +331,7 @@ bool matches(const Run& run, const Attachment& a, const std::string& type, int* 
     }
     JOLV_TRACE("Check Attachment Type: %d\n", static_cast<int>(a.object));
     bool match = false;
-    const char* wanted = strcasecmp(type.c_str(), "all") == 0 ? "Dataset" : type.c_str();
+    const char* wanted = jolv::iequals(type.c_str(), "all") ? "Dataset" : type.c_str();
     JOLV_TRACED_CALL(*status, JOLV_isObjectOfTypeExt(a.object, wanted, &match, true));
     JOLV_TRACE("%smatch for <%s>\n", match ? "" : "NO ", type.c_str());
     return *status == 0 && match;
@@ -370,7 +368,7 @@ int write_type_jobs(Run& run, tag_t target, const TargetInfo& t, const std::stri
     int status = 0;
     JobFile file;
     if (run.request.append) status = open_job_file(run, target, &file);
-    if (status == 0 && strncasecmp(type.c_str(), "Item", 4) == 0) {
+    if (status == 0 && jolv::istarts_with(type.c_str(), "Item")) {
         JOLV_TRACE("type of attachment is Item, so do something!\n");
         *item_job = true;
         if (!run.request.append) status = open_job_file(run, target, &file);

@@ -21,8 +21,6 @@
 #include <velmora/vl.h>
 #include <velmora/wkf.h>
 
-#include <strings.h>
-
 #include <string>
 #include <vector>
 
@@ -124,7 +122,7 @@ int apply(const char* whole, const char* name, const char* raw, const char* valu
         a->lSingleMail = true;
     } else if (jolv::iequals(name, "skip_object_string")) {
         a->lSuppressObjString = true;
-    } else if (strncasecmp(name, "input_form_attr", 15) == 0 && has) {
+    } else if (jolv::istarts_with(name, "input_form_attr") && has) {
         status = split_into(value, ";", &form->fields);
     } else if (jolv::iequals(name, "subject") && raw && *raw) {
         a->szUserSubject = raw;

@@ -5,6 +5,7 @@
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 
 #include <velmora/hpa.h>
 
@@ -20,7 +21,7 @@ namespace {
 // The address in lower case: two addresses are the same recipient when their folded texts are equal.
 std::string folded(const char* address) {
     std::string text(address);
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text) c = jolv::ascii_lower(c);
     return text;
 }
 

@@ -6,6 +6,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -17,8 +18,6 @@
 #include <velmora/prv.h>
 #include <velmora/urg.h>
 #include <velmora/wkf.h>
-
-#include <strings.h>
 
 namespace {
 
@@ -73,7 +72,7 @@ int has_handler_keyword(tag_t type, const char* value, bool* same) {
     if (status == 0) JOLV_TRACED_CALL(status, CNS_get_type_constant_value("ParticipantHandlerKeyword", name, &keyword));
     if (status == 0) {
         JOLV_TRACE("ParticipantType=%s; Keyword=%s\n", name ? name : "", keyword ? keyword : "");
-        *same = keyword && value && strcasecmp(keyword, value) == 0;
+        *same = keyword && value && jolv::iequals(keyword, value);
     }
     HPA_free(keyword);
     HPA_free(name);
@@ -125,10 +124,10 @@ enum class ProjectKind { None, Administrator, TeamAdministrator, Member, Author 
 
 ProjectKind project_kind(const char* keyword) {
     if (!keyword) return ProjectKind::None;
-    if (strcasecmp(keyword, "$PROJECT_ADMINISTRATOR") == 0) return ProjectKind::Administrator;
-    if (strcasecmp(keyword, "$PROJECT_TEAM_ADMINISTRATOR") == 0) return ProjectKind::TeamAdministrator;
-    if (strcasecmp(keyword, "$PROJECT_MEMBER") == 0) return ProjectKind::Member;
-    if (strcasecmp(keyword, "$PROJECT_AUTHOR") == 0) return ProjectKind::Author;
+    if (jolv::iequals(keyword, "$PROJECT_ADMINISTRATOR")) return ProjectKind::Administrator;
+    if (jolv::iequals(keyword, "$PROJECT_TEAM_ADMINISTRATOR")) return ProjectKind::TeamAdministrator;
+    if (jolv::iequals(keyword, "$PROJECT_MEMBER")) return ProjectKind::Member;
+    if (jolv::iequals(keyword, "$PROJECT_AUTHOR")) return ProjectKind::Author;
     return ProjectKind::None;
 }
 

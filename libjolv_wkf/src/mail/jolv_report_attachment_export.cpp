@@ -21,7 +21,6 @@
 #include <velmora/kdb.h>
 #include <velmora/prv.h>
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -46,7 +45,7 @@ std::vector<ExportRow> export_rows(int count, char** values) {
         if (!values[i] || JOLV_splitItemString(values[i], ";", &words_count, &words) != 0) continue;
         if (words_count >= 2) {
             ExportRow row{words[0] ? words[0] : "", words[1] ? words[1] : "", false};
-            row.packed = words_count >= 3 && words[2] && strncasecmp(words[2], "7z", 2) == 0;
+            row.packed = words_count >= 3 && words[2] && jolv::istarts_with(words[2], "7z");
             rows.push_back(row);
         }
         jolv::free_text_array(words_count, words);
@@ -247,7 +246,7 @@ int ExportAndListFiles(tag_t dataset, const AttachmentExport& files, char** valu
     const std::string name = name_part(object_name);
     std::string shown;
     for (const ExportRow& row : rows)
-        if (status == 0 && type && strcasecmp(row.dataset_type.c_str(), type) == 0)
+        if (status == 0 && type && jolv::iequals(row.dataset_type.c_str(), type))
             status = export_row(dataset, row, name, files, &shown);
     HPA_free(type);
     HPA_free(object_name);

@@ -5,17 +5,16 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
 #include <velmora/hpa.h>
 #include <velmora/prv.h>
 
-#include <strings.h>
-
 namespace {
 
-bool matches_all(const char* filter) { return !filter || strcasecmp(filter, "*") == 0; }
+bool matches_all(const char* filter) { return !filter || jolv::iequals(filter, "*"); }
 
 // The object a filter looks at: the input, or the item of a revision when filtering on items.
 tag_t filter_source(tag_t input, bool on_item, int* status) {
@@ -30,10 +29,10 @@ tag_t filter_source(tag_t input, bool on_item, int* status) {
 
 // The link kind an attribute name asks for; -1 when the name is no link word.
 int link_kind(const char* name, int urlType) {
-    if (strcasecmp(name, "URL_WEB") == 0) return 1;
-    if (strcasecmp(name, "URL_RICH") == 0) return 0;
-    if (strcasecmp(name, "URL_QMX") == 0) return 3;
-    if (strcasecmp(name, "URL") == 0 || strncasecmp(name, "URL_", 4) == 0) return urlType;
+    if (jolv::iequals(name, "URL_WEB")) return 1;
+    if (jolv::iequals(name, "URL_RICH")) return 0;
+    if (jolv::iequals(name, "URL_QMX")) return 3;
+    if (jolv::iequals(name, "URL") || jolv::istarts_with(name, "URL_")) return urlType;
     return -1;
 }
 
@@ -41,11 +40,11 @@ int link_kind(const char* name, int urlType) {
 int attribute_value(tag_t object, const char* name, const AttachmentExport& files, int urlType,
                     const WebLinkSettings& web, char** value) {
     *value = nullptr;
-    if (strcasecmp(name, "URL_VIEW") == 0 && urlType == 1)
+    if (jolv::iequals(name, "URL_VIEW") && urlType == 1)
         return CreateURL(object, 1, web, web.szViewDatasetSuffix.c_str(), value);
     const int kind = link_kind(name, urlType);
     if (kind >= 0) return CreateURL(object, kind, web, nullptr, value);
-    if (strcasecmp(name, "ATTACH_FILES") == 0) return ExportAndListFiles(object, files, value);
+    if (jolv::iequals(name, "ATTACH_FILES")) return ExportAndListFiles(object, files, value);
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, name, value));
     return status;

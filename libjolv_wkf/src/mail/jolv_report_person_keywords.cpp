@@ -7,14 +7,13 @@
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_release_levels.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
 #include <velmora/urg.h>
 #include <velmora/wkf.h>
-
-#include <strings.h>
 
 #include <cstring>
 #include <string>
@@ -91,7 +90,7 @@ int person_attributes(tag_t user, tag_t person, int attr_count, char* const* att
         JOLV_TRACE("Getting %s attribute for group member\n", name);
         char* value = nullptr;
         if (status == 0) {
-            if (strcasecmp(name, "PA0") == 0)
+            if (jolv::iequals(name, "PA0"))
                 JOLV_TRACED_CALL(status, URG_ask_user_person_name2(user, &value));
             else
                 JOLV_TRACED_CALL(status, URG_ask_person_attr2(person, name, &value));

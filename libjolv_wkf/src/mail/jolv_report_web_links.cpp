@@ -6,13 +6,12 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_profile.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
 #include <velmora/vl.h>
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -35,14 +34,14 @@ std::string preference(const char* name, const char* default_value) {
 
 bool names_https(std::string protocol) {
     std::transform(protocol.begin(), protocol.end(), protocol.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                   [](char c) { return jolv::ascii_lower(c); });
     return protocol.find("https") != std::string::npos;
 }
 
 void read_settings(WebLinkSettings* web) {
     web->szDeployedApplicationName = preference("WEB_default_site_deployed_app_name", "");
     JOLV_TRACE("WEB_default_site_deployed_app_name is [%s]\n", web->szDeployedApplicationName.c_str());
-    web->lPrefDiffAppN = strcasecmp(web->szDeployedApplicationName.c_str(), "VL") != 0;
+    web->lPrefDiffAppN = !jolv::iequals(web->szDeployedApplicationName.c_str(), "VL");
 
     const std::string platform_protocol = preference("WEB_protocol", "");
     const std::string protocol = preference("JOLV_AH_SEND_MAIL_WEBPROTOCOL", platform_protocol.c_str());
@@ -54,7 +53,7 @@ void read_settings(WebLinkSettings* web) {
     JOLV_TRACE("JOLV_AH_SEND_MAIL_WEBSERVER is [%s]\n", web->szWebServer.c_str());
     web->szViewDatasetSuffix = preference("JOLV_AH_SEND_MAIL_VIEWDATASET", kDefaultViewSuffix);
 
-    web->lUseLegacyUrl = strcasecmp(web->szWebServer.c_str(), site_server.c_str()) != 0 ||
+    web->lUseLegacyUrl = !jolv::iequals(web->szWebServer.c_str(), site_server.c_str()) ||
                          names_https(platform_protocol) != web->lUseSSL;
     if (web->lUseLegacyUrl) {
         JOLV_WARNING("There are differences between WEB_protocol/JOLV_AH_SEND_MAIL_WEBPROTOCOL and/or "

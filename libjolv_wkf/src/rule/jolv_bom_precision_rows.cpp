@@ -1,14 +1,15 @@
 // The configuration rows and the depth of the BOM precision checks.
 #include "jolv_bom_precision_rows.hpp"
 
+#include <jolv/jolv_text.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 int BomPrecisionOfWord(const char* word) {
-    if (word && strcasecmp(word, "imprecise") == 0) return kMustBeImprecise;
-    if (word && strcasecmp(word, "precise") == 0) return kMustBePrecise;
+    if (word && jolv::iequals(word, "imprecise")) return kMustBeImprecise;
+    if (word && jolv::iequals(word, "precise")) return kMustBePrecise;
     return kEitherPrecision;
 }
 

@@ -30,7 +30,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 #include <unistd.h>
 
 #include "jolv_bom_precision_rows.hpp"
@@ -86,7 +85,7 @@ int read_argument(const char* name, const char* value, Settings* s) {
                 s->checkPrecision = BomPrecisionOfWord(value);
             else if (jolv::iequals(value, "both")) s->checkPrecision = kEitherPrecision;
         }
-    } else if (strncasecmp(name, "config", 6) == 0) {
+    } else if (jolv::istarts_with(name, "config")) {
         if (non_empty(value)) s->configPreference = value;
     } else if (jolv::iequals(name, "rule")) {
         if (non_empty(value)) s->ruleName = value;

@@ -31,7 +31,6 @@
 #include <velmora/vl.h>
 
 #include <regex.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -598,9 +597,9 @@ void apply_argument(FieldCheckCall& c, const std::string& name, const char* valu
     } else if (name == "stop") {
         a.lStop = !begins_with_no(value);
     } else if (name == "dataset_to") {
-        if (!strcasecmp(value, "target")) a.iDatasetTo = 1;
-        if (!strcasecmp(value, "item")) a.iDatasetTo = 2;
-        if (!strcasecmp(value, "job")) a.iDatasetTo = 3;
+        if (jolv::iequals(value, "target")) a.iDatasetTo = 1;
+        if (jolv::iequals(value, "item")) a.iDatasetTo = 2;
+        if (jolv::iequals(value, "job")) a.iDatasetTo = 3;
     } else if (name == "only_for_rev") {
         a.szOnlyForRev = cut(value);
         a.lOnlyForRevGiven = true;
@@ -611,7 +610,7 @@ void apply_argument(FieldCheckCall& c, const std::string& name, const char* valu
         a.szReference = cut(value);
         ++c.iComplete;
     } else if (name == "output") {
-        if (!strcasecmp(value, "error")) a.lOutputToFile = false;
+        if (jolv::iequals(value, "error")) a.lOutputToFile = false;
     }
 }
 

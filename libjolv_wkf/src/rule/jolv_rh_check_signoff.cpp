@@ -7,6 +7,7 @@
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -17,7 +18,6 @@
 
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "jolv_rule_arguments.hpp"
 
@@ -47,7 +47,7 @@ int read_level_argument(Call& c) {
     int position = 0;
     return VisitRuleArguments(c.args, [&c, &position](const char* name, const char* value) {
         ++position;
-        if (strcasecmp(name, "level") != 0 || !value) return 0;
+        if (!jolv::iequals(name, "level") || !value) return 0;
         HPA_free(c.levelText);
         c.levelText = JOLV_CopyString(value);
         JOLV_TRACE("Argument (%d): Value = [%s]\n", position, value);

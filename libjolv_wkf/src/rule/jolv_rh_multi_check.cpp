@@ -24,8 +24,6 @@
 #include <velmora/qdk.h>
 #include <velmora/vl.h>
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -221,7 +219,7 @@ int SetDecisionAsConditionResult(tag_t job, const char* taskName, const char* go
         char* name = nullptr;
         JOLV_TRACED_CALL(status, WKF_ask_name2(tasks[i], &name));
         // arguments: none (a task's name)
-        if (status == 0 && name && !strcasecmp(name, taskName)) task = tasks[i];
+        if (status == 0 && name && jolv::iequals(name, taskName)) task = tasks[i];
         HPA_free(name);
     }
     HPA_free(tasks);
@@ -247,7 +245,7 @@ WKF_decision_t RunConfiguredCheck(tag_t job, WKF_rule_message_t msg, const Check
     *passed = false;
     *index = -1;
     for (size_t i = 0; i < definitions.size() && *index < 0; ++i)
-        if (!strcasecmp(definitions[i].function.c_str(), check.function.c_str())) *index = static_cast<int>(i);
+        if (jolv::iequals(definitions[i].function.c_str(), check.function.c_str())) *index = static_cast<int>(i);
     if (*index < 0) return WKF_go;
     const FunctionDefinition& d = definitions[static_cast<size_t>(*index)];
     int status = 0;
@@ -310,8 +308,8 @@ int read_arguments(MultiCall& c, WKF_rule_message_t msg, tag_t* root, tag_t* job
     if (status != 0) return status;
     return jolv::ah::split_each_argument(c.arguments, false, [&c](const char* name, const char* value, const char*) {
         JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
-        if (value && name && !strcasecmp(name, "config")) c.keyword = value;
-        if (value && name && !strcasecmp(name, "att_type")) c.attType = value;
+        if (value && name && jolv::iequals(name, "config")) c.keyword = value;
+        if (value && name && jolv::iequals(name, "att_type")) c.attType = value;
         return 0;
     });
 }
@@ -319,8 +317,8 @@ int read_arguments(MultiCall& c, WKF_rule_message_t msg, tag_t* root, tag_t* job
 int collect_attachments(const MultiCall& c, tag_t root) {
     int types[2] = {WKF_target_attachment, WKF_reference_attachment};
     int typeCount = 1;
-    if (!strcasecmp(c.attType.c_str(), "both")) typeCount = 2;
-    if (!strcasecmp(c.attType.c_str(), "reference")) types[0] = WKF_reference_attachment;
+    if (jolv::iequals(c.attType.c_str(), "both")) typeCount = 2;
+    if (jolv::iequals(c.attType.c_str(), "reference")) types[0] = WKF_reference_attachment;
     int count = 0;
     tag_t* objects = nullptr;
     int status = 0;
@@ -361,7 +359,7 @@ JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_MultiCheck, msg) {
     int n = 0;
     for (size_t r = 0; !c.keyword.empty() && r < cfg.checks.size(); ++r) {
         const CheckConfiguration& check = cfg.checks[r];
-        if (strcasecmp(check.keyword.c_str(), c.keyword.c_str()) != 0) continue;
+        if (!jolv::iequals(check.keyword.c_str(), c.keyword.c_str())) continue;
         ++n;
         int mark = 0;
         bool marked = DGN_set_protect_mark(&mark) == 0;
@@ -407,9 +405,9 @@ JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_DummyTest, msg) {
         JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name, &value));
         if (status == 0) {
             JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
-            if (value && name && !strcasecmp(name, "error_text")) error = value, hasError = true;
-            if (value && name && !strcasecmp(name, "warn_text")) warning = value, hasWarning = true;
-            if (value && name && !strcasecmp(name, "info_text")) info = value, hasInfo = true;
+            if (value && name && jolv::iequals(name, "error_text")) error = value, hasError = true;
+            if (value && name && jolv::iequals(name, "warn_text")) warning = value, hasWarning = true;
+            if (value && name && jolv::iequals(name, "info_text")) info = value, hasInfo = true;
         }
         HPA_free(name);
         HPA_free(value);

@@ -8,6 +8,7 @@
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -15,8 +16,6 @@
 #include <velmora/kdb.h>
 #include <velmora/qdk.h>
 #include <velmora/vl.h>
-
-#include <strings.h>
 
 #include <cstring>
 
@@ -29,8 +28,8 @@ using jolv::code::kMissingArgument;
 using jolv::code::kHandlerMessage;
 
 bool is_module_argument(const char* name) {
-    return name && (!strcasecmp(name, "handler_fct") || !strcasecmp(name, "handler_module") ||
-                    !strcasecmp(name, "module_location"));
+    return name && (jolv::iequals(name, "handler_fct") || jolv::iequals(name, "handler_module") ||
+                    jolv::iequals(name, "module_location"));
 }
 
 // The name of an argument record ("-name=value"), as the platform's split gives it; "" without one.
@@ -71,9 +70,9 @@ int read_arguments(RunCall& c, WKF_rule_message_t msg) {
         status = jolv::ah::split_each_argument(c.arguments, false, [&c](const char* name, const char* value,
                                                                         const char*) {
             JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
-            if (value && name && !strcasecmp(name, "handler_fct")) keep(&c.function, value);
-            if (value && name && !strcasecmp(name, "handler_module")) keep(&c.module, value);
-            if (value && name && !strcasecmp(name, "module_location")) keep(&c.location, value);
+            if (value && name && jolv::iequals(name, "handler_fct")) keep(&c.function, value);
+            if (value && name && jolv::iequals(name, "handler_module")) keep(&c.module, value);
+            if (value && name && jolv::iequals(name, "module_location")) keep(&c.location, value);
             return 0;
         });
     // The task's own records, in their order, less the module arguments.

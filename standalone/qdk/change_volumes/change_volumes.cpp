@@ -10,6 +10,7 @@
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -82,7 +83,7 @@ Options read_options() {
     o.group = option("-g=");
     o.mode = o.mode_given ? option("-mode=") : "list";
     std::transform(o.mode.begin(), o.mode.end(), o.mode.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                   [](char c) { return jolv::ascii_lower(c); });
     o.file = option("-file=");
     o.log = option("-log=");
     o.access = flag_given("-access");

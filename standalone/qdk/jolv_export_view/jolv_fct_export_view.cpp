@@ -6,6 +6,7 @@
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
 #include <jolv/jolv_owned_handles.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/art.h>
@@ -14,8 +15,6 @@
 #include <velmora/hpa.h>
 #include <velmora/rvr.h>
 #include <velmora/xch.h>
-
-#include <strings.h>
 
 #undef JOLV_FILE
 #define JOLV_FILE "jolv_fct_export_view"
@@ -30,7 +29,7 @@ int find_mode_ignoring_case(int count, const tag_t* modes, const char* wanted, t
         char name[ELM_name_size + 1] = "";
         JOLV_TRACED_CALL(status, ELM_ask_name(modes[i], name));
         if (status != 0) name[0] = '\0';
-        if (strcasecmp(name, wanted) == 0) {
+        if (jolv::iequals(name, wanted)) {
             *found = modes[i];
             JOLV_TRACE("Got it\n");
         }

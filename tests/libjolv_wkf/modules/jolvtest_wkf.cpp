@@ -7,6 +7,7 @@
 #include <jolv/jolv_export.h>
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/dgn.h>
@@ -15,8 +16,6 @@
 #include <velmora/lnk.h>
 #include <velmora/qdk.h>
 #include <velmora/wkf.h>
-
-#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +50,7 @@ std::string argument(tag_t task, tag_t* root, VL_argument_list_s* arguments, con
             QDK_ask_argument_named_value(list[i], &name, &value);
             if (value) WKF_substitute_keyword(value, &substituted);
             JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
-            if (name && substituted && strcasecmp(name, wanted) == 0) found = substituted;
+            if (name && substituted && jolv::iequals(name, wanted)) found = substituted;
             HPA_free(name);
             HPA_free(value);
             HPA_free(substituted);
