@@ -1,4 +1,5 @@
 // DTX: dates as text.
+#include "c_time.hpp"
 #include "dates.hpp"
 #include "store.hpp"
 
@@ -33,13 +34,14 @@ struct Fields {
     bool has_year = false, has_month = false, has_day = false;
 };
 
-// An English month abbreviation ("Jan" to "Dec", any case), whatever the host's locale.
+// An English month abbreviation ("Jan" to "Dec", any case of ASCII letters), whatever the host's locale
+// (decision D-PF-510).
 bool read_month_name(const char*& p, int* month) {
     static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                           "jul", "aug", "sep", "oct", "nov", "dec"};
     for (int m = 0; m < 12; ++m) {
         int k = 0;
-        while (k < 3 && p[k] && std::tolower(static_cast<unsigned char>(p[k])) == kMonths[m][k]) ++k;
+        while (k < 3 && p[k] && c_time_detail::ascii_lower(p[k]) == kMonths[m][k]) ++k;
         if (k < 3) continue;
         p += 3;
         *month = m + 1;
@@ -142,7 +144,8 @@ int DTX_date_to_string(date_s date, const char* format, char** text) VL_CALL {
     tm.tm_wday = normal.tm_wday;
     tm.tm_yday = normal.tm_yday;
     std::string out(std::string(format).size() * 4 + 64, '\0');
-    size_t n = std::strftime(&out[0], out.size(), format, &tm);
+    // Decision D-PF-510: the names and compositions of the C locale, whatever LC_TIME the process runs in.
+    size_t n = c_strftime(&out[0], out.size(), format, &tm);
     if (n == 0 && *format) return fail(DTX_invalid_date);
     out.resize(n);
     *text = hpa_strdup(out);
