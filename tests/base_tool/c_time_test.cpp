@@ -51,7 +51,9 @@ TEST(CTime, TextThatDoesNotFitGivesZeroAndTheEmptyText) {
         char out[64];
         std::memset(out, 'x', sizeof out);
         EXPECT_EQ(jolv::c_strftime(out, c.room, c.format, &tm), c.length) << c.format << " in " << c.room;
-        if (c.length == 0) EXPECT_STREQ(out, "") << c.format << " in " << c.room;
+        if (c.length == 0) {
+            EXPECT_STREQ(out, "") << c.format << " in " << c.room;
+        }
     }
     char out[8] = "x";
     EXPECT_EQ(jolv::c_strftime(out, sizeof out, nullptr, &tm), 0u);
