@@ -1,6 +1,8 @@
 // Calendar dates stepped day by day through the valid range.
 #include <jolv/jolv_datum.h>
 
+#include <jolv/jolv_c_time.h>
+
 #include <ctime>
 
 namespace {
@@ -87,7 +89,8 @@ void CJOLV_Datum::Format(const char* format, char* out) const {
     std::time_t t = static_cast<std::time_t>(m_time);
     std::tm local{};
     if (!format || !localtime_r(&t, &local)) return;
-    if (std::strftime(out, kFormatBuffer, format, &local) == 0) out[0] = '\0';
+    // Decision D-BT-510: month and day names, AM and PM and %c %x %X %r as the C locale writes them.
+    jolv::c_strftime(out, kFormatBuffer, format, &local);
 }
 
 std::int64_t CJOLV_Datum::GetTickCount() { return static_cast<std::int64_t>(std::time(nullptr)); }

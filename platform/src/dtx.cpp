@@ -1,5 +1,6 @@
 // DTX: dates as text.
 #include "ascii_case.hpp"
+#include "c_time.hpp"
 #include "dates.hpp"
 #include "store.hpp"
 
@@ -34,7 +35,8 @@ struct Fields {
     bool has_year = false, has_month = false, has_day = false;
 };
 
-// An English month abbreviation ("Jan" to "Dec", any case), whatever the host's locale.
+// An English month abbreviation ("Jan" to "Dec", any case of ASCII letters), whatever the host's locale
+// (decision D-PF-510).
 bool read_month_name(const char*& p, int* month) {
     static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                           "jul", "aug", "sep", "oct", "nov", "dec"};
@@ -143,7 +145,8 @@ int DTX_date_to_string(date_s date, const char* format, char** text) VL_CALL {
     tm.tm_wday = normal.tm_wday;
     tm.tm_yday = normal.tm_yday;
     std::string out(std::string(format).size() * 4 + 64, '\0');
-    size_t n = std::strftime(&out[0], out.size(), format, &tm);
+    // Decision D-PF-510: the names and compositions of the C locale, whatever LC_TIME the process runs in.
+    size_t n = c_strftime(&out[0], out.size(), format, &tm);
     if (n == 0 && *format) return fail(DTX_invalid_date);
     out.resize(n);
     *text = hpa_strdup(out);

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "c_time_cases.hpp"
 #include "test_env.hpp"
 
 namespace {
@@ -102,6 +103,30 @@ TEST_F(TextAndDates, StringToDate) {
         EXPECT_EQ(mi, c.minute) << c.text;
         EXPECT_EQ(s, 0);
     }
+}
+
+TEST_F(TextAndDates, DateTextsAsTheCLocaleWritesAndReadsThem) {
+    jolvtest::in_named_locales([](const char* where) {
+        for (int hour : {14, 0})
+            for (const char* format : jolvtest::kCTimeFormats) {
+                const std::tm tm = jolvtest::c_time_date(hour);
+                const date_s d{static_cast<short>(tm.tm_year + 1900), static_cast<unsigned char>(tm.tm_mon),
+                               static_cast<unsigned char>(tm.tm_mday), static_cast<unsigned char>(tm.tm_hour),
+                               static_cast<unsigned char>(tm.tm_min), static_cast<unsigned char>(tm.tm_sec)};
+                char* text = nullptr;
+                ASSERT_EQ(DTX_date_to_string(d, format, &text), 0) << format << ", " << where;
+                EXPECT_EQ(std::string(text), jolvtest::c_locale_text(format, tm))
+                    << format << " at " << hour << " h, " << where;
+                HPA_free(text);
+            }
+        int mo = -1, d = -1, y = -1, h = -1, mi = -1, s = -1;
+        EXPECT_EQ(DTX_string_to_date("05-Mar-2024 14:07:09", "%d-%b-%Y %H:%M:%S", &mo, &d, &y, &h, &mi, &s), 0)
+            << where;
+        EXPECT_EQ(mo, 2) << where;
+        EXPECT_EQ(DTX_string_to_date("05-M\xc3\xa4r-2024 14:07:09", "%d-%b-%Y %H:%M:%S", &mo, &d, &y, &h, &mi, &s),
+                  33092)
+            << where;
+    });
 }
 
 TEST_F(TextAndDates, PlatformDateTextAndComparison) {

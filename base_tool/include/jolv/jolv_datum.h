@@ -20,7 +20,8 @@ public:
     CJOLV_Datum& operator++();
     CJOLV_Datum operator++(int);
 
-    // The time value as local time through strftime; out holds 260 characters.
+    // The time value as local time through strftime as in the C locale (English names, whatever LC_TIME);
+    // out holds 260 characters.
     void Format(const char* format, char* out) const;
     // Seconds since 1970.
     static std::int64_t GetTickCount();

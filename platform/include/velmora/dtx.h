@@ -1,5 +1,5 @@
-/* DTX: dates as text. Formats use %d %m %Y %H %M %S (parsing), any strftime
- * conversion for output; month 0 is January. */
+/* DTX: dates as text. Formats use %d %m %Y %H %M %S %b (parsing), any strftime
+ * conversion for output (the C locale's names and compositions, whatever the process's locale); month 0 is January. */
 #ifndef VELMORA_DTX_H
 #define VELMORA_DTX_H
 #include <velmora/base.h>
