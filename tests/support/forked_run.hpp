@@ -3,12 +3,14 @@
 //
 //   std::string said = jolvtest::forked_run([] { return first_then_second(40); });
 //
-// A child that ends abnormally (a signal, an exit other than 0) answers its text with " (ended abnormally)".
+// A child that ends abnormally (a signal, an exit other than 0) answers its text with " (ended abnormally)"; a
+// step that throws answers what it threw (the child never returns into the test).
 #pragma once
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -25,7 +27,14 @@ inline std::string forked_run(const std::function<std::string()>& step) {
     }
     if (child == 0) {
         close(ends[0]);
-        const std::string said = step();
+        std::string said;
+        try {
+            said = step();
+        } catch (const std::exception& e) {
+            said = std::string("the step threw: ") + e.what();
+        } catch (...) {
+            said = "the step threw";
+        }
         size_t written = 0;
         while (written < said.size()) {
             ssize_t put = write(ends[1], said.data() + written, said.size() - written);
