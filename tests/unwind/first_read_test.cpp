@@ -3,13 +3,16 @@
 // call does. The pattern filters' per-thread state is made by the first match of each thread (decision
 // D-TK-562: no thread block of the C library, whose failure ended the process); an ini file is cached only
 // when read whole (D-PF-167). The rename handler's skip patterns, read from their preference by the first run
-// of the process that asks for them, are kept only when read whole (D-WKF-572).
+// of the process that asks for them, are kept only when read whole (D-WKF-572); the mail suffix likewise
+// (D-WKF-577).
 #include <jolv/jolv_ah_rename.h>
 #include <jolv/jolv_ini.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_patterns.h>
 #include <jolv/jolv_profile.h>
 
 #include <velmora/dgn.h>
+#include <velmora/hpa.h>
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
 #include <velmora/testing_objects.h>
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -33,6 +37,7 @@
 #include "arg_list.hpp"
 #include "failing_allocation.hpp"
 #include "forked_run.hpp"
+#include "jolv_mail.hpp"
 #include "test_env.hpp"
 
 namespace {
@@ -216,6 +221,39 @@ TEST(FirstRead, TheRenameRunAfterAFailedFirstRunSkipsByThePreference) {
     }
     EXPECT_EQ(faults, "");
     unsetenv("VL_TMP_DIR");
+}
+
+// The mail suffix, read from the environment at the first address of the process: a copy that unwinds leaves
+// it to the next address, which gets the suffix.
+TEST(FirstRead, TheAddressAfterASuffixReadShortOfMemoryGetsTheSuffix) {
+    setenv("JOLV_MAIL_SUFFIX", "@mail.a-site-of-some-length.example", 1);
+    auto second_after = [](long nth) {
+        return jolvtest::forked_run([nth] {
+            char* first = JOLV_CopyString("anna");
+            FailingAllocation::arm(nth);
+            try {
+                AppendMailSuffix(&first);
+            } catch (const std::bad_alloc&) {
+            }
+            const long made = FailingAllocation::disarm();
+            HPA_free(first);
+            char* second = JOLV_CopyString("ben");
+            AppendMailSuffix(&second);
+            const std::string said = std::to_string(made) + " " + (second ? second : "<none>");
+            HPA_free(second);
+            return said;
+        });
+    };
+    const std::string expected = "ben@mail.a-site-of-some-length.example";
+    const std::string clean = second_after(0);
+    ASSERT_EQ(clean.substr(clean.find(' ') + 1), expected);
+    std::string faults;
+    for (long n = 1, total = std::atol(clean.c_str()); n <= total; ++n) {
+        const std::string said = second_after(n);
+        if (said.substr(said.find(' ') + 1) != expected) faults += "N=" + std::to_string(n) + ": " + said + "\n";
+    }
+    EXPECT_EQ(faults, "");
+    unsetenv("JOLV_MAIL_SUFFIX");
 }
 
 }  // namespace
