@@ -123,7 +123,7 @@ std::string renamed() {
 struct FirstCall {
     const char* what;
     void (*world)();
-    void (*arguments)();     // queued for the first call
+    void (*arguments)();    // queued for the first call
     int (*service)(void*);  // the first call
     std::string (*answer)();
     const char* expected;
