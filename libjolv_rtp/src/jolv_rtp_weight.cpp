@@ -160,8 +160,9 @@ int read_preference_configuration(const char* property, tag_t revision, int stat
     return status;
 }
 
-// One format preference, its default when it cannot be read, then section "General" of the ini file.
-void read_format_setting(const char* key, const char* defaultValue, char (&field)[256]) {
+// One format preference, its default when it cannot be read, then section "General" of the ini file; false
+// when the preference could not be read (an ini lookup short of memory answers its default and tells nothing).
+bool read_format_setting(const char* key, const char* defaultValue, char (&field)[256]) {
     char name[64];
     std::snprintf(name, sizeof name, "%s_%s", jolv::rtp::kConfPreferencePrefix, key);
     JOLV_TRACE("looking for preference %s\n", name);
@@ -173,17 +174,22 @@ void read_format_setting(const char* key, const char* defaultValue, char (&field
     jolv::rtp::GetWeightIniString(kIniSectionGeneral, key, value ? value : defaultValue, ini);
     HPA_free(value);
     set_field(field, ini);
+    return status == 0;
 }
 
+// Both settings, each read on its own; the call goes on with the default of one that could not be read.
 void load_format(jolv::rtp::WeightFormat* format) {
-    format->loaded = true;
-    read_format_setting(kNumberFormatName, jolv::rtp::kDefaultNumberFormat, format->numberFormat);
-    read_format_setting(kDecimalSymbolName, kDefaultDecimalSymbol, format->decimalSymbol);
+    jolv::rtp::WeightFormat read{};
+    const bool number = read_format_setting(kNumberFormatName, jolv::rtp::kDefaultNumberFormat, read.numberFormat);
+    const bool symbol = read_format_setting(kDecimalSymbolName, kDefaultDecimalSymbol, read.decimalSymbol);
     // Decision D-RTP-046: only a number format of the checked form reaches the printer, else "8.3".
-    if (!jolv::rtp::IsNumberFormat(format->numberFormat)) {
-        JOLV_ERROR("NumberFormat <%s> not valid, using 8.3\n", format->numberFormat);
-        set_field(format->numberFormat, jolv::rtp::kDefaultNumberFormat);
+    if (!jolv::rtp::IsNumberFormat(read.numberFormat)) {
+        JOLV_ERROR("NumberFormat <%s> not valid, using 8.3\n", read.numberFormat);
+        set_field(read.numberFormat, jolv::rtp::kDefaultNumberFormat);
     }
+    // Decision D-RTP-573: the settings are kept for the process only when both were read
+    read.loaded = number && symbol;
+    *format = read;
 }
 
 void log_configuration(const jolv::rtp::WeightConfig& c, const jolv::rtp::WeightFormat& f) {
@@ -294,10 +300,12 @@ const char* GetWeightIniPath() {
     static char path[kIniPathSize] = "";
     static bool built = false;
     if (!built) {
-        built = true;
-        int length = std::snprintf(path, sizeof path, "%s%s__jolv_gewicht%s", JOLV_GetCfgPath(), "/", ".ini");
+        const char* directory = JOLV_GetCfgPath();
+        int length = std::snprintf(path, sizeof path, "%s%s__jolv_gewicht%s", directory, "/", ".ini");
         // Decision D-RTP-049: a path that does not fit is not read, never cut to another file's name.
         if (length < 0 || static_cast<size_t>(length) >= sizeof path) path[0] = '\0';
+        // Decision D-RTP-573: a directory that could not be found (the empty text) is looked for again next time
+        built = *directory != '\0';
     }
     return path;
 }

@@ -149,6 +149,8 @@ JOLV_TOOLKIT_DOOR(int JOLV_new_revision_id(tag_t item, tag_t type, bool* modifia
         JOLV_TRACED_CALL(status, KND_find_type("ItemRevision", "ItemRevision", &platform.revision));
         const char* sections[] = {jolv::ue::kNumberGenerator};
         jolv::ue::convert_sections(&converted, sections, 1);
+        // Decision D-UE-578: the type handles are kept only when both lookups answered; the next call looks again
+        converted = converted && rc == 0 && status == 0;
     }
     bool may_change = jolv::ue::rule_int("RevIdModifiable", 1) != 0;
     if (modifiable) *modifiable = may_change;

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "service_frame.hpp"
 
@@ -55,11 +56,14 @@ private:
 int read_rules_if_needed(CopyRules* r, int status) {
     bool reread = (r->loaded && std::getenv("JOLV_DISABLE_COPYATTR_CACHE")) || r->last_read_failed;
     if (r->loaded && !reread) return status;
-    r->attributes.rules.clear();
-    r->relations.rules.clear();
-    status = ReadCopyAttrPref(&r->attributes, &r->relations);
-    r->loaded = true;
-    r->last_read_failed = status != 0;
+    // Decision D-SE-574: the lists are read into lists of their own and kept once read; a read that unwinds
+    // leaves none, and the next call reads them again
+    *r = CopyRules();
+    CopyRules read;
+    status = ReadCopyAttrPref(&read.attributes, &read.relations);
+    read.loaded = true;
+    read.last_read_failed = status != 0;
+    *r = std::move(read);
     return status;
 }
 

@@ -22,11 +22,14 @@ struct CopyRelationRule {
     tag_t relation_type_tag = 0;  // 0: a revision rule or a named-reference rule
 };
 
+// short_of_memory: a check of a row met a platform call answering 2002 (the row could not be checked).
 struct CopyAttributeList {
     std::vector<CopyAttributeRule> rules;
+    bool short_of_memory = false;
 };
 struct CopyRelationList {
     std::vector<CopyRelationRule> rules;
+    bool short_of_memory = false;
 };
 
 // What one call has copied already, and how deep its walk is.

@@ -2,6 +2,7 @@
 #include "copy_attr.hpp"
 
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_text.h>
@@ -58,45 +59,49 @@ int syntax_error(const std::string& row, const char* expected) {
 // a preference that cannot be read sets *read_failure, which no later row clears.
 template <class List, class Parser>
 void parse_rows(const char* preference, List* list, Parser parse, int* row_status, int* read_failure) {
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;  // freed also when a row's parsing unwinds
     // settings: JOLV_CopyAttributes_ELO JOLV_CopyAttributes_Form JOLV_CopyAttributes_Relation
-    int rc = JOLV_GetPreferenceArray(preference, &count, &values);
+    int rc = JOLV_GetPreferenceArray(preference, &values.count, &values.texts);
     // Decision D-SE-034: the first read failure stays, no later row clears it.
     if (rc != 0 && *read_failure == 0) *read_failure = rc;
-    for (int i = 0; i < count; ++i) {
-        std::string row = cleaned(values[i]);
+    for (int i = 0; i < values.count; ++i) {
+        std::string row = cleaned(values.texts[i]);
         if (!skipped(row)) *row_status = parse(list, row);
-        HPA_free(values[i]);
     }
-    HPA_free(values);
+    // Decision D-SE-574: a row that could not be checked for want of memory fails the whole read
+    if (list->short_of_memory && *read_failure == 0) *read_failure = HPA_ERR_NO_MEMORY;
 }
 
-// A WorkspaceObject type of that name (0 when none); the status of the lookup.
-int find_workspace_type(const std::string& name, tag_t* type) {
-    int rc = 0;
-    JOLV_TRACED_CALL(rc, KND_find_type(name.c_str(), "WorkspaceObject", type));
+// The status, a 2002 of it noted in *short_of_memory.
+int noted(int rc, bool* short_of_memory) {
+    if (rc == HPA_ERR_NO_MEMORY) *short_of_memory = true;
     return rc;
 }
 
-int find_base_types() {
+// A WorkspaceObject type of that name (0 when none); the status of the lookup.
+int find_workspace_type(const std::string& name, tag_t* type, bool* short_of_memory) {
+    int rc = 0;
+    JOLV_TRACED_CALL(rc, KND_find_type(name.c_str(), "WorkspaceObject", type));
+    return noted(rc, short_of_memory);
+}
+
+int find_base_types(bool* short_of_memory) {
     TypeTags& t = base_types();
     if (t.found) return 0;
     int rc = 0;
     JOLV_TRACED_CALL(rc, KND_find_type("Item", "Item", &t.item));
     if (rc == 0) JOLV_TRACED_CALL(rc, KND_find_type("Dataset", "Dataset", &t.dataset));
     t.found = rc == 0;
-    return rc;
+    return noted(rc, short_of_memory);
 }
 
-bool is_subtype(tag_t base, tag_t type) {
+bool is_subtype(tag_t base, tag_t type, bool* short_of_memory) {
     int count = 0;
-    tag_t* subtypes = nullptr;
+    jolv::HpaBlock<tag_t> subtypes;
     int rc = 0;
-    JOLV_TRACED_CALL(rc, KND_ask_subtypes(base, false, &count, &subtypes));
-    bool found = rc == 0 && std::find(subtypes, subtypes + count, type) != subtypes + count;
-    HPA_free(subtypes);
-    return found;
+    JOLV_TRACED_CALL(rc, KND_ask_subtypes(base, false, &count, subtypes.out()));
+    const tag_t* all = subtypes.get();
+    return noted(rc, short_of_memory) == 0 && std::find(all, all + count, type) != all + count;
 }
 
 void unknown_relation_type(const std::string& name) {
@@ -106,11 +111,11 @@ void unknown_relation_type(const std::string& name) {
 }
 
 // Step 8: the relation type of the rule; 35004 when there is none.
-int resolve_relation(CopyRelationRule* rule) {
+int resolve_relation(CopyRelationRule* rule, bool* short_of_memory) {
     tag_t type = 0;
     int rc = 0;
     JOLV_TRACED_CALL(rc, LNK_find_relation_type(rule->relation_type.c_str(), &type));
-    if (rc != 0) return rc;
+    if (rc != 0) return noted(rc, short_of_memory);
     if (!type) {
         DGN_store_error(DGN_severity_error, kUnknownRelationType);
         JOLV_ERROR("ERROR: undefined relation type %s specified in preference.\n", rule->relation_type.c_str());
@@ -122,29 +127,30 @@ int resolve_relation(CopyRelationRule* rule) {
 
 // Steps 4 to 7 of a relation rule: true for a revision rule or a named-reference rule, which need
 // no relation type; false to look the relation type up. An unknown type is reported on the way.
-bool is_revision_or_named_reference_rule(const CopyRelationRule& rule) {
+bool is_revision_or_named_reference_rule(const CopyRelationRule& rule, bool* short_of_memory) {
     tag_t primary = 0;
     tag_t secondary = 0;
-    if (find_workspace_type(rule.primary_type, &primary) != 0) return false;
+    if (find_workspace_type(rule.primary_type, &primary, short_of_memory) != 0) return false;
     if (!primary) {
         unknown_relation_type(rule.primary_type);
         return false;
     }
-    if (find_workspace_type(rule.secondary_type, &secondary) != 0) return false;
+    if (find_workspace_type(rule.secondary_type, &secondary, short_of_memory) != 0) return false;
     if (!secondary) {
         unknown_relation_type(rule.secondary_type);
         return false;
     }
     const TypeTags& t = base_types();
-    bool item = primary == t.item || is_subtype(t.item, primary);
+    bool item = primary == t.item || is_subtype(t.item, primary, short_of_memory);
     if (item && rule.relation_type == "revision_list") {
         JOLV_TRACE("primary object is an Item so revision_list is valid.\n");
         return true;
     }
-    if (item || (primary != t.dataset && !is_subtype(t.dataset, primary))) return false;
+    if (item || (primary != t.dataset && !is_subtype(t.dataset, primary, short_of_memory))) return false;
     tag_t relation = 0;
     int rc = 0;
     JOLV_TRACED_CALL(rc, LNK_find_relation_type(rule.relation_type.c_str(), &relation));
+    noted(rc, short_of_memory);
     if (rc != 0 || !relation)
         JOLV_TRACE("primary object is a Dataset and Relation does not exist, so assume this is a valid "
                    "NamedReference.\n");
@@ -205,7 +211,7 @@ int JOLV_add_attribute(CopyAttributeList* attributes, const std::string& type_na
     JOLV_FUNCTION_TRACE("JOLV_add_attribute");
     attributes->rules.push_back({type_name, attribute_name, copy_null});
     tag_t type = 0;
-    int rc = find_workspace_type(type_name, &type);
+    int rc = find_workspace_type(type_name, &type, &attributes->short_of_memory);
     if (rc == 0 && !type) {
         push(kGeneralError, "The object type " + type_name + " specified in preference does not exist or is no "
                                                             "WorkspaceObject.\n");
@@ -215,6 +221,7 @@ int JOLV_add_attribute(CopyAttributeList* attributes, const std::string& type_na
     }
     tag_t property = 0;
     if (rc == 0) JOLV_TRACED_CALL(rc, KND_ask_property_by_name(type, attribute_name.c_str(), &property));
+    noted(rc, &attributes->short_of_memory);
     if (rc == KND_property_not_found || (rc == 0 && type && !property)) {
         push(kGeneralError,
              "The property named " + attribute_name + " is not known for object type " + type_name + ".\n");
@@ -229,10 +236,11 @@ int JOLV_add_attribute(CopyAttributeList* attributes, const std::string& type_na
 int JOLV_add_relation_combination(CopyRelationList* relations, const std::string& primary_type,
                                   const std::string& secondary_type, const std::string& relation_type) {
     JOLV_FUNCTION_TRACE("JOLV_add_relation_combination");
-    int rc = find_base_types();
+    bool* short_of_memory = &relations->short_of_memory;
+    int rc = find_base_types(short_of_memory);
     relations->rules.push_back({primary_type, secondary_type, relation_type, 0});
-    if (rc == 0 && !is_revision_or_named_reference_rule(relations->rules.back()))
-        rc = resolve_relation(&relations->rules.back());
+    if (rc == 0 && !is_revision_or_named_reference_rule(relations->rules.back(), short_of_memory))
+        rc = resolve_relation(&relations->rules.back(), short_of_memory);
     JOLV_FUNCTION_EXIT();
     return rc;
 }

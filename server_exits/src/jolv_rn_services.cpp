@@ -27,11 +27,12 @@ using namespace jolv::rn;
 namespace {
 
 // The section JOLV_ItemRename from the preference, once per service while the local preference
-// cache is enabled, at every call while it is disabled.
+// cache is enabled, at every call while it is disabled. A conversion that failed leaves the settings at
+// their defaults for this call (the read's result is not looked at).
 void LoadSettings(bool* loaded) {
     if (*loaded && !JOLV_IsLocPrefCacheDisabled()) return;
-    *loaded = true;
-    jolv::convert_preference_section("JOLV_ItemRename", false, jolv::PreferenceRead::plain);
+    // Decision D-SE-575: the flag is set only by a whole conversion, so the next call converts again
+    *loaded = jolv::convert_preference_section("JOLV_ItemRename", false, jolv::PreferenceRead::plain);
 }
 
 struct ServiceTexts {

@@ -2,9 +2,23 @@
 // allocation of the first call fails, and the call after it, an ordinary one, must answer as a clean first
 // call does. The pattern filters' per-thread state is made by the first match of each thread (decision
 // D-TK-562: no thread block of the C library, whose failure ended the process); an ini file is cached only
-// when read whole (D-PF-167).
+// when read whole (D-PF-167). The rename handler's skip patterns, read from their preference by the first run
+// of the process that asks for them, are kept only when read whole (D-WKF-572); the mail suffix likewise
+// (D-WKF-577).
+#include <jolv/jolv_ah_rename.h>
 #include <jolv/jolv_ini.h>
+#include <jolv/jolv_item.h>
 #include <jolv/jolv_patterns.h>
+#include <jolv/jolv_profile.h>
+
+#include <velmora/dgn.h>
+#include <velmora/hpa.h>
+#include <velmora/testing.h>
+#include <velmora/testing_datasets.h>
+#include <velmora/testing_objects.h>
+#include <velmora/testing_session.h>
+#include <velmora/testing_workflow.h>
+#include <velmora/wkf.h>
 
 #include <gtest/gtest.h>
 
@@ -13,13 +27,17 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arg_list.hpp"
 #include "failing_allocation.hpp"
+#include "forked_run.hpp"
+#include "jolv_mail.hpp"
 #include "test_env.hpp"
 
 namespace {
@@ -128,6 +146,114 @@ TEST(FirstRead, TheConfigurationDirectoryFoundShortOfMemoryIsFoundWholeByTheNext
         if (second != clean) faults += "N=" + std::to_string(n) + ": " + second + "\n";
     }
     EXPECT_EQ(faults, "");
+}
+
+// The rename handler's world: a job whose targets the user may rename, the skip preference "^KEEP".
+struct RenameWorld {
+    tag_t user = NULLTAG, root = NULLTAG;
+};
+
+RenameWorld rename_world(const jolvtest::TempDir& dir) {
+    VT_reset();
+    VT_define_standard_model();
+    VT_seed_text_dataset_type();
+    VT_set_file_store_dir(dir.path().c_str());
+    VT_add_group("dba");
+    RenameWorld w;
+    w.user = VT_add_user("anna", "Anna", nullptr, false, "dba");
+    VT_login("anna", nullptr);
+    VT_create_job("job", &w.root);
+    VT_grant_privilege(w.root, w.user, "WRITE");
+    const char* patterns[] = {"^KEEP"};
+    VT_set_preference("JOLV_renameItem_skipPattern", 1, patterns);
+    return w;
+}
+
+void attach_target(const RenameWorld& w, const char* id) {
+    VT_item_t it = VT_build_item("Item", id, id, "A");
+    for (tag_t t : {it.item, it.item_master, it.revs[0], it.rev_masters[0]})
+        for (const char* privilege : {"READ", "WRITE"}) VT_grant_privilege(t, w.user, privilege);
+    VT_attach(w.root, it.item, WKF_target_attachment);
+}
+
+void arm_allocation(void* nth) { FailingAllocation::arm(*static_cast<long*>(nth)); }
+
+// In a process of its own: the handler's first run of the process (no targets) with the nth allocation from
+// the skip preference's read on failing (0: none), then a run over KEEP-1 and OTHER-1: "<allocations from
+// the read to the end of the first run> <reads of a preference in the first run> <status of the second>
+// <KEEP-1's id after it> <OTHER-1's id after it>". The preference is the first the run reads.
+std::string skipped_after_first_run(const jolvtest::TempDir& dir, long nth) {
+    return jolvtest::forked_run([&] {
+        JOLV_SetDisableLocPrefCache(false);
+        RenameWorld w = rename_world(dir);
+        jolvtest::ArgList first{"-skip_preference_pattern=1", "-generator=G;N%04d"};
+        jolvtest::ArgList arguments{"-skip_preference_pattern=1", "-generator=G;N%04d"};
+        testing::internal::CaptureStdout();
+        VT_reset_call_counts();
+        VT_before_call("CFG_ask_value_count", 1, arm_allocation, &nth);
+        JOLV_AH_renameItem({w.root, 4, first.get()});
+        const long made = FailingAllocation::disarm();
+        const long reads = VT_call_count("CFG_ask_value_count");
+        DGN_clear_errors();
+        attach_target(w, "KEEP-1");
+        attach_target(w, "OTHER-1");
+        const int status = JOLV_AH_renameItem({w.root, 4, arguments.get()});
+        testing::internal::GetCapturedStdout();
+        std::string ids;
+        const tag_t* targets = nullptr;
+        for (int i = 0, n = VT_attachments(w.root, WKF_target_attachment, &targets); i < n; ++i)
+            ids += std::string(" ") + VT_get_saved_prop_string(targets[i], "item_id");
+        return std::to_string(made) + " " + std::to_string(reads) + " " + std::to_string(status) + ids;
+    });
+}
+
+TEST(FirstRead, TheRenameRunAfterAFailedFirstRunSkipsByThePreference) {
+    jolvtest::TempDir dir;
+    jolvtest::use_own_directories(dir);
+    setenv("VL_TMP_DIR", dir.path().c_str(), 1);
+    const std::string clean = skipped_after_first_run(dir, 0);
+    const std::string expected = "1 0 KEEP-1 N0001";
+    ASSERT_EQ(clean.substr(clean.find(' ') + 1), expected) << clean;
+    std::string faults;
+    for (long n = 1, total = std::atol(clean.c_str()); n <= total; ++n) {
+        const std::string said = skipped_after_first_run(dir, n);
+        if (said.substr(said.find(' ') + 1) != expected) faults += "N=" + std::to_string(n) + ": " + said + "\n";
+    }
+    EXPECT_EQ(faults, "");
+    unsetenv("VL_TMP_DIR");
+}
+
+// The mail suffix, read from the environment at the first address of the process: a copy that unwinds leaves
+// it to the next address, which gets the suffix.
+TEST(FirstRead, TheAddressAfterASuffixReadShortOfMemoryGetsTheSuffix) {
+    setenv("JOLV_MAIL_SUFFIX", "@mail.a-site-of-some-length.example", 1);
+    auto second_after = [](long nth) {
+        return jolvtest::forked_run([nth] {
+            char* first = JOLV_CopyString("anna");
+            FailingAllocation::arm(nth);
+            try {
+                AppendMailSuffix(&first);
+            } catch (const std::bad_alloc&) {
+            }
+            const long made = FailingAllocation::disarm();
+            HPA_free(first);
+            char* second = JOLV_CopyString("ben");
+            AppendMailSuffix(&second);
+            const std::string said = std::to_string(made) + " " + (second ? second : "<none>");
+            HPA_free(second);
+            return said;
+        });
+    };
+    const std::string expected = "ben@mail.a-site-of-some-length.example";
+    const std::string clean = second_after(0);
+    ASSERT_EQ(clean.substr(clean.find(' ') + 1), expected);
+    std::string faults;
+    for (long n = 1, total = std::atol(clean.c_str()); n <= total; ++n) {
+        const std::string said = second_after(n);
+        if (said.substr(said.find(' ') + 1) != expected) faults += "N=" + std::to_string(n) + ": " + said + "\n";
+    }
+    EXPECT_EQ(faults, "");
+    unsetenv("JOLV_MAIL_SUFFIX");
 }
 
 }  // namespace

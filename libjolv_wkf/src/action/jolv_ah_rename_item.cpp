@@ -50,6 +50,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #undef JOLV_FILE
@@ -187,16 +188,27 @@ struct Words {
     const char* at(int i) const { return i < count && items[i] ? items[i] : ""; }
 };
 
+// The cache from the non-null values of the skip preference, made in full before it is kept. A first use while
+// the status is not 0 reads nothing and keeps the empty list for the process.
+int load_skip_cache(SkipCache* cache, int status) {
+    SkipCache read;
+    read.loaded = true;
+    jolv::HpaTexts values;  // freed also when the copying unwinds
+    if (status == 0) {
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(kSkipPreference, &values.count, &values.texts));
+        // Decision D-WKF-572: a read that failed keeps nothing, the next run reads the preference again
+        if (status != 0) return status;
+    }
+    for (int i = 0; values.texts && i < values.count; ++i)
+        if (values.texts[i]) read.values.push_back(values.texts[i]);
+    *cache = std::move(read);
+    return status;
+}
+
 // The skip list from the preference, read once per process (while the status is 0).
 int use_preference_patterns(Run& run, int status) {
     SkipCache& cache = skip_cache();
-    if (!cache.loaded) {
-        cache.loaded = true;
-        jolv::HpaTexts values;  // freed also when the copying unwinds
-        if (status == 0) JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(kSkipPreference, &values.count, &values.texts));
-        for (int i = 0; values.texts && i < values.count; ++i)
-            if (values.texts[i]) cache.values.push_back(values.texts[i]);
-    }
+    if (!cache.loaded) status = load_skip_cache(&cache, status);
     for (size_t i = 0; i < cache.values.size(); ++i) {
         run.skips.push_back(cache.values[i]);
         RUN_NOTE(run, "SkipPattern FROM PREF (%d): [%s]\n", static_cast<int>(i + 1), cache.values[i].c_str());

@@ -128,9 +128,10 @@ void AppendMailSuffix(char** address) {
     static bool read = false;
     static std::string suffix;
     if (!read) {
-        read = true;
         const char* value = std::getenv("JOLV_MAIL_SUFFIX");
+        // Decision D-WKF-577: the suffix is kept once copied whole; a copy that unwinds leaves it to the next call
         suffix = value ? value : "";
+        read = true;
         JOLV_TRACE("JOLV_MAIL_SUFFIX=%s\n", value ? value : "(not defined)");
     }
     if (address && *address && !suffix.empty()) JOLV_string_append(address, suffix.c_str());

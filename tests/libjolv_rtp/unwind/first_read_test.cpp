@@ -2,24 +2,30 @@
 // the format and array rows) is kept whole or not at all: for every N, the N-th allocation of the
 // first call fails (the stand-in's counted too), and the call after it, an ordinary one, must answer as a
 // clean first call does (decisions D-OP-560, D-RTP-561). A row kept without its name ended the server in the
-// next read.
+// next read. The weight properties' format settings and ini path likewise (D-RTP-573), each N in a process
+// of its own, as the path is built once per process.
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_rtp_dyn_prop_ext.h>
+#include <jolv/jolv_rtp_weight.h>
 
 #include <velmora/dgn.h>
 #include <velmora/hpa.h>
+#include <velmora/prv.h>
 #include <velmora/testing.h>
 #include <velmora/testing_objects.h>
 #include <velmora/testing_session.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "failing_allocation.hpp"
+#include "forked_run.hpp"
 #include "../getter_runs.hpp"
 #include "jolv_rtp_dyn_prop_ext.hpp"
+#include "jolv_rtp_weight.hpp"
 #include "test_env.hpp"
 
 namespace {
@@ -121,6 +127,83 @@ TEST_F(FirstRead, TheCallAfterAFailedFirstCallAnswersAsACleanFirstCall) {
                                                        << " failed in the first (" << first << ")";
         }
         EXPECT_GT(n, 20) << getter.name << ": the first call made few allocations to fail";
+    }
+}
+
+// A revision whose "weight" 12.5 prints with the number format (5.1) and the decimal symbol (",") of their
+// preferences; a setting that could not be read prints with its default (8.3, ".").
+tag_t weighed_revision() {
+    VT_reset();
+    VT_define_standard_model();
+    tag_t rev = VT_build_item("Item", "W/1", "Widget", "A").revs[0];
+    VT_define_property("ItemRevision", "weight", PRV_string, false);
+    VT_set_prop_string(rev, "weight", "12.5");
+    const char* conf[] = {"Revision", "weight", "string"};
+    VT_set_preference("JOLV_RTP_CONF_w_ItemRevision", 3, conf);
+    const char* format[] = {"5.1"};
+    VT_set_preference("JOLV_RTP_CONF_NumberFormat", 1, format);
+    const char* symbol[] = {","};
+    VT_set_preference("JOLV_RTP_CONF_DecimalSymbol", 1, symbol);
+    return rev;
+}
+
+// The property's text value, null for none (HPA).
+char* weight(tag_t rev) {
+    char* value = nullptr;
+    rtptest::call_method(JOLV_RTP_weight, rev, "ItemRevision", "w", "PPY_ask_value_string", NULLTAG, &value);
+    return value;
+}
+
+// What the first call of the process meets, and what an ordinary call answers after it.
+struct FirstCall {
+    const char* what;
+    void (*call)();
+    std::string (*answer)();
+};
+
+// The call with its nth allocation failing (0: none), then the answer, in a process of its own:
+// "<allocations of the call> <the answer>".
+std::string answer_after_first(const FirstCall& first, long nth) {
+    return jolvtest::forked_run([&] {
+        JOLV_SetDisableLocPrefCache(false);
+        jolvtest::FailingAllocation::arm(nth);
+        first.call();
+        const long made = jolvtest::FailingAllocation::disarm();
+        DGN_clear_errors();
+        return std::to_string(made) + " " + first.answer();
+    });
+}
+
+tag_t g_weighed = NULLTAG;
+void weigh() { HPA_free(weight(g_weighed)); }
+std::string weight_text() {
+    char* value = weight(g_weighed);
+    std::string shown = value ? value : "<none>";
+    HPA_free(value);
+    return shown;
+}
+void find_ini_path() { jolv::rtp::GetWeightIniPath(); }
+std::string ini_path() { return jolv::rtp::GetWeightIniPath(); }
+
+TEST(FirstWeight, TheCallAfterAFailedFirstCallFindsTheSettingsOfACleanOne) {
+    jolvtest::TempDir dir;
+    jolvtest::use_own_directories(dir);
+    // A configuration directory of some length, found at the first call of the process.
+    setenv("JOLV_CONFIG", (dir.path() + "/configuration/of/some/length").c_str(), 1);
+    const FirstCall calls[] = {{"the property's format settings", weigh, weight_text},
+                               {"the weight ini file's path", find_ini_path, ini_path}};
+    const std::string expected[] = {"12,5", dir.path() + "/configuration/of/some/length/__jolv_gewicht.ini"};
+    g_weighed = weighed_revision();
+    for (size_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(calls[c].what);
+        const std::string clean = answer_after_first(calls[c], 0);
+        ASSERT_EQ(clean.substr(clean.find(' ') + 1), expected[c]);
+        std::string faults;
+        for (long n = 1, total = std::atol(clean.c_str()); n <= total; ++n) {
+            const std::string said = answer_after_first(calls[c], n);
+            if (said.substr(said.find(' ') + 1) != expected[c]) faults += "N=" + std::to_string(n) + ": " + said + "\n";
+        }
+        EXPECT_EQ(faults, "");
     }
 }
 

@@ -2,8 +2,13 @@
 // JOLV_new_item_id fails (the stand-in's counted too). The counter it makes is never left locked (decision
 // D-NC-563), and the rules per item type that the first call converts are kept whole or not at all
 // (D-TK-568, D-BT-567): the call after it, an ordinary one, hands out a counter id as a clean first call
-// does. Each N runs in a process of its own (fork), as the exit converts its rules once per process.
+// does. Each N runs in a process of its own (fork), as the exit converts its rules once per process. The
+// revision id exit's type handles, looked up at its first call, are kept only when found (D-UE-578).
 #include <jolv/jolv_ng.h>
+#include <jolv/jolv_ue.h>
+
+#include <velmora/dgn.h>
+#include <velmora/knd.h>
 
 #include <velmora/hpa.h>
 #include <velmora/kdb.h>
@@ -22,6 +27,7 @@
 #include <string>
 
 #include "failing_allocation.hpp"
+#include "forked_run.hpp"
 #include "test_env.hpp"
 
 namespace {
@@ -138,6 +144,35 @@ TEST(FirstItemId, TheCallAfterAFailedFirstCallHandsOutACounterId) {
                   return field(said, "second") == 0 && counter_id(second_id(said));
               }),
               "");
+}
+
+// The first call of the revision id exit with one of its two type lookups answering 2002 (the platform short of
+// memory), then an ordinary call: it gives the first revision of a new item the first id, "A".
+TEST(FirstRevisionId, ATypeLookupThatFailedIsMadeAgainByTheNextCall) {
+    const char* const lookups[] = {"the Item type's", "the ItemRevision type's"};
+    for (long nth = 1; nth <= 2; ++nth) {
+        SCOPED_TRACE(lookups[nth - 1]);
+        const std::string said = jolvtest::forked_run([nth] {
+            VT_reset();
+            VT_define_standard_model();
+            const char* rows[] = {"ItemRevision=1"};
+            VT_set_preference("JOLV_NumberGenerator", 1, rows);
+            tag_t itemType = NULLTAG;
+            KND_find_type("Item", "Item", &itemType);
+            bool modifiable = false;
+            char* id = nullptr;
+            VT_fail_call("KND_find_type", nth, HPA_ERR_NO_MEMORY);
+            JOLV_new_revision_id(NULLTAG, itemType, &modifiable, &id);
+            HPA_free(id);
+            id = nullptr;
+            DGN_clear_errors();
+            const int rc = JOLV_new_revision_id(NULLTAG, itemType, &modifiable, &id);
+            const std::string second = std::to_string(rc) + ":" + (id ? id : "<none>");
+            HPA_free(id);
+            return second;
+        });
+        EXPECT_EQ(said, "0:A");
+    }
 }
 
 }  // namespace
