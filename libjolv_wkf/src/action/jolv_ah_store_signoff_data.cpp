@@ -96,8 +96,7 @@ struct Call {
     bool returnAtOnce = false;  // the status goes back without the closing error
     SignoffConfigEntries entries;
     tag_t job = NULLTAG, root = NULLTAG, current = NULLTAG;
-    int argCount = 0;
-    char** args = nullptr;
+    jolv::HandlerArgumentList arguments;
     int targetCount = 0;
     tag_t* targets = nullptr;
     // Job-based sources, for the whole call.
@@ -111,11 +110,6 @@ struct Call {
         HPA_free(targets);
         FreeSignoffSources(&sourceCount, &users, &groups, &roles, &signoffs, &dates);
         FreeConfigEntries(&entries);
-        if (args && args[0]) {
-            VL_free_strings(args);
-        } else {
-            HPA_free(args);
-        }
     }
 };
 
@@ -204,25 +198,26 @@ int read_argument(Call& c, const char* name, const char* raw, const char* value)
 
 int read_arguments(Call& c) {
     int status = 0;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(c.msg.task, &c.root, c.msg.arguments, &c.argCount,
-                                                             &c.args, "source_pref", false, "args_from_pref",
-                                                             "args_from_type", "args_from_att", "args_from_attrs"));
+    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(c.msg.task, &c.root, c.msg.arguments,
+                                                             &c.arguments.count, &c.arguments.list, "source_pref",
+                                                             false, "args_from_pref", "args_from_type",
+                                                             "args_from_att", "args_from_attrs"));
     if (status != 0) return status;
     JOLV_TRACED_CALL(status, WKF_ask_job(c.msg.task, &c.job));
     if (status != 0) return status;
-    if (c.argCount <= 0) {
+    if (c.arguments.count <= 0) {
         JOLV_ERROR("ERROR: No arguments supplied to handler \"%s\"!", kMessageName);
         log_usage();
         DGN_store_error(DGN_severity_error, kMissingArgument);
         return kMissingArgument;
     }
-    if ((status = AllocConfigEntries(c.argCount, &c.entries)) != 0) return status;
-    JOLV_TRACE("Number of AH arguments = [%d]\n", c.argCount);
-    for (int i = 0; status == 0 && i < c.argCount; ++i) {
+    if ((status = AllocConfigEntries(c.arguments.count, &c.entries)) != 0) return status;
+    JOLV_TRACE("Number of AH arguments = [%d]\n", c.arguments.count);
+    for (int i = 0; status == 0 && i < c.arguments.count; ++i) {
         // Decision D-WKF-220: the argument's texts are held, so they are freed also when reading it unwinds
         jolv::HpaText heldName, heldValue, heldNorm;
         char *&name = heldName.slot(), *&value = heldValue.slot(), *&norm = heldNorm.slot();
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(c.args[i], &name, &value));
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(c.arguments.list[i], &name, &value));
         if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &norm));
         if (status == 0) {
             JOLV_TRACE("Argument (%d): [%s]\tValue = [%s] NormValue = [%s]\n", i + 1, name ? name : "NULL",
