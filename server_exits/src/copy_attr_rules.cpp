@@ -2,6 +2,7 @@
 #include "copy_attr.hpp"
 
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_text.h>
@@ -58,18 +59,15 @@ int syntax_error(const std::string& row, const char* expected) {
 // a preference that cannot be read sets *read_failure, which no later row clears.
 template <class List, class Parser>
 void parse_rows(const char* preference, List* list, Parser parse, int* row_status, int* read_failure) {
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;  // freed also when a row's parsing unwinds
     // settings: JOLV_CopyAttributes_ELO JOLV_CopyAttributes_Form JOLV_CopyAttributes_Relation
-    int rc = JOLV_GetPreferenceArray(preference, &count, &values);
+    int rc = JOLV_GetPreferenceArray(preference, &values.count, &values.texts);
     // Decision D-SE-034: the first read failure stays, no later row clears it.
     if (rc != 0 && *read_failure == 0) *read_failure = rc;
-    for (int i = 0; i < count; ++i) {
-        std::string row = cleaned(values[i]);
+    for (int i = 0; i < values.count; ++i) {
+        std::string row = cleaned(values.texts[i]);
         if (!skipped(row)) *row_status = parse(list, row);
-        HPA_free(values[i]);
     }
-    HPA_free(values);
 }
 
 // A WorkspaceObject type of that name (0 when none); the status of the lookup.
@@ -91,12 +89,10 @@ int find_base_types() {
 
 bool is_subtype(tag_t base, tag_t type) {
     int count = 0;
-    tag_t* subtypes = nullptr;
+    jolv::HpaBlock<tag_t> subtypes;
     int rc = 0;
-    JOLV_TRACED_CALL(rc, KND_ask_subtypes(base, false, &count, &subtypes));
-    bool found = rc == 0 && std::find(subtypes, subtypes + count, type) != subtypes + count;
-    HPA_free(subtypes);
-    return found;
+    JOLV_TRACED_CALL(rc, KND_ask_subtypes(base, false, &count, subtypes.out()));
+    return rc == 0 && std::find(subtypes.get(), subtypes.get() + count, type) != subtypes.get() + count;
 }
 
 void unknown_relation_type(const std::string& name) {
