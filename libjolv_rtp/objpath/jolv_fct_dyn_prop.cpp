@@ -390,6 +390,10 @@ struct UnwoundEnquiry {
     const char* id;
     int* count;
     tag_t** objects;
+    UnwoundEnquiry(const char* enquiry, int* found, tag_t** handedOut)
+        : id(enquiry), count(found), objects(handedOut) {}
+    UnwoundEnquiry(const UnwoundEnquiry&) = delete;
+    UnwoundEnquiry& operator=(const UnwoundEnquiry&) = delete;
     ~UnwoundEnquiry() {
         if (!id) return;
         HPA_free(*objects);

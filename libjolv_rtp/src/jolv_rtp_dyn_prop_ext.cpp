@@ -248,6 +248,9 @@ struct SourceObjects {
     int find(ExtConfiguration& c, HKS_message_t* m) {
         return c.sources.Find(false, m->object_tag, m->prop_name, &count, &objects, &rows);
     }
+    SourceObjects() = default;
+    SourceObjects(const SourceObjects&) = delete;
+    SourceObjects& operator=(const SourceObjects&) = delete;
     ~SourceObjects() {
         HPA_free(objects);
         HPA_free(rows);

@@ -183,6 +183,9 @@ struct NewestStatus {
     int count = 0;
     char* name = nullptr;
     char* display = nullptr;
+    NewestStatus() = default;
+    NewestStatus(const NewestStatus&) = delete;
+    NewestStatus& operator=(const NewestStatus&) = delete;
     ~NewestStatus() {
         HPA_free(name);
         HPA_free(display);

@@ -42,6 +42,9 @@ struct StateConfig {
     int argCount = 0;
     char** args = nullptr;
     bool direct = false, found = false, errorState = false;
+    StateConfig() = default;
+    StateConfig(const StateConfig&) = delete;
+    StateConfig& operator=(const StateConfig&) = delete;
     ~StateConfig() {
         HPA_free(provider);
         HPA_free(service);
@@ -61,6 +64,9 @@ struct RequestData {
     tag_t* secondaries = nullptr;
     char** names = nullptr;
     char** values = nullptr;
+    RequestData() = default;
+    RequestData(const RequestData&) = delete;
+    RequestData& operator=(const RequestData&) = delete;
     ~RequestData() {
         for (char* t : {provider, service, state, type}) HPA_free(t);
         HPA_free(primaries);

@@ -119,6 +119,9 @@ private:
 struct SplitArgument {
     char* name = nullptr;
     char* value = nullptr;
+    SplitArgument() = default;
+    SplitArgument(const SplitArgument&) = delete;
+    SplitArgument& operator=(const SplitArgument&) = delete;
     ~SplitArgument() {
         HPA_free(name);
         HPA_free(value);
@@ -131,6 +134,9 @@ struct AttributeTexts {
     int count = 0;
     char** values = nullptr;
     bool packed = false;
+    AttributeTexts() = default;
+    AttributeTexts(const AttributeTexts&) = delete;
+    AttributeTexts& operator=(const AttributeTexts&) = delete;
     ~AttributeTexts() {
         if (values && !packed) HPA_free(values[0]);
         HPA_free(values);

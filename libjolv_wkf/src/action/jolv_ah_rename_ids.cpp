@@ -38,6 +38,9 @@ struct AltIdRules {
     tag_t* objectTypes = nullptr;
     tag_t* identifierTypes = nullptr;
     char** names = nullptr;
+    AltIdRules() = default;
+    AltIdRules(const AltIdRules&) = delete;
+    AltIdRules& operator=(const AltIdRules&) = delete;
     ~AltIdRules() {
         HPA_free(contexts);
         HPA_free(objectTypes);

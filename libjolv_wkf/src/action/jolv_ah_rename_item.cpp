@@ -173,6 +173,9 @@ struct Run {
 struct Words {
     int count = 0;
     char** items = nullptr;
+    Words() = default;
+    Words(const Words&) = delete;  // the owner of the texts: a copy would free them twice
+    Words& operator=(const Words&) = delete;
     ~Words() {
         jolv::free_text_array(count, items);
     }

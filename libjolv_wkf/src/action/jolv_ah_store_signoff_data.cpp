@@ -104,6 +104,9 @@ struct Call {
     tag_t *users = nullptr, *groups = nullptr, *roles = nullptr, *signoffs = nullptr;
     date_s* dates = nullptr;
 
+    Call() = default;
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
     ~Call() {
         HPA_free(level);
         HPA_free(personAttribute);

@@ -81,6 +81,9 @@ private:
 struct TextList {
     int count = 0;
     char** texts = nullptr;
+    TextList() = default;
+    TextList(const TextList&) = delete;  // the owner of the texts: a copy would free them twice
+    TextList& operator=(const TextList&) = delete;
     ~TextList() { clear(); }
     void clear() {
         jolv::free_text_array(count, texts);

@@ -36,6 +36,9 @@ struct Call {
     ReviewLevels levels;
     int index = -1;
     UserTags current, compared;
+    Call() = default;
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
     ~Call() {
         HPA_free(levelText);
         HPA_free(currentLevel);

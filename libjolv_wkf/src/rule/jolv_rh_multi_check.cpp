@@ -59,6 +59,9 @@ MultiConfig& config() {
 struct Words {
     int count = 0;
     char** words = nullptr;
+    Words() = default;
+    Words(const Words&) = delete;  // the owner of the texts: a copy would free them twice
+    Words& operator=(const Words&) = delete;
     ~Words() {
         jolv::free_text_array(count, words);
     }
@@ -73,6 +76,9 @@ struct Words {
 struct Values {
     int count = 0;
     char** values = nullptr;
+    Values() = default;
+    Values(const Values&) = delete;  // the owner of the texts: a copy would free them twice
+    Values& operator=(const Values&) = delete;
     ~Values() {
         jolv::free_text_array(count, values);
     }

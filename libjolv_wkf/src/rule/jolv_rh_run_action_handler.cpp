@@ -47,6 +47,9 @@ struct RunCall {
     VL_argument_list_s passed{0, 0, nullptr};
     char *function = nullptr, *module = nullptr, *location = nullptr;
     jolv::ah::HandlerArguments arguments;
+    RunCall() = default;
+    RunCall(const RunCall&) = delete;
+    RunCall& operator=(const RunCall&) = delete;
     ~RunCall() {
         HPA_free(passed.entries);
         HPA_free(function);
