@@ -65,11 +65,10 @@ int read_rows(const char* name, std::vector<std::string>* rows) {
 // The delimiter, the format rows and the regex rows; a failing read skips the reads after it.
 void load_configuration(ExtConfiguration* c) {
     c->loaded = true;
-    jolv::HpaText held;
-    char*& delimiter = held.slot();
+    jolv::HpaText delimiter;
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_DELIMITER, &delimiter, kDefaultDelimiter));
-    if (status == 0 && delimiter) c->delimiter = delimiter;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_DELIMITER, &delimiter.slot(), kDefaultDelimiter));
+    if (status == 0 && delimiter) c->delimiter = delimiter.get();
     std::vector<std::string> rows;
     if (status == 0) status = read_rows(JOLV_PREF_FORMATS, &rows);  // settings: JOLV_RTP_DYN_PROP_FORMATS
     for (const std::string& text : rows) {
@@ -166,16 +165,15 @@ struct Collected {
 int read_value(tag_t object, bool classification, const FinalStep& step, std::string* value, bool* has) {
     *has = false;
     if (classification) return GetSingleIcoAttrValue(object, step.property.c_str(), value, has);
-    jolv::HpaText held;
-    char*& text = held.slot();
+    jolv::HpaText text;
     int status = 0;
-    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, step.property.c_str(), &text));
+    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, step.property.c_str(), &text.slot()));
     if (status == kPropertyNotFound) {
         DGN_clear_last_error(status);
         status = 0;
     } else if (status == 0) {
         *has = true;
-        *value = text ? text : "";
+        *value = text.c_str();
     }
     return status;
 }

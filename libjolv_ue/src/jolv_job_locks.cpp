@@ -64,15 +64,13 @@ int framed_diagnostic(const char* when, bool lock, const char* what, tag_t objec
 int trace_lock_owner(tag_t object) {
     date_s login = KDB_null_date();
     // Decision D-UE-097: the texts read are held by owners, freed also when a step unwinds
-    jolv::HpaText heldUser, heldNode;
-    char*& user = heldUser.slot();
-    char*& node = heldNode.slot();
-    int status = KDB_who_locked_instance(object, &user, &login, &node);
+    jolv::HpaText user, node;
+    int status = KDB_who_locked_instance(object, &user.slot(), &login, &node.slot());
     if (status == 0) {
-        jolv::HpaText heldDate;
-        char*& date = heldDate.slot();
-        QDK_date_to_string(login, &date);
-        JOLV_TRACE("Who Locked:\t%s on %s login %s\n", or_empty(user), or_empty(node), or_empty(date));
+        jolv::HpaText date;
+        QDK_date_to_string(login, &date.slot());
+        JOLV_TRACE("Who Locked:\t%s on %s login %s\n", or_empty(user.get()), or_empty(node.get()),
+                   or_empty(date.get()));
     }
     return status;
 }

@@ -143,14 +143,13 @@ int GetJobRequests(tag_t rootTask, bool viaPrimary, const char* argName, const c
     if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_set_where_expr(id.c_str(), "WHERE"));
     JOLV_TRACE("execute the query...\n");
     int rows = 0, columns = 0;
-    jolv::HpaBlock<tag_t*> heldReport;
-    tag_t**& report = heldReport.slot();
-    if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_execute(id.c_str(), &rows, &columns, &report));
+    jolv::HpaBlock<tag_t*> report;
+    if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_execute(id.c_str(), &rows, &columns, &report.slot()));
     JOLV_TRACE("query returned %d results; %d attributes\n", rows, columns);
     if (status == 0 && rows > 0)
-        status = keep_rows(rows, report, argValue, excludeCount, exclude, count, &kept.slot());
+        status = keep_rows(rows, report.get(), argValue, excludeCount, exclude, count, &kept.slot());
     *list = kept.release();
-    heldReport.reset();
+    report.reset();
     if (created) {
         int deleted = 0;
         enquiry.deleted();

@@ -152,24 +152,22 @@ void apply_mapping(tag_t object, const MappingTable& t, int row, int* status) {
     JOLV_TRACED_CALL(*status, JOLV_isObjectOfTypeExt(object, t.types[row], &of_type, true));
     if (*status != 0 || !of_type) return;
     // Decision D-UE-092: the texts read are held by owners, freed also when a step unwinds
-    jolv::HpaText heldSource, heldTarget;
-    char*& source = heldSource.slot();
-    char*& target = heldTarget.slot();
-    *status = read_attribute(object, t.sources[row], &source);
-    if (*status == 0) *status = read_attribute(object, t.targets[row], &target);
-    const bool targetEmpty = empty_text(target);
+    jolv::HpaText source, target;
+    *status = read_attribute(object, t.sources[row], &source.slot());
+    if (*status == 0) *status = read_attribute(object, t.targets[row], &target.slot());
+    const bool targetEmpty = empty_text(target.get());
     bool isNull = false;
-    if (*status == 0 && !empty_text(source))
-        JOLV_TRACED_CALL(*status, ValueInList(source, t.nullCount, t.nullValues, &isNull));
+    if (*status == 0 && !empty_text(source.get()))
+        JOLV_TRACED_CALL(*status, ValueInList(source.get(), t.nullCount, t.nullValues, &isNull));
     if (*status == 0) {
-        if (empty_text(source) || isNull) {
+        if (empty_text(source.get()) || isNull) {
             clear_target(object, t, row, targetEmpty, status);
         } else {
             bool found = false;
             bool newValue = false;
-            JOLV_TRACED_CALL(*status, FindMatchInLOV(t.descToValue[row] != 0, source, t.lovs[row], &target, &found,
-                                                     &newValue));
-            if (found && newValue) write_mapped(object, t, row, targetEmpty, target, status);
+            JOLV_TRACED_CALL(*status, FindMatchInLOV(t.descToValue[row] != 0, source.get(), t.lovs[row], &target.slot(),
+                                                     &found, &newValue));
+            if (found && newValue) write_mapped(object, t, row, targetEmpty, target.get(), status);
             else if (!found) clear_target(object, t, row, targetEmpty, status);
         }
     }
@@ -231,25 +229,20 @@ int FindMatchInLOV(bool descToValue, const char* source, const char* lovName, ch
     int status = 0;
     int lists = 0;
     // Decision D-UE-092: the list's blocks are held by owners, freed also when a step unwinds
-    jolv::HpaBlock<tag_t> heldLov;
-    jolv::HpaBlock<char*> heldValues, heldDescriptions;
-    jolv::HpaBlock<logical> heldNull, heldEmpty;
-    tag_t*& lov = heldLov.slot();
-    JOLV_TRACED_CALL(status, CHV_find(lovName, &lists, &lov));
+    jolv::HpaBlock<tag_t> lov;
+    jolv::HpaBlock<char*> value_texts, description_texts;
+    jolv::HpaBlock<logical> is_null, is_empty;
+    JOLV_TRACED_CALL(status, CHV_find(lovName, &lists, &lov.slot()));
     int type = 0;
     if (status == 0 && lists > 0) JOLV_TRACED_CALL(status, CHV_ask_value_type(lov[0], &type));
     int values = 0, descriptions = 0, usage = 0;
-    char**& value_texts = heldValues.slot();
-    char**& description_texts = heldDescriptions.slot();
-    logical*& is_null = heldNull.slot();
-    logical*& is_empty = heldEmpty.slot();
     if (status == 0 && lists > 0 && type == CHV_string_type) {
-        JOLV_TRACED_CALL(status, CHV_ask_values_string(lov[0], &values, &value_texts));
+        JOLV_TRACED_CALL(status, CHV_ask_values_string(lov[0], &values, &value_texts.slot()));
         if (status == 0)
-            JOLV_TRACED_CALL(status, CHV_ask_value_descriptions(lov[0], &descriptions, &description_texts, &usage,
-                                                                &is_null, &is_empty));
+            JOLV_TRACED_CALL(status, CHV_ask_value_descriptions(lov[0], &descriptions, &description_texts.slot(),
+                                                                &usage, &is_null.slot(), &is_empty.slot()));
         if (status == 0 && descriptions == values) {
-            int entry = chosen_entry(descToValue, source, values, value_texts, description_texts, *target);
+            int entry = chosen_entry(descToValue, source, values, value_texts.get(), description_texts.get(), *target);
             if (entry >= 0) {
                 *matchFound = true;
                 status = take_candidate(descToValue ? value_texts[entry] : description_texts[entry], target, newValue);

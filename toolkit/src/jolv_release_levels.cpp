@@ -196,10 +196,9 @@ int JOLV_ask_reviewers_by_type(tag_t tJob, const char* spReleaseLevelName, int s
     tag_t tReleaseLevel = NULLTAG;
     JOLV_TRACED_CALL(status, JOLV_find_release_level(tJob, spReleaseLevelName, &tReleaseLevel));
     if (status != 0 || tReleaseLevel == NULLTAG) return status;
-    jolv::HpaBlock<int> heldTypes;
-    int*& memberTypes = heldTypes.slot();
-    JOLV_TRACED_CALL(status, JOLV_ask_task_reviewers(tReleaseLevel, p_iReviewerCount, p_ReviewersList, &memberTypes,
-                                                     nullptr, signoffType));
+    jolv::HpaBlock<int> memberTypes;
+    JOLV_TRACED_CALL(status, JOLV_ask_task_reviewers(tReleaseLevel, p_iReviewerCount, p_ReviewersList,
+                                                     &memberTypes.slot(), nullptr, signoffType));
     return status;
 } JOLV_GUARD_STATUS
 

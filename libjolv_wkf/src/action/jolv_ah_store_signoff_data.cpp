@@ -218,14 +218,13 @@ int read_arguments(Call& c) {
     JOLV_TRACE("Number of AH arguments = [%d]\n", c.arguments.count);
     for (int i = 0; status == 0 && i < c.arguments.count; ++i) {
         // Decision D-WKF-220: the argument's texts are held, so they are freed also when reading it unwinds
-        jolv::HpaText heldName, heldValue, heldNorm;
-        char *&name = heldName.slot(), *&value = heldValue.slot(), *&norm = heldNorm.slot();
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(c.arguments.list[i], &name, &value));
-        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &norm));
+        jolv::HpaText name, value, norm;
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(c.arguments.list[i], &name.slot(), &value.slot()));
+        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), &norm.slot()));
         if (status == 0) {
-            JOLV_TRACE("Argument (%d): [%s]\tValue = [%s] NormValue = [%s]\n", i + 1, name ? name : "NULL",
-                       value ? value : "NULL", norm ? norm : "NULL");
-            status = read_argument(c, name ? name : "", value, norm ? norm : "");
+            JOLV_TRACE("Argument (%d): [%s]\tValue = [%s] NormValue = [%s]\n", i + 1, name.get() ? name.get() : "NULL",
+                       value.get() ? value.get() : "NULL", norm.get() ? norm.get() : "NULL");
+            status = read_argument(c, name.c_str(), value.get(), norm.c_str());
         }
     }
     return status;
@@ -279,10 +278,9 @@ int classify_target(tag_t target, bool* isRevision, bool* isListedDataset) {
 int find_related_form(tag_t revision, const char* type, tag_t* dest) {
     int status = 0;
     int count = 0;
-    jolv::HpaBlock<tag_t> heldRelated;
-    tag_t*& related = heldRelated.slot();
+    jolv::HpaBlock<tag_t> related;
     JOLV_TRACE("Now looking under revision for form %s\n", type);
-    JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(revision, nullptr, &count, &related));
+    JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(revision, nullptr, &count, &related.slot()));
     for (int i = 0; status == 0 && i < count && !*dest; ++i) {
         bool isForm = false, isType = false;
         JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(related[i], "Form", &isForm));

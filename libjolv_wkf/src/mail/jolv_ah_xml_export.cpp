@@ -345,9 +345,8 @@ int export_all(Settings& s, tag_t root) {
     if (status == 0 && s.with_date) status = date_part(s, &date);
     if (status != 0) return status;
     int count = 0;
-    jolv::HpaBlock<tag_t> heldAttachments;  // freed also when an export unwinds
-    tag_t*& attachments = heldAttachments.slot();
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s.attachment_type, &count, &attachments));
+    jolv::HpaBlock<tag_t> attachments;  // freed also when an export unwinds
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s.attachment_type, &count, &attachments.slot()));
     BroughtIn brought;
     for (int i = 0; status == 0 && i < count; ++i) {
         bool matches = false;

@@ -46,10 +46,9 @@ int read_user_address(tag_t user, char** address) {
 // True when the alias switch preference is exactly "ON".
 bool alias_switch_on(int* status) {
     // Decision D-WKF-222: the platform's texts are held, so they are freed also when the lookup unwinds
-    jolv::HpaText heldValue;
-    char*& value = heldValue.slot();
-    JOLV_TRACED_CALL(*status, JOLV_GetPreferenceValue(kAliasSwitchPref, &value, "OFF"));
-    return value && std::strcmp(value, "ON") == 0;
+    jolv::HpaText value;
+    JOLV_TRACED_CALL(*status, JOLV_GetPreferenceValue(kAliasSwitchPref, &value.slot(), "OFF"));
+    return value.get() && std::strcmp(value.get(), "ON") == 0;
 }
 
 // The sender cache: the last current user and that user's complete address.
@@ -67,9 +66,8 @@ SenderCache& sender_cache() {
 int sender_from_alias_list(tag_t alias_list, std::string* address) {
     int status = 0;
     int count = 0;
-    jolv::HpaBlock<char*> heldMembers;  // one block
-    char**& members = heldMembers.slot();
-    JOLV_TRACED_CALL(status, GetAliasListMembers(alias_list, &count, &members));
+    jolv::HpaBlock<char*> members;  // one block
+    JOLV_TRACED_CALL(status, GetAliasListMembers(alias_list, &count, &members.slot()));
     JOLV_TRACE("member_count=%d\n", count);
     for (int i = 0; i < count && status == 0; ++i) {
         const char* member = members[i];

@@ -76,12 +76,11 @@ int read_sender(const char* raw, const char* value, tag_t job, NotifyArguments* 
         a->has_sender = address.get() != nullptr;
     } else if (std::string(raw) == "$JOBOWNER") {
         tag_t person = NULLTAG;
-        jolv::HpaText heldMail;
-        char*& mail = heldMail.slot();
+        jolv::HpaText mail;
         JOLV_TRACED_CALL(status, PRV_ask_owner(job, &a->tSenderUser));
         if (status == 0) JOLV_TRACED_CALL(status, URG_ask_user_person(a->tSenderUser, &person));
-        if (status == 0) JOLV_TRACED_CALL(status, URG_ask_person_attribute2(person, "PA9", &mail));
-        a->szSender = mail ? mail : "";
+        if (status == 0) JOLV_TRACED_CALL(status, URG_ask_person_attribute2(person, "PA9", &mail.slot()));
+        a->szSender = mail.c_str();
         a->has_sender = true;
     } else {
         a->szSender = value;
@@ -165,15 +164,13 @@ int read_input_form(tag_t job, tag_t task, const InputForm& form, RecipientList*
         JOLV_TRACED_CALL(status, PRV_ask_max_num_elements(input, field, &elements));
         std::vector<std::string> values;
         if (status == 0 && elements == 1) {
-            jolv::HpaText heldValue;
-            char*& value = heldValue.slot();
-            JOLV_TRACED_CALL(status, PRV_UIF_ask_value(input, field, &value));
-            if (value) values.emplace_back(value);
+            jolv::HpaText value;
+            JOLV_TRACED_CALL(status, PRV_UIF_ask_value(input, field, &value.slot()));
+            if (value) values.emplace_back(value.get());
         } else if (status == 0) {
             int count = 0;
-            jolv::HpaBlock<char*> heldList;  // one block
-            char**& list = heldList.slot();
-            JOLV_TRACED_CALL(status, PRV_ask_value_strings(input, field, &count, &list));
+            jolv::HpaBlock<char*> list;  // one block
+            JOLV_TRACED_CALL(status, PRV_ask_value_strings(input, field, &count, &list.slot()));
             for (int i = 0; i < count; ++i) values.emplace_back(list[i] ? list[i] : "");
         }
         for (std::string& value : values) {

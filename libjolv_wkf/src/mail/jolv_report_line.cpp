@@ -308,34 +308,35 @@ int JOLV_key_substitute(const char* text_line, char** p_szReturnLine, MailReport
     int status = 0;
     tag_t root_task = NULLTAG, from_task = NULLTAG;
     // Decision D-WKF-222: the line is held while it is substituted, so it is freed also when that unwinds
-    jolv::HpaText heldLine(start_line(text_line, mail, &root_task, &from_task, &status));
-    char*& line = heldLine.slot();
-    if (!line) {
+    jolv::HpaText line(start_line(text_line, mail, &root_task, &from_task, &status));
+    if (!line.get()) {
         JOLV_ERROR("No memory to substitute the line\n");
         JOLV_FUNCTION_EXIT();
         return 0;
     }
-    if (holds(line, "$SIGNOFFS") || holds(line, "$RECIPIENTS.") || holds(line, "$DAT") || holds(line, "$PERSON."))
+    if (holds(line.get(), "$SIGNOFFS") || holds(line.get(), "$RECIPIENTS.") || holds(line.get(), "$DAT") ||
+        holds(line.get(), "$PERSON."))
         fetch_reviewers(mail, from_task, &status);
-    if (holds(line, "$TARGET") || holds(line, "$URL") || holds(line, "$I_URL") || holds(line, "$IR_URL"))
+    if (holds(line.get(), "$TARGET") || holds(line.get(), "$URL") || holds(line.get(), "$I_URL") ||
+        holds(line.get(), "$IR_URL"))
         fetch_attachments(root_task, WKF_target_attachment, &mail.iTargetsCount, &mail.TargetsList, &status);
-    if (holds(line, "$REFERENCE"))
+    if (holds(line.get(), "$REFERENCE"))
         fetch_attachments(root_task, WKF_reference_attachment, &mail.iReferencesCount, &mail.ReferencesList, &status);
 
-    if (holds(line, "$RECIPIENTS") && !holds(line, "$RECIPIENTS.")) JOLV_TRACE("$RECIPIENTS found ...\n");
-    JOLV_substitute_recipients_keyword(&line, mail.recipientTags, &status);
-    if (holds(line, "$SENDER") || holds(line, "$USER")) JOLV_TRACE("$SENDER/$USER found ...\n");
-    JOLV_substitute_sender_keyword(&line, mail.tSender, &status);
-    substitute_simple_keywords(&line, mail, &status);
-    substitute_target_keywords(&line, mail, attachments, web);
-    substitute_reference_keywords(&line, mail, attachments, web);
-    if (holds_signoff_keyword(line)) {
+    if (holds(line.get(), "$RECIPIENTS") && !holds(line.get(), "$RECIPIENTS.")) JOLV_TRACE("$RECIPIENTS found ...\n");
+    JOLV_substitute_recipients_keyword(&line.slot(), mail.recipientTags, &status);
+    if (holds(line.get(), "$SENDER") || holds(line.get(), "$USER")) JOLV_TRACE("$SENDER/$USER found ...\n");
+    JOLV_substitute_sender_keyword(&line.slot(), mail.tSender, &status);
+    substitute_simple_keywords(&line.slot(), mail, &status);
+    substitute_target_keywords(&line.slot(), mail, attachments, web);
+    substitute_reference_keywords(&line.slot(), mail, attachments, web);
+    if (holds_signoff_keyword(line.get())) {
         JOLV_TRACE("$RECIPIENTS.*/$PERSON.*/$SIGNOFFS* found ...\n");
         const ReviewerCache reviewers{mail.iReviewersCount, mail.ReviewersList, mail.ReviewerTypeList,
                                       mail.SignoffsList, mail.lNoReviewersInCurrentLevel};
-        JOLV_substitute_signoff_keywords(&line, reviewers, &status);
+        JOLV_substitute_signoff_keywords(&line.slot(), reviewers, &status);
     }
-    *p_szReturnLine = heldLine.release();
+    *p_szReturnLine = line.release();
     JOLV_FUNCTION_EXIT();
     return 0;
 }
