@@ -4,6 +4,7 @@
 // lists, is expanded once per resolution.
 #include "jolv_mail.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -208,12 +209,11 @@ int GetAliasList(const char* name, tag_t* alias_list) {
                                                           KDB_is_equal_to, name ? name : ""));
     if (status) return status;
     int count = 0;
-    tag_t* hits = nullptr;
-    JOLV_TRACED_CALL(status, KDB_execute_enquiry(kEnquiry, &count, &hits));
+    jolv::HpaBlock<tag_t> hits;
+    JOLV_TRACED_CALL(status, KDB_execute_enquiry(kEnquiry, &count, &hits.slot()));
     int deleted = 0;
     JOLV_TRACED_CALL(deleted, KDB_delete_enquiries());
     if (status == 0 && count > 0) *alias_list = hits[0];
-    HPA_free(hits);
     return status ? status : deleted;
 }
 
@@ -223,8 +223,8 @@ int GetAliasListMembers(tag_t alias_list, int* count, char*** members) {
     int status = attr_id("RombAliasList", "listOfMembers", &g_alias_members_attr);
     int loaded_count = 0;
     tag_t* loaded = nullptr;
-    logical* is_null = nullptr;
-    logical* is_empty = nullptr;
+    jolv::HpaBlock<logical> is_null;
+    jolv::HpaBlock<logical> is_empty;
     if (status == 0) JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &alias_list, &loaded_count, &loaded));
     if (status == 0 && loaded_count == 0) {
         JOLV_TRACE("ERROR: Unable to load instance\n");
@@ -234,11 +234,9 @@ int GetAliasListMembers(tag_t alias_list, int* count, char*** members) {
     if (status == 0) JOLV_TRACED_CALL(status, KDB_length_of_attr(alias_list, g_alias_members_attr, count));
     JOLV_TRACE("member_count=%d\n", *count);
     if (*count > 0 && status == 0)
-        JOLV_TRACED_CALL(status, KDB_ask_attr_strings(alias_list, g_alias_members_attr, 0, *count, members, &is_null,
-                                                      &is_empty));
+        JOLV_TRACED_CALL(status, KDB_ask_attr_strings(alias_list, g_alias_members_attr, 0, *count, members,
+                                                      &is_null.slot(), &is_empty.slot()));
     if (*count > 0 && !*members) *count = 0;
-    HPA_free(is_null);
-    HPA_free(is_empty);
     HPA_free(loaded);
     return status;
 }
@@ -267,12 +265,11 @@ int JOLV_process_dlist_recipient(tag_t dlist, RecipientList* recipients, Recipie
         class_id("DistributionList", &g_dlist_classes.dlist);
     int status = 0;
     int count = 0;
-    tag_t* members = nullptr;
-    JOLV_TRACED_CALL(status, PST_ask_dist_list_members(dlist, &count, &members));
+    jolv::HpaBlock<tag_t> members;
+    JOLV_TRACED_CALL(status, PST_ask_dist_list_members(dlist, &count, &members.slot()));
     if (status) return status;
     for (int i = 0; i < count && status == 0; ++i)
         status = add_list_member(members[i], g_dlist_classes, false, recipients, recipientTags);
-    HPA_free(members);
     return status;
 }
 
@@ -306,14 +303,14 @@ int JOLV_process_task_recipient(tag_t task, const char* /*value*/, RecipientList
         }
     }
     int count = 0;
-    tag_t* entries = nullptr;
-    logical* is_null = nullptr;
-    logical* is_empty = nullptr;
+    jolv::HpaBlock<tag_t> entries;
+    jolv::HpaBlock<logical> is_null;
+    jolv::HpaBlock<logical> is_empty;
     if (status == 0 && g_task_recipients_attr)
         JOLV_TRACED_CALL(status, KDB_length_of_attr(task, g_task_recipients_attr, &count));
     if (status == 0 && count > 0)
-        JOLV_TRACED_CALL(status, KDB_ask_attr_tags(task, g_task_recipients_attr, 0, count, &entries, &is_null,
-                                                   &is_empty));
+        JOLV_TRACED_CALL(status, KDB_ask_attr_tags(task, g_task_recipients_attr, 0, count, &entries.slot(),
+                                                   &is_null.slot(), &is_empty.slot()));
     if (status == 0) {
         JOLV_TRACE("members_count=%d\n", count);
         for (int i = 0; i < count && status == 0; ++i)
@@ -321,8 +318,5 @@ int JOLV_process_task_recipient(tag_t task, const char* /*value*/, RecipientList
     } else {
         JOLV_TRACE("members_count=0\n");
     }
-    HPA_free(entries);
-    HPA_free(is_null);
-    HPA_free(is_empty);
     return status;
 }

@@ -67,24 +67,21 @@ void fetch_attachments(tag_t root_task, int type, int* count, tag_t** list, int*
 // The keyword's first occurrence replaced by the job's text that the call hands out while the
 // status is 0 (the empty text otherwise).
 void replace_by_job_text(char** line, const char* keyword, tag_t job, int* status, int (*ask)(tag_t, char**)) {
-    char* value = nullptr;
-    if (*status == 0) JOLV_TRACED_CALL(*status, ask(job, &value));
-    SubstituteSingleKeyword(keyword, value ? value : "", line, nullptr, nullptr);
-    HPA_free(value);
+    jolv::HpaText value;
+    if (*status == 0) JOLV_TRACED_CALL(*status, ask(job, &value.slot()));
+    SubstituteSingleKeyword(keyword, value.c_str(), line, nullptr, nullptr);
 }
 
 std::string release_status_names(tag_t job, int* status) {
     int count = 0;
-    tag_t* statuses = nullptr;
-    JOLV_TRACED_CALL(*status, WKF_ask_release_statuses(job, &count, &statuses));
+    jolv::HpaBlock<tag_t> statuses;
+    JOLV_TRACED_CALL(*status, WKF_ask_release_statuses(job, &count, &statuses.slot()));
     std::string joined;
     for (int i = 0; i < count && *status == 0; ++i) {
-        char* name = nullptr;
-        JOLV_TRACED_CALL(*status, PRV_ask_value_string(statuses[i], "name", &name));
-        if (*status == 0) joined += (joined.empty() ? "" : ", ") + std::string(name ? name : "");
-        HPA_free(name);
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(*status, PRV_ask_value_string(statuses[i], "name", &name.slot()));
+        if (*status == 0) joined += (joined.empty() ? "" : ", ") + std::string(name.c_str());
     }
-    HPA_free(statuses);
     return *status == 0 && !joined.empty() ? joined : "-";
 }
 
@@ -100,15 +97,13 @@ int owner_person_name(tag_t job, char** name) {
 std::string first_decision_date(const MailReport& mail, int* status) {
     for (int i = 0; i < mail.iReviewersCount && *status == 0; ++i) {
         int decision = 0;
-        char* comments = nullptr;
+        jolv::HpaText comments;
         date_s when{};
-        JOLV_TRACED_CALL(*status, WKF_ask_signoff_decision(mail.SignoffsList[i], &decision, &comments, &when));
-        HPA_free(comments);
+        JOLV_TRACED_CALL(*status, WKF_ask_signoff_decision(mail.SignoffsList[i], &decision, &comments.slot(), &when));
         if (*status != 0 || decision == 0) continue;
-        char* text = nullptr;
-        JOLV_TRACED_CALL(*status, JOLV_DateDateToString(when, &text, "%d.%m.%Y", "-"));
-        std::string date = *status == 0 && text ? text : "-";
-        HPA_free(text);
+        jolv::HpaText text;
+        JOLV_TRACED_CALL(*status, JOLV_DateDateToString(when, &text.slot(), "%d.%m.%Y", "-"));
+        std::string date = *status == 0 && text.get() ? text.get() : "-";
         return date;
     }
     return "-";

@@ -1,6 +1,7 @@
 // The approver check (JOLV-RH-checkApprover): two sets of users, each from a review level's
 // signoff team, one named user and the job owner; a user in both sets stops the job, or with
 // -stop=n only gives a hint.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_rh_signoff_checks.h>
 
 #include <jolv/jolv_guard.h>
@@ -244,8 +245,8 @@ int add_level_users(const char* levelName, tag_t task, int* count, tag_t** users
     JOLV_TRACED_CALL(status, WKF_ask_sub_task(level, kSignoffTeamTask, &team));
     if (status != 0 || team == NULLTAG) return status;
     int signoffCount = 0;
-    tag_t* signoffs = nullptr;
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(team, WKF_signoff_attachment, &signoffCount, &signoffs));
+    jolv::HpaBlock<tag_t> signoffs;
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(team, WKF_signoff_attachment, &signoffCount, &signoffs.slot()));
     JOLV_TRACE("signoffAttachCount=%d\n", signoffCount);
     for (int i = 0; status == 0 && i < signoffCount; ++i) {
         tag_t member = NULLTAG, user = NULLTAG;
@@ -261,7 +262,6 @@ int add_level_users(const char* levelName, tag_t task, int* count, tag_t** users
         // Decision D-WKF-159: a member without a user adds nobody (two null entries would be one user in both sets).
         if (status == 0 && user != NULLTAG && !add_user(count, users, user)) status = HPA_ERR_NO_MEMORY;
     }
-    HPA_free(signoffs);
     return status;
 }
 

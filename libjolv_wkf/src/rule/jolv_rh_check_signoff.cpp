@@ -1,5 +1,6 @@
 // The signoff check (JOLV-RH-checkSignoff): the reviewers of the current review level must not
 // be reviewers of the compared level (by default the previous one) too.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_rh_signoff_checks.h>
 
 #include <jolv/jolv_guard.h>
@@ -91,8 +92,8 @@ const char* shown_level(const char* name) { return name ? name : ""; }
 
 int read_level_users(tag_t job, const char* level, UserTags* out) {
     int status = 0, reviewerCount = 0;
-    tag_t* reviewers = nullptr;
-    JOLV_TRACED_CALL(status, STU_ask_reviewers(job, level, &reviewerCount, &reviewers));
+    jolv::HpaBlock<tag_t> reviewers;
+    JOLV_TRACED_CALL(status, STU_ask_reviewers(job, level, &reviewerCount, &reviewers.slot()));
     if (status != 0) return status;
     JOLV_TRACE("Reviewer Count for Level %s: %d\n", level, reviewerCount);
     if (reviewerCount > 0) {
@@ -104,7 +105,6 @@ int read_level_users(tag_t job, const char* level, UserTags* out) {
         JOLV_TRACED_CALL(status, URG_ask_groupmember_user(reviewers[i], &out->users[i]));
         if (status == 0) out->count = i + 1;
     }
-    HPA_free(reviewers);
     return status;
 }
 

@@ -219,17 +219,15 @@ int SetDecisionAsConditionResult(tag_t job, const char* taskName, const char* go
     int status = 0;
     JOLV_TRACE("decision will be set as condition task result ...\n");
     int count = 0;
-    tag_t* tasks = nullptr;
+    jolv::HpaBlock<tag_t> tasks;
     tag_t task = NULLTAG;
-    JOLV_TRACED_CALL(status, WKF_get_type_tasks(job, eWKFConditionTask, &count, &tasks));
+    JOLV_TRACED_CALL(status, WKF_get_type_tasks(job, eWKFConditionTask, &count, &tasks.slot()));
     for (int i = 0; status == 0 && i < count && !task; ++i) {
-        char* name = nullptr;
-        JOLV_TRACED_CALL(status, WKF_ask_name2(tasks[i], &name));
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(status, WKF_ask_name2(tasks[i], &name.slot()));
         // arguments: none (a task's name)
-        if (status == 0 && name && !strcasecmp(name, taskName)) task = tasks[i];
-        HPA_free(name);
+        if (status == 0 && name.get() && !strcasecmp(name.get(), taskName)) task = tasks[i];
     }
-    HPA_free(tasks);
     if (status != 0) return status;
     if (!task) {
         DGN_store_error(DGN_severity_error, kConditionTaskNotFound);
@@ -327,10 +325,9 @@ int collect_attachments(const MultiCall& c, tag_t root) {
     if (!strcasecmp(c.attType.c_str(), "both")) typeCount = 2;
     if (!strcasecmp(c.attType.c_str(), "reference")) types[0] = WKF_reference_attachment;
     int count = 0;
-    tag_t* objects = nullptr;
+    jolv::HpaBlock<tag_t> objects;
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_GetWorkflowAttachments(root, typeCount, types, &count, &objects));
-    HPA_free(objects);
+    JOLV_TRACED_CALL(status, JOLV_GetWorkflowAttachments(root, typeCount, types, &count, &objects.slot()));
     return status;
 }
 
@@ -347,10 +344,9 @@ WKF_decision_t JOLV_RH_MultiCheck(WKF_rule_message_t msg) JOLV_GUARD {
     tag_t root = NULLTAG, job = NULLTAG;
     int status = read_arguments(c, msg, &root, &job);
     if (status == 0 && c.keyword.empty()) {
-        char* name = nullptr;
-        JOLV_TRACED_CALL(status, WKF_ask_procedure_name2(job, &name));
-        c.keyword = name ? name : "";
-        HPA_free(name);
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(status, WKF_ask_procedure_name2(job, &name.slot()));
+        c.keyword = name.c_str();
     }
     if (status == 0) status = collect_attachments(c, root);
     JOLV_TRACE("Will look up configuration with keyword = [%s]\n", c.keyword.c_str());
