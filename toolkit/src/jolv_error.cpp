@@ -3,6 +3,7 @@
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_error_stack.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -59,10 +60,9 @@ void JOLV_ReportLastQdkError(int code) JOLV_GUARD {
         JOLV_ERROR("--%s--\n", newest.c_str());
         return;
     }
-    char* text = nullptr;
-    DGN_ask_error_text(code, &text);
-    JOLV_ERROR("--%s--\n", text ? text : "");
-    HPA_free(text);
+    jolv::HpaText text;
+    DGN_ask_error_text(code, &text.slot());
+    JOLV_ERROR("--%s--\n", text.c_str());
 } JOLV_GUARD_SILENT
 
 int JOLV_list_errors(int status) JOLV_GUARD {

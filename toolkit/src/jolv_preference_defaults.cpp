@@ -1,5 +1,6 @@
 // Preference access: logical and text values with defaults, and the value test.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_item.h>
@@ -55,11 +56,10 @@ bool JOLV_check_preference(int /*scope*/, const char* name, const char* value) J
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        char* v = nullptr;
+        jolv::HpaText v;
         // settings: caller
-        JOLV_TRACED_CALL(status, CFG_ask_char_value(name, i, &v));
-        bool same = status == 0 && v && value && std::strcmp(v, value) == 0;
-        HPA_free(v);
+        JOLV_TRACED_CALL(status, CFG_ask_char_value(name, i, &v.slot()));
+        bool same = status == 0 && v.get() && value && std::strcmp(v.get(), value) == 0;
         if (same) return true;
     }
     return false;

@@ -112,15 +112,14 @@ int JOLV_run_modul(const char* name) JOLV_GUARD {
     int status = 0;
     JOLV_TRACED_CALL(status, CFG_initialize());
     JOLV_TRACE("Check preference = modulname [%s] \n", name ? name : "");
-    char* value = nullptr;
+    jolv::HpaText value;
     // settings: caller
-    JOLV_TRACED_CALL(status, CFG_ask_char_value(name, 0, &value));
+    JOLV_TRACED_CALL(status, CFG_ask_char_value(name, 0, &value.slot()));
     // No value reads as the empty text.
-    const char* text = value ? value : "";
+    const char* text = value.c_str();
     JOLV_TRACE("Preference [%s] = [%s]\n", name ? name : "", text);
     int result = is_switched_off(text) ? 1 : 0;
     JOLV_TRACE("Modul [%s] = [%d]\n", name ? name : "", result);
-    HPA_free(value);
     JOLV_FUNCTION_EXIT();
     return result;
 } JOLV_GUARD_STATUS

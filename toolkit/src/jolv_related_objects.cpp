@@ -1,5 +1,6 @@
 // Related objects, the one folder of a name and the earlier revisions of a revision.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_related.h>
 
@@ -26,8 +27,8 @@ const char* or_empty(const char* text) { return text ? text : ""; }
 int list_primaries(tag_t object, tag_t type, int* count, tag_t** objects) {
     *objects = nullptr;
     int status = 0;
-    LNK_relation_t* relations = nullptr;
-    JOLV_TRACED_CALL(status, LNK_list_primary_objects(object, type, count, &relations));
+    jolv::HpaBlock<LNK_relation_t> relations;
+    JOLV_TRACED_CALL(status, LNK_list_primary_objects(object, type, count, &relations.slot()));
     if (status == 0 && *count > 0) {
         *objects = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count)));
         if (*objects) {
@@ -37,7 +38,6 @@ int list_primaries(tag_t object, tag_t type, int* count, tag_t** objects) {
             status = HPA_ERR_NO_MEMORY;
         }
     }
-    HPA_free(relations);
     return status;
 }
 
@@ -93,11 +93,10 @@ int JOLV_GetAttachedObjs(tag_t object, const char* relation_name, int* count, ta
 int JOLV_GetFirstAttachedObj(tag_t object, const char* relation_name, tag_t* first, bool reverse) JOLV_GUARD {
     *first = NULLTAG;
     int count = 0;
-    tag_t* list = nullptr;
+    jolv::HpaBlock<tag_t> list;
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(object, relation_name, &count, &list, reverse));
-    if (count > 0 && list) *first = list[0];
-    HPA_free(list);
+    JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(object, relation_name, &count, &list.slot(), reverse));
+    if (count > 0 && list.get()) *first = list[0];
     return status;
 } JOLV_GUARD_STATUS
 

@@ -20,10 +20,9 @@ constexpr const char* kSelectSignoffTeam = "select-signoff-team";
 // The displayed name of a task into a buffer of 129 bytes.
 int ask_display_name(tag_t task, char* name) {
     int status = 0;
-    char* spObjectName = nullptr;
-    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(task, "object_name", &spObjectName));
-    if (status == 0) jolv::copy_bounded(name, kNameBuffer, spObjectName);
-    HPA_free(spObjectName);
+    jolv::HpaText spObjectName;
+    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(task, "object_name", &spObjectName.slot()));
+    if (status == 0) jolv::copy_bounded(name, kNameBuffer, spObjectName.get());
     return status;
 }
 

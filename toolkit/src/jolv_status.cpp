@@ -97,10 +97,9 @@ int JOLV_ask_status_names(tag_t object, int* count, char*** names) JOLV_GUARD {
         }
         for (int i = 0; i < *count; ++i) out[i] = nullptr;
         for (int i = 0; i < *count && status == 0; ++i) {
-            char* name = nullptr;
-            JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[i], "name", &name));
-            if (status == 0 && name && !(out[i] = JOLV_CopyString(name))) status = 1;  // as for the array
-            HPA_free(name);
+            jolv::HpaText name;
+            JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[i], "name", &name.slot()));
+            if (status == 0 && name.get() && !(out[i] = JOLV_CopyString(name.get()))) status = 1;  // as for the array
         }
         *names = out;
     }
