@@ -211,11 +211,10 @@ void format_date(const FormatRow& row, std::string* value) {
         return;
     }
     JOLV_TRACE("Using OUTPUT format=%s\n", row.format.c_str());
-    char* text = nullptr;
-    JOLV_TRACED_CALL(status, DTX_date_to_string(date, row.format.c_str(), &text));
+    jolv::HpaText text;
+    JOLV_TRACED_CALL(status, DTX_date_to_string(date, row.format.c_str(), &text.slot()));
     if (status != 0) DGN_clear_last_error(status);
-    *value = status == 0 && text ? text : "";
-    HPA_free(text);
+    *value = status == 0 && text ? text.get() : "";
 }
 
 void turn_case(int caseFlag, std::string* value) {

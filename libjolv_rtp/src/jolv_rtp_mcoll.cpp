@@ -50,12 +50,12 @@ void configuration_from_arguments(HKS_message_t* m, char* keyword, char* attribu
 int configuration_from_preference(HKS_message_t* m, char* keyword, char* attribute, char* separators, int* column) {
     JOLV_TRACE("\nreading configuration from Vl preferences\n");
     int status = 0, count = 0;
-    char* type = nullptr;
+    jolv::HpaText type;
     char** values = nullptr;
     std::string preference;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(m->object_tag, "object_type", &type));
-    if (status == 0 && type) {
-        preference = jolv::rtp::ConfPreferenceName(m->prop_name, type);
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(m->object_tag, "object_type", &type.slot()));
+    if (status == 0 && type.get()) {
+        preference = jolv::rtp::ConfPreferenceName(m->prop_name, type.get());
         JOLV_TRACE("looking for preference %s\n", preference.c_str());
         // settings: JOLV_RTP_CONF_<property>_<type>
         JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference.c_str(), &count, &values));
@@ -68,7 +68,6 @@ int configuration_from_preference(HKS_message_t* m, char* keyword, char* attribu
         copy_field(separators, jolv::rtp::kColumnSeparatorsSize, values[2]);
         if (values[3]) *column = std::atoi(values[3]);
     }
-    HPA_free(type);
     jolv::free_text_array(count, values);
     return status;
 }

@@ -128,11 +128,10 @@ int project_matches(tag_t object, tag_t project, const regex_t* pattern, bool* m
     if (status != 0) return status;
     id[PJT_id_size] = '\0';
     if (g_config.attributeMode) {
-        char* value = nullptr;
-        JOLV_TRACED_CALL(status, PRV_ask_value_string(object, g_config.matcher, &value));
-        *matched = status == 0 && value && strcasecmp(value, id) == 0;
-        if (*matched) JOLV_TRACE("Matched project %s = <%s>.\n", id, value);
-        HPA_free(value);
+        jolv::HpaText value;
+        JOLV_TRACED_CALL(status, PRV_ask_value_string(object, g_config.matcher, &value.slot()));
+        *matched = status == 0 && value.get() && strcasecmp(value.get(), id) == 0;
+        if (*matched) JOLV_TRACE("Matched project %s = <%s>.\n", id, value.get());
     } else if (pattern && MatchPattern(*pattern, id)) {
         *matched = true;
         JOLV_TRACE("Matched project %s = <%s>.\n", id, g_config.matcher);
@@ -144,9 +143,9 @@ int project_matches(tag_t object, tag_t project, const regex_t* pattern, bool* m
 int choose_project(tag_t object, tag_t* chosen) {
     *chosen = NULLTAG;
     int count = 0;
-    tag_t* projects = nullptr;
+    jolv::HpaBlock<tag_t> projects;
     int status = 0;
-    JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, "project_list", &count, &projects));
+    JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, "project_list", &count, &projects.slot()));
     // Decision D-RTP-015: compiled once per call, freed on every path; one that does not compile matches nothing.
     regex_t pattern;
     bool compiled = status == 0 && count > 0 && !g_config.attributeMode && g_config.matcher &&
@@ -157,7 +156,6 @@ int choose_project(tag_t object, tag_t* chosen) {
         if (matched) *chosen = projects[i];
     }
     if (compiled) regfree(&pattern);
-    HPA_free(projects);
     return status;
 }
 
@@ -182,8 +180,9 @@ void collect(const char* property, tag_t object, tag_t project, jolv::rtp::TagAr
     for (int r = 0; r < g_config.rows; ++r) {
         if (std::strcmp(g_config.names[r], property) != 0) continue;
         int count = 0;
-        tag_t* found = nullptr;
-        int status = jolv::rtp::GetMatchingObjectsInProject(project, g_config.types[r], &count, &found, 1, &object);
+        jolv::HpaBlock<tag_t> found;
+        int status =
+            jolv::rtp::GetMatchingObjectsInProject(project, g_config.types[r], &count, &found.slot(), 1, &object);
         tag_t* grown = nullptr;
         if (status == 0 && count > 0) {
             size_t room = static_cast<size_t>(capacity) + static_cast<size_t>(count);
@@ -194,8 +193,7 @@ void collect(const char* property, tag_t object, tag_t project, jolv::rtp::TagAr
                 capacity = static_cast<int>(room);
             }
         }
-        bool appended = grown && append_new(count, found, &held, result, &held_count);
-        HPA_free(found);
+        bool appended = grown && append_new(count, found.get(), &held, result, &held_count);
         if (status != 0 || (count > 0 && !appended)) break;
     }
     if (held_count == 0) {
@@ -254,7 +252,7 @@ int GetMatchingObjectsInProject(tag_t project, const char* typeName, int* count,
     *count = 0;
     *objects = nullptr;
     std::string id;
-    int status = jolv::enquiry_id(&id, jolv::EnquiryIdForm::cut_name);
+    int status = jolv::project_folder_enquiry_id(&id);
     if (status == 0) {
         JOLV_TRACE("KDB_enquiry_create...szEnqId=%s \n", id.c_str());
         JOLV_TRACED_CALL(status, KDB_enquiry_create(id.c_str()));

@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_master_forms.h>
@@ -152,15 +153,14 @@ int _JOLV_GetPrevRev(tag_t revision, tag_t* previous) {
     *previous = NULLTAG;
     int status = 0, count = 0;
     tag_t item = NULLTAG;
-    tag_t* revisions = nullptr;
+    jolv::HpaBlock<tag_t> revisions;
     JOLV_TRACED_CALL_SHORT(status, ART_ask_item_of_rev(revision, &item));
-    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &count, &revisions));
+    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &count, &revisions.slot()));
     for (int i = count - 1; i >= 0; --i) {
         if (revisions[i] != revision) continue;
         if (i > 0) *previous = revisions[i - 1];
         break;
     }
-    HPA_free(revisions);
     return 0;
 }
 
