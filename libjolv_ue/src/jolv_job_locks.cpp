@@ -137,24 +137,23 @@ std::vector<ErrorEntry> error_entries() {
 }
 
 void debug_entry(int number, const ErrorEntry& e) {
-    char* text = nullptr;
-    DGN_ask_error_text(e.code, &text);
+    jolv::HpaText text;
+    DGN_ask_error_text(e.code, &text.slot());
     switch (e.severity) {
         case DGN_severity_information:
-            JOLV_DEBUG("%d: %s (DGN_severity_information - error code = %d)\n", number, or_empty(text), e.code);
+            JOLV_DEBUG("%d: %s (DGN_severity_information - error code = %d)\n", number, or_empty(text.get()), e.code);
             break;
         case DGN_severity_warning:
-            JOLV_DEBUG("%d: %s (DGN_severity_warning     - error code = %d)\n", number, or_empty(text), e.code);
+            JOLV_DEBUG("%d: %s (DGN_severity_warning     - error code = %d)\n", number, or_empty(text.get()), e.code);
             break;
         case DGN_severity_error:
-            JOLV_DEBUG("%d: %s (DGN_severity_error       - error code = %d)\n", number, or_empty(text), e.code);
+            JOLV_DEBUG("%d: %s (DGN_severity_error       - error code = %d)\n", number, or_empty(text.get()), e.code);
             break;
         case DGN_severity_user_error:
-            JOLV_DEBUG("%d: %s (DGN_severity_user_error  - error code = %d)\n", number, or_empty(text), e.code);
+            JOLV_DEBUG("%d: %s (DGN_severity_user_error  - error code = %d)\n", number, or_empty(text.get()), e.code);
             break;
         default: break;
-    }
-    HPA_free(text);
+        }
 }
 
 }  // namespace
@@ -247,17 +246,16 @@ int ReportErrorStack(int failingStatus) {
         if (entries[i].code == failingStatus) deciding = std::max(deciding, entries[i].severity);
         debug_entry(static_cast<int>(i) + 1, entries[i]);
     }
-    char* text = nullptr;
-    DGN_ask_error_text(failingStatus, &text);
+    jolv::HpaText text;
+    DGN_ask_error_text(failingStatus, &text.slot());
     int result = failingStatus;
     if (deciding <= DGN_severity_user_error) {
         if (failingStatus == kPropertyNotFound) {
             JOLV_DEBUG("errorcode %d (PPY_not_found) can be ignored\n", failingStatus);
             result = 0;
         } else {
-            JOLV_ERROR("%s (error code = %d)\n", or_empty(text), failingStatus);
+            JOLV_ERROR("%s (error code = %d)\n", or_empty(text.get()), failingStatus);
         }
     }
-    HPA_free(text);
     return result;
 }

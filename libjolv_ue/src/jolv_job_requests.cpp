@@ -127,7 +127,7 @@ int GetJobRequests(tag_t rootTask, bool viaPrimary, const char* argName, const c
     *list = nullptr;
     if (!argName || !argValue) argValue = nullptr;
     std::string id;
-    int status = jolv::enquiry_id(&id, jolv::EnquiryIdForm::pid_and_serial);
+    int status = jolv::job_request_enquiry_id(&id);
     JOLV_TRACE("KDB_enquiry_create...szEnqId=%s \n", id.c_str());
     if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_create(id.c_str()));
     const bool created = status == 0;

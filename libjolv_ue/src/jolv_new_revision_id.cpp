@@ -1,5 +1,6 @@
 // The function of the exit UX_new_revision_id: a fixed first or second revision
 // id, a counted one, or the platform's own.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_ue.h>
 
 #include <jolv/jolv_guard.h>
@@ -94,8 +95,8 @@ int find_types(tag_t item, tag_t type, const PlatformTypes& platform, std::strin
 int only_revision_is(tag_t item, const std::string& id, int* count, bool* equal) {
     *equal = false;
     int status = 0;
-    tag_t* revisions = nullptr;
-    JOLV_TRACED_CALL(status, ART_list_all_revs(item, count, &revisions));
+    jolv::HpaBlock<tag_t> revisions;
+    JOLV_TRACED_CALL(status, ART_list_all_revs(item, count, &revisions.slot()));
     if (status == 0 && *count == 1) {
         int rc = 0;
         JOLV_TRACED_CALL(rc, PRV_refresh(revisions[0], false));
@@ -104,7 +105,6 @@ int only_revision_is(tag_t item, const std::string& id, int* count, bool* equal)
         *equal = rc == 0 && value && id == value;
         HPA_free(value);
     }
-    HPA_free(revisions);
     return status;
 }
 

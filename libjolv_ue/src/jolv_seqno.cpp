@@ -261,11 +261,9 @@ char* copy_of(const char* text) { return JOLV_CopyString(text ? text : ""); }
 
 int JOLV_ask_new_seqno(tag_t parent, tag_t child, char** seqNo) JOLV_GUARD {
     static bool warned = false;
-    char* first = nullptr;
-    char* increment = nullptr;
-    int status = get_seqno_defaults(parent, &first, &increment);
-    HPA_free(first);
-    HPA_free(increment);
+    HpaText first;
+    HpaText increment;
+    int status = get_seqno_defaults(parent, &first.slot(), &increment.slot());
     if (!seqNo) return status ? status : 1;
     *seqNo = nullptr;
     tag_t item = NULLTAG;
@@ -313,9 +311,10 @@ int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNu
         for (int i = 0; i < count; ++i, number += step) out[static_cast<size_t>(i)] = number_text(number);
     } else {
         int existing = 0, next = step;
-        tag_t* items = nullptr;
+        jolv::HpaBlock<tag_t> items;
         char** numbers = nullptr;
-        if (status == 0) status = ask_existing_seq_numbers(parent, increment, &existing, &items, &numbers, &next);
+        if (status == 0)
+            status = ask_existing_seq_numbers(parent, increment, &existing, &items.slot(), &numbers, &next);
         std::unordered_map<tag_t, const char*> numbered;  // the first existing number of each item
         for (int e = 0; e < existing; ++e) numbered.emplace(items[e], numbers[e]);
         std::unordered_map<tag_t, std::string> given;  // children numbered anew in this call
@@ -336,7 +335,6 @@ int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNu
             }
         }
         jolv::free_text_array(existing, numbers);
-        HPA_free(items);
     }
     for (char* text : out)
         if (!text && status == 0) status = HPA_ERR_NO_MEMORY;  // a number that could not be handed out

@@ -153,12 +153,10 @@ int JOLV_create_revision(tag_t item, const char* revId) JOLV_GUARD {
     }
     char item_id[ART_id_size + 1] = "";
     JOLV_TRACED_CALL_SHORT(status, ART_ask_id(item, item_id));
-    char* changed_item = nullptr;
-    char* changed_rev = nullptr;
+    HpaText changed_item;
+    HpaText changed_rev;
     int code = kValid;
-    int rc = JOLV_validate_item_rev_id(item_id, revId, type, &changed_item, &changed_rev, &code);
-    HPA_free(changed_item);
-    HPA_free(changed_rev);
+    int rc = JOLV_validate_item_rev_id(item_id, revId, type, &changed_item.slot(), &changed_rev.slot(), &code);
     if (rc != 0 || code == kValid) return 0;
     JOLV_ERROR("JOLV_create_revision: Invalid RevId\n");
     return kInvalidRevId;

@@ -56,16 +56,14 @@ int template_id(tag_t revision, std::string* id) {
     tag_t item = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, ART_ask_item_of_rev(revision, &item));
     int count = 0;
-    tag_t* revisions = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &count, &revisions));
-    HPA_free(revisions);
+    HpaBlock<tag_t> revisions;
+    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &count, &revisions.slot()));
     char type[ELM_type_size + 1] = "";
     JOLV_TRACED_CALL_SHORT(status, ELM_ask_object_type(revision, type));
-    char* group = nullptr;
+    jolv::HpaText group;
     tag_t group_tag = NULLTAG;
-    JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&group, &group_tag));
-    const std::string group_name = text(group);
-    HPA_free(group);
+    JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&group.slot(), &group_tag));
+    const std::string group_name = text(group.get());
     // Decision D-UE-058: the template row's revision type is cut at 32 characters.
     const std::string t = jolv::cut_text(type, 32);
     *id = row(group_name + "." + t + "." + std::to_string(count), row(t + "." + std::to_string(count), ""));
