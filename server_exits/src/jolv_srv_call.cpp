@@ -1,5 +1,6 @@
 // Log control and environment queries for clients: JOLV_SrvCall and JOLV_SrvCallGetEnv.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_se.h>
@@ -84,23 +85,21 @@ std::string log_call_result(int type, int value, const char* text) {
 int JOLV_SrvCall(void* return_value) JOLV_GUARD {
     int type = 0;
     int value = 0;
-    char* text = nullptr;
+    jolv::HpaText text;
     UAX_get_int_argument(&type);
     UAX_get_int_argument(&value);
-    UAX_get_string_argument(&text);
-    const char* given = text ? text : "";
+    UAX_get_string_argument(&text.slot());
+    const char* given = text.c_str();
     int rc = type == kEnvironment ? store_environment_value(return_value, given)
                                   : jolv_se::store_text(return_value, log_call_result(type, value, given).c_str());
-    HPA_free(text);
     return rc;
 } JOLV_GUARD_STATUS
 
 int JOLV_SrvCallGetEnv(void* return_value) JOLV_GUARD {
-    char* name = nullptr;
+    jolv::HpaText name;
     int rc = 0;
-    JOLV_TRACED_CALL_SHORT(rc, UAX_get_string_argument(&name));
+    JOLV_TRACED_CALL_SHORT(rc, UAX_get_string_argument(&name.slot()));
     JOLV_TRACE("JOLV_SrvCallGetEnv: cEnvVar\n");
-    rc = store_environment_value(return_value, name);
-    HPA_free(name);
+    rc = store_environment_value(return_value, name.get());
     return rc;
 } JOLV_GUARD_STATUS
