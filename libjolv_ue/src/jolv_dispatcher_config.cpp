@@ -63,7 +63,8 @@ int build_table() {
     jolv::HpaTexts values;  // the values and each row's fields freed also when a row's copy unwinds
     // settings: JOLV_DISPATCHER_STATE_POST_ACTION
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_DISPATCHER_CONFIG, &values.count, &values.texts));
-    std::vector<StateRow> rows;  // the table is kept only when every row could be copied
+    // Decision D-UE-581: the table is kept only when every row could be copied
+    std::vector<StateRow> rows;
     for (int i = 0; status == 0 && i < values.count; ++i) {
         if (!values.texts[i] || !*values.texts[i]) continue;
         jolv::HpaTexts fields;

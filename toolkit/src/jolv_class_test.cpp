@@ -78,12 +78,9 @@ int JOLV_isObjectOfTypeExt(tag_t object, const char* typeName, bool* answer, boo
 
 int JOLV_KND_ask_name(tag_t type, char* name) JOLV_GUARD {
     int status = 0;
-    char* platformName = nullptr;
-    JOLV_TRACED_CALL(status, KND_ask_name2(type, &platformName));
-    if (platformName) {
-        jolv::copy_bounded(name, kTypeNameMax + 1, platformName);
-        HPA_free(platformName);
-    }
+    jolv::HpaText platformName;
+    JOLV_TRACED_CALL(status, KND_ask_name2(type, platformName.out()));
+    if (platformName) jolv::copy_bounded(name, kTypeNameMax + 1, platformName.get());
     return status;
 } JOLV_GUARD_STATUS
 

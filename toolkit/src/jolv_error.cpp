@@ -104,11 +104,10 @@ JOLV_DEFINE_EXT_LEVEL_FUNCTION(JOLV_WARNING_EXT, JOLV_LEVEL_WARNING, true)
 JOLV_DEFINE_EXT_LEVEL_FUNCTION(JOLV_TRACE_EXT, JOLV_LEVEL_TRACE, false)
 
 void JOLV_TRACE_TAG(const char* format, tag_t tag) JOLV_GUARD {
-    char* uid = nullptr;
-    if (tag != NULLTAG) KDB_tag_to_uid(tag, &uid);
-    const char* text = tag == NULLTAG ? kNullTagUid : (uid ? uid : "");
+    jolv::HpaText uid;  // only what the query handed out; the null tag's text is fixed
+    if (tag != NULLTAG) KDB_tag_to_uid(tag, uid.out());
+    const char* text = tag == NULLTAG ? kNullTagUid : uid.c_str();
     JOLV_TRACE_EXT(format, text);
-    HPA_free(uid);  // only what the query handed out; the null tag's text is fixed
 } JOLV_GUARD_SILENT
 
 void JOLV_Version(void) JOLV_GUARD {

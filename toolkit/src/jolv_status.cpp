@@ -83,16 +83,15 @@ int JOLV_ask_status(tag_t object, int* count, JOLV_ReleaseStatusInfo** records) 
 // Decision D-TK-111: a name that cannot be copied fails the call.
 int JOLV_ask_status_names(tag_t object, int* count, char*** names) JOLV_GUARD {
     int status = 0;
-    tag_t* statuses = nullptr;
+    jolv::HpaBlock<tag_t> statuses;
     *count = 0;
     *names = nullptr;
     JOLV_TRACED_CALL(status, PRV_load(object));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, kStatusList, count, &statuses));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, kStatusList, count, &statuses.slot()));
     if (status == 0 && *count > 0) {
         auto* out = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(*count)));
         if (!out) {
             *count = 0;
-            HPA_free(statuses);
             return 1;
         }
         for (int i = 0; i < *count; ++i) out[i] = nullptr;
@@ -103,7 +102,6 @@ int JOLV_ask_status_names(tag_t object, int* count, char*** names) JOLV_GUARD {
         }
         *names = out;
     }
-    HPA_free(statuses);
     return status;
 } JOLV_GUARD_STATUS
 

@@ -30,6 +30,7 @@ namespace jolv {
 // The argument list as GetArgumentsFromPrefAndWorkflow hands it out, filled through &count and &list and
 // freed with the owner on every return and when the reading unwinds: a list that holds texts by
 // VL_free_strings, one without texts by HPA_free on the array.
+// Decision D-TK-580: the one owner of the list; every caller holds it with this.
 struct HandlerArgumentList {
     int count = 0;
     char** list = nullptr;
