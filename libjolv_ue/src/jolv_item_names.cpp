@@ -157,10 +157,9 @@ int rename_revisions(tag_t item, const std::string& name) {
     const jolv::HpaBlock<tag_t> heldRevisions(revisions);
     for (int i = 0; i < count && status == 0; ++i) {
         int statuses = 0;
-        tag_t* release_statuses = nullptr;
+        jolv::HpaBlock<tag_t> release_statuses;
         JOLV_TRACED_CALL(status, PRV_ask_value_tags(revisions[i], "release_status_list", &statuses,
-                                                    &release_statuses));
-        HPA_free(release_statuses);
+                                                    &release_statuses.slot()));
         if (status != 0) break;
         if (statuses > 0) {
             JOLV_TRACE("Item Revision has status => no Action\n");

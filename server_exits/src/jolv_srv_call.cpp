@@ -36,16 +36,11 @@ bool in_default_list(const char* name) {
 // Whether clients may read the variable: the preference's values (names compared
 // exactly), read at every call, else the default list. A failed read allows nothing.
 bool environment_allowed(const char* name) {
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;
     // Decision D-SE-002: a failed read of the allowed list allows nothing.
-    if (JOLV_GetPreferenceArray(kAllowedPreference, &count, &values) != 0) return false;
-    bool allowed = count == 0 && in_default_list(name);
-    for (int i = 0; i < count; ++i) {
-        allowed = allowed || std::strcmp(values[i], name) == 0;
-        HPA_free(values[i]);
-    }
-    HPA_free(values);
+    if (JOLV_GetPreferenceArray(kAllowedPreference, &values.count, &values.texts) != 0) return false;
+    bool allowed = values.count == 0 && in_default_list(name);
+    for (int i = 0; i < values.count; ++i) allowed = allowed || std::strcmp(values.texts[i], name) == 0;
     return allowed;
 }
 

@@ -135,27 +135,23 @@ void AppendMailSuffix(char** address) {
 }
 
 int JOLV_get_user_email_addr(tag_t user, RecipientList* recipients, RecipientTagList* recipientTags) {
-    char* address = nullptr;
-    int status = read_user_address(user, &address);
+    jolv::HpaText address;
+    int status = read_user_address(user, &address.slot());
     bool alias_on = status == 0 && alias_switch_on(&status);
-    if (is_empty(address)) {
-        HPA_free(address);
-        return status;
-    }
+    if (is_empty(address.get())) return status;
     if (alias_on && status == 0) {
         tag_t alias_list = NULLTAG;
-        JOLV_TRACED_CALL(status, GetAliasList(address, &alias_list));
+        JOLV_TRACED_CALL(status, GetAliasList(address.get(), &alias_list));
         if (status == 0 && alias_list) {
-            HPA_free(address);
+            address.reset();
             JOLV_TRACED_CALL(status, JOLV_process_alias_recipient(alias_list, recipients, recipientTags));
             return status;
         }
     }
     if (status == 0) {
-        AppendMailSuffix(&address);
-        JOLV_TRACED_CALL(status, JOLV_add_to_list(recipients, recipientTags, address, user));
+        AppendMailSuffix(&address.slot());
+        JOLV_TRACED_CALL(status, JOLV_add_to_list(recipients, recipientTags, address.get(), user));
     }
-    HPA_free(address);
     return status;
 }
 

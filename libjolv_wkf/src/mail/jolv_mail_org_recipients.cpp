@@ -222,13 +222,12 @@ int GetAliasListMembers(tag_t alias_list, int* count, char*** members) {
     *members = nullptr;
     int status = attr_id("RombAliasList", "listOfMembers", &g_alias_members_attr);
     int loaded_count = 0;
-    tag_t* loaded = nullptr;
+    jolv::HpaBlock<tag_t> loaded;
     jolv::HpaBlock<logical> is_null;
     jolv::HpaBlock<logical> is_empty;
-    if (status == 0) JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &alias_list, &loaded_count, &loaded));
+    if (status == 0) JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &alias_list, &loaded_count, &loaded.slot()));
     if (status == 0 && loaded_count == 0) {
         JOLV_TRACE("ERROR: Unable to load instance\n");
-        HPA_free(loaded);
         return kUnableToLoadInstance;
     }
     if (status == 0) JOLV_TRACED_CALL(status, KDB_length_of_attr(alias_list, g_alias_members_attr, count));
@@ -237,7 +236,6 @@ int GetAliasListMembers(tag_t alias_list, int* count, char*** members) {
         JOLV_TRACED_CALL(status, KDB_ask_attr_strings(alias_list, g_alias_members_attr, 0, *count, members,
                                                       &is_null.slot(), &is_empty.slot()));
     if (*count > 0 && !*members) *count = 0;
-    HPA_free(loaded);
     return status;
 }
 

@@ -177,16 +177,15 @@ int check_missing_revisions(const Settings& s, tag_t target, int previousCount, 
 
 // The earlier and later revisions of a revision target against their conditions.
 int check_revisions(const Settings& s, tag_t target, int* previousCount, int* laterCount) {
-    tag_t *previous = nullptr, *later = nullptr;
+    jolv::HpaBlock<tag_t> previous;
+    jolv::HpaBlock<tag_t> later;
     int status = 0;
     JOLV_TRACED_CALL(status, GetPreviousAndOrLaterRevs(target, s.previous.count > 0, s.next.count > 0, !s.allRevs,
-                                                       previousCount, &previous, laterCount, &later));
+                                                       previousCount, &previous.slot(), laterCount, &later.slot()));
     for (int i = 0; status == 0 && i < *previousCount; ++i)
         status = check_object(s, previous[i], s.previousAll, s.previous, kPreviousFailed);
     for (int i = 0; status == 0 && i < *laterCount; ++i)
         status = check_object(s, later[i], s.nextAll, s.next, kLaterFailed);
-    HPA_free(previous);
-    HPA_free(later);
     return status;
 }
 

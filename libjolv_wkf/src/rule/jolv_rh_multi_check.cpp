@@ -404,16 +404,15 @@ WKF_decision_t JOLV_RH_DummyTest(WKF_rule_message_t msg) JOLV_GUARD {
     while (status == 0 && msg.arguments) {
         const char* text = VL_ask_next_argument(msg.arguments);
         if (!text) break;
-        char *name = nullptr, *value = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name, &value));
+        jolv::HpaText name;
+        jolv::HpaText value;
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name.slot(), &value.slot()));
         if (status == 0) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
-            if (value && name && !strcasecmp(name, "error_text")) error = value, hasError = true;
-            if (value && name && !strcasecmp(name, "warn_text")) warning = value, hasWarning = true;
-            if (value && name && !strcasecmp(name, "info_text")) info = value, hasInfo = true;
+            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name.c_str(), value.c_str());
+            if (value.get() && name.get() && !strcasecmp(name.get(), "error_text")) error = value.get(), hasError = true;
+            if (value.get() && name.get() && !strcasecmp(name.get(), "warn_text")) warning = value.get(), hasWarning = true;
+            if (value.get() && name.get() && !strcasecmp(name.get(), "info_text")) info = value.get(), hasInfo = true;
         }
-        HPA_free(name);
-        HPA_free(value);
     }
     if (hasInfo) DGN_store_error_s1(DGN_severity_information, kHandlerMessage, info.c_str());
     if (hasWarning) DGN_store_error_s1(DGN_severity_warning, kHandlerMessage, warning.c_str());

@@ -570,15 +570,10 @@ std::string machine_text(int kind) {
 }
 
 std::vector<std::string> split_line(const char* line) {
-    int count = 0;
-    char** words = nullptr;
+    jolv::HpaTexts words;  // freed also when a field's copy unwinds
     std::vector<std::string> fields;
-    if (JOLV_splitItemString(line, ";", &count, &words) != 0) return fields;
-    for (int i = 0; i < count; ++i) {
-        fields.emplace_back(words[i] ? words[i] : "");
-        HPA_free(words[i]);
-    }
-    HPA_free(words);
+    if (JOLV_splitItemString(line, ";", &words.count, &words.texts) != 0) return fields;
+    for (int i = 0; i < words.count; ++i) fields.emplace_back(words.texts[i] ? words.texts[i] : "");
     return fields;
 }
 

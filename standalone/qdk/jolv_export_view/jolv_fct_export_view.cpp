@@ -2,6 +2,7 @@
 // the session are given back on every return, after a failing call too.
 #include "jolv_fct_export_view.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
@@ -94,17 +95,16 @@ int JOLV_FCT_ExportView(const char* itemId, const char* revId, const char* trans
     jolv::OwnedSession owned;
     tag_t& session = owned.tag;
     tag_t mode = NULLTAG;
-    tag_t *modes = nullptr, *bvrList = nullptr;
+    jolv::HpaBlock<tag_t> modes;
+    jolv::HpaBlock<tag_t> bvrList;
     JOLV_TRACED_CALL(status, XCH_create_session(&session));
     if (status == 0) {
-        JOLV_TRACED_CALL(status, XCH_extent_transfer_modes(&modeCount, &modes));
+        JOLV_TRACED_CALL(status, XCH_extent_transfer_modes(&modeCount, &modes.slot()));
         if (status == 0) JOLV_TRACE("Got %d transfer modes\n", modeCount);
     }
-    if (status == 0) status = find_mode_ignoring_case(modeCount, modes, transferMode ? transferMode : "", &mode);
+    if (status == 0) status = find_mode_ignoring_case(modeCount, modes.get(), transferMode ? transferMode : "", &mode);
     if (mode != NULLTAG && status == 0)
-        status = export_structure(session, mode, itemId, revId, revRule, viewType, filePath, &bvrList, &bvrCount);
-    HPA_free(modes);
-    HPA_free(bvrList);
+        status = export_structure(session, mode, itemId, revId, revRule, viewType, filePath, &bvrList.slot(), &bvrCount);
     JOLV_FUNCTION_EXIT();
     return status;
 }
