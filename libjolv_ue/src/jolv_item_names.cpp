@@ -158,8 +158,8 @@ int rename_revisions(tag_t item, const std::string& name) {
     for (int i = 0; i < count && status == 0; ++i) {
         int statuses = 0;
         jolv::HpaBlock<tag_t> release_statuses;
-        JOLV_TRACED_CALL(status, PRV_ask_value_tags(revisions[i], "release_status_list", &statuses,
-                                                    &release_statuses.slot()));
+        JOLV_TRACED_CALL(status,
+                         PRV_ask_value_tags(revisions[i], "release_status_list", &statuses, &release_statuses.slot()));
         if (status != 0) break;
         if (statuses > 0) {
             JOLV_TRACE("Item Revision has status => no Action\n");

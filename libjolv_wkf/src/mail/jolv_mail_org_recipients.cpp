@@ -225,7 +225,8 @@ int GetAliasListMembers(tag_t alias_list, int* count, char*** members) {
     jolv::HpaBlock<tag_t> loaded;
     jolv::HpaBlock<logical> is_null;
     jolv::HpaBlock<logical> is_empty;
-    if (status == 0) JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &alias_list, &loaded_count, &loaded.slot()));
+    if (status == 0)
+        JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &alias_list, &loaded_count, &loaded.slot()));
     if (status == 0 && loaded_count == 0) {
         JOLV_TRACE("ERROR: Unable to load instance\n");
         return kUnableToLoadInstance;

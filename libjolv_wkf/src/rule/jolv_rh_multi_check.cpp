@@ -409,9 +409,9 @@ WKF_decision_t JOLV_RH_DummyTest(WKF_rule_message_t msg) JOLV_GUARD {
         JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name.slot(), &value.slot()));
         if (status == 0) {
             JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name.c_str(), value.c_str());
-            if (value.get() && name.get() && !strcasecmp(name.get(), "error_text")) error = value.get(), hasError = true;
-            if (value.get() && name.get() && !strcasecmp(name.get(), "warn_text")) warning = value.get(), hasWarning = true;
-            if (value.get() && name.get() && !strcasecmp(name.get(), "info_text")) info = value.get(), hasInfo = true;
+            if (value && name && !strcasecmp(name.get(), "error_text")) error = value.get(), hasError = true;
+            if (value && name && !strcasecmp(name.get(), "warn_text")) warning = value.get(), hasWarning = true;
+            if (value && name && !strcasecmp(name.get(), "info_text")) info = value.get(), hasInfo = true;
         }
     }
     if (hasInfo) DGN_store_error_s1(DGN_severity_information, kHandlerMessage, info.c_str());

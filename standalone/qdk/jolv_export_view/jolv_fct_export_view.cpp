@@ -104,7 +104,8 @@ int JOLV_FCT_ExportView(const char* itemId, const char* revId, const char* trans
     }
     if (status == 0) status = find_mode_ignoring_case(modeCount, modes.get(), transferMode ? transferMode : "", &mode);
     if (mode != NULLTAG && status == 0)
-        status = export_structure(session, mode, itemId, revId, revRule, viewType, filePath, &bvrList.slot(), &bvrCount);
+        status =
+            export_structure(session, mode, itemId, revId, revRule, viewType, filePath, &bvrList.slot(), &bvrCount);
     JOLV_FUNCTION_EXIT();
     return status;
 }
