@@ -2,6 +2,7 @@
 // description (line breaks made "_"), or a configured error text when the joined text is too long.
 // The settings are read on every call.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_item_name_desc.h>
@@ -67,12 +68,11 @@ char* name_and_description(tag_t object, const char* separator, int maxLength, c
         return JOLV_CopyString(errorText);
     }
     JOLV_DEBUG("Length OK: iSzLength <%d>\n", static_cast<int>(length));
-    auto* joined = static_cast<char*>(HPA_alloc(length + 1));
-    if (!joined) return nullptr;
-    std::snprintf(joined, length + 1, "%s%s%s", name, separator, description);
-    JOLV_DEBUG("of_szNewRtp <%s>\n", joined);
-    char* value = JOLV_CopyString(joined);
-    HPA_free(joined);
+    jolv::HpaText joined(static_cast<char*>(HPA_alloc(length + 1)));
+    if (!joined.get()) return nullptr;
+    std::snprintf(joined.get(), length + 1, "%s%s%s", name, separator, description);
+    JOLV_DEBUG("of_szNewRtp <%s>\n", joined.get());
+    char* value = JOLV_CopyString(joined.get());
     return value;
 }
 

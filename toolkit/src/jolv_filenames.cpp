@@ -216,8 +216,8 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
         return -1;
     }
     for (int i = 0; i < n; ++i) out[i] = nullptr;
-    auto* word = static_cast<char*>(HPA_alloc(std::strlen(copy) + 1));
-    if (!word) {
+    jolv::HpaText word(static_cast<char*>(HPA_alloc(std::strlen(copy) + 1)));
+    if (!word.get()) {
         HPA_free(out);
         HPA_free(copy);
         return 1;
@@ -228,7 +228,7 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     bool ok = true;
     auto end_word = [&]() {
         word[length] = '\0';
-        out[filled] = JOLV_CopyString(word);
+        out[filled] = JOLV_CopyString(word.get());
         ok = ok && out[filled] != nullptr;
         ++filled;
         length = 0;
@@ -244,7 +244,6 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
         word[length++] = *p;
     }
     if (ok) end_word();
-    HPA_free(word);
     HPA_free(copy);
     if (!ok) {
         jolv::free_text_array(filled, out);

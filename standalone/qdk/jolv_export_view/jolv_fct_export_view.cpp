@@ -55,12 +55,11 @@ int set_top_line(tag_t window, tag_t revision, tag_t bvr) {
 
 int export_window(tag_t session, tag_t window, tag_t rule) {
     int status = 0;
-    tag_t* objects = static_cast<tag_t*>(HPA_alloc(2 * sizeof(tag_t)));
-    if (!objects) return HPA_ERR_NO_MEMORY;
+    jolv::HpaBlock<tag_t> objects(static_cast<tag_t*>(HPA_alloc(2 * sizeof(tag_t))));
+    if (!objects.get()) return HPA_ERR_NO_MEMORY;
     objects[0] = window;
     objects[1] = rule;
-    JOLV_TRACED_CALL(status, XCH_session_export_objects(session, 2, objects));
-    HPA_free(objects);
+    JOLV_TRACED_CALL(status, XCH_session_export_objects(session, 2, objects.get()));
     return status;
 }
 
