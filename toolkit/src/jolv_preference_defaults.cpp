@@ -34,14 +34,11 @@ int JOLV_get_string_pref(int /*scope*/, const char* name, char** value, const ch
     JOLV_FUNCTION_TRACE("JOLV_get_string_pref");
     int status = 0;
     JOLV_TRACED_CALL(status, CFG_initialize());
-    char* read = nullptr;
+    jolv::HpaText read;
     // settings: caller
-    if (CFG_ask_char_value(name, 0, &read) != 0 || !read) {
-        HPA_free(read);
-        read = JOLV_CopyString(default_value);
-    }
-    *value = read;
-    JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", read ? read : "");
+    if (CFG_ask_char_value(name, 0, &read.slot()) != 0 || !read.get()) read.reset(JOLV_CopyString(default_value));
+    *value = read.release();
+    JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", *value ? *value : "");
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_GUARD_STATUS

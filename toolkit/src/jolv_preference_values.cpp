@@ -69,14 +69,13 @@ int JOLV_GetPreferenceArray(const char* name, int* count, char*** values, int /*
     *count = 0;
     *values = nullptr;
     JOLV_FUNCTION_TRACE("JOLV_GetPreferenceArray");
-    char** raw = nullptr;
+    jolv::HpaBlock<char*> raw;
     int n = 0;
     int status = initialize_once(&g_array_initialized);
     // settings: caller
     if (status == 0) JOLV_TRACED_CALL(status, CFG_ask_value_count(name, &n));
-    if (status == 0 && n > 0) JOLV_TRACED_CALL(status, CFG_ask_char_values(name, &n, &raw));
-    if (status == 0 && n > 0 && raw) status = copy_values(raw, n, count, values);
-    HPA_free(raw);
+    if (status == 0 && n > 0) JOLV_TRACED_CALL(status, CFG_ask_char_values(name, &n, &raw.slot()));
+    if (status == 0 && n > 0 && raw.get()) status = copy_values(raw.get(), n, count, values);
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_GUARD_STATUS

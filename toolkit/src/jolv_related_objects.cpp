@@ -109,25 +109,22 @@ int JOLV_findFolderUnique(const char* name, tag_t* folder, int* count) JOLV_GUAR
     jolv::copy_bounded(criteria.class_name, sizeof criteria.class_name, "Folder");
     jolv::copy_bounded(criteria.object_name, sizeof criteria.object_name, name);
     int hits = 0;
-    tag_t* found = nullptr;
-    status = ELM_search(&criteria, &hits, &found);
+    jolv::HpaBlock<tag_t> found;
+    status = ELM_search(&criteria, &hits, &found.slot());
     // Decision D-TK-055: a failed search counts as no folder found (result 1), after its error line.
     if (status != 0) {
         JOLV_ERROR("ELM_search returned %d for Folder <%s>\n", status, or_empty(name));
-        HPA_free(found);
-        found = nullptr;
+        found.reset();
         hits = 0;
     }
     if (hits == 1) {
         *folder = found[0];
         *count = 1;
-        HPA_free(found);
         std::printf("Folder found\n");
         JOLV_FUNCTION_EXIT();
         return 0;
     }
     JOLV_TRACE("Found don't match: Found <%d> of Folder <%s>\n", hits, or_empty(name));
-    HPA_free(found);
     *folder = NULLTAG;
     *count = 0;
     return 1;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -63,14 +64,13 @@ int attr_id(const char* class_name, const char* attr, tag_t* id) {
 }
 
 // Adds the users of the members, in order, up to the first failure; frees the members.
-int walk_members(int count, tag_t* members, RecipientList* recipients, RecipientTagList* recipientTags) {
+int walk_members(int count, jolv::HpaBlock<tag_t> members, RecipientList* recipients, RecipientTagList* recipientTags) {
     int status = 0;
     for (int i = 0; i < count && status == 0; ++i) {
         tag_t user = NULLTAG;
         JOLV_TRACED_CALL(status, URG_ask_groupmember_user(members[i], &user));
         if (status == 0) JOLV_TRACED_CALL(status, JOLV_get_user_email_addr(user, recipients, recipientTags));
     }
-    HPA_free(members);
     return status;
 }
 
@@ -149,19 +149,19 @@ int JOLV_process_user_recipient(tag_t user, RecipientList* recipients, Recipient
 int JOLV_process_group_recipient(tag_t group, RecipientList* recipients, RecipientTagList* recipientTags) {
     int status = 0;
     int count = 0;
-    tag_t* members = nullptr;
-    JOLV_TRACED_CALL(status, URG_find_groupmembers_by_group(group, &count, &members));
+    jolv::HpaBlock<tag_t> members;
+    JOLV_TRACED_CALL(status, URG_find_groupmembers_by_group(group, &count, &members.slot()));
     if (status) return status;
-    return walk_members(count, members, recipients, recipientTags);
+    return walk_members(count, std::move(members), recipients, recipientTags);
 }
 
 int JOLV_process_role_recipient(const char* role, RecipientList* recipients, RecipientTagList* recipientTags) {
     int status = 0;
     int count = 0;
-    tag_t* members = nullptr;
-    JOLV_TRACED_CALL(status, URG_find_groupmember_by_rolename(role, nullptr, nullptr, &count, &members));
+    jolv::HpaBlock<tag_t> members;
+    JOLV_TRACED_CALL(status, URG_find_groupmember_by_rolename(role, nullptr, nullptr, &count, &members.slot()));
     if (status) return status;
-    return walk_members(count, members, recipients, recipientTags);
+    return walk_members(count, std::move(members), recipients, recipientTags);
 }
 
 int JOLV_process_resource_pool_recipient(const char* pool, RecipientList* recipients,
@@ -174,15 +174,12 @@ int JOLV_process_resource_pool_recipient(const char* pool, RecipientList* recipi
     const char* role_name = role.empty() ? nullptr : role.c_str();
     int status = 0;
     int count = 0;
-    tag_t* members = nullptr;
-    JOLV_TRACED_CALL(status, URG_find_groupmember_by_rolename(role_name, group_name, nullptr, &count, &members));
+    jolv::HpaBlock<tag_t> members;
+    JOLV_TRACED_CALL(status, URG_find_groupmember_by_rolename(role_name, group_name, nullptr, &count, &members.slot()));
     JOLV_TRACE("For %s::%s num_of_groupmembers = %d\n", group_name ? group_name : "", role_name ? role_name : "",
                status ? 0 : count);
-    if (status) {
-        HPA_free(members);
-        return status;
-    }
-    return walk_members(count, members, recipients, recipientTags);
+    if (status) return status;
+    return walk_members(count, std::move(members), recipients, recipientTags);
 }
 
 int JOLV_process_rombuser_recipient(const char* user_id, RecipientList* recipients, RecipientTagList* recipientTags) {
@@ -245,14 +242,13 @@ int JOLV_process_alias_recipient(tag_t alias_list, RecipientList* recipients, Re
     if (!expansion.first_visit(alias_list)) return 0;
     int status = 0;
     int count = 0;
-    char** members = nullptr;
-    JOLV_TRACED_CALL(status, GetAliasListMembers(alias_list, &count, &members));
+    jolv::HpaBlock<char*> members;
+    JOLV_TRACED_CALL(status, GetAliasListMembers(alias_list, &count, &members.slot()));
     if (status) return status;
     for (int i = 0; i < count && status == 0; ++i) {
         JOLV_TRACE("member_list[%d]=%s\n", i, members[i]);
         status = add_alias_member(i, members[i], recipients, recipientTags);
     }
-    HPA_free(members);
     return status;
 }
 
@@ -292,10 +288,9 @@ int JOLV_process_task_recipient(tag_t task, const char* /*value*/, RecipientList
     }
     if (status == 0) status = attr_id("WKFTask", "recipients", &g_task_recipients_attr);
     int loaded_count = 0;
-    tag_t* loaded = nullptr;
     if (status == 0) {
-        JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &task, &loaded_count, &loaded));
-        HPA_free(loaded);
+        jolv::HpaBlock<tag_t> loaded;
+        JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &task, &loaded_count, &loaded.slot()));
         if (loaded_count == 0) {
             JOLV_TRACE("ERROR: Unable to load instance\n");
             status = kUnableToLoadInstance;

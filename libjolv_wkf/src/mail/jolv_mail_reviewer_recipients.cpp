@@ -72,20 +72,19 @@ int JOLV_add_reviewers_from_resourcepool(tag_t task, tag_t pool, RecipientList* 
     tag_t job = NULLTAG;
     jolv::HpaText level;
     int count = 0;
-    tag_t* pools = nullptr;
+    jolv::HpaBlock<tag_t> pools;
     int status = ask_job_and_level(task, &job, &level.slot());
     if (pool != NULLTAG) {
-        pools = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t)));
-        if (pools) {
+        pools.reset(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t))));
+        if (pools.get()) {
             pools[0] = pool;
             count = 1;
         } else {
             status = HPA_ERR_NO_MEMORY;
         }
     } else if (status == 0) {
-        JOLV_TRACED_CALL(status, JOLV_ask_reviewers_resourcepools(job, level.c_str(), &count, &pools));
+        JOLV_TRACED_CALL(status, JOLV_ask_reviewers_resourcepools(job, level.c_str(), &count, &pools.slot()));
     }
     for (int i = 0; i < count; ++i) status = add_active_members(pools[i], recipients, recipientTags);
-    HPA_free(pools);
     return status;
 }

@@ -230,18 +230,17 @@ WKF_decision_t check(Call& c, Ending* ending) {
 // The users of the level's signoff team that group-member signoffs name.
 int add_level_users(const char* levelName, tag_t task, int* count, tag_t** users) {
     int status = 0;
-    char* name = nullptr;
-    JOLV_TRACED_CALL(status, WKF_ask_name2(task, &name));
-    if (status == 0) JOLV_TRACE("handler task name = %s\n", name);
-    HPA_free(name);
-    name = nullptr;
+    jolv::HpaText name;
+    JOLV_TRACED_CALL(status, WKF_ask_name2(task, &name.slot()));
+    if (status == 0) JOLV_TRACE("handler task name = %s\n", name.get());
+    name.reset();
     tag_t level = NULLTAG, team = NULLTAG;
     JOLV_TRACED_CALL(status, WKF_search_task_in_job(task, levelName, &level));
     if (status != 0) return status;
-    JOLV_TRACED_CALL(status, WKF_ask_name2(level, &name));
+    JOLV_TRACED_CALL(status, WKF_ask_name2(level, &name.slot()));
     if (status != 0) return status;
-    JOLV_TRACE("level task name = %s\n", name);
-    HPA_free(name);
+    JOLV_TRACE("level task name = %s\n", name.get());
+    name.reset();
     JOLV_TRACED_CALL(status, WKF_ask_sub_task(level, kSignoffTeamTask, &team));
     if (status != 0 || team == NULLTAG) return status;
     int signoffCount = 0;

@@ -162,13 +162,12 @@ int AddToStringList(const char* text, StringList* list, bool* added, bool duplic
         list->capacity = capacity;
         for (int i = list->count; i <= capacity; ++i) list->texts[i] = nullptr;
     }
-    char* copy = JOLV_CopyString(text);
-    if (!copy) return HPA_ERR_NO_MEMORY;
+    jolv::HpaText copy(JOLV_CopyString(text));
+    if (!copy.get()) return HPA_ERR_NO_MEMORY;
     int place = list->count;
     for (int i = 0; i < list->count; ++i) {
         if (!duplicatesAllowed && std::strcmp(list->texts[i], text) == 0) {
             JOLV_TRACE("String %s already in list\n", text);
-            HPA_free(copy);
             return 0;
         }
         if (sorted && std::strcmp(list->texts[i], text) >= 0) {
@@ -179,7 +178,7 @@ int AddToStringList(const char* text, StringList* list, bool* added, bool duplic
     }
     if (place == list->count) JOLV_TRACE("Adding string %s to bottom of the list\n", text);
     for (int i = list->count; i > place; --i) list->texts[i] = list->texts[i - 1];
-    list->texts[place] = copy;
+    list->texts[place] = copy.release();
     list->count++;
     if (added) *added = true;
     return 0;
