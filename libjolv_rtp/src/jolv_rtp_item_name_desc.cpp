@@ -81,35 +81,34 @@ char* name_and_description(tag_t object, const char* separator, int maxLength, c
 int JOLV_RTP_item_name_desc(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_RTP_item_name_desc\n");
     char** value = jolv::rtp::TextOutput(args);
-    char* separator = nullptr;
-    char* errorText = nullptr;
+    jolv::HpaText separator;
+    jolv::HpaText errorText;
     int maxLength = -1;
-    int status = text_setting(kSeparatorPreference, &separator);
-    if (!separator) {
+    int status = text_setting(kSeparatorPreference, &separator.slot());
+    if (!separator.get()) {
         JOLV_DEBUG("Separator was null. Set to space\n");
-        separator = JOLV_CopyString(" ");
+        separator.reset(JOLV_CopyString(" "));
     }
     if (status == 0) status = int_setting(kLengthPreference, &maxLength);
     if (maxLength == -1) {
         JOLV_DEBUG("iRtpLength was -1. Set to %d\n", kDefaultLength);
         maxLength = kDefaultLength;
     }
-    if (status == 0) status = text_setting(kErrorTextPreference, &errorText);
-    if (!errorText) {
+    if (status == 0) status = text_setting(kErrorTextPreference, &errorText.slot());
+    if (!errorText.get()) {
         JOLV_DEBUG("of_szErrorText was null. Set to %s\n", kDefaultErrorText);
-        errorText = JOLV_CopyString(kDefaultErrorText);
+        errorText.reset(JOLV_CopyString(kDefaultErrorText));
     }
-    JOLV_DEBUG("of_szSeparator <%s>\n", text_of(separator));
+    JOLV_DEBUG("of_szSeparator <%s>\n", text_of(separator.get()));
     JOLV_DEBUG("iRtpLength <%d>\n", maxLength);
-    JOLV_DEBUG("of_szErrorText <%s>\n", text_of(errorText));
+    JOLV_DEBUG("of_szErrorText <%s>\n", text_of(errorText.get()));
     if (status == 0 && m->object_tag != NULLTAG) {
-        *value = name_and_description(m->object_tag, text_of(separator), maxLength, text_of(errorText), &status);
+        *value = name_and_description(m->object_tag, text_of(separator.get()), maxLength, text_of(errorText.get()),
+                                      &status);
     } else {
         JOLV_DEBUG("There was an Error\n");
         *value = JOLV_CopyString(kNoObject);
     }
-    HPA_free(separator);
-    HPA_free(errorText);
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_GUARD_STATUS

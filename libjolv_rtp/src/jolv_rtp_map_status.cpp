@@ -258,12 +258,9 @@ int JOLV_RTP_map_status(HKS_message_t* m, va_list args) JOLV_GUARD {
     char** value = jolv::rtp::TextOutput(args);
     const char* property = m->prop_name ? m->prop_name : "";
     int status = is_loaded(property) ? 0 : load_rows(property);
-    char* text = status == 0 ? map_object(property, m->object_tag) : nullptr;
-    if (!text) text = JOLV_CopyString(kError);
-    if (value)
-        *value = text;
-    else
-        HPA_free(text);
+    jolv::HpaText text(status == 0 ? map_object(property, m->object_tag) : nullptr);
+    if (!text.get()) text.reset(JOLV_CopyString(kError));
+    if (value) *value = text.release();
     if (JOLV_IsLocPrefCacheDisabled()) drop_table();
     JOLV_FUNCTION_EXIT();
     return 0;

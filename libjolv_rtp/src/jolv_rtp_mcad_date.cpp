@@ -66,11 +66,10 @@ int read_preference_values(const std::string& preference, std::string* keyword, 
     }
     std::string* outputs[] = {keyword, attribute};
     for (int i = 0; i < 2; ++i) {
-        char* text = nullptr;
+        jolv::HpaText text;
         // settings: JOLV_RTP_CONF_<property>_<type>
-        JOLV_TRACED_CALL(status, CFG_ask_char_value(preference.c_str(), i, &text));
-        if (text) *outputs[i] = text;
-        HPA_free(text);
+        JOLV_TRACED_CALL(status, CFG_ask_char_value(preference.c_str(), i, &text.slot()));
+        if (text.get()) *outputs[i] = text.get();
         if (status != 0) break;
     }
     return status;
@@ -267,13 +266,13 @@ const std::string& NullDateText() { return g_nullDate; }
 int jolv_get_ObjAttrValue(tag_t object, const char* attribute, char** value) {
     *value = nullptr;
     int status = 0, count = 0;
-    char** names = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_prop_names(object, &count, &names));
+    jolv::HpaBlock<char*> names;  // one block
+    JOLV_TRACED_CALL(status, PRV_ask_prop_names(object, &count, &names.slot()));
     JOLV_TRACE("no. of prop Item Rev = %d\n", count);
     bool found = false;
     for (int i = 0; i < count && !found; ++i) found = names[i] && std::strcmp(names[i], attribute) == 0;
     if (found) JOLV_TRACE("prop name found\n");
-    HPA_free(names);  // one block
+    names.reset();
     if (!found || status != 0) return status;
 
     int valueType = 0;

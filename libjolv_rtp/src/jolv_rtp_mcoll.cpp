@@ -134,28 +134,24 @@ int GetConfiguration(HKS_message_t* m, char* keyword, char* attribute, char* sep
 int GetColumnValueFromAttr(tag_t source, int column, const char* attribute, const char* separators, char** value) {
     *value = nullptr;
     int status = 0;
-    char* text = nullptr;
+    jolv::HpaText text;
     JOLV_TRACED_CALL(status, KDB_load_instances_any_class(1, &source, KDB_no_lock));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(source, attribute, &text));
-    if (!text || !*text) {
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(source, attribute, &text.slot()));
+    if (!text.get() || !*text.get()) {
         JOLV_WARNING("No value set! Check libuxhooks.ini for rtp mcoll and/or IRM/IM.\n");
-        HPA_free(text);
         return status;
     }
-    int count = 0;
-    char** words = nullptr;
-    JOLV_TRACED_CALL(status, JOLV_splitItemString(text, separators, &count, &words));
-    if (status == 0 && column >= 1 && column <= count && words[column - 1]) {
-        JOLV_TRACE("szColumn = <%s>\n", words[column - 1]);
-        drop_trailing_blanks(words[column - 1]);
-        JOLV_TRACE("shortened szColumn = <%s>\n", words[column - 1]);
-        *value = JOLV_CopyString(words[column - 1]);
+    jolv::HpaTexts words;
+    JOLV_TRACED_CALL(status, JOLV_splitItemString(text.get(), separators, &words.count, &words.texts));
+    if (status == 0 && column >= 1 && column <= words.count && words.texts[column - 1]) {
+        JOLV_TRACE("szColumn = <%s>\n", words.texts[column - 1]);
+        drop_trailing_blanks(words.texts[column - 1]);
+        JOLV_TRACE("shortened szColumn = <%s>\n", words.texts[column - 1]);
+        *value = JOLV_CopyString(words.texts[column - 1]);
     } else if (status == 0) {
         JOLV_WARNING("WARNING: Columnnumber to show > existing Columnnumber!\n"
                      "check libuxhooks.ini for rtp mcol and value of attibute!\n");
     }
-    HPA_free(text);
-    jolv::free_text_array(count, words);
     return status;
 }
 
