@@ -187,41 +187,32 @@ NameRuleTable g_revision_rules;
 
 int GetItemNamePrefs(const char* preference, char*** types, char*** attributes, int** lengths, int* rows) {
     int status = 0;
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;
     // settings: JOLV_ItemProp2ItemName JOLV_RevProp2ItemName
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &count, &values));
-    if (status != 0 || count == 0) {
-        jolv::free_text_array(count, values);
-        return status;
-    }
-    *types = zeroed_block<char*>(count);
-    *attributes = zeroed_block<char*>(count);
-    *lengths = zeroed_block<int>(count);
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &values.count, &values.texts));
+    if (status != 0 || values.count == 0) return status;
+    *types = zeroed_block<char*>(values.count);
+    *attributes = zeroed_block<char*>(values.count);
+    *lengths = zeroed_block<int>(values.count);
     if (!*types || !*attributes || !*lengths) status = HPA_ERR_NO_MEMORY;
-    for (int i = 0; i < count && status == 0; ++i) {
-        if (!values[i]) continue;
-        int fields = 0;
-        char** words = nullptr;
-        JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &fields, &words));
-        if (status == 0 && fields >= 2) {
-            char* type = JOLV_CopyString(words[0]);
-            char* attribute = JOLV_CopyString(words[1]);
-            if (!type || !attribute) {  // a row whose texts cannot be copied is not kept
-                HPA_free(type);
-                HPA_free(attribute);
+    for (int i = 0; i < values.count && status == 0; ++i) {
+        if (!values.texts[i]) continue;
+        jolv::HpaTexts words;
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(values.texts[i], ";", &words.count, &words.texts));
+        if (status == 0 && words.count >= 2) {
+            jolv::HpaText type(JOLV_CopyString(words.texts[0]));
+            jolv::HpaText attribute(JOLV_CopyString(words.texts[1]));
+            if (!type.get() || !attribute.get()) {  // a row whose texts cannot be copied is not kept
                 status = HPA_ERR_NO_MEMORY;
             } else {
-                (*types)[*rows] = type;
-                (*attributes)[*rows] = attribute;
+                (*types)[*rows] = type.release();
+                (*attributes)[*rows] = attribute.release();
                 (*lengths)[*rows] = kMaxItemNameLength;
-                if (fields == 3) status = read_length(words[2], values[i], &(*lengths)[*rows]);
+                if (words.count == 3) status = read_length(words.texts[2], values.texts[i], &(*lengths)[*rows]);
                 ++*rows;
             }
         }
-        jolv::free_text_array(fields, words);
     }
-    jolv::free_text_array(count, values);
     return status;
 }
 

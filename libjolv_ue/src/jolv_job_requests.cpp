@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_enquiry_id.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -94,11 +95,10 @@ int carries_value(tag_t request, const char* value, bool* carries) {
     *carries = false;
     int status = 0;
     int count = 0;
-    char** values = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_strings(request, "argumentData", &count, &values));
+    jolv::HpaBlock<char*> values;
+    JOLV_TRACED_CALL(status, PRV_ask_value_strings(request, "argumentData", &count, &values.slot()));
     for (int i = 0; status == 0 && !*carries && i < count; ++i)
         *carries = values[i] && strcasecmp(values[i], value) == 0;
-    HPA_free(values);
     return status;
 }
 
