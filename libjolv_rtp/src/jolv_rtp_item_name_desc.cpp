@@ -103,8 +103,8 @@ int JOLV_RTP_item_name_desc(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_DEBUG("iRtpLength <%d>\n", maxLength);
     JOLV_DEBUG("of_szErrorText <%s>\n", text_of(errorText.get()));
     if (status == 0 && m->object_tag != NULLTAG) {
-        *value = name_and_description(m->object_tag, text_of(separator.get()), maxLength, text_of(errorText.get()),
-                                      &status);
+        *value =
+            name_and_description(m->object_tag, text_of(separator.get()), maxLength, text_of(errorText.get()), &status);
     } else {
         JOLV_DEBUG("There was an Error\n");
         *value = JOLV_CopyString(kNoObject);
