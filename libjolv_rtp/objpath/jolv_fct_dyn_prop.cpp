@@ -647,8 +647,8 @@ void ReadPathStep(const char* path, PathStep* step) {
 
 int FilterTagArrayByStatus(int* count, tag_t** list, int statusCount, char** statuses, bool checkAll) {
     if (statusCount < 1 || *count < 1) return 0;
-    auto* kept = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count)));
-    if (!kept) return HPA_ERR_NO_MEMORY;
+    HpaBlock<tag_t> kept(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count))));
+    if (!kept.get()) return HPA_ERR_NO_MEMORY;
     int status = 0, n = 0;
     for (int i = 0; i < *count && status == 0; ++i) {
         bool passes = false;
@@ -656,12 +656,8 @@ int FilterTagArrayByStatus(int* count, tag_t** list, int statusCount, char** sta
         if (status == 0 && passes) kept[n++] = (*list)[i];
     }
     HPA_free(*list);
-    *list = kept;
+    *list = n == 0 ? nullptr : kept.release();
     *count = n;
-    if (n == 0) {
-        HPA_free(kept);
-        *list = nullptr;
-    }
     return status;
 }
 
@@ -675,11 +671,11 @@ tag_t ApplyIndexModifier(int index, int count, const tag_t* list) {
 
 int ReverseTagArray(int count, tag_t** list) {
     if (count < 1 || !*list) return 0;
-    auto* turned = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(count)));
-    if (!turned) return HPA_ERR_NO_MEMORY;  // the list stays as it was
+    HpaBlock<tag_t> turned(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(count))));
+    if (!turned.get()) return HPA_ERR_NO_MEMORY;  // the list stays as it was
     for (int i = 0; i < count; ++i) turned[i] = (*list)[count - 1 - i];
     HPA_free(*list);
-    *list = turned;
+    *list = turned.release();
     return 0;
 }
 
@@ -944,8 +940,8 @@ int OutputObjsUsingPath(tag_t tTopMostObj, int inputCount, const tag_t* inputs, 
 
 int FilterTagArrayByActive(int* count, tag_t** list) {
     if (*count < 1) return 0;
-    auto* kept = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count)));
-    if (!kept) return HPA_ERR_NO_MEMORY;
+    HpaBlock<tag_t> kept(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count))));
+    if (!kept.get()) return HPA_ERR_NO_MEMORY;
     int status = 0, n = 0;
     for (int i = 0; i < *count; ++i) {
         tag_t object = (*list)[i];
@@ -959,7 +955,7 @@ int FilterTagArrayByActive(int* count, tag_t** list) {
         kept[n++] = object;
     }
     HPA_free(*list);
-    *list = kept;
+    *list = kept.release();
     *count = n;
     return status;
 }
@@ -1092,17 +1088,15 @@ int rows_from_preferences(const Rows& r, bool primaries, bool* lastStatus) {
     *lastStatus = false;
     // Decision D-RTP-081: the preference's rows and switch are held while the rows are parsed
     HpaTexts rows;
-    int& count = rows.count;
-    char**& values = rows.texts;
     HpaText latest;
     int status = 0;
     // settings: JOLV_RTP_PRIMARIES JOLV_RTP_DYN_PROP_SOURCES
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(primaries ? kPrimariesPreference : kSourcesPreference, &count,
-                                                     &values));
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(primaries ? kPrimariesPreference : kSourcesPreference, &rows.count,
+                                                     &rows.texts));
     OBJPATH_CALL(status, JOLV_GetPreferenceValue(kLatestStatusPreference, &latest.slot(), "0"));
     if (status == 0) *lastStatus = flag_on(latest.get(), "YT1");
-    if (status == 0 && count > 0) status = allocate_rows(r, count);
-    if (status == 0 && count > 0) status = parse_rows(r, primaries, count, values, nullptr);
+    if (status == 0 && rows.count > 0) status = allocate_rows(r, rows.count);
+    if (status == 0 && rows.count > 0) status = parse_rows(r, primaries, rows.count, rows.texts, nullptr);
     return status;
 }
 

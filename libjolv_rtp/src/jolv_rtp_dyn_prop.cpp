@@ -242,21 +242,20 @@ int JOLV_RTP_dyn_prop_search_config(const char* propName, tag_t objType, DynProp
     std::string preference = std::string(jolv::rtp::kConfPreferencePrefix) + "_" + propName + "_" + typeName;
     JOLV_TRACE("Built preference name: <%s>\n", preference.c_str());
     int n = 0;
-    char** values = nullptr;
+    jolv::HpaBlock<char*> values;  // one block
     // settings: JOLV_RTP_CONF_<property>_<type>
-    JOLV_TRACED_CALL(status, CFG_ask_char_values(preference.c_str(), &n, &values));
+    JOLV_TRACED_CALL(status, CFG_ask_char_values(preference.c_str(), &n, &values.slot()));
     if (status == 0) {
         JOLV_TRACE("found %i Entries\n", n);
         for (int i = 0; i < n; ++i) JOLV_TRACE("  -> %i. %s\n", i, text_of(values[i]));
     }
     if (status == 0 && n == kConfigValueCount) {
-        status = JOLV_RTP_dyn_prop_fill_config_cache(propName, objType, values, &cache[*count]);
+        status = JOLV_RTP_dyn_prop_fill_config_cache(propName, objType, values.get(), &cache[*count]);
         if (status == 0) {
             ++*count;
             *found = true;
         }
     }
-    HPA_free(values);
     JOLV_FUNCTION_EXIT();
     return status;
 }

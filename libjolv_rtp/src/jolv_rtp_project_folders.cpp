@@ -225,8 +225,8 @@ int run_enquiry(const char* id, tag_t project, const char* typeName, int* count,
     if (status != 0) return status;
     JOLV_TRACE("execute the query...\n");
     int rows = 0, columns = 0;
-    tag_t** report = nullptr;
-    JOLV_TRACED_CALL(status, KDB_enquiry_execute(id, &rows, &columns, &report));
+    jolv::HpaBlock<tag_t*> report;  // one block
+    JOLV_TRACED_CALL(status, KDB_enquiry_execute(id, &rows, &columns, &report.slot()));
     JOLV_TRACE("query returned %d results; %d attributes\n", rows, columns);
     if (status == 0 && rows > 0) {
         *objects = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(rows)));
@@ -237,7 +237,6 @@ int run_enquiry(const char* id, tag_t project, const char* typeName, int* count,
             if (!skip) (*objects)[(*count)++] = report[r][0];
         }
     }
-    HPA_free(report);
     return status;
 }
 

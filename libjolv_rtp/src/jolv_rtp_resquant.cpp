@@ -109,12 +109,11 @@ int add_packed_values(tag_t child, const char* attribute, double* sum, bool* dec
 
 bool same_position(tag_t child, tag_t item, const char* sequence, int* status) {
     tag_t childItem = NULLTAG;
-    char* childSequence = nullptr;
+    jolv::HpaText childSequence;
     JOLV_TRACED_CALL(*status, PRV_ask_value_tag(child, "bl_item", &childItem));
-    if (*status == 0) JOLV_TRACED_CALL(*status, PRV_ask_value_string(child, "bl_sequence_no", &childSequence));
-    bool same = *status == 0 && childItem == item && sequence && *sequence && childSequence && *childSequence &&
-                strcasecmp(sequence, childSequence) == 0;
-    HPA_free(childSequence);
+    if (*status == 0) JOLV_TRACED_CALL(*status, PRV_ask_value_string(child, "bl_sequence_no", &childSequence.slot()));
+    bool same = *status == 0 && childItem == item && sequence && *sequence && childSequence.get() &&
+                *childSequence.get() && strcasecmp(sequence, childSequence.get()) == 0;
     return same;
 }
 
@@ -239,13 +238,12 @@ int unit_text(tag_t item, std::string* value, bool* has) {
     *has = text.get() != nullptr;
     *value = text_of(text.get());
     if (unit != NULLTAG && status == 0 && (value->empty() || *value == " ")) {
-        char* symbol = nullptr;
-        JOLV_TRACED_CALL(status, UNT_ask_symbol(unit, &symbol));
-        if (status == 0 && symbol) {
-            *value = symbol;
+        jolv::HpaText symbol;
+        JOLV_TRACED_CALL(status, UNT_ask_symbol(unit, &symbol.slot()));
+        if (status == 0 && symbol.get()) {
+            *value = symbol.get();
             *has = true;
         }
-        HPA_free(symbol);
     }
     return status;
 }

@@ -374,12 +374,9 @@ int jolv_rtp_weight_internal(tag_t revision, bool bomLine, HKS_message_t* m, cha
 
 int JOLV_RTP_weight(HKS_message_t* m, va_list args) JOLV_GUARD {
     char** value = jolv::rtp::TextOutput(args);
-    char* text = nullptr;
-    jolv::rtp::jolv_rtp_weight_internal(m->object_tag, false, m, &text);
-    if (value)
-        *value = text;
-    else
-        HPA_free(text);
+    jolv::HpaText text;
+    jolv::rtp::jolv_rtp_weight_internal(m->object_tag, false, m, &text.slot());
+    if (value) *value = text.release();
     return 0;
 } JOLV_GUARD_STATUS
 
@@ -388,11 +385,8 @@ int JOLV_RTP_weight_bomline(HKS_message_t* m, va_list args) JOLV_GUARD {
     tag_t revision = NULLTAG;
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_ask_value_tag(m->object_tag, "bl_revision", &revision));
-    char* text = nullptr;
-    if (status == 0 && revision != NULLTAG) jolv::rtp::jolv_rtp_weight_internal(revision, true, m, &text);
-    if (value)
-        *value = text;
-    else
-        HPA_free(text);
+    jolv::HpaText text;
+    if (status == 0 && revision != NULLTAG) jolv::rtp::jolv_rtp_weight_internal(revision, true, m, &text.slot());
+    if (value) *value = text.release();
     return 0;
 } JOLV_GUARD_STATUS

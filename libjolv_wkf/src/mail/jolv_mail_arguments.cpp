@@ -91,11 +91,9 @@ int read_sender(const char* raw, const char* value, tag_t job, NotifyArguments* 
 
 int split_into(const char* text, const char* separators, std::vector<std::string>* words) {
     jolv::HpaTexts held;
-    int& count = held.count;
-    char**& list = held.texts;
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_splitItemString(text, separators, &count, &list));
-    for (int i = 0; i < count; ++i) words->emplace_back(list[i] ? list[i] : "");
+    JOLV_TRACED_CALL(status, JOLV_splitItemString(text, separators, &held.count, &held.texts));
+    for (int i = 0; i < held.count; ++i) words->emplace_back(held.texts[i] ? held.texts[i] : "");
     return status;
 }
 
