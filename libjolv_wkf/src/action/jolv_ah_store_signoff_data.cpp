@@ -31,6 +31,7 @@
 #include <new>
 #include <string>
 #include <strings.h>
+#include <utility>
 
 #include "jolv_signoff_entries.hpp"
 #include "jolv_signoff_sources.hpp"
@@ -90,15 +91,15 @@ struct Call {
     std::string mode = "signoff";
     std::string dest = "IRM";
     std::string parentTemplate;
-    char* level = nullptr;
-    char* personAttribute = nullptr;
+    jolv::HpaText level;
+    jolv::HpaText personAttribute;
     bool lDelete = false, lDeleteJustLastSet = true, lOverwrite = false;
     bool returnAtOnce = false;  // the status goes back without the closing error
     SignoffConfigEntries entries;
     tag_t job = NULLTAG, root = NULLTAG, current = NULLTAG;
     jolv::HandlerArgumentList arguments;
     int targetCount = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> targets;
     // Job-based sources, for the whole call.
     int sourceCount = 0;
     tag_t *users = nullptr, *groups = nullptr, *roles = nullptr, *signoffs = nullptr;
@@ -108,9 +109,6 @@ struct Call {
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
     ~Call() {
-        HPA_free(level);
-        HPA_free(personAttribute);
-        HPA_free(targets);
         FreeSignoffSources(&sourceCount, &users, &groups, &roles, &signoffs, &dates);
         FreeConfigEntries(&entries);
     }
@@ -159,15 +157,11 @@ int read_dest(Call& c, const char* name, const char* value) {
 
 int read_person_attribute(Call& c, const char* name, const char* value) {
     int kind = 0;
-    char* input = nullptr;
+    jolv::HpaText input;
     bool flag = false;
-    int result = ParseConfigInput(name, &kind, &input, &flag, value);
-    if (result != 0) {
-        HPA_free(input);
-        return invalid_argument(name);
-    }
-    HPA_free(c.personAttribute);
-    c.personAttribute = input;
+    int result = ParseConfigInput(name, &kind, &input.slot(), &flag, value);
+    if (result != 0) return invalid_argument(name);
+    c.personAttribute = std::move(input);
     return 0;
 }
 
@@ -191,8 +185,7 @@ int read_argument(Call& c, const char* name, const char* raw, const char* value)
         return 0;
     }
     if (jolv::iequals(name, "level")) {
-        HPA_free(c.level);
-        c.level = JOLV_CopyString(value);
+        c.level.reset(JOLV_CopyString(value));
         return 0;
     }
     if (jolv::iequals(name, "mode")) return read_mode(c, name, value);
@@ -235,10 +228,10 @@ int read_arguments(Call& c) {
 int find_current_task(Call& c) {
     int status = 0;
     c.current = c.msg.task;
-    if (!c.level || !*c.level) return 0;
+    if (!c.level.get() || !*c.level.get()) return 0;
     c.current = NULLTAG;
     tag_t level = NULLTAG;
-    JOLV_TRACED_CALL(status, WKF_search_task_in_job(c.root, c.level, &level));
+    JOLV_TRACED_CALL(status, WKF_search_task_in_job(c.root, c.level.get(), &level));
     if (status != 0 || !level) return status;
     tag_t sub = NULLTAG;
     JOLV_TRACED_CALL(status, WKF_ask_sub_task(level, "perform-signoffs", &sub));
@@ -393,12 +386,12 @@ int store_target(Call& c, int i, bool jobMode) {
 int run(Call& c) {
     int status = read_arguments(c);
     if (status != 0) return status;
-    ApplyPersonOverride(c.personAttribute, &c.entries);
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(c.root, WKF_target_attachment, &c.targetCount, &c.targets));
+    ApplyPersonOverride(c.personAttribute.get(), &c.entries);
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(c.root, WKF_target_attachment, &c.targetCount, &c.targets.slot()));
     JOLV_TRACE("sMode = %s\n", c.mode.c_str());
     bool jobMode = is_job_mode(c.mode);
     if (jobMode) {
-        if (jolv::iequals(c.mode.c_str(), "signoff") && c.msg.action != WKF_complete_action && !c.level) {
+        if (jolv::iequals(c.mode.c_str(), "signoff") && c.msg.action != WKF_complete_action && !c.level.get()) {
             JOLV_ERROR("ERROR: mode is signoff and the action is not in the complete for perform-signoffs -> this is "
                        "not allowed \n");
             DGN_store_error(DGN_severity_error, kInvalidArgument);

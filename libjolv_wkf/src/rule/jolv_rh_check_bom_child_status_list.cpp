@@ -416,17 +416,16 @@ void FreeStrPtrArray(int count, char** array) {
 int increaseStrPtrArray(const char* text, int* count, char*** array) {
     JOLV_FUNCTION_TRACE("increaseStrPtrArray");
     if (!text || !*text) return 0;
-    char** grown = static_cast<char**>(HPA_alloc((*count + 1) * sizeof(char*)));
-    char* copy = grown ? JOLV_CopyString(text) : nullptr;
+    jolv::HpaBlock<char*> grown(static_cast<char**>(HPA_alloc((*count + 1) * sizeof(char*))));
+    char* copy = grown.get() ? JOLV_CopyString(text) : nullptr;
     if (!copy) {
-        HPA_free(grown);
         JOLV_TRACE("Memory allocation error !\n");
         return 1;
     }
     for (int i = 0; i < *count; ++i) grown[i] = (*array)[i];
     grown[(*count)++] = copy;
     HPA_free(*array);
-    *array = grown;
+    *array = grown.release();
     return 0;
 }
 

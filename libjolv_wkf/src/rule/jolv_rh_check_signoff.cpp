@@ -32,18 +32,14 @@ struct Call {
     WKF_rule_message_t msg;
     RuleArguments args;
     tag_t job = NULLTAG;
-    char* levelText = nullptr;
-    char* currentLevel = nullptr;
+    jolv::HpaText levelText;
+    jolv::HpaText currentLevel;
     ReviewLevels levels;
     int index = -1;
     UserTags current, compared;
     Call() = default;
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
-    ~Call() {
-        HPA_free(levelText);
-        HPA_free(currentLevel);
-    }
 };
 
 int read_level_argument(Call& c) {
@@ -51,10 +47,9 @@ int read_level_argument(Call& c) {
     return VisitRuleArguments(c.args, [&c, &position](const char* name, const char* value) {
         ++position;
         if (strcasecmp(name, "level") != 0 || !value) return 0;
-        HPA_free(c.levelText);
-        c.levelText = JOLV_CopyString(value);
+        c.levelText.reset(JOLV_CopyString(value));
         JOLV_TRACE("Argument (%d): Value = [%s]\n", position, value);
-        return c.levelText ? 0 : HPA_ERR_NO_MEMORY;
+        return c.levelText.get() ? 0 : HPA_ERR_NO_MEMORY;
     });
 }
 
@@ -62,28 +57,27 @@ int read_level_argument(Call& c) {
 int read_call(Call& c) {
     int status = ReadRuleArguments(c.msg, &c.args, &c.job);
     if (status == 0) status = read_level_argument(c);
-    if (status == 0 && (!c.levelText || !*c.levelText)) {
-        HPA_free(c.levelText);
-        c.levelText = JOLV_CopyString(kDefaultLevel);
-        if (!c.levelText) status = HPA_ERR_NO_MEMORY;
+    if (status == 0 && (!c.levelText.get() || !*c.levelText.get())) {
+        c.levelText.reset(JOLV_CopyString(kDefaultLevel));
+        if (!c.levelText.get()) status = HPA_ERR_NO_MEMORY;
     }
-    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(c.msg.task, &c.currentLevel));
+    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(c.msg.task, &c.currentLevel.slot()));
     if (status == 0) status = ReadReviewLevels(c.job, &c.levels);
     return status;
 }
 
 // The index of the compared level, -1 when it cannot be resolved.
 int resolve_level(const Call& c) {
-    const char* text = c.levelText;
+    const char* text = c.levelText.get();
     bool previous = std::strcmp(text, "$PREVIOUS") == 0, next = std::strcmp(text, "$NEXT") == 0;
     int index = -1;
     if (previous || next) {
-        index = c.levels.index_of(c.currentLevel, true);
+        index = c.levels.index_of(c.currentLevel.get(), true);
         if (previous) index = index < 0 ? -1 : index - 1;
         if (next) index += 1;
     } else {
         index = c.levels.index_of(text);
-        if (index >= 0 && c.currentLevel && std::strcmp(text, c.currentLevel) == 0) index = -1;
+        if (index >= 0 && c.currentLevel.get() && std::strcmp(text, c.currentLevel.get()) == 0) index = -1;
     }
     return index >= 0 && index < c.levels.count ? index : -1;
 }
@@ -134,7 +128,7 @@ WKF_decision_t check(Call& c) {
     } else if ((c.index = resolve_level(c)) < 0) {
         status = kReviewLevelNotFound;
     } else {
-        const char* current = shown_level(c.currentLevel);
+        const char* current = shown_level(c.currentLevel.get());
         const char* compared = c.levels.names[c.index];
         JOLV_TRACE("Check Level %s against Level %s\n", current, compared);
         status = read_level_users(c.job, current, &c.current);
@@ -145,7 +139,7 @@ WKF_decision_t check(Call& c) {
         return WKF_nogo;
     }
     if (!share_a_user(c.current, c.compared)) return WKF_go;
-    store_shared_reviewer(shown_level(c.currentLevel), c.levels.names[c.index]);
+    store_shared_reviewer(shown_level(c.currentLevel.get()), c.levels.names[c.index]);
     return WKF_nogo;
 }
 
