@@ -22,15 +22,13 @@ jolv::rtp::ObjectPathRows g_deepRelation;
 void list_objects(jolv::rtp::ObjectPathRows* rows, bool primaries, HKS_message_t* m,
                   jolv::rtp::TagArrayOutput out) {
     int count = 0;
-    tag_t* objects = nullptr;
+    jolv::HpaBlock<tag_t> objects;
     jolv::HpaBlock<int> numbers;
-    int status = rows->Find(primaries, m->object_tag, m->prop_name, &count, &objects, &numbers.slot());
+    int status = rows->Find(primaries, m->object_tag, m->prop_name, &count, &objects.slot(), &numbers.slot());
     if (status != 0) JOLV_TRACE("ProcessAndReturnObjects: status %d\n", status);
-    if (count == 0 || !out.count || !out.tags) {
-        HPA_free(objects);
-    } else {
+    if (count != 0 && out.count && out.tags) {
         *out.count = count;
-        *out.tags = objects;
+        *out.tags = objects.release();
     }
     if (JOLV_IsLocPrefCacheDisabled()) rows->Release();
 }

@@ -99,9 +99,8 @@ int occurrence_item(tag_t parent, tag_t occurrence, bool precise, tag_t* item) {
     return status;
 }
 
-std::vector<tag_t> take_tags(int count, tag_t* tags) {
-    std::vector<tag_t> out(tags, tags + (tags ? count : 0));
-    HPA_free(tags);
+std::vector<tag_t> take_tags(int count, const jolv::HpaBlock<tag_t>& tags) {
+    std::vector<tag_t> out(tags.get(), tags.get() + (tags.get() ? count : 0));
     return out;
 }
 
@@ -150,8 +149,8 @@ int next_free_seqno(tag_t parent, char** number) {
     const std::string first_text = first ? first : "10";
     int status = 0;
     int count = 0;
-    tag_t* listed = nullptr;
-    if (parent != NULLTAG) JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &count, &listed));
+    jolv::HpaBlock<tag_t> listed;
+    if (parent != NULLTAG) JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &count, &listed.slot()));
     std::vector<tag_t> occurrences = take_tags(count, listed);
     if (status == 0 && occurrences.empty()) *number = JOLV_CopyString(first_text.c_str());
     if (status != 0 || occurrences.empty()) {
@@ -195,8 +194,8 @@ int ask_existing_seq_numbers(tag_t parent, const char* increment, int* count, ta
     bool precise = false;
     JOLV_TRACED_CALL(status, OCC_ask_is_bvr_precise(parent, &precise));
     int n = 0;
-    tag_t* listed = nullptr;
-    if (status == 0) JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &n, &listed));
+    jolv::HpaBlock<tag_t> listed;
+    if (status == 0) JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &n, &listed.slot()));
     std::vector<tag_t> occurrences = take_tags(n, listed);
     if (status != 0 || occurrences.empty()) return status;
     *items = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * occurrences.size()));
@@ -232,8 +231,8 @@ namespace {
 int existing_number(tag_t parent, tag_t item, char** out) {
     int status = 0;
     int n = 0;
-    tag_t* listed = nullptr;
-    JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &n, &listed));
+    jolv::HpaBlock<tag_t> listed;
+    JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &n, &listed.slot()));
     std::vector<tag_t> occurrences = take_tags(n, listed);
     for (tag_t occurrence : occurrences) {
         if (status != 0 || item == NULLTAG) break;

@@ -239,9 +239,7 @@ int JOLV_splitItemString(const char* text, const char* separators, int* count, c
     if (ok) end_word();
     if (!ok) return -1;
     *count = n;
-    *words = out.texts;
-    out.texts = nullptr;
-    out.count = 0;
+    *words = out.release();
     return 0;
 } JOLV_GUARD_STATUS
 

@@ -138,21 +138,17 @@ int JOLV_getPreviousItemRevisions(tag_t revision, int* count, tag_t** revisions)
     date_s given{};
     tag_t item = NULLTAG;
     int n = 0;
-    tag_t* list = nullptr;
+    jolv::HpaBlock<tag_t> list;
     JOLV_TRACED_CALL_SHORT(status, ELM_describe(revision, &description));
     JOLV_TRACED_CALL_SHORT(status, QDK_string_to_date(description.date_created, &given));
     JOLV_TRACED_CALL_SHORT(status, ART_ask_item_of_rev(revision, &item));
-    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &n, &list));
+    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &n, &list.slot()));
     for (int i = 0; i < n; ++i) {
         bool before = false;
         status = created_before(list[i], revision, given, &before);
         if (status == 0 && before && !append_heap(revisions, count, list[i])) status = HPA_ERR_NO_MEMORY;
-        if (status != 0) {
-            HPA_free(list);  // the count already matches the entries handed out
-            return status;
-        }
+        if (status != 0) return status;  // the count already matches the entries handed out
     }
-    HPA_free(list);
     JOLV_FUNCTION_EXIT();
     return 0;
 } JOLV_GUARD_STATUS
