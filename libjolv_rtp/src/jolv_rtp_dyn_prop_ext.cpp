@@ -423,10 +423,7 @@ int ask_array(HKS_message_t* m, TextArrayOutput out) {
     ArrayShape shape;
     GetArrayConfiguration(m->prop_name, &found, &shape);
     if (found) shape_array(shape, &held.count, &held.texts);
-    if (held.count == 0) {
-        HPA_free(held.texts);
-        held.texts = nullptr;
-    }
+    if (held.count == 0) held.clear();
     if (out.count && out.values) {
         *out.count = held.count;
         *out.values = held.texts;

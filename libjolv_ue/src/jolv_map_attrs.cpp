@@ -62,18 +62,18 @@ int mode_of(const char* option) {
 // One row of four to six fields: type, source, target, list, then the direction and mode options. A
 // row whose texts cannot be copied is not kept.
 int store_row(MappingTable* t, int fields, char** words) {
-    char* copies[4] = {};
+    jolv::HpaText copies[4];
     bool copied = true;
-    for (int i = 0; i < 4; ++i) copied = (copies[i] = JOLV_CopyString(words[i])) != nullptr && copied;
-    if (!copied) {
-        for (char* c : copies) HPA_free(c);
-        return HPA_ERR_NO_MEMORY;
+    for (int i = 0; i < 4; ++i) {
+        copies[i].reset(JOLV_CopyString(words[i]));
+        copied = copies[i].get() != nullptr && copied;
     }
+    if (!copied) return HPA_ERR_NO_MEMORY;
     const int r = t->rows++;
-    t->types[r] = copies[0];
-    t->sources[r] = copies[1];
-    t->targets[r] = copies[2];
-    t->lovs[r] = copies[3];
+    t->types[r] = copies[0].release();
+    t->sources[r] = copies[1].release();
+    t->targets[r] = copies[2].release();
+    t->lovs[r] = copies[3].release();
     t->descToValue[r] = fields >= 5 && strcasecmp(words[4], "NAME2DESC") == 0 ? 0 : 1;
     t->modes[r] = fields == 5 ? mode_of(words[4]) : fields >= 6 ? mode_of(words[5]) : kAlways;
     return 0;
@@ -84,29 +84,25 @@ int read_mappings(MappingTable* t) {
     // settings: JOLV_MAP_NULL_VALUES
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_MAPATTRNULLS, &t->nullCount, &t->nullValues));
     if (status != 0) return status;
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;
     // settings: JOLV_MAP_ATTRS
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_MAPATTRVIALOV, &count, &values));
-    if (status == 0 && count > 0) {
-        t->types = zeroed_block<char*>(count);
-        t->sources = zeroed_block<char*>(count);
-        t->targets = zeroed_block<char*>(count);
-        t->lovs = zeroed_block<char*>(count);
-        t->descToValue = zeroed_block<char>(count);
-        t->modes = zeroed_block<int>(count);
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_MAPATTRVIALOV, &values.count, &values.texts));
+    if (status == 0 && values.count > 0) {
+        t->types = zeroed_block<char*>(values.count);
+        t->sources = zeroed_block<char*>(values.count);
+        t->targets = zeroed_block<char*>(values.count);
+        t->lovs = zeroed_block<char*>(values.count);
+        t->descToValue = zeroed_block<char>(values.count);
+        t->modes = zeroed_block<int>(values.count);
         if (!t->types || !t->sources || !t->targets || !t->lovs || !t->descToValue || !t->modes)
             status = HPA_ERR_NO_MEMORY;
     }
-    for (int i = 0; i < count && status == 0; ++i) {
-        if (!values[i]) continue;
-        int fields = 0;
-        char** words = nullptr;
-        JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &fields, &words));
-        if (status == 0 && fields >= 4) status = store_row(t, fields, words);
-        jolv::free_text_array(fields, words);
+    for (int i = 0; i < values.count && status == 0; ++i) {
+        if (!values.texts[i]) continue;
+        jolv::HpaTexts words;
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(values.texts[i], ";", &words.count, &words.texts));
+        if (status == 0 && words.count >= 4) status = store_row(t, words.count, words.texts);
     }
-    jolv::free_text_array(count, values);
     return status;
 }
 
