@@ -84,11 +84,10 @@ void convert_section(const std::string& name) {
 }
 
 std::string type_name2(tag_t object, int* status) {
-    char* type = nullptr;
-    JOLV_TRACED_CALL(*status, ELM_ask_object_type2(object, &type));
+    jolv::HpaText type;
+    JOLV_TRACED_CALL(*status, ELM_ask_object_type2(object, &type.slot()));
     // Decision D-UE-096: the type's text is held while it is copied
-    const jolv::HpaText held(type);
-    return held.c_str();
+    return type.c_str();
 }
 
 // The revision's master form in "SaveAs": the last copied object of the item type's revision master-form type.

@@ -152,9 +152,8 @@ int rename_revisions(tag_t item, const std::string& name) {
     int status = 0;
     int count = 0;
     // Decision D-UE-091: the revisions' list and the name read are held while the renames can unwind
-    tag_t* revisions = nullptr;
-    JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions));
-    const jolv::HpaBlock<tag_t> heldRevisions(revisions);
+    jolv::HpaBlock<tag_t> revisions;
+    JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions.slot()));
     for (int i = 0; i < count && status == 0; ++i) {
         int statuses = 0;
         jolv::HpaBlock<tag_t> release_statuses;
@@ -165,10 +164,9 @@ int rename_revisions(tag_t item, const std::string& name) {
             JOLV_TRACE("Item Revision has status => no Action\n");
             continue;
         }
-        char* current = nullptr;
-        JOLV_TRACED_CALL(status, PRV_ask_value_string(revisions[i], "object_name", &current));
-        const jolv::HpaText heldCurrent(current);
-        const bool same = status == 0 && current && name == current;
+        jolv::HpaText current;
+        JOLV_TRACED_CALL(status, PRV_ask_value_string(revisions[i], "object_name", &current.slot()));
+        const bool same = status == 0 && current.get() && name == current.get();
         if (status != 0) break;
         if (same) {
             JOLV_TRACE("nothing to change....\n");
@@ -227,13 +225,11 @@ int SetItemNameFromProperty(tag_t object, int rows, char** types, char** attribu
     int row = matching_row(object, rows, types, &status);
     if (row < 0) return status;
     // Decision D-UE-091: the value and the current name are held while the name is made
-    char* value = nullptr;
-    char* current = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(object, attributes[row], &value));
-    const jolv::HpaText heldValue(value);
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_name", &current));
-    const jolv::HpaText heldCurrent(current);
-    std::string name = value ? value : "";
+    jolv::HpaText value;
+    jolv::HpaText current;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(object, attributes[row], &value.slot()));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_name", &current.slot()));
+    std::string name = value.c_str();
     const int length = lengths[row] < 0 ? 0 : lengths[row] > kMaxItemNameLength ? kMaxItemNameLength : lengths[row];
     // Decision D-UE-040: the name is cut before a character that would not fit, never inside one.
     name = jolv::cut_text(name, static_cast<size_t>(length));
@@ -242,7 +238,7 @@ int SetItemNameFromProperty(tag_t object, int rows, char** types, char** attribu
     std::memcpy(cleaned, name.c_str(), name.size() + 1);
     jolv_replace_special_char(cleaned);
     name = cleaned;
-    const bool unchanged = status == 0 && current && name == current;
+    const bool unchanged = status == 0 && current.get() && name == current.get();
     if (status != 0) return status;
     if (unchanged) {
         JOLV_TRACE("nothing to change....\n");

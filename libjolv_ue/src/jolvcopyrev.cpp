@@ -102,13 +102,12 @@ int relate_like(tag_t revision, tag_t object, const LNK_relation_t& like) {
 // A copy of the template's dataset, named by the copied-dataset-name exit (else like the template's).
 int copy_dataset(tag_t templateRevision, tag_t revision, const LNK_relation_t& r) {
     int status = 0;
-    char* name = nullptr;
+    HpaBlock<char> name;
     logical modifiable = false;
     JOLV_TRACED_CALL_SHORT(status, UX_copied_dataset_name(templateRevision, r.secondary, r.relation_type, revision,
-                                                          &name, &modifiable));
-    HpaBlock<char> held(name);
+                                                          &name.slot(), &modifiable));
     char own[ELM_name_size + 1] = "";
-    if (!name) JOLV_TRACED_CALL_SHORT(status, ELM_ask_name(r.secondary, own));
+    if (!name.get()) JOLV_TRACED_CALL_SHORT(status, ELM_ask_name(r.secondary, own));
     tag_t copy = NULLTAG;
     // Decision D-TK-170: a copy the real copy hands back locked after a failure is given back here
     struct FailedCopy {
@@ -122,7 +121,7 @@ int copy_dataset(tag_t templateRevision, tag_t revision, const LNK_relation_t& r
             }
         }
     } failed{copy};
-    JOLV_TRACED_CALL_SHORT(status, JOLV_RealCopyDataset(r.secondary, name ? name : own, &copy));
+    JOLV_TRACED_CALL_SHORT(status, JOLV_RealCopyDataset(r.secondary, name.get() ? name.get() : own, &copy));
     failed.made = true;
     return relate_like(revision, copy, r);
 }
@@ -187,9 +186,8 @@ int _JOLV_AutoCreateDataSets(tag_t revision) {
     tag_t templateRevision = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, ART_ask_latest_rev(templateItem, &templateRevision));
     int count = 0;
-    LNK_relation_t* relations = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(templateRevision, NULLTAG, &count, &relations));
-    HpaBlock<LNK_relation_t> held(relations);
+    HpaBlock<LNK_relation_t> relations;
+    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(templateRevision, NULLTAG, &count, &relations.slot()));
     for (int i = 0; i < count; ++i)
         if (int failed = carry_over(templateRevision, revision, relations[i])) return failed;
     return 0;
@@ -200,9 +198,8 @@ int CutFamilyMemberFolder(tag_t item) {
     tag_t reference = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, LNK_find_relation_type("ROMB_reference", &reference));
     int count = 0;
-    LNK_relation_t* relations = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(item, reference, &count, &relations));
-    HpaBlock<LNK_relation_t> held(relations);
+    HpaBlock<LNK_relation_t> relations;
+    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(item, reference, &count, &relations.slot()));
     for (int i = 0; i < count; ++i) {
         char type[ELM_type_size + 1] = "";
         char name[ELM_name_size + 1] = "";
