@@ -175,7 +175,7 @@ bool append_new(int count, const tag_t* found, std::unordered_set<tag_t>* held, 
 // result answers whether it holds an object already.
 void collect(const char* property, tag_t object, tag_t project, jolv::rtp::TagArrayOutput out) {
     int capacity = 0, held_count = 0;
-    tag_t* result = nullptr;
+    jolv::HpaBlock<tag_t> result;
     std::unordered_set<tag_t> held;
     for (int r = 0; r < g_config.rows; ++r) {
         if (std::strcmp(g_config.names[r], property) != 0) continue;
@@ -186,23 +186,20 @@ void collect(const char* property, tag_t object, tag_t project, jolv::rtp::TagAr
         tag_t* grown = nullptr;
         if (status == 0 && count > 0) {
             size_t room = static_cast<size_t>(capacity) + static_cast<size_t>(count);
-            grown = static_cast<tag_t*>(result ? HPA_realloc(result, sizeof(tag_t) * room)
-                                               : HPA_alloc(sizeof(tag_t) * room));
+            grown = static_cast<tag_t*>(result.get() ? HPA_realloc(result.get(), sizeof(tag_t) * room)
+                                                     : HPA_alloc(sizeof(tag_t) * room));
             if (grown) {
-                result = grown;
+                result.release();  // HPA_realloc took the block the grown one replaces
+                result.reset(grown);
                 capacity = static_cast<int>(room);
             }
         }
-        bool appended = grown && append_new(count, found.get(), &held, result, &held_count);
+        bool appended = grown && append_new(count, found.get(), &held, result.get(), &held_count);
         if (status != 0 || (count > 0 && !appended)) break;
     }
-    if (held_count == 0) {
-        HPA_free(result);
-        result = nullptr;
-    }
+    if (held_count == 0) result.reset();
     if (out.count) *out.count = held_count;
-    if (out.tags) *out.tags = result;
-    else HPA_free(result);
+    if (out.tags) *out.tags = result.release();
 }
 
 // Steps of a live enquiry: its selection and expressions, the run and the rows not excluded.

@@ -38,16 +38,12 @@ constexpr const char* kStars = "************************************************
 
 using jolv::batch::format;
 
-// A text the platform handed out, or "" after a failed call.
-std::string taken(char* text) {
-    std::string copy = text ? text : "";
-    HPA_free(text);
-    return copy;
-}
+// A copy of a text the platform handed out (its block stays with its owner), or "" after a failed call.
+std::string taken(const jolv::HpaText& text) { return text.c_str(); }
 
 std::string error_text(int status) {
-    char* text = nullptr;
-    DGN_ask_error_text(status, &text);
+    jolv::HpaText text;
+    DGN_ask_error_text(status, &text.slot());
     return taken(text);
 }
 
@@ -246,13 +242,13 @@ void list_volume_data(int count, const tag_t* volumes, const std::string& output
     JOLV_TRACE("No access_flag\n");
     for (int i = 0; i < count; ++i) {
         int status = 0;
-        char *name = nullptr, *node = nullptr, *unix_path = nullptr, *windows_path = nullptr;
+        jolv::HpaText name, node, unix_path, windows_path;
         int kind = -1;
-        JOLV_TRACED_CALL(status, FSX_ask_name(volumes[i], &name));
-        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_node_name(volumes[i], &node));
+        JOLV_TRACED_CALL(status, FSX_ask_name(volumes[i], &name.slot()));
+        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_node_name(volumes[i], &node.slot()));
         if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_machine_type(volumes[i], &kind));
-        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_path(volumes[i], FSX_machine_unix, &unix_path));
-        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_path(volumes[i], FSX_machine_windows, &windows_path));
+        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_path(volumes[i], FSX_machine_unix, &unix_path.slot()));
+        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_path(volumes[i], FSX_machine_windows, &windows_path.slot()));
         std::string n = taken(name), d = taken(node), u = taken(unix_path), w = taken(windows_path);
         if (status != 0) {
             report->to_file(output, format("ERROR while getting infos about volume: \"%d\", \"%s\"\n\n", status,
@@ -333,10 +329,10 @@ void list_access(int count, const tag_t* volumes, const std::string& output, Rep
         return;
     }
     for (int i = 0; i < count; ++i) {
-        char* name = nullptr;
+        jolv::HpaText name;
         int n = 0;
         jolv::HpaBlock<tag_t> entries;
-        JOLV_TRACED_CALL(status, FSX_ask_name(volumes[i], &name));
+        JOLV_TRACED_CALL(status, FSX_ask_name(volumes[i], &name.slot()));
         std::string volume = taken(name);
         if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_access_list(volumes[i], &n, &entries.slot()));
         JOLV_TRACE("access_count = %d\n", n);
