@@ -213,10 +213,9 @@ int mcad_date(const char* traceName, KeywordStep step, HKS_message_t* m, va_list
     }
     JOLV_TRACE("cObjForAttrType = %s \n", keyword.c_str());
     JOLV_TRACE("cAttrNam = %s \n", attribute.c_str());
-    char* found = nullptr;
-    status = step(m->object_tag, keyword, attribute.c_str(), &found);
-    if (value) *value = found;
-    else HPA_free(found);
+    jolv::HpaText found;
+    status = step(m->object_tag, keyword, attribute.c_str(), &found.slot());
+    if (value) *value = found.release();
     JOLV_DeletePrefProfile();
     JOLV_FUNCTION_EXIT();
     return status;

@@ -169,11 +169,10 @@ int _JOLV_RTP_mcoll(int mode, HKS_message_t* m, va_list args) {
     tag_t item = NULLTAG, revision = NULLTAG;
     status = item_and_revision(mode, m->object_tag, status, &item, &revision);
     tag_t source = source_object(keyword, item, revision, &status);
-    char* found = nullptr;
+    jolv::HpaText found;
     if (source != NULLTAG && status == 0)
-        JOLV_TRACED_CALL(status, GetColumnValueFromAttr(source, column, attribute, separators, &found));
-    if (value) *value = found;
-    else HPA_free(found);
+        JOLV_TRACED_CALL(status, GetColumnValueFromAttr(source, column, attribute, separators, &found.slot()));
+    if (value) *value = found.release();
     JOLV_FUNCTION_EXIT();
     return 0;
 }

@@ -99,11 +99,10 @@ int master_form_field(FormCache& cache, FormHolder holder, const char* prefix, H
 int getter_frame(const char* name, FormCache& cache, FormHolder holder, const char* prefix, HKS_message_t* m,
                  va_list args) {
     JOLV_FUNCTION_TRACE(name);
-    char* found = nullptr;
-    int status = master_form_field(cache, holder, prefix, m, &found);
+    jolv::HpaText found;
+    int status = master_form_field(cache, holder, prefix, m, &found.slot());
     char** value = jolv::rtp::TextOutput(args);
-    if (value) *value = found;
-    else HPA_free(found);
+    if (value) *value = found.release();
     JOLV_FUNCTION_EXIT();
     return status;
 }
@@ -188,10 +187,9 @@ int JOLV_AskStringByLastRevMasterForm(HKS_message_t* m, va_list args) JOLV_GUARD
 int JOLV_PrevRevProp(HKS_message_t* m, va_list args) JOLV_GUARD {
     JOLV_FUNCTION_TRACE("JOLV_PrevRevProp");
     char** value = jolv::rtp::TextOutput(args);
-    char* found = nullptr;
-    int status = previous_revision_property(m, &found);
-    if (value) *value = found;
-    else HPA_free(found);
+    jolv::HpaText found;
+    int status = previous_revision_property(m, &found.slot());
+    if (value) *value = found.release();
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_GUARD_STATUS
