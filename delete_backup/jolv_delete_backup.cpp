@@ -70,11 +70,9 @@ int read_types(std::vector<std::string>* types) {
     int status = 0;
     // Decision D-SE-101: the preference's texts are held by an owner, freed also when a copy unwinds
     jolv::HpaTexts held;
-    int& count = held.count;
-    char**& values = held.texts;
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(kTypesPreference, &count, &values));
-    for (int i = 0; i < count; ++i)
-        if (values[i]) types->emplace_back(values[i]);
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(kTypesPreference, &held.count, &held.texts));
+    for (int i = 0; i < held.count; ++i)
+        if (held.texts[i]) types->emplace_back(held.texts[i]);
     return status;
 }
 

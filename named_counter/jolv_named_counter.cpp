@@ -71,12 +71,12 @@ int first_named(const Rules& rules, const Listing& listing, const char* name, ta
         int status = 0;
         COUNTER_CALL(rules, status, KDB_refresh_instances_any_class(1, &instance, KDB_no_lock));
         if (status) return status;
-        char* value = nullptr;
+        HpaText value;
         logical is_null = false, is_empty = false;
-        COUNTER_CALL(rules, status, KDB_ask_attr_string(instance, listing.name_attr, &value, &is_null, &is_empty));
-        HpaText held(value);
+        COUNTER_CALL(rules, status,
+                     KDB_ask_attr_string(instance, listing.name_attr, &value.slot(), &is_null, &is_empty));
         if (status) return status;
-        if (!is_null && !is_empty && value && same_name(rules, value, name)) {
+        if (!is_null && !is_empty && value.get() && same_name(rules, value.get(), name)) {
             *found = instance;
             return 0;
         }

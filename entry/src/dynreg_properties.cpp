@@ -132,19 +132,17 @@ VL_argument_list_s* property_arguments(const char* type, const std::string& prop
     if (!list) return nullptr;
     *list = {0, 0, nullptr};
     if (count == 0) return list;
+    // The list and the entries filled so far are given back on a failure and when a key's text unwinds.
+    DynRegReleaseUnlessKept list_owner([list] { release_arguments(list); });
     list->entries = static_cast<VL_argument_t*>(HPA_alloc(sizeof(VL_argument_t) * static_cast<size_t>(count)));
-    if (!list->entries) {
-        HPA_free(list);
-        return nullptr;
-    }
+    if (!list->entries) return nullptr;
     for (; list->count < count; ++list->count) {
         VL_argument_t* entry = &list->entries[list->count];
         std::memset(entry, 0, sizeof *entry);
-        if (!fill_argument(section.c_str(), property + "." + std::to_string(list->count + 1) + ".", entry, ini)) {
-            release_arguments(list);
+        if (!fill_argument(section.c_str(), property + "." + std::to_string(list->count + 1) + ".", entry, ini))
             return nullptr;
-        }
     }
+    list_owner.keep();
     return list;
 }
 

@@ -161,12 +161,11 @@ JOLV_TOOLKIT_DOOR(int libjolv_register_callbacks(void)) {
     }
     JOLV_FUNCTION_TRACE("libjolv_register_callbacks");
     log_banner();
-    char* version = nullptr;
-    if (int rc = log_platform_version(&version)) return rc;
+    jolv::HpaText version;
+    if (int rc = log_platform_version(&version.slot())) return rc;
     // From here on a step that runs out of memory is logged and stored, and the next steps still run:
     // the handlers and the exits are registered whatever the module checks met.
-    jolv::guard::run_step("check_configured_version", [version] { check_configured_version(version ? version : ""); });
-    HPA_free(version);
+    jolv::guard::run_step("check_configured_version", [&version] { check_configured_version(version.c_str()); });
     jolv::guard::run_step("check_modules", [] { check_modules(); });
     jolv::guard::run_step("DynRegRegisterRuleHandler", [] { DynRegRegisterRuleHandler(); });
     jolv::guard::run_step("DynRegRegisterActionHandler", [] { DynRegRegisterActionHandler(); });

@@ -300,22 +300,21 @@ int choose_revisions(const Anchor& a, jolv_dyn_attr_source_e source, int maxCoun
     }
     int count = 0;
     // Decision D-RTP-081: the item's revisions are held until they are handed out
-    HpaBlock<tag_t> held;
-    tag_t*& list = held.slot();
-    status = listed_revisions(a, source, statusCount, statuses, &count, &list);
+    HpaBlock<tag_t> list;
+    status = listed_revisions(a, source, statusCount, statuses, &count, &list.slot());
     if (status == 0 && (m == DYN_ATTR_MOD_ALL || m == DYN_ATTR_MOD_LAST)) {
-        if (m == DYN_ATTR_MOD_LAST && count > 1) status = ReverseTagArray(count, &list);
+        if (m == DYN_ATTR_MOD_LAST && count > 1) status = ReverseTagArray(count, &list.slot());
         cut_to(maxCount, &count);
-        if (status == 0 && count > 0) status = masters_of_list(count, list, masters);
+        if (status == 0 && count > 0) status = masters_of_list(count, list.get(), masters);
         if (status == 0 && count > 0) {
-            *revisions = held.release();
+            *revisions = list.release();
             *revCount = count;
             return 0;
         }
         HPA_free(*masters);
         *masters = nullptr;
     } else if (status == 0) {
-        status = hand_out_revision(a, chosen_from_list(m, index, count, list), revCount, revisions, masters);
+        status = hand_out_revision(a, chosen_from_list(m, index, count, list.get()), revCount, revisions, masters);
     }
     return status;
 }
@@ -330,20 +329,19 @@ int enquiry_id(char** id) {
     int status = 0;
     tag_t member = NULLTAG, user = NULLTAG;
     // Decision D-RTP-081: the user's name and the stamp are held while the id is made
-    HpaText heldName, heldStamp;
-    char*& osName = heldName.slot();
-    char*& stamp = heldStamp.slot();
+    HpaText osName, stamp;
     JOLV_TRACED_CALL(status, URG_ask_current_groupmember(&member));
     OBJPATH_CALL(status, URG_ask_groupmember_user(member, &user));
-    OBJPATH_CALL(status, URG_ask_os_user_name(user, &osName));
+    OBJPATH_CALL(status, URG_ask_os_user_name(user, &osName.slot()));
     date_s now{};
     JOLV_GetTime(&now);
-    OBJPATH_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &stamp));
+    OBJPATH_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &stamp.slot()));
     if (status == 0) {
         char counter[32];
         std::snprintf(counter, sizeof counter, ".%lu", ++serial);
-        *id = JOLV_CopyString(osName);
-        if (!*id || !JOLV_string_append(id, stamp) || !JOLV_string_append(id, counter)) status = HPA_ERR_NO_MEMORY;
+        *id = JOLV_CopyString(osName.get());
+        if (!*id || !JOLV_string_append(id, stamp.get()) || !JOLV_string_append(id, counter))
+            status = HPA_ERR_NO_MEMORY;
     }
     if (status != 0) {
         HPA_free(*id);
@@ -370,9 +368,8 @@ int run_enquiry(const char* id, const char* className, const char* typeName, con
     if (status != 0) return status;
     JOLV_TRACE("execute the query...\n");
     int rows = 0, columns = 0;
-    HpaBlock<tag_t*> held;
-    tag_t**& report = held.slot();
-    JOLV_TRACED_CALL(status, KDB_enquiry_execute(id, &rows, &columns, &report));
+    HpaBlock<tag_t*> report;
+    JOLV_TRACED_CALL(status, KDB_enquiry_execute(id, &rows, &columns, &report.slot()));
     if (status != 0) return status;
     JOLV_TRACE("query returned %d results; %d attributes\n", rows, columns);
     if (rows > 0) {
@@ -390,6 +387,10 @@ struct UnwoundEnquiry {
     const char* id;
     int* count;
     tag_t** objects;
+    UnwoundEnquiry(const char* enquiry, int* found, tag_t** handedOut)
+        : id(enquiry), count(found), objects(handedOut) {}
+    UnwoundEnquiry(const UnwoundEnquiry&) = delete;
+    UnwoundEnquiry& operator=(const UnwoundEnquiry&) = delete;
     ~UnwoundEnquiry() {
         if (!id) return;
         HPA_free(*objects);
@@ -413,20 +414,19 @@ int enquire_referencers(const char* typeName, const char* attrName, tag_t value,
     JOLV_TRACED_CALL(status, KND_find_type(typeName, nullptr, &type));
     OBJPATH_CALL(status, KND_ask_class_name(type, className));
     if (status != 0 || className[0] == '\0') return status;
-    HpaText heldId;
-    char*& id = heldId.slot();
-    if ((status = enquiry_id(&id)) != 0) return status;
-    JOLV_TRACE("KDB_enquiry_create...szEnqId=%s\n", id);
-    JOLV_TRACED_CALL(status, KDB_enquiry_create(id));
+    HpaText id;
+    if ((status = enquiry_id(&id.slot())) != 0) return status;
+    JOLV_TRACE("KDB_enquiry_create...szEnqId=%s\n", id.get());
+    JOLV_TRACED_CALL(status, KDB_enquiry_create(id.get()));
     if (status == 0) {
         // Decision D-RTP-081: the enquiry is deleted and its list freed also when its run unwinds; on a
         // return, by the traced call below
-        UnwoundEnquiry unwound{id, count, objects};
-        status = run_enquiry(id, className, typeName, attrName, value, excludeCount, excluded, count, objects);
+        UnwoundEnquiry unwound{id.get(), count, objects};
+        status = run_enquiry(id.get(), className, typeName, attrName, value, excludeCount, excluded, count, objects);
         unwound.id = nullptr;
         int deleted = 0;
         // Decision D-OP-007: a created enquiry is deleted also after a failing run; the run's status stays the result.
-        JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id));
+        JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id.get()));
         if (status == 0) status = deleted;
     }
     if (status != 0) {
@@ -487,16 +487,14 @@ int revision_keyword(tag_t input, jolv_dyn_attr_source_e source, jolv_dyn_attr_f
     tag_t item = NULLTAG, itemMaster = NULLTAG;
     int revCount = 0;
     // Decision D-RTP-081: the revisions and their master forms are held while the result is copied
-    HpaBlock<tag_t> heldRevisions, heldMasters;
-    tag_t*& revisions = heldRevisions.slot();
-    tag_t*& masters = heldMasters.slot();
+    HpaBlock<tag_t> revisions, masters;
     int status = FindItemAndRevFromObj(input, source, modifier, maxCount, index, statusCount, statuses, &item,
-                                       &itemMaster, &revCount, &revisions, &masters);
+                                       &itemMaster, &revCount, &revisions.slot(), &masters.slot());
     if (status == 0) {
         if (source == DYN_ATTR_SRC_ITEM) status = hand_out_one(item, count, objects);
         else if (source == DYN_ATTR_SRC_IM) status = hand_out_one(itemMaster, count, objects);
-        else if (source == DYN_ATTR_SRC_IRM) status = copy_tags(masters, revCount, count, objects);
-        else status = copy_tags(revisions, revCount, count, objects);
+        else if (source == DYN_ATTR_SRC_IRM) status = copy_tags(masters.get(), revCount, count, objects);
+        else status = copy_tags(revisions.get(), revCount, count, objects);
     }
     return status;
 }
@@ -649,8 +647,8 @@ void ReadPathStep(const char* path, PathStep* step) {
 
 int FilterTagArrayByStatus(int* count, tag_t** list, int statusCount, char** statuses, bool checkAll) {
     if (statusCount < 1 || *count < 1) return 0;
-    auto* kept = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count)));
-    if (!kept) return HPA_ERR_NO_MEMORY;
+    HpaBlock<tag_t> kept(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count))));
+    if (!kept.get()) return HPA_ERR_NO_MEMORY;
     int status = 0, n = 0;
     for (int i = 0; i < *count && status == 0; ++i) {
         bool passes = false;
@@ -658,12 +656,8 @@ int FilterTagArrayByStatus(int* count, tag_t** list, int statusCount, char** sta
         if (status == 0 && passes) kept[n++] = (*list)[i];
     }
     HPA_free(*list);
-    *list = kept;
+    *list = n == 0 ? nullptr : kept.release();
     *count = n;
-    if (n == 0) {
-        HPA_free(kept);
-        *list = nullptr;
-    }
     return status;
 }
 
@@ -677,11 +671,11 @@ tag_t ApplyIndexModifier(int index, int count, const tag_t* list) {
 
 int ReverseTagArray(int count, tag_t** list) {
     if (count < 1 || !*list) return 0;
-    auto* turned = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(count)));
-    if (!turned) return HPA_ERR_NO_MEMORY;  // the list stays as it was
+    HpaBlock<tag_t> turned(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(count))));
+    if (!turned.get()) return HPA_ERR_NO_MEMORY;  // the list stays as it was
     for (int i = 0; i < count; ++i) turned[i] = (*list)[count - 1 - i];
     HPA_free(*list);
-    *list = turned;
+    *list = turned.release();
     return 0;
 }
 
@@ -946,8 +940,8 @@ int OutputObjsUsingPath(tag_t tTopMostObj, int inputCount, const tag_t* inputs, 
 
 int FilterTagArrayByActive(int* count, tag_t** list) {
     if (*count < 1) return 0;
-    auto* kept = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count)));
-    if (!kept) return HPA_ERR_NO_MEMORY;
+    HpaBlock<tag_t> kept(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count))));
+    if (!kept.get()) return HPA_ERR_NO_MEMORY;
     int status = 0, n = 0;
     for (int i = 0; i < *count; ++i) {
         tag_t object = (*list)[i];
@@ -961,7 +955,7 @@ int FilterTagArrayByActive(int* count, tag_t** list) {
         kept[n++] = object;
     }
     HPA_free(*list);
-    *list = kept;
+    *list = kept.release();
     *count = n;
     return status;
 }
@@ -1127,18 +1121,15 @@ int rows_from_preferences(const Rows& r, bool primaries, bool* lastStatus) {
     *lastStatus = false;
     // Decision D-RTP-081: the preference's rows and switch are held while the rows are parsed
     HpaTexts rows;
-    int& count = rows.count;
-    char**& values = rows.texts;
-    HpaText held;
-    char*& latest = held.slot();
+    HpaText latest;
     int status = 0;
     // settings: JOLV_RTP_PRIMARIES JOLV_RTP_DYN_PROP_SOURCES
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(primaries ? kPrimariesPreference : kSourcesPreference, &count,
-                                                     &values));
-    OBJPATH_CALL(status, JOLV_GetPreferenceValue(kLatestStatusPreference, &latest, "0"));
-    if (status == 0) *lastStatus = flag_on(latest, "YT1");
-    if (status == 0 && count > 0) status = allocate_rows(r, count);
-    if (status == 0 && count > 0) status = parse_rows(r, primaries, count, values, nullptr);
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(primaries ? kPrimariesPreference : kSourcesPreference, &rows.count,
+                                                     &rows.texts));
+    OBJPATH_CALL(status, JOLV_GetPreferenceValue(kLatestStatusPreference, &latest.slot(), "0"));
+    if (status == 0) *lastStatus = flag_on(latest.get(), "YT1");
+    if (status == 0 && rows.count > 0) status = allocate_rows(r, rows.count);
+    if (status == 0 && rows.count > 0) status = parse_rows(r, primaries, rows.count, rows.texts, nullptr);
     return status;
 }
 
@@ -1213,9 +1204,8 @@ int grow_results(Results* res, int more) {
 int evaluate_row(const Rows& r, int row, bool lastStatus, tag_t start, Results* res) {
     int found = 0, capacity = 0;
     // Decision D-RTP-081: the row's objects are held while the results take them
-    HpaBlock<tag_t> held;
-    tag_t*& objects = held.slot();
-    int status = OutputObjsUsingPath(start, 1, &start, nullptr, (*r.paths)[row], &found, &capacity, &objects);
+    HpaBlock<tag_t> objects;
+    int status = OutputObjsUsingPath(start, 1, &start, nullptr, (*r.paths)[row], &found, &capacity, &objects.slot());
     if (status == 0 && found > 0) status = grow_results(res, found);
     for (int i = 0; i < found && status == 0; ++i) {
         if (res->held.count(objects[i])) continue;

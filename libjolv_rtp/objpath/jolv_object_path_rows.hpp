@@ -1,6 +1,7 @@
 // The parsed object-path rows of one call (the parallel arrays of ParsePreferenceEntries), freed with the
 // object. For every library built with the engine: its calls reach the library's own copy of the engine.
 #pragma once
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -45,16 +46,14 @@ struct ObjectPathRows {
     int objects_from(tag_t start, const char* configName, bool latestStatusOnly, std::vector<tag_t>* out) {
         bool init = true;
         int count = 0, status = 0;
-        tag_t* objects = nullptr;
-        int* rowIndexes = nullptr;
+        HpaBlock<tag_t> objects;  // both freed also when the copy unwinds
+        HpaBlock<int> rowIndexes;
         JOLV_TRACED_CALL(status, ProcessAndReturnObjects(false, &init, &valid, &configNames, &paths, &nameFilters,
                                                          &typeFilters, &statusFilters, &writable, &groupCounts,
                                                          &groups, &latestStatusOnly, start, configName, &count,
-                                                         &objects, &rowIndexes));
+                                                         objects.out(), rowIndexes.out()));
         out->clear();
-        if (status == 0 && objects) out->assign(objects, objects + count);
-        HPA_free(objects);
-        HPA_free(rowIndexes);
+        if (status == 0 && objects) out->assign(objects.get(), objects.get() + count);
         return status;
     }
 };

@@ -6,6 +6,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_dyn_prop.h>
@@ -161,11 +162,10 @@ int find_target(const HKS_message_t* m, DynPropConfig** config, tag_t* target) {
 // The display value of the attribute as a copy of the caller's.
 int read_value(tag_t target, const char* attribute, char** value) {
     int status = 0;
-    char* display = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, PRV_UIF_ask_value(target, attribute, &display));
-    *value = JOLV_CopyString(display);
-    if (display && !*value) status = HPA_ERR_NO_MEMORY;
-    HPA_free(display);
+    jolv::HpaText display;
+    JOLV_TRACED_CALL_SHORT(status, PRV_UIF_ask_value(target, attribute, &display.slot()));
+    *value = JOLV_CopyString(display.get());
+    if (display.get() && !*value) status = HPA_ERR_NO_MEMORY;
     return status;
 }
 
@@ -240,21 +240,20 @@ int JOLV_RTP_dyn_prop_search_config(const char* propName, tag_t objType, DynProp
     std::string preference = std::string(jolv::rtp::kConfPreferencePrefix) + "_" + propName + "_" + typeName;
     JOLV_TRACE("Built preference name: <%s>\n", preference.c_str());
     int n = 0;
-    char** values = nullptr;
+    jolv::HpaBlock<char*> values;  // one block
     // settings: JOLV_RTP_CONF_<property>_<type>
-    JOLV_TRACED_CALL(status, CFG_ask_char_values(preference.c_str(), &n, &values));
+    JOLV_TRACED_CALL(status, CFG_ask_char_values(preference.c_str(), &n, &values.slot()));
     if (status == 0) {
         JOLV_TRACE("found %i Entries\n", n);
         for (int i = 0; i < n; ++i) JOLV_TRACE("  -> %i. %s\n", i, text_of(values[i]));
     }
     if (status == 0 && n == kConfigValueCount) {
-        status = JOLV_RTP_dyn_prop_fill_config_cache(propName, objType, values, &cache[*count]);
+        status = JOLV_RTP_dyn_prop_fill_config_cache(propName, objType, values.get(), &cache[*count]);
         if (status == 0) {
             ++*count;
             *found = true;
         }
     }
-    HPA_free(values);
     JOLV_FUNCTION_EXIT();
     return status;
 }
@@ -288,12 +287,12 @@ int JOLV_RTP_dyn_prop_get_target_obj(tag_t baseObject, tag_t /*baseType*/, const
     if (status != 0) return status;
     JOLV_TRACE("Searching the secondary objects related to the primary object\n");
     int count = 0;
-    tag_t* secondaries = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects_only(primary, entry->relTag, &count, &secondaries));
+    jolv::HpaBlock<tag_t> secondaries;
+    JOLV_TRACED_CALL_SHORT(status,
+                           LNK_list_secondary_objects_only(primary, entry->relTag, &count, &secondaries.slot()));
     JOLV_TRACE("Found %i secondary objects\n", count);
     tag_t related = NULLTAG;
-    status = first_of_type(count, secondaries, entry->secTypeTag, &related);
-    HPA_free(secondaries);
+    status = first_of_type(count, secondaries.get(), entry->secTypeTag, &related);
     if (status == 0 && related != NULLTAG) {
         JOLV_TRACE("Found a secondary object of correct type\n");
         status = target_of_related(related, *entry, target);

@@ -51,13 +51,11 @@ ArrayRows g_arrayRows;
 int read_rows(const char* name, std::vector<std::string>* rows) {
     // Decision D-RTP-080: the preference's texts are held, so a row that cannot be kept frees them all
     jolv::HpaTexts held;
-    int& count = held.count;
-    char**& values = held.texts;
     int status = 0;
     // settings: caller
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name, &count, &values));
-    for (int i = 0; status == 0 && i < count; ++i)
-        if (values[i]) rows->push_back(values[i]);
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name, &held.count, &held.texts));
+    for (int i = 0; status == 0 && i < held.count; ++i)
+        if (held.texts[i]) rows->push_back(held.texts[i]);
     return status;
 }
 
@@ -68,11 +66,10 @@ void load_configuration(ExtConfiguration* c) {
     c->delimiter = kDefaultDelimiter;
     c->formats.clear();
     c->regexes.clear();
-    jolv::HpaText held;
-    char*& delimiter = held.slot();
+    jolv::HpaText delimiter;
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_DELIMITER, &delimiter, kDefaultDelimiter));
-    if (status == 0 && delimiter) c->delimiter = delimiter;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_DELIMITER, &delimiter.slot(), kDefaultDelimiter));
+    if (status == 0 && delimiter) c->delimiter = delimiter.get();
     try {
         std::vector<std::string> rows;
         if (status == 0) status = read_rows(JOLV_PREF_FORMATS, &rows);  // settings: JOLV_RTP_DYN_PROP_FORMATS
@@ -175,16 +172,15 @@ struct Collected {
 int read_value(tag_t object, bool classification, const FinalStep& step, std::string* value, bool* has) {
     *has = false;
     if (classification) return GetSingleIcoAttrValue(object, step.property.c_str(), value, has);
-    jolv::HpaText held;
-    char*& text = held.slot();
+    jolv::HpaText text;
     int status = 0;
-    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, step.property.c_str(), &text));
+    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, step.property.c_str(), &text.slot()));
     if (status == kPropertyNotFound) {
         DGN_clear_last_error(status);
         status = 0;
     } else if (status == 0) {
         *has = true;
-        *value = text ? text : "";
+        *value = text.c_str();
     }
     return status;
 }
@@ -257,6 +253,9 @@ struct SourceObjects {
     int find(ExtConfiguration& c, HKS_message_t* m) {
         return c.sources.Find(false, m->object_tag, m->prop_name, &count, &objects, &rows);
     }
+    SourceObjects() = default;
+    SourceObjects(const SourceObjects&) = delete;
+    SourceObjects& operator=(const SourceObjects&) = delete;
     ~SourceObjects() {
         HPA_free(objects);
         HPA_free(rows);
@@ -416,16 +415,14 @@ namespace {
 int ask_joined(HKS_message_t* m, char** value) {
     // Decision D-RTP-080: the collected texts are held until the one result is handed out, last
     jolv::HpaTexts held;
-    int& count = held.count;
-    char**& values = held.texts;
-    int status = _dyn_prop_ext(false, false, &count, &values, m);
+    int status = _dyn_prop_ext(false, false, &held.count, &held.texts, m);
     if (status != 0) JOLV_TRACE("_dyn_prop_ext: status %d\n", status);
-    if (count > 0) {
+    if (held.count > 0) {
         // Decision D-RTP-027: what was collected before a failure is handed out; the cut only after a success.
-        if (status == 0) cut_texts(max_length(m), 1, values);
-        if (value) *value = values[0];
-        else HPA_free(values[0]);
-        values[0] = nullptr;
+        if (status == 0) cut_texts(max_length(m), 1, held.texts);
+        if (value) *value = held.texts[0];
+        else HPA_free(held.texts[0]);
+        held.texts[0] = nullptr;
     }
     return 0;
 }
@@ -433,24 +430,19 @@ int ask_joined(HKS_message_t* m, char** value) {
 int ask_array(HKS_message_t* m, TextArrayOutput out) {
     // Decision D-RTP-080: the array is held until it is handed out, last
     jolv::HpaTexts held;
-    int& count = held.count;
-    char**& values = held.texts;
-    int status = _dyn_prop_ext(false, true, &count, &values, m);
+    int status = _dyn_prop_ext(false, true, &held.count, &held.texts, m);
     if (status != 0) JOLV_TRACE("_dyn_prop_ext: status %d\n", status);
-    if (count > 0 && status == 0) cut_texts(max_length(m), count, values);
+    if (held.count > 0 && status == 0) cut_texts(max_length(m), held.count, held.texts);
     bool found = false;
     ArrayShape shape;
     GetArrayConfiguration(m->prop_name, &found, &shape);
-    if (found) shape_array(shape, &count, &values);
-    if (count == 0) {
-        HPA_free(values);
-        values = nullptr;
-    }
+    if (found) shape_array(shape, &held.count, &held.texts);
+    if (held.count == 0) held.clear();
     if (out.count && out.values) {
-        *out.count = count;
-        *out.values = values;
-        count = 0;
-        values = nullptr;
+        *out.count = held.count;
+        *out.values = held.texts;
+        held.count = 0;
+        held.texts = nullptr;
     }
     return 0;
 }

@@ -233,11 +233,10 @@ void format_date(const FormatRow& row, std::string* value) {
         return;
     }
     JOLV_TRACE("Using OUTPUT format=%s\n", row.format.c_str());
-    char* text = nullptr;
-    JOLV_TRACED_CALL(status, DTX_date_to_string(date, row.format.c_str(), &text));
+    jolv::HpaText text;
+    JOLV_TRACED_CALL(status, DTX_date_to_string(date, row.format.c_str(), &text.slot()));
     if (status != 0) DGN_clear_last_error(status);
-    *value = status == 0 && text ? text : "";
-    HPA_free(text);
+    *value = status == 0 && text ? text.get() : "";
 }
 
 void turn_case(int caseFlag, std::string* value) {
@@ -249,9 +248,8 @@ void turn_case(int caseFlag, std::string* value) {
 
 // Sub-match n of the value (empty when the group took no part).
 std::string sub_match(regmatch_t* m, int n, const char* subject) {
-    char* text = regmatch_dup(&m[n], subject);
-    std::string out = text ? text : "";
-    HPA_free(text);
+    HpaText text(regmatch_dup(&m[n], subject));
+    std::string out = text.c_str();
     JOLV_TRACE("MatchesList[%d]=%s;\n", n, out.c_str());
     return out;
 }
@@ -353,9 +351,8 @@ void RegexSplit(const regex_t* pattern, const char* outFormat, bool* found, std:
     regmatch_t m[kMatchGroups + 1];
     const char* subject = value->c_str();
     if (!pattern || regexec(pattern, subject, kMatchGroups + 1, m, 0) != 0 || m[0].rm_eo <= m[0].rm_so) return;
-    char* whole = regmatch_dup(&m[0], subject);
-    JOLV_TRACE("Found match = %s;\n", whole ? whole : "");
-    HPA_free(whole);
+    HpaText whole(regmatch_dup(&m[0], subject));
+    JOLV_TRACE("Found match = %s;\n", whole.c_str());
     // Decision D-RTP-022: the split text is held whole, with no fixed room to cut it.
     std::string out;
     const std::string f = outFormat ? outFormat : "";

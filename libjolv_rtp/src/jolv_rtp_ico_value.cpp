@@ -37,20 +37,18 @@ const std::string& locale() {
     if (g_ico.localeRead) return g_ico.locale;
     g_ico.localeRead = true;
     // Decision D-RTP-084: every block of a classification read is held while the value is made of it
-    jolv::HpaText held;
-    char*& value = held.slot();
+    jolv::HpaText value;
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_LANGUAGE, &value, kDefaultLocale));
-    if (status == 0 && value && *value) g_ico.locale = value;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(JOLV_PREF_LANGUAGE, &value.slot(), kDefaultLocale));
+    if (status == 0 && value && *value.get()) g_ico.locale = value.get();
     return g_ico.locale;
 }
 
 // The first value of the attribute in the locale; has false when there is none.
 int localized_value(tag_t ico, int id, std::string* value, bool* has) {
     int count = 0, status = 0;
-    jolv::HpaBlock<char*> held;  // one packed block
-    char**& values = held.slot();
-    JOLV_TRACED_CALL(status, KLZ_ico_ask_localized_value_strings(ico, id, locale().c_str(), &count, &values));
+    jolv::HpaBlock<char*> values;  // one packed block
+    JOLV_TRACED_CALL(status, KLZ_ico_ask_localized_value_strings(ico, id, locale().c_str(), &count, &values.slot()));
     if (status == 0 && count > 0 && values[0]) {
         *value = values[0];
         *has = true;
@@ -64,10 +62,8 @@ int read_list_format(int format) {
     g_ico.keys.clear();
     g_ico.values.clear();
     int count = 0, status = 0;
-    jolv::HpaBlock<char*> heldKeys, heldValues;  // one packed block each
-    char**& keys = heldKeys.slot();
-    char**& values = heldValues.slot();
-    JOLV_TRACED_CALL(status, KLZ_get_popup_definition(format, &count, &keys, &values));
+    jolv::HpaBlock<char*> keys, values;  // one packed block each
+    JOLV_TRACED_CALL(status, KLZ_get_popup_definition(format, &count, &keys.slot(), &values.slot()));
     for (int i = 0; status == 0 && i < count; ++i) {
         g_ico.keys.push_back(keys[i] ? keys[i] : "");
         g_ico.values.push_back(values[i] ? values[i] : "");

@@ -2,6 +2,7 @@
 // description (line breaks made "_"), or a configured error text when the joined text is too long.
 // The settings are read on every call.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_item_name_desc.h>
@@ -67,12 +68,11 @@ char* name_and_description(tag_t object, const char* separator, int maxLength, c
         return JOLV_CopyString(errorText);
     }
     JOLV_DEBUG("Length OK: iSzLength <%d>\n", static_cast<int>(length));
-    auto* joined = static_cast<char*>(HPA_alloc(length + 1));
-    if (!joined) return nullptr;
-    std::snprintf(joined, length + 1, "%s%s%s", name, separator, description);
-    JOLV_DEBUG("of_szNewRtp <%s>\n", joined);
-    char* value = JOLV_CopyString(joined);
-    HPA_free(joined);
+    jolv::HpaText joined(static_cast<char*>(HPA_alloc(length + 1)));
+    if (!joined.get()) return nullptr;
+    std::snprintf(joined.get(), length + 1, "%s%s%s", name, separator, description);
+    JOLV_DEBUG("of_szNewRtp <%s>\n", joined.get());
+    char* value = JOLV_CopyString(joined.get());
     return value;
 }
 
@@ -81,35 +81,34 @@ char* name_and_description(tag_t object, const char* separator, int maxLength, c
 JOLV_PROPERTY_DOOR(int JOLV_RTP_item_name_desc(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_RTP_item_name_desc\n");
     char** value = jolv::rtp::TextOutput(args);
-    char* separator = nullptr;
-    char* errorText = nullptr;
+    jolv::HpaText separator;
+    jolv::HpaText errorText;
     int maxLength = -1;
-    int status = text_setting(kSeparatorPreference, &separator);
-    if (!separator) {
+    int status = text_setting(kSeparatorPreference, &separator.slot());
+    if (!separator.get()) {
         JOLV_DEBUG("Separator was null. Set to space\n");
-        separator = JOLV_CopyString(" ");
+        separator.reset(JOLV_CopyString(" "));
     }
     if (status == 0) status = int_setting(kLengthPreference, &maxLength);
     if (maxLength == -1) {
         JOLV_DEBUG("iRtpLength was -1. Set to %d\n", kDefaultLength);
         maxLength = kDefaultLength;
     }
-    if (status == 0) status = text_setting(kErrorTextPreference, &errorText);
-    if (!errorText) {
+    if (status == 0) status = text_setting(kErrorTextPreference, &errorText.slot());
+    if (!errorText.get()) {
         JOLV_DEBUG("of_szErrorText was null. Set to %s\n", kDefaultErrorText);
-        errorText = JOLV_CopyString(kDefaultErrorText);
+        errorText.reset(JOLV_CopyString(kDefaultErrorText));
     }
-    JOLV_DEBUG("of_szSeparator <%s>\n", text_of(separator));
+    JOLV_DEBUG("of_szSeparator <%s>\n", text_of(separator.get()));
     JOLV_DEBUG("iRtpLength <%d>\n", maxLength);
-    JOLV_DEBUG("of_szErrorText <%s>\n", text_of(errorText));
+    JOLV_DEBUG("of_szErrorText <%s>\n", text_of(errorText.get()));
     if (status == 0 && m->object_tag != NULLTAG) {
-        *value = name_and_description(m->object_tag, text_of(separator), maxLength, text_of(errorText), &status);
+        *value =
+            name_and_description(m->object_tag, text_of(separator.get()), maxLength, text_of(errorText.get()), &status);
     } else {
         JOLV_DEBUG("There was an Error\n");
         *value = JOLV_CopyString(kNoObject);
     }
-    HPA_free(separator);
-    HPA_free(errorText);
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_PROPERTY_END

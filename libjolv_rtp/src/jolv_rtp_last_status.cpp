@@ -1,6 +1,7 @@
 // The last release status of an object: the newest entry of its release-status list.
 #include "jolv_rtp_last_status.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -17,10 +18,9 @@ int LastStatusName(tag_t object, char** name, int* statusCount) {
     *name = nullptr;
     *statusCount = 0;
     int status = 0;
-    tag_t* statuses = nullptr;
-    JOLV_TRACED_CALL(status, ELM_ask_release_status_list(object, statusCount, &statuses));
+    jolv::HpaBlock<tag_t> statuses;
+    JOLV_TRACED_CALL(status, ELM_ask_release_status_list(object, statusCount, &statuses.slot()));
     if (status == 0 && *statusCount > 0) JOLV_TRACED_CALL(status, PRV_ask_name(statuses[*statusCount - 1], name));
-    HPA_free(statuses);
     if (status != 0) {
         HPA_free(*name);
         *name = nullptr;

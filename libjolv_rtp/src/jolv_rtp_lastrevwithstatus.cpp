@@ -1,6 +1,7 @@
 // "<status>=<revision id>" of the last revision of an item that carries a release status: the
 // revisions are walked from the newest, past those without a status or whose status cannot be read.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_latest_status.h>
@@ -27,13 +28,12 @@ char* value_of_revision(tag_t revision, int* status) {
     JOLV_TRACED_CALL(traceOnly, ART_ask_rev_id(revision, revisionId));
     revisionId[ART_id_size] = '\0';
     JOLV_DEBUG("Object-Revision is %s \n", revisionId);
-    char* name = nullptr;
+    jolv::HpaText name;
     int count = 0;
-    *status = jolv::rtp::LastStatusName(revision, &name, &count);
+    *status = jolv::rtp::LastStatusName(revision, &name.slot(), &count);
     JOLV_DEBUG("Anzahl Statuseintraege =%d\n", count);
-    if (!name) return nullptr;
-    std::string text = std::string(name) + "=" + revisionId;
-    HPA_free(name);
+    if (!name.get()) return nullptr;
+    std::string text = std::string(name.get()) + "=" + revisionId;
     JOLV_DEBUG("Wert [%s]\n", text.c_str());
     return JOLV_CopyString(text.c_str());
 }
@@ -44,11 +44,10 @@ JOLV_PROPERTY_DOOR(int JOLV_RTP_lastrevwithstatus(HKS_message_t* m, va_list args
     JOLV_FUNCTION_TRACE("JOLV_RTP_lastrevwithstatus\n");
     char** value = jolv::rtp::TextOutput(args);
     int status = 0, count = 0;
-    tag_t* revisions = nullptr;
-    JOLV_TRACED_CALL(status, ART_list_all_revs(m->object_tag, &count, &revisions));
+    jolv::HpaBlock<tag_t> revisions;
+    JOLV_TRACED_CALL(status, ART_list_all_revs(m->object_tag, &count, &revisions.slot()));
     if (status != 0) count = 0;
     for (int i = count - 1; i >= 0 && !*value; --i) *value = value_of_revision(revisions[i], &status);
-    HPA_free(revisions);
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_PROPERTY_END

@@ -1,5 +1,6 @@
 // The name of the last release status of an item's latest revision.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_latest_status.h>
@@ -21,14 +22,13 @@ JOLV_PROPERTY_DOOR(int JOLV_RTP_latest_itemrev_status(HKS_message_t* m, va_list 
     bool found = false;
     int status = jolv::rtp::DescribeLatestRevision(m->object_tag, &revision, &description, &found);
     if (found) {
-        char* name = nullptr;
+        jolv::HpaText name;
         int count = 0;
-        status = jolv::rtp::LastStatusName(revision, &name, &count);
+        status = jolv::rtp::LastStatusName(revision, &name.slot(), &count);
         if (name) {
-            JOLV_DEBUG("status of ItemRevision=>%s<\n", name);
-            *value = JOLV_CopyString(name);
+            JOLV_DEBUG("status of ItemRevision=>%s<\n", name.get());
+            *value = JOLV_CopyString(name.get());
         }
-        HPA_free(name);
     }
     JOLV_DEBUG("============ENDE  - JOLV_RTP_latest_itemrev_status===========\n");
     JOLV_FUNCTION_EXIT();

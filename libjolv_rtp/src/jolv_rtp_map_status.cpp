@@ -182,6 +182,9 @@ struct NewestStatus {
     int count = 0;
     char* name = nullptr;
     char* display = nullptr;
+    NewestStatus() = default;
+    NewestStatus(const NewestStatus&) = delete;
+    NewestStatus& operator=(const NewestStatus&) = delete;
     ~NewestStatus() {
         HPA_free(name);
         HPA_free(display);
@@ -190,14 +193,13 @@ struct NewestStatus {
 
 int read_newest_status(tag_t object, NewestStatus* newest) {
     int status = 0;
-    tag_t* statuses = nullptr;
-    JOLV_TRACED_CALL(status, ELM_ask_release_status_list(object, &newest->count, &statuses));
+    jolv::HpaBlock<tag_t> statuses;
+    JOLV_TRACED_CALL(status, ELM_ask_release_status_list(object, &newest->count, &statuses.slot()));
     if (status == 0 && newest->count > 0) {
         tag_t last = statuses[newest->count - 1];
         JOLV_TRACED_CALL(status, PRV_ask_name(last, &newest->name));
         if (status == 0) JOLV_TRACED_CALL(status, PRV_UIF_ask_value(last, "name", &newest->display));
     }
-    HPA_free(statuses);
     return status;
 }
 
@@ -221,19 +223,17 @@ char* mapped_value(const char* property, const NewestStatus& newest, const std::
 int unreleased_state(tag_t revision, Keyword* state) {
     int status = 0, count = 0;
     tag_t item = NULLTAG;
-    tag_t* revisions = nullptr;
+    jolv::HpaBlock<tag_t> revisions;
     JOLV_TRACED_CALL(status, ART_ask_item_of_rev(revision, &item));
-    if (status == 0) JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions));
+    if (status == 0) JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions.slot()));
     bool first = status == 0 && count > 0 && revisions[0] == revision;
     bool released = false;
     for (int i = 0; status == 0 && i < count && !released; ++i) {
         int statusCount = 0;
-        tag_t* statuses = nullptr;
-        JOLV_TRACED_CALL(status, ELM_ask_release_status_list(revisions[i], &statusCount, &statuses));
-        HPA_free(statuses);
+        jolv::HpaBlock<tag_t> statuses;
+        JOLV_TRACED_CALL(status, ELM_ask_release_status_list(revisions[i], &statusCount, &statuses.slot()));
         released = status == 0 && statusCount > 0;
     }
-    HPA_free(revisions);
     *state = released ? kChange : (first ? kUnreleased : kChangeUnreleased);
     return status;
 }
@@ -257,12 +257,9 @@ JOLV_PROPERTY_DOOR(int JOLV_RTP_map_status(HKS_message_t* m, va_list args)) {
     char** value = jolv::rtp::TextOutput(args);
     const char* property = m->prop_name ? m->prop_name : "";
     int status = is_loaded(property) ? 0 : load_rows(property);
-    char* text = status == 0 ? map_object(property, m->object_tag) : nullptr;
-    if (!text) text = JOLV_CopyString(kError);
-    if (value)
-        *value = text;
-    else
-        HPA_free(text);
+    jolv::HpaText text(status == 0 ? map_object(property, m->object_tag) : nullptr);
+    if (!text.get()) text.reset(JOLV_CopyString(kError));
+    if (value) *value = text.release();
     if (JOLV_IsLocPrefCacheDisabled()) drop_table();
     JOLV_FUNCTION_EXIT();
     return 0;

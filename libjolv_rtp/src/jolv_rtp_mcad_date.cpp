@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_log.h>
@@ -65,11 +66,10 @@ int read_preference_values(const std::string& preference, std::string* keyword, 
     }
     std::string* outputs[] = {keyword, attribute};
     for (int i = 0; i < 2; ++i) {
-        char* text = nullptr;
+        jolv::HpaText text;
         // settings: JOLV_RTP_CONF_<property>_<type>
-        JOLV_TRACED_CALL(status, CFG_ask_char_value(preference.c_str(), i, &text));
-        if (text) *outputs[i] = text;
-        HPA_free(text);
+        JOLV_TRACED_CALL(status, CFG_ask_char_value(preference.c_str(), i, &text.slot()));
+        if (text.get()) *outputs[i] = text.get();
         if (status != 0) break;
     }
     return status;
@@ -78,14 +78,13 @@ int read_preference_values(const std::string& preference, std::string* keyword, 
 int configuration_from_preference(HKS_message_t* m, std::string* keyword, std::string* attribute) {
     JOLV_TRACE("\nreading configuration from Vl preferences\n");
     std::string preference;
-    char* type = nullptr;
+    jolv::HpaText type;
     int status = 0;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(m->object_tag, "object_type", &type));
-    if (status == 0 && type) {
-        preference = jolv::rtp::ConfPreferenceName(m->prop_name, type);
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(m->object_tag, "object_type", &type.slot()));
+    if (status == 0 && type.get()) {
+        preference = jolv::rtp::ConfPreferenceName(m->prop_name, type.get());
         JOLV_TRACE("looking for preference %s\n", preference.c_str());
     }
-    HPA_free(type);
     if (status != 0) {
         JOLV_ERROR("preference %s not found\n", preference.c_str());
         return status;
@@ -108,8 +107,8 @@ int master_form_value(tag_t object, const char* attribute, bool noFormIsError, c
         return status;
     }
     int count = 0;
-    tag_t* forms = nullptr;
-    JOLV_TRACED_CALL(status, LNK_list_secondary_objects_only(object, relation, &count, &forms));
+    jolv::HpaBlock<tag_t> forms;
+    JOLV_TRACED_CALL(status, LNK_list_secondary_objects_only(object, relation, &count, &forms.slot()));
     JOLV_TRACE("count <%d>\n", count);
     if (status == 0 && count > 0) {
         status = jolv::rtp::jolv_get_ObjAttrValue(forms[0], attribute, value);
@@ -118,17 +117,15 @@ int master_form_value(tag_t object, const char* attribute, bool noFormIsError, c
     } else {
         JOLV_TRACE("ERROR: No form found!\n");
     }
-    HPA_free(forms);
     return status;
 }
 
 // The name of the item for a log line; empty when it cannot be read.
 std::string item_name(tag_t item) {
     int nameStatus = 0;
-    char* name = nullptr;
-    JOLV_TRACED_CALL(nameStatus, PRV_ask_value_string(item, "object_name", &name));
-    std::string text = name ? name : "";
-    HPA_free(name);
+    jolv::HpaText name;
+    JOLV_TRACED_CALL(nameStatus, PRV_ask_value_string(item, "object_name", &name.slot()));
+    std::string text = name.c_str();
     return text;
 }
 
@@ -216,10 +213,9 @@ int mcad_date(const char* traceName, KeywordStep step, HKS_message_t* m, va_list
     }
     JOLV_TRACE("cObjForAttrType = %s \n", keyword.c_str());
     JOLV_TRACE("cAttrNam = %s \n", attribute.c_str());
-    char* found = nullptr;
-    status = step(m->object_tag, keyword, attribute.c_str(), &found);
-    if (value) *value = found;
-    else HPA_free(found);
+    jolv::HpaText found;
+    status = step(m->object_tag, keyword, attribute.c_str(), &found.slot());
+    if (value) *value = found.release();
     JOLV_DeletePrefProfile();
     JOLV_FUNCTION_EXIT();
     return status;
@@ -269,20 +265,19 @@ const std::string& NullDateText() { return g_nullDate; }
 int jolv_get_ObjAttrValue(tag_t object, const char* attribute, char** value) {
     *value = nullptr;
     int status = 0, count = 0;
-    char** names = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_prop_names(object, &count, &names));
+    jolv::HpaBlock<char*> names;  // one block
+    JOLV_TRACED_CALL(status, PRV_ask_prop_names(object, &count, &names.slot()));
     JOLV_TRACE("no. of prop Item Rev = %d\n", count);
     bool found = false;
     for (int i = 0; i < count && !found; ++i) found = names[i] && std::strcmp(names[i], attribute) == 0;
     if (found) JOLV_TRACE("prop name found\n");
-    HPA_free(names);  // one block
+    names.reset();
     if (!found || status != 0) return status;
 
     int valueType = 0;
-    char* typeName = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_type(object, attribute, &valueType, &typeName));
-    const bool isDate = status == 0 && typeName && std::strcmp(typeName, kDateTypeName) == 0;
-    HPA_free(typeName);
+    jolv::HpaText typeName;
+    JOLV_TRACED_CALL(status, PRV_ask_value_type(object, attribute, &valueType, &typeName.slot()));
+    const bool isDate = status == 0 && typeName.get() && std::strcmp(typeName.get(), kDateTypeName) == 0;
     if (status == 0 && !isDate) {
         JOLV_WARNING("property not found, Check libuxhooks.ini for rtp mcad_datumsmapping and/or IRM/IM.\n");
     } else if (isDate) {
@@ -294,11 +289,10 @@ int jolv_get_ObjAttrValue(tag_t object, const char* attribute, char** value) {
             *value = JOLV_CopyString(g_nullDate.c_str());
         } else if (status == 0) {
             JOLV_TRACE("converting the date with <%s>\n", g_dateFormat.c_str());
-            char* text = nullptr;
-            status = DTX_date_to_string(date, g_dateFormat.c_str(), &text);
-            JOLV_TRACE("converted date <%s>\n", text ? text : "");
-            if (text) *value = JOLV_CopyString(text);
-            HPA_free(text);
+            jolv::HpaText text;
+            status = DTX_date_to_string(date, g_dateFormat.c_str(), &text.slot());
+            JOLV_TRACE("converted date <%s>\n", text.c_str());
+            if (text) *value = JOLV_CopyString(text.get());
         }
     }
     JOLV_TRACE("*value=<%s>\n", *value ? *value : "");

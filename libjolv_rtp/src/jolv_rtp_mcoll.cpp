@@ -48,12 +48,12 @@ void configuration_from_arguments(HKS_message_t* m, char* keyword, char* attribu
 int configuration_from_preference(HKS_message_t* m, char* keyword, char* attribute, char* separators, int* column) {
     JOLV_TRACE("\nreading configuration from Vl preferences\n");
     int status = 0, count = 0;
-    char* type = nullptr;
+    jolv::HpaText type;
     char** values = nullptr;
     std::string preference;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(m->object_tag, "object_type", &type));
-    if (status == 0 && type) {
-        preference = jolv::rtp::ConfPreferenceName(m->prop_name, type);
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(m->object_tag, "object_type", &type.slot()));
+    if (status == 0 && type.get()) {
+        preference = jolv::rtp::ConfPreferenceName(m->prop_name, type.get());
         JOLV_TRACE("looking for preference %s\n", preference.c_str());
         // settings: JOLV_RTP_CONF_<property>_<type>
         JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference.c_str(), &count, &values));
@@ -66,7 +66,6 @@ int configuration_from_preference(HKS_message_t* m, char* keyword, char* attribu
         copy_field(separators, jolv::rtp::kColumnSeparatorsSize, values[2]);
         if (values[3]) *column = std::atoi(values[3]);
     }
-    HPA_free(type);
     jolv::free_text_array(count, values);
     return status;
 }
@@ -133,28 +132,24 @@ int GetConfiguration(HKS_message_t* m, char* keyword, char* attribute, char* sep
 int GetColumnValueFromAttr(tag_t source, int column, const char* attribute, const char* separators, char** value) {
     *value = nullptr;
     int status = 0;
-    char* text = nullptr;
+    jolv::HpaText text;
     JOLV_TRACED_CALL(status, KDB_load_instances_any_class(1, &source, KDB_no_lock));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(source, attribute, &text));
-    if (!text || !*text) {
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(source, attribute, &text.slot()));
+    if (!text.get() || !*text.get()) {
         JOLV_WARNING("No value set! Check libuxhooks.ini for rtp mcoll and/or IRM/IM.\n");
-        HPA_free(text);
         return status;
     }
-    int count = 0;
-    char** words = nullptr;
-    JOLV_TRACED_CALL(status, JOLV_splitItemString(text, separators, &count, &words));
-    if (status == 0 && column >= 1 && column <= count && words[column - 1]) {
-        JOLV_TRACE("szColumn = <%s>\n", words[column - 1]);
-        drop_trailing_blanks(words[column - 1]);
-        JOLV_TRACE("shortened szColumn = <%s>\n", words[column - 1]);
-        *value = JOLV_CopyString(words[column - 1]);
+    jolv::HpaTexts words;
+    JOLV_TRACED_CALL(status, JOLV_splitItemString(text.get(), separators, &words.count, &words.texts));
+    if (status == 0 && column >= 1 && column <= words.count && words.texts[column - 1]) {
+        JOLV_TRACE("szColumn = <%s>\n", words.texts[column - 1]);
+        drop_trailing_blanks(words.texts[column - 1]);
+        JOLV_TRACE("shortened szColumn = <%s>\n", words.texts[column - 1]);
+        *value = JOLV_CopyString(words.texts[column - 1]);
     } else if (status == 0) {
         JOLV_WARNING("WARNING: Columnnumber to show > existing Columnnumber!\n"
                      "check libuxhooks.ini for rtp mcol and value of attibute!\n");
     }
-    HPA_free(text);
-    jolv::free_text_array(count, words);
     return status;
 }
 
@@ -172,11 +167,10 @@ int _JOLV_RTP_mcoll(int mode, HKS_message_t* m, va_list args) {
     tag_t item = NULLTAG, revision = NULLTAG;
     status = item_and_revision(mode, m->object_tag, status, &item, &revision);
     tag_t source = source_object(keyword, item, revision, &status);
-    char* found = nullptr;
+    jolv::HpaText found;
     if (source != NULLTAG && status == 0)
-        JOLV_TRACED_CALL(status, GetColumnValueFromAttr(source, column, attribute, separators, &found));
-    if (value) *value = found;
-    else HPA_free(found);
+        JOLV_TRACED_CALL(status, GetColumnValueFromAttr(source, column, attribute, separators, &found.slot()));
+    if (value) *value = found.release();
     JOLV_FUNCTION_EXIT();
     return 0;
 }

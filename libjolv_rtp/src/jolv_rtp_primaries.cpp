@@ -2,6 +2,7 @@
 // platform as they are. Each getter keeps its own parsed rows for the process (released after every
 // call while the local preference cache is disabled).
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_profile.h>
 #include <jolv/jolv_rtp_primaries.h>
@@ -21,16 +22,13 @@ jolv::rtp::ObjectPathRows g_deepRelation;
 void list_objects(jolv::rtp::ObjectPathRows* rows, bool primaries, HKS_message_t* m,
                   jolv::rtp::TagArrayOutput out) {
     int count = 0;
-    tag_t* objects = nullptr;
-    int* numbers = nullptr;
-    int status = rows->Find(primaries, m->object_tag, m->prop_name, &count, &objects, &numbers);
+    jolv::HpaBlock<tag_t> objects;
+    jolv::HpaBlock<int> numbers;
+    int status = rows->Find(primaries, m->object_tag, m->prop_name, &count, &objects.slot(), &numbers.slot());
     if (status != 0) JOLV_TRACE("ProcessAndReturnObjects: status %d\n", status);
-    HPA_free(numbers);
-    if (count == 0 || !out.count || !out.tags) {
-        HPA_free(objects);
-    } else {
+    if (count != 0 && out.count && out.tags) {
         *out.count = count;
-        *out.tags = objects;
+        *out.tags = objects.release();
     }
     if (JOLV_IsLocPrefCacheDisabled()) rows->Release();
 }

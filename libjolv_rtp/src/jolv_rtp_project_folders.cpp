@@ -127,11 +127,10 @@ int project_matches(tag_t object, tag_t project, const regex_t* pattern, bool* m
     if (status != 0) return status;
     id[PJT_id_size] = '\0';
     if (g_config.attributeMode) {
-        char* value = nullptr;
-        JOLV_TRACED_CALL(status, PRV_ask_value_string(object, g_config.matcher, &value));
-        *matched = status == 0 && value && jolv::iequals(value, id);
-        if (*matched) JOLV_TRACE("Matched project %s = <%s>.\n", id, value);
-        HPA_free(value);
+        jolv::HpaText value;
+        JOLV_TRACED_CALL(status, PRV_ask_value_string(object, g_config.matcher, &value.slot()));
+        *matched = status == 0 && value.get() && jolv::iequals(value.get(), id);
+        if (*matched) JOLV_TRACE("Matched project %s = <%s>.\n", id, value.get());
     } else if (pattern && MatchPattern(*pattern, id)) {
         *matched = true;
         JOLV_TRACE("Matched project %s = <%s>.\n", id, g_config.matcher);
@@ -143,9 +142,9 @@ int project_matches(tag_t object, tag_t project, const regex_t* pattern, bool* m
 int choose_project(tag_t object, tag_t* chosen) {
     *chosen = NULLTAG;
     int count = 0;
-    tag_t* projects = nullptr;
+    jolv::HpaBlock<tag_t> projects;
     int status = 0;
-    JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, "project_list", &count, &projects));
+    JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, "project_list", &count, &projects.slot()));
     // Decision D-RTP-015: compiled once per call, freed on every path; one that does not compile matches nothing.
     regex_t pattern;
     bool compiled = status == 0 && count > 0 && !g_config.attributeMode && g_config.matcher &&
@@ -156,7 +155,6 @@ int choose_project(tag_t object, tag_t* chosen) {
         if (matched) *chosen = projects[i];
     }
     if (compiled) regfree(&pattern);
-    HPA_free(projects);
     return status;
 }
 
@@ -176,34 +174,31 @@ bool append_new(int count, const tag_t* found, std::unordered_set<tag_t>* held, 
 // result answers whether it holds an object already.
 void collect(const char* property, tag_t object, tag_t project, jolv::rtp::TagArrayOutput out) {
     int capacity = 0, held_count = 0;
-    tag_t* result = nullptr;
+    jolv::HpaBlock<tag_t> result;
     std::unordered_set<tag_t> held;
     for (int r = 0; r < g_config.rows; ++r) {
         if (std::strcmp(g_config.names[r], property) != 0) continue;
         int count = 0;
-        tag_t* found = nullptr;
-        int status = jolv::rtp::GetMatchingObjectsInProject(project, g_config.types[r], &count, &found, 1, &object);
+        jolv::HpaBlock<tag_t> found;
+        int status =
+            jolv::rtp::GetMatchingObjectsInProject(project, g_config.types[r], &count, &found.slot(), 1, &object);
         tag_t* grown = nullptr;
         if (status == 0 && count > 0) {
             size_t room = static_cast<size_t>(capacity) + static_cast<size_t>(count);
-            grown = static_cast<tag_t*>(result ? HPA_realloc(result, sizeof(tag_t) * room)
-                                               : HPA_alloc(sizeof(tag_t) * room));
+            grown = static_cast<tag_t*>(result.get() ? HPA_realloc(result.get(), sizeof(tag_t) * room)
+                                                     : HPA_alloc(sizeof(tag_t) * room));
             if (grown) {
-                result = grown;
+                result.release();  // HPA_realloc took the block the grown one replaces
+                result.reset(grown);
                 capacity = static_cast<int>(room);
             }
         }
-        bool appended = grown && append_new(count, found, &held, result, &held_count);
-        HPA_free(found);
+        bool appended = grown && append_new(count, found.get(), &held, result.get(), &held_count);
         if (status != 0 || (count > 0 && !appended)) break;
     }
-    if (held_count == 0) {
-        HPA_free(result);
-        result = nullptr;
-    }
+    if (held_count == 0) result.reset();
     if (out.count) *out.count = held_count;
-    if (out.tags) *out.tags = result;
-    else HPA_free(result);
+    if (out.tags) *out.tags = result.release();
 }
 
 // Steps of a live enquiry: its selection and expressions, the run and the rows not excluded.
@@ -226,8 +221,8 @@ int run_enquiry(const char* id, tag_t project, const char* typeName, int* count,
     if (status != 0) return status;
     JOLV_TRACE("execute the query...\n");
     int rows = 0, columns = 0;
-    tag_t** report = nullptr;
-    JOLV_TRACED_CALL(status, KDB_enquiry_execute(id, &rows, &columns, &report));
+    jolv::HpaBlock<tag_t*> report;  // one block
+    JOLV_TRACED_CALL(status, KDB_enquiry_execute(id, &rows, &columns, &report.slot()));
     JOLV_TRACE("query returned %d results; %d attributes\n", rows, columns);
     if (status == 0 && rows > 0) {
         *objects = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(rows)));
@@ -238,7 +233,6 @@ int run_enquiry(const char* id, tag_t project, const char* typeName, int* count,
             if (!skip) (*objects)[(*count)++] = report[r][0];
         }
     }
-    HPA_free(report);
     return status;
 }
 
@@ -253,7 +247,7 @@ int GetMatchingObjectsInProject(tag_t project, const char* typeName, int* count,
     *count = 0;
     *objects = nullptr;
     std::string id;
-    int status = jolv::enquiry_id(&id, jolv::EnquiryIdForm::cut_name);
+    int status = jolv::project_folder_enquiry_id(&id);
     if (status == 0) {
         JOLV_TRACE("KDB_enquiry_create...szEnqId=%s \n", id.c_str());
         JOLV_TRACED_CALL(status, KDB_enquiry_create(id.c_str()));

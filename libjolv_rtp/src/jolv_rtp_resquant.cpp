@@ -72,39 +72,36 @@ int read_item_type(tag_t line, char** type) {
 // The line's bl_quantity as text: the status of the read, *present when it gave a text.
 int read_quantity_text(tag_t line, std::string* text, bool* present) {
     int status = 0;
-    char* quantity = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(line, "bl_quantity", &quantity));
-    *present = quantity != nullptr;
-    *text = text_of(quantity);
-    HPA_free(quantity);
+    jolv::HpaText quantity;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(line, "bl_quantity", &quantity.slot()));
+    *present = quantity.get() != nullptr;
+    *text = text_of(quantity.get());
     return status;
 }
 
 // Adds the attribute's value of the line to the sum; a text with a point sets the decimal flag.
 int add_value(tag_t line, const char* attribute, double* sum, bool* decimal) {
     int status = 0;
-    char* text = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(line, attribute, &text));
-    if (status == 0 && text) {
+    jolv::HpaText text;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(line, attribute, &text.slot()));
+    if (status == 0 && text.get()) {
         // Decision D-RTP-500: a quantity is read as in the C locale, whatever LC_NUMERIC the process runs in.
-        *sum += jolv::c_atof(text);
-        if (!*decimal && std::strchr(text, '.')) *decimal = true;
+        *sum += jolv::c_atof(text.get());
+        if (!*decimal && std::strchr(text.get(), '.')) *decimal = true;
     }
-    HPA_free(text);
     return status;
 }
 
 // The packed lines of the matching child, then its own value (read unpacked, packed again after).
 int add_packed_values(tag_t child, const char* attribute, double* sum, bool* decimal) {
     int status = 0, count = 0;
-    tag_t* packed = nullptr;
-    JOLV_TRACED_CALL(status, ASB_line_ask_packed_lines(child, &count, &packed));
+    jolv::HpaBlock<tag_t> packed;
+    JOLV_TRACED_CALL(status, ASB_line_ask_packed_lines(child, &count, &packed.slot()));
     if (status == 0) {
         JOLV_DEBUG("The BOMLine has <%d> packed lines\n", count);
         *decimal = false;
         for (int i = 0; i < count && status == 0; ++i) status = add_value(packed[i], attribute, sum, decimal);
     }
-    HPA_free(packed);
     if (status == 0) JOLV_TRACED_CALL(status, ASB_line_unpack(child));
     if (status == 0) status = add_value(child, attribute, sum, decimal);
     if (status == 0) JOLV_TRACED_CALL(status, ASB_line_pack(child));
@@ -113,12 +110,11 @@ int add_packed_values(tag_t child, const char* attribute, double* sum, bool* dec
 
 bool same_position(tag_t child, tag_t item, const char* sequence, int* status) {
     tag_t childItem = NULLTAG;
-    char* childSequence = nullptr;
+    jolv::HpaText childSequence;
     JOLV_TRACED_CALL(*status, PRV_ask_value_tag(child, "bl_item", &childItem));
-    if (*status == 0) JOLV_TRACED_CALL(*status, PRV_ask_value_string(child, "bl_sequence_no", &childSequence));
-    bool same = *status == 0 && childItem == item && sequence && *sequence && childSequence && *childSequence &&
-                jolv::iequals(sequence, childSequence);
-    HPA_free(childSequence);
+    if (*status == 0) JOLV_TRACED_CALL(*status, PRV_ask_value_string(child, "bl_sequence_no", &childSequence.slot()));
+    bool same = *status == 0 && childItem == item && sequence && *sequence && childSequence.get() &&
+                *childSequence.get() && jolv::iequals(sequence, childSequence.get());
     return same;
 }
 
@@ -127,17 +123,16 @@ int sum_in_window(tag_t window, tag_t bvr, tag_t item, const char* sequence, con
                   bool* decimal) {
     int status = 0, count = 0;
     tag_t top = NULLTAG;
-    tag_t* children = nullptr;
+    jolv::HpaBlock<tag_t> children;
     JOLV_TRACED_CALL(status, ASB_set_window_top_line_bvr(window, bvr, &top));
     if (status == 0) JOLV_TRACED_CALL(status, ASB_set_window_pack_all(window, true));
-    if (status == 0) JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(top, &count, &children));
+    if (status == 0) JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(top, &count, &children.slot()));
     for (int i = 0; i < count && status == 0; ++i) {
         if (same_position(children[i], item, sequence, &status)) {
             status = add_packed_values(children[i], attribute, sum, decimal);
             break;
         }
     }
-    HPA_free(children);
     return status;
 }
 
@@ -178,10 +173,9 @@ int packed_quantity(tag_t line, const char* attribute, bool each, std::string* r
 // An unpacked line: its alternative quantity, else its bl_quantity (in the unit each a whole number, 1 for none).
 int unpacked_quantity(tag_t line, const char* attribute, bool each, std::string* result, bool* has) {
     int status = 0;
-    char* alternative = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(line, attribute, &alternative));
-    std::string text = text_of(alternative);
-    HPA_free(alternative);
+    jolv::HpaText alternative;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(line, attribute, &alternative.slot()));
+    std::string text = text_of(alternative.get());
     if (status != 0) return status;
     if (!text.empty()) {
         *result = text;
@@ -225,35 +219,32 @@ int unit_item(tag_t object, bool bomLine, tag_t* item) {
 // The unit attribute's text on the item or its master form, the unit's symbol when it is empty or " ".
 int unit_text(tag_t item, std::string* value, bool* has) {
     int status = 0;
-    char* type = nullptr;
+    jolv::HpaText type;
     tag_t unit = NULLTAG;
     std::string attribute, kind;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_type", &type));
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_type", &type.slot()));
     if (status == 0) JOLV_TRACED_CALL(status, ART_ask_unit_of_measure(item, &unit));
-    if (status == 0 && type) {
-        kind = runtime_key(kBusinessTypeSection, type, kDefaultBusinessKind);
-        attribute = configured_attribute(kResUomKey, kDefaultResUom, type);
+    if (status == 0 && type.get()) {
+        kind = runtime_key(kBusinessTypeSection, type.get(), kDefaultBusinessKind);
+        attribute = configured_attribute(kResUomKey, kDefaultResUom, type.get());
     }
-    HPA_free(type);
     if (attribute.empty()) {
         JOLV_WARNING("JOLV_RTP_res_uom Prop not def\n");
         return status;
     }
     tag_t source = item;
     if (kind.empty() || kind[0] != 'p') JOLV_TRACED_CALL(status, JOLV_GetMasterForm(item, &source));
-    char* text = nullptr;
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(source, attribute.c_str(), &text));
-    *has = text != nullptr;
-    *value = text_of(text);
-    HPA_free(text);
+    jolv::HpaText text;
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(source, attribute.c_str(), &text.slot()));
+    *has = text.get() != nullptr;
+    *value = text_of(text.get());
     if (unit != NULLTAG && status == 0 && (value->empty() || *value == " ")) {
-        char* symbol = nullptr;
-        JOLV_TRACED_CALL(status, UNT_ask_symbol(unit, &symbol));
-        if (status == 0 && symbol) {
-            *value = symbol;
+        jolv::HpaText symbol;
+        JOLV_TRACED_CALL(status, UNT_ask_symbol(unit, &symbol.slot()));
+        if (status == 0 && symbol.get()) {
+            *value = symbol.get();
             *has = true;
         }
-        HPA_free(symbol);
     }
     return status;
 }
@@ -313,15 +304,14 @@ JOLV_PROPERTY_DOOR(int JOLV_RTP_jolv_resquant(HKS_message_t* m, va_list args)) {
     jolv::rtp::LoadRuntimeProperties(&g_quantityLoaded);
     char** value = jolv::rtp::TextOutput(args);
     const tag_t line = m->object_tag;
-    char* type = nullptr;
-    int status = read_item_type(line, &type);
+    jolv::HpaText type;
+    int status = read_item_type(line, &type.slot());
     if (status != 0) {
         JOLV_DeletePrefProfile();
         JOLV_FUNCTION_EXIT();
         return status;
     }
-    const std::string attribute = configured_attribute(kAltQuantKey, kDefaultAltQuant, text_of(type).c_str());
-    HPA_free(type);
+    const std::string attribute = configured_attribute(kAltQuantKey, kDefaultAltQuant, text_of(type.get()).c_str());
     if (attribute.empty()) {
         JOLV_DeletePrefProfile();
         JOLV_FUNCTION_EXIT_AS("JOLV_RTP_jolv_resquant Prop not def\n");

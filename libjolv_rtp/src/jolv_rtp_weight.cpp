@@ -58,11 +58,10 @@ bool is(const char* text, const char* word) { return std::strcmp(text, word) == 
 
 // The object's "object_type" into the field; the status of the read.
 template <size_t N> int object_type_of(tag_t object, char (&field)[N]) {
-    char* type = nullptr;
+    jolv::HpaText type;
     int status = 0;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(object, "object_type", &type));
-    set_field(field, type);
-    HPA_free(type);
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(object, "object_type", &type.slot()));
+    set_field(field, type.get());
     return status;
 }
 
@@ -166,13 +165,12 @@ bool read_format_setting(const char* key, const char* defaultValue, char (&field
     char name[64];
     std::snprintf(name, sizeof name, "%s_%s", jolv::rtp::kConfPreferencePrefix, key);
     JOLV_TRACE("looking for preference %s\n", name);
-    char* value = nullptr;
+    jolv::HpaText value;
     int status = 0;
     // settings: JOLV_RTP_CONF_NumberFormat JOLV_RTP_CONF_DecimalSymbol
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(name, &value, defaultValue));
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(name, &value.slot(), defaultValue));
     char ini[kIniValueSize] = "";
-    jolv::rtp::GetWeightIniString(kIniSectionGeneral, key, value ? value : defaultValue, ini);
-    HPA_free(value);
+    jolv::rtp::GetWeightIniString(kIniSectionGeneral, key, value.get() ? value.get() : defaultValue, ini);
     set_field(field, ini);
     return status == 0;
 }
@@ -220,9 +218,9 @@ bool supported_attribute_type(const char* type) {
 // last call's status.
 tag_t related_object(tag_t revision, const jolv::rtp::WeightConfig& c, const char* kind, int* status) {
     int count = 0;
-    tag_t* objects = nullptr;
+    jolv::HpaBlock<tag_t> objects;
     tag_t found = NULLTAG;
-    JOLV_TRACED_CALL(*status, JOLV_GetAttachedObjs(revision, c.relation, &count, &objects, false));
+    JOLV_TRACED_CALL(*status, JOLV_GetAttachedObjs(revision, c.relation, &count, &objects.slot(), false));
     JOLV_DEBUG("%s objects in relation <%s> count: %d\n", kind, c.relation, count);
     for (int i = 0; *status == 0 && i < count && found == NULLTAG; ++i) {
         char type[ELM_type_size + 1] = "";
@@ -232,21 +230,19 @@ tag_t related_object(tag_t revision, const jolv::rtp::WeightConfig& c, const cha
             JOLV_DEBUG("%s found of type: %s\n", kind, type);
         }
     }
-    HPA_free(objects);
     return found;
 }
 
 // The object behind the dataset's first named reference of the configured name; *status as above.
 tag_t named_reference_object(tag_t dataset, const jolv::rtp::WeightConfig& c, int* status) {
     int count = 0;
-    tag_t* objects = nullptr;
+    jolv::HpaBlock<tag_t> objects;
     tag_t found = NULLTAG;
-    JOLV_TRACED_CALL(*status, DSK_ask_all_dataset_named_refs(dataset, c.namedReference, &count, &objects));
+    JOLV_TRACED_CALL(*status, DSK_ask_all_dataset_named_refs(dataset, c.namedReference, &count, &objects.slot()));
     if (*status == 0 && count > 0) {
         found = objects[0];
         JOLV_DEBUG("Named Reference found of type: %s\n", c.namedReference);
     }
-    HPA_free(objects);
     return found;
 }
 
@@ -271,10 +267,9 @@ int read_attribute(tag_t source, const char* attrName, const char* attrType, dou
         JOLV_TRACED_CALL(status, PRV_ask_value_int(source, attrName, &value));
         *number = value;
     } else {
-        char* text = nullptr;
-        JOLV_TRACED_CALL(status, PRV_ask_value_string(source, attrName, &text));
-        if (status == 0) *number = jolv::rtp::WeightOfText(text);
-        HPA_free(text);
+        jolv::HpaText text;
+        JOLV_TRACED_CALL(status, PRV_ask_value_string(source, attrName, &text.slot()));
+        if (status == 0) *number = jolv::rtp::WeightOfText(text.get());
     }
     return status;
 }
@@ -387,12 +382,9 @@ int jolv_rtp_weight_internal(tag_t revision, bool bomLine, HKS_message_t* m, cha
 
 JOLV_PROPERTY_DOOR(int JOLV_RTP_weight(HKS_message_t* m, va_list args)) {
     char** value = jolv::rtp::TextOutput(args);
-    char* text = nullptr;
-    jolv::rtp::jolv_rtp_weight_internal(m->object_tag, false, m, &text);
-    if (value)
-        *value = text;
-    else
-        HPA_free(text);
+    jolv::HpaText text;
+    jolv::rtp::jolv_rtp_weight_internal(m->object_tag, false, m, &text.slot());
+    if (value) *value = text.release();
     return 0;
 } JOLV_PROPERTY_END
 
@@ -401,11 +393,8 @@ JOLV_PROPERTY_DOOR(int JOLV_RTP_weight_bomline(HKS_message_t* m, va_list args)) 
     tag_t revision = NULLTAG;
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_ask_value_tag(m->object_tag, "bl_revision", &revision));
-    char* text = nullptr;
-    if (status == 0 && revision != NULLTAG) jolv::rtp::jolv_rtp_weight_internal(revision, true, m, &text);
-    if (value)
-        *value = text;
-    else
-        HPA_free(text);
+    jolv::HpaText text;
+    if (status == 0 && revision != NULLTAG) jolv::rtp::jolv_rtp_weight_internal(revision, true, m, &text.slot());
+    if (value) *value = text.release();
     return 0;
 } JOLV_PROPERTY_END

@@ -32,15 +32,14 @@ using jolv::code::kPropertyNotFound;
 int current_value(tag_t target, const char* property, bool classification, std::string* value, bool* has) {
     *has = false;
     if (classification) return GetSingleIcoAttrValue(target, property, value, has);
-    jolv::HpaText held;
-    char*& text = held.slot();
+    jolv::HpaText text;
     int status = 0;
-    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(target, property, &text));
+    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(target, property, &text.slot()));
     if (status == kPropertyNotFound) {
         DGN_clear_last_error(status);
         status = 0;
     } else if (status == 0 && text) {
-        *value = text;
+        *value = text.get();
         *has = true;
     }
     return status;
@@ -103,12 +102,11 @@ int may_write(tag_t target, const char* property, const char* input, const std::
 
 // No write: the error line names the property and the object; 1.
 int refuse(tag_t target, const char* property) {
-    jolv::HpaText held;
-    char*& name = held.slot();
+    jolv::HpaText name;
     int status = 0;
-    JOLV_TRACED_CALL(status, PRV_ask_name(target, &name));
+    JOLV_TRACED_CALL(status, PRV_ask_name(target, &name.slot()));
     if (status != 0) DGN_clear_last_error(status);
-    JOLV_ERROR("Value of %s not written: %s is not modifiable\n", property, status == 0 && name ? name : "");
+    JOLV_ERROR("Value of %s not written: %s is not modifiable\n", property, status == 0 && name ? name.get() : "");
     return 1;
 }
 

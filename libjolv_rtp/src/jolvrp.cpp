@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_forms.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_rtp_master_forms.h>
@@ -98,11 +99,10 @@ int master_form_field(FormCache& cache, FormHolder holder, const char* prefix, H
 int getter_frame(const char* name, FormCache& cache, FormHolder holder, const char* prefix, HKS_message_t* m,
                  va_list args) {
     JOLV_FUNCTION_TRACE(name);
-    char* found = nullptr;
-    int status = master_form_field(cache, holder, prefix, m, &found);
+    jolv::HpaText found;
+    int status = master_form_field(cache, holder, prefix, m, &found.slot());
     char** value = jolv::rtp::TextOutput(args);
-    if (value) *value = found;
-    else HPA_free(found);
+    if (value) *value = found.release();
     JOLV_FUNCTION_EXIT();
     return status;
 }
@@ -152,15 +152,14 @@ int _JOLV_GetPrevRev(tag_t revision, tag_t* previous) {
     *previous = NULLTAG;
     int status = 0, count = 0;
     tag_t item = NULLTAG;
-    tag_t* revisions = nullptr;
+    jolv::HpaBlock<tag_t> revisions;
     JOLV_TRACED_CALL_SHORT(status, ART_ask_item_of_rev(revision, &item));
-    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &count, &revisions));
+    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &count, &revisions.slot()));
     for (int i = count - 1; i >= 0; --i) {
         if (revisions[i] != revision) continue;
         if (i > 0) *previous = revisions[i - 1];
         break;
     }
-    HPA_free(revisions);
     return 0;
 }
 
@@ -188,10 +187,9 @@ JOLV_PROPERTY_DOOR(int JOLV_AskStringByLastRevMasterForm(HKS_message_t* m, va_li
 JOLV_PROPERTY_DOOR(int JOLV_PrevRevProp(HKS_message_t* m, va_list args)) {
     JOLV_FUNCTION_TRACE("JOLV_PrevRevProp");
     char** value = jolv::rtp::TextOutput(args);
-    char* found = nullptr;
-    int status = previous_revision_property(m, &found);
-    if (value) *value = found;
-    else HPA_free(found);
+    jolv::HpaText found;
+    int status = previous_revision_property(m, &found.slot());
+    if (value) *value = found.release();
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_PROPERTY_END

@@ -1,6 +1,7 @@
 // Names of copied datasets: the old name with the rule's sub-string for the old
 // revision exchanged for the new revision's, and the copy settings of the datasets
 // of a new item revision.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_ng.h>
 
 #include <jolv/jolv_class_test.h>
@@ -98,11 +99,10 @@ int find_copy_rule(tag_t oldOwner, tag_t dataset, tag_t relationType, CopyRule* 
 int first_relation_type(tag_t oldOwner, tag_t dataset, tag_t* type) {
     int status = 0;
     int n = 0;
-    tag_t* relations = nullptr;
+    jolv::HpaBlock<tag_t> relations;
     *type = NULLTAG;
-    JOLV_TRACED_CALL_SHORT(status, LNK_list_relations(oldOwner, dataset, NULLTAG, NULLTAG, &n, &relations));
+    JOLV_TRACED_CALL_SHORT(status, LNK_list_relations(oldOwner, dataset, NULLTAG, NULLTAG, &n, &relations.slot()));
     if (n > 0) JOLV_TRACED_CALL(status, LNK_ask_relation_type(relations[0], type));
-    HPA_free(relations);
     return status;
 }
 
@@ -153,9 +153,9 @@ int CJOLV_Ng::GetOldRefRevision(tag_t dataset, tag_t* oldOwner, tag_t newOwner) 
     *oldOwner = NULLTAG;
     int status = 0;
     int n = 0;
-    int* levels = nullptr;
-    tag_t* referencers = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, ELM_where_referenced(dataset, 1, &n, &levels, &referencers));
+    jolv::HpaBlock<int> levels;
+    jolv::HpaBlock<tag_t> referencers;
+    JOLV_TRACED_CALL_SHORT(status, ELM_where_referenced(dataset, 1, &n, &levels.slot(), &referencers.slot()));
     JOLV_TRACE("GetOldRefRevision refCount=%d\n", n);
     for (int i = 0; i < n && status == 0 && *oldOwner == NULLTAG; ++i) {
         if (referencers[i] == newOwner) continue;
@@ -163,8 +163,6 @@ int CJOLV_Ng::GetOldRefRevision(tag_t dataset, tag_t* oldOwner, tag_t newOwner) 
         JOLV_TRACED_CALL(status, ELM_ask_object_type(referencers[i], type));
         if (status == 0 && std::strstr(type, "Revision")) *oldOwner = referencers[i];
     }
-    HPA_free(levels);
-    HPA_free(referencers);
     if (status != 0) return status;
     if (*oldOwner == NULLTAG) {
         JOLV_ERROR("CJOLV_Ng::GetRefRevision no ref found\n");

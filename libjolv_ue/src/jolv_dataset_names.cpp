@@ -1,6 +1,7 @@
 // Dataset-name rules of the naming-rule class: the rule that applies to a dataset
 // type under a revision and relation, the default relation of a revision type,
 // and the evaluation of a rule value with the case setting.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_ng.h>
 
 #include <jolv/jolv_class_test.h>
@@ -50,11 +51,10 @@ std::string read_rule_key(const char* section, const std::string& key) {
 // The preference's first value, empty when it has none.
 std::string first_value(const std::string& preference) {
     JOLV_TRACE("Get Preference:%s  \n", preference.c_str());
-    char* value = nullptr;
+    jolv::HpaText value;
     // settings: <revision type>_<DT>_default_relation, <revision type>_default_relation
-    JOLV_get_string_pref(0, preference.c_str(), &value, "");
-    std::string text = value ? value : "";
-    HPA_free(value);
+    JOLV_get_string_pref(0, preference.c_str(), &value.slot(), "");
+    std::string text = value.c_str();
     return text;
 }
 
@@ -64,8 +64,8 @@ int count_related(tag_t owner, const char* dt, const char* rt, int* counter, boo
     if (*stopped) return 0;
     int status = 0;
     int n = 0;
-    LNK_relation_t* relations = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(owner, NULLTAG, &n, &relations));
+    jolv::HpaBlock<LNK_relation_t> relations;
+    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(owner, NULLTAG, &n, &relations.slot()));
     for (int i = 0; i < n && !*stopped; ++i) {
         bool workspace = false;
         char type[ELM_type_size + 1] = "";
@@ -77,7 +77,6 @@ int count_related(tag_t owner, const char* dt, const char* rt, int* counter, boo
         if (status != 0) *stopped = true;
         else if (std::strcmp(type, dt) == 0 && std::strcmp(relation, rt) == 0) ++*counter;
     }
-    HPA_free(relations);
     return 0;
 }
 

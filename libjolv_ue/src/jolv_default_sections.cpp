@@ -84,27 +84,25 @@ void convert_section(const std::string& name) {
 }
 
 std::string type_name2(tag_t object, int* status) {
-    char* type = nullptr;
-    JOLV_TRACED_CALL(*status, ELM_ask_object_type2(object, &type));
+    jolv::HpaText type;
+    JOLV_TRACED_CALL(*status, ELM_ask_object_type2(object, &type.slot()));
     // Decision D-UE-096: the type's text is held while it is copied
-    const jolv::HpaText held(type);
-    return held.c_str();
+    return type.c_str();
 }
 
 // The revision's master form in "SaveAs": the last copied object of the item type's revision master-form type.
 int copied_master_form(const std::string& itemType, tag_t** copied, int* count, tag_t* form) {
     int status = 0;
-    char* formType = nullptr;
-    JOLV_TRACED_CALL(status, ART_ask_rev_master_form_type(itemType.c_str(), &formType));
+    jolv::HpaText formType;
+    JOLV_TRACED_CALL(status, ART_ask_rev_master_form_type(itemType.c_str(), &formType.slot()));
     for (int i = 0; status == 0 && copied && *copied && count && i < *count; ++i) {
         bool is_form = false;
-        JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt((*copied)[i], formType, &is_form, true));
+        JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt((*copied)[i], formType.get(), &is_form, true));
         if (status == 0 && is_form) {
             *form = (*copied)[i];
-            JOLV_TRACE("   Found master form - tag: %u - type (%s) \n", *form, formType);
+            JOLV_TRACE("   Found master form - tag: %u - type (%s) \n", *form, formType.get());
         }
     }
-    HPA_free(formType);
     return status;
 }
 

@@ -16,6 +16,7 @@
 #include <velmora/hpa.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ue_blocks.hpp"
@@ -59,20 +60,19 @@ bool row_of(int count, char** fields, StateRow* row) {
 
 int build_table() {
     int status = 0;
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;  // the values and each row's fields freed also when a row's copy unwinds
     // settings: JOLV_DISPATCHER_STATE_POST_ACTION
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_DISPATCHER_CONFIG, &count, &values));
-    for (int i = 0; status == 0 && i < count; ++i) {
-        if (!values[i] || !*values[i]) continue;
-        int n = 0;
-        char** fields = nullptr;
-        JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &n, &fields));
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_DISPATCHER_CONFIG, &values.count, &values.texts));
+    // Decision D-UE-581: the table is kept only when every row could be copied
+    std::vector<StateRow> rows;
+    for (int i = 0; status == 0 && i < values.count; ++i) {
+        if (!values.texts[i] || !*values.texts[i]) continue;
+        jolv::HpaTexts fields;
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(values.texts[i], ";", &fields.count, &fields.texts));
         StateRow row;
-        if (status == 0 && row_of(n, fields, &row)) config().rows.push_back(row);
-        jolv::free_text_array(n, fields);
+        if (status == 0 && row_of(fields.count, fields.texts, &row)) rows.push_back(row);
     }
-    jolv::free_text_array(count, values);
+    config().rows = std::move(rows);
     return status;
 }
 
@@ -85,33 +85,29 @@ const StateRow* row_of_state(const char* state) {
 // The row's arguments ("|"-separated; empty words count) as HPA copies.
 int hand_out_arguments(const StateRow& row, const char* state, int* argCount, char*** argList) {
     int status = 0;
-    int n = 0;
-    char** words = nullptr;
-    JOLV_TRACED_CALL(status, JOLV_splitItemString(row.arguments.c_str(), "|", &n, &words));
-    if (status == 0 && n > 0) {
-        *argList = jolv::ue::zeroed_block<char*>(n);
+    jolv::HpaTexts words;
+    JOLV_TRACED_CALL(status, JOLV_splitItemString(row.arguments.c_str(), "|", &words.count, &words.texts));
+    if (status == 0 && words.count > 0) {
+        *argList = jolv::ue::zeroed_block<char*>(words.count);
         if (!*argList) status = kNoMemory;
     }
     JOLV_TRACE("For state=%s using provider=%s service=%s arguments=\n", state, row.provider.c_str(),
                row.service.c_str());
-    for (int i = 0; status == 0 && *argList && i < n; ++i) {
-        if (!words[i]) continue;
-        JOLV_TRACE("\t[%d]\t%s\n", *argCount, words[i]);
-        copy_text(words[i], &(*argList)[*argCount], &status);
+    for (int i = 0; status == 0 && *argList && i < words.count; ++i) {
+        if (!words.texts[i]) continue;
+        JOLV_TRACE("\t[%d]\t%s\n", *argCount, words.texts[i]);
+        copy_text(words.texts[i], &(*argList)[*argCount], &status);
         if (status == 0) ++*argCount;
     }
-    jolv::free_text_array(n, words);
     return status;
 }
 
 int read_list(const char* name, std::vector<std::string>* list) {
     int status = 0;
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;  // freed also when the list's copy unwinds
     // settings: TS_unsuccessful_states TS_successful_states
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name, &count, &values));
-    if (status == 0) list->assign(values, values + count);
-    jolv::free_text_array(count, values);
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(name, &values.count, &values.texts));
+    if (status == 0) list->assign(values.texts, values.texts + values.count);
     return status;
 }
 

@@ -41,6 +41,9 @@ struct StateConfig {
     int argCount = 0;
     char** args = nullptr;
     bool direct = false, found = false, errorState = false;
+    StateConfig() = default;
+    StateConfig(const StateConfig&) = delete;
+    StateConfig& operator=(const StateConfig&) = delete;
     ~StateConfig() {
         HPA_free(provider);
         HPA_free(service);
@@ -60,6 +63,9 @@ struct RequestData {
     tag_t* secondaries = nullptr;
     char** names = nullptr;
     char** values = nullptr;
+    RequestData() = default;
+    RequestData(const RequestData&) = delete;
+    RequestData& operator=(const RequestData&) = delete;
     ~RequestData() {
         for (char* t : {provider, service, state, type}) HPA_free(t);
         HPA_free(primaries);
@@ -136,9 +142,8 @@ int walk_stages(tag_t object, JobOfRequest* j) {
     int status = 0;
     int count = 0;
     // Decision D-UE-095: the blocks read are held by owners, freed also when a later step unwinds
-    jolv::HpaBlock<tag_t> heldStages;
-    tag_t*& stages = heldStages.slot();
-    JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, "process_stage_list", &count, &stages));
+    jolv::HpaBlock<tag_t> stages;
+    JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, "process_stage_list", &count, &stages.slot()));
     for (int i = 0; status == 0 && i < count; ++i) {
         JOLV_TRACED_CALL(status, WKF_ask_root_task(stages[i], &j->rootTask));
         if (status == 0 && stages[i] != j->rootTask) j->currentTask = stages[i];
@@ -185,11 +190,9 @@ bool part_of_job(tag_t object, const JobOfRequest& j) {
     if (object == j.job || object == j.rootTask) return true;
     int status = 0, count = 0;
     // Decision D-UE-095: the blocks read are held by owners
-    jolv::HpaBlock<tag_t> heldObjects;
-    jolv::HpaBlock<int> heldKinds;
-    tag_t*& objects = heldObjects.slot();
-    int*& kinds = heldKinds.slot();
-    JOLV_TRACED_CALL(status, WKF_ask_all_attachments(j.rootTask, &count, &objects, &kinds));
+    jolv::HpaBlock<tag_t> objects;
+    jolv::HpaBlock<int> kinds;
+    JOLV_TRACED_CALL(status, WKF_ask_all_attachments(j.rootTask, &count, &objects.slot(), &kinds.slot()));
     bool found = false;
     for (int i = 0; status == 0 && !found && i < count; ++i) found = objects[i] == object;
     return found;
@@ -211,20 +214,18 @@ bool job_is_the_requests(const JobOfRequest& j, tag_t primary, tag_t secondary) 
 bool siblings_succeeded(tag_t request, const RequestData& r, const JobOfRequest& j) {
     int status = 0, count = 0;
     // Decision D-UE-095: the siblings' list and each state read are held by owners
-    jolv::HpaBlock<tag_t> heldSiblings;
-    tag_t*& siblings = heldSiblings.slot();
+    jolv::HpaBlock<tag_t> siblings;
     const char* name = j.argIndex >= 0 ? r.names[j.argIndex] : nullptr;
     const char* value = j.argIndex >= 0 ? r.values[j.argIndex] : nullptr;
-    JOLV_TRACED_CALL(status, GetJobRequests(j.rootTask, true, name, value, &count, &siblings, 1, &request));
+    JOLV_TRACED_CALL(status, GetJobRequests(j.rootTask, true, name, value, &count, &siblings.slot(), 1, &request));
     JOLV_TRACE("We found %d sibling requests\n", count);
     bool verdict = status == 0;
     for (int i = 0; status == 0 && verdict && i < count; ++i) {
-        jolv::HpaText heldState;
-        char*& state = heldState.slot();
-        JOLV_TRACED_CALL(status, PRV_ask_value_string(siblings[i], "currentState", &state));
-        JOLV_TRACE("Sibling request [%d] has status %s\n", i, or_null(state));
+        jolv::HpaText state;
+        JOLV_TRACED_CALL(status, PRV_ask_value_string(siblings[i], "currentState", &state.slot()));
+        JOLV_TRACE("Sibling request [%d] has status %s\n", i, or_null(state.get()));
         int type = kStatePending;
-        if (status == 0 && state) JOLV_TRACED_CALL(status, ClassifyState(state, &type));
+        if (status == 0 && state) JOLV_TRACED_CALL(status, ClassifyState(state.get(), &type));
         if (status == 0 && state) verdict = type == kStateSuccessful;
     }
     return status == 0 && verdict;

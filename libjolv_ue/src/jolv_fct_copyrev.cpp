@@ -61,10 +61,9 @@ void split_field(const std::string& field, std::string* name, std::string* secon
 // The display value of a property; status of the read.
 int display_value(tag_t object, const std::string& property, std::string* value) {
     int status = 0;
-    char* text = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, PRV_UIF_ask_value(object, property.c_str(), &text));
-    HpaText held(text);
-    *value = cut(text ? text : "");
+    HpaText text;
+    JOLV_TRACED_CALL_SHORT(status, PRV_UIF_ask_value(object, property.c_str(), &text.slot()));
+    *value = cut(text.c_str());
     return 0;
 }
 
@@ -75,31 +74,29 @@ int date_text(const std::string& format, std::string* value) {
     date_s now{};
     JOLV_GetTime(&now);
     int status = 0;
-    char* text = nullptr;
+    HpaText text;
     const std::string used = jolv::fitting_format(format.empty() ? configured : format, kDefaultDateFormat, "DateFormat");
-    JOLV_TRACED_CALL_SHORT(status, DTX_date_to_string(now, used.c_str(), &text));
-    HpaText held(text);
-    *value = cut(text ? text : "");
+    JOLV_TRACED_CALL_SHORT(status, DTX_date_to_string(now, used.c_str(), &text.slot()));
+    *value = cut(text.c_str());
     return 0;
 }
 
 // The value of a field by its kind (step 1 for the kinds that compute one).
 int value_of(Kind kind, tag_t destination, tag_t source, const std::string& second, std::string* value) {
     int status = 0;
-    char* text = nullptr;
+    HpaText text;
     tag_t tag = NULLTAG;
     switch (kind) {
     case Kind::Value: *value = second; return 0;
     case Kind::Prop: return display_value(source, second, value);
     case Kind::PropMF: return display_value(destination, second, value);
-    case Kind::UserId: JOLV_TRACED_CALL_SHORT(status, KDB_get_user_id(&text)); break;
-    case Kind::UserName: JOLV_TRACED_CALL_SHORT(status, KDB_get_user(&text, &tag)); break;
-    case Kind::Group: JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&text, &tag)); break;
+    case Kind::UserId: JOLV_TRACED_CALL_SHORT(status, KDB_get_user_id(&text.slot())); break;
+    case Kind::UserName: JOLV_TRACED_CALL_SHORT(status, KDB_get_user(&text.slot(), &tag)); break;
+    case Kind::Group: JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&text.slot(), &tag)); break;
     case Kind::StrDate: return date_text(second, value);
     default: return 0;
     }
-    HpaText held(text);
-    *value = cut(text ? text : "");
+    *value = cut(text.c_str());
     return 0;
 }
 

@@ -152,24 +152,21 @@ int rename_revisions(tag_t item, const std::string& name) {
     int status = 0;
     int count = 0;
     // Decision D-UE-091: the revisions' list and the name read are held while the renames can unwind
-    tag_t* revisions = nullptr;
-    JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions));
-    const jolv::HpaBlock<tag_t> heldRevisions(revisions);
+    jolv::HpaBlock<tag_t> revisions;
+    JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions.slot()));
     for (int i = 0; i < count && status == 0; ++i) {
         int statuses = 0;
-        tag_t* release_statuses = nullptr;
-        JOLV_TRACED_CALL(status, PRV_ask_value_tags(revisions[i], "release_status_list", &statuses,
-                                                    &release_statuses));
-        HPA_free(release_statuses);
+        jolv::HpaBlock<tag_t> release_statuses;
+        JOLV_TRACED_CALL(status,
+                         PRV_ask_value_tags(revisions[i], "release_status_list", &statuses, &release_statuses.slot()));
         if (status != 0) break;
         if (statuses > 0) {
             JOLV_TRACE("Item Revision has status => no Action\n");
             continue;
         }
-        char* current = nullptr;
-        JOLV_TRACED_CALL(status, PRV_ask_value_string(revisions[i], "object_name", &current));
-        const jolv::HpaText heldCurrent(current);
-        const bool same = status == 0 && current && name == current;
+        jolv::HpaText current;
+        JOLV_TRACED_CALL(status, PRV_ask_value_string(revisions[i], "object_name", &current.slot()));
+        const bool same = status == 0 && current.get() && name == current.get();
         if (status != 0) break;
         if (same) {
             JOLV_TRACE("nothing to change....\n");
@@ -188,41 +185,32 @@ NameRuleTable g_revision_rules;
 
 int GetItemNamePrefs(const char* preference, char*** types, char*** attributes, int** lengths, int* rows) {
     int status = 0;
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;
     // settings: JOLV_ItemProp2ItemName JOLV_RevProp2ItemName
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &count, &values));
-    if (status != 0 || count == 0) {
-        jolv::free_text_array(count, values);
-        return status;
-    }
-    *types = zeroed_block<char*>(count);
-    *attributes = zeroed_block<char*>(count);
-    *lengths = zeroed_block<int>(count);
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference, &values.count, &values.texts));
+    if (status != 0 || values.count == 0) return status;
+    *types = zeroed_block<char*>(values.count);
+    *attributes = zeroed_block<char*>(values.count);
+    *lengths = zeroed_block<int>(values.count);
     if (!*types || !*attributes || !*lengths) status = HPA_ERR_NO_MEMORY;
-    for (int i = 0; i < count && status == 0; ++i) {
-        if (!values[i]) continue;
-        int fields = 0;
-        char** words = nullptr;
-        JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &fields, &words));
-        if (status == 0 && fields >= 2) {
-            char* type = JOLV_CopyString(words[0]);
-            char* attribute = JOLV_CopyString(words[1]);
-            if (!type || !attribute) {  // a row whose texts cannot be copied is not kept
-                HPA_free(type);
-                HPA_free(attribute);
+    for (int i = 0; i < values.count && status == 0; ++i) {
+        if (!values.texts[i]) continue;
+        jolv::HpaTexts words;
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(values.texts[i], ";", &words.count, &words.texts));
+        if (status == 0 && words.count >= 2) {
+            jolv::HpaText type(JOLV_CopyString(words.texts[0]));
+            jolv::HpaText attribute(JOLV_CopyString(words.texts[1]));
+            if (!type.get() || !attribute.get()) {  // a row whose texts cannot be copied is not kept
                 status = HPA_ERR_NO_MEMORY;
             } else {
-                (*types)[*rows] = type;
-                (*attributes)[*rows] = attribute;
+                (*types)[*rows] = type.release();
+                (*attributes)[*rows] = attribute.release();
                 (*lengths)[*rows] = kMaxItemNameLength;
-                if (fields == 3) status = read_length(words[2], values[i], &(*lengths)[*rows]);
+                if (words.count == 3) status = read_length(words.texts[2], values.texts[i], &(*lengths)[*rows]);
                 ++*rows;
             }
         }
-        jolv::free_text_array(fields, words);
     }
-    jolv::free_text_array(count, values);
     return status;
 }
 
@@ -237,13 +225,11 @@ int SetItemNameFromProperty(tag_t object, int rows, char** types, char** attribu
     int row = matching_row(object, rows, types, &status);
     if (row < 0) return status;
     // Decision D-UE-091: the value and the current name are held while the name is made
-    char* value = nullptr;
-    char* current = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(object, attributes[row], &value));
-    const jolv::HpaText heldValue(value);
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_name", &current));
-    const jolv::HpaText heldCurrent(current);
-    std::string name = value ? value : "";
+    jolv::HpaText value;
+    jolv::HpaText current;
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(object, attributes[row], &value.slot()));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_name", &current.slot()));
+    std::string name = value.c_str();
     const int length = lengths[row] < 0 ? 0 : lengths[row] > kMaxItemNameLength ? kMaxItemNameLength : lengths[row];
     // Decision D-UE-040: the name is cut before a character that would not fit, never inside one.
     name = jolv::cut_text(name, static_cast<size_t>(length));
@@ -252,7 +238,7 @@ int SetItemNameFromProperty(tag_t object, int rows, char** types, char** attribu
     std::memcpy(cleaned, name.c_str(), name.size() + 1);
     jolv_replace_special_char(cleaned);
     name = cleaned;
-    const bool unchanged = status == 0 && current && name == current;
+    const bool unchanged = status == 0 && current.get() && name == current.get();
     if (status != 0) return status;
     if (unchanged) {
         JOLV_TRACE("nothing to change....\n");

@@ -64,15 +64,13 @@ int framed_diagnostic(const char* when, bool lock, const char* what, tag_t objec
 int trace_lock_owner(tag_t object) {
     date_s login = KDB_null_date();
     // Decision D-UE-097: the texts read are held by owners, freed also when a step unwinds
-    jolv::HpaText heldUser, heldNode;
-    char*& user = heldUser.slot();
-    char*& node = heldNode.slot();
-    int status = KDB_who_locked_instance(object, &user, &login, &node);
+    jolv::HpaText user, node;
+    int status = KDB_who_locked_instance(object, &user.slot(), &login, &node.slot());
     if (status == 0) {
-        jolv::HpaText heldDate;
-        char*& date = heldDate.slot();
-        QDK_date_to_string(login, &date);
-        JOLV_TRACE("Who Locked:\t%s on %s login %s\n", or_empty(user), or_empty(node), or_empty(date));
+        jolv::HpaText date;
+        QDK_date_to_string(login, &date.slot());
+        JOLV_TRACE("Who Locked:\t%s on %s login %s\n", or_empty(user.get()), or_empty(node.get()),
+                   or_empty(date.get()));
     }
     return status;
 }
@@ -139,24 +137,23 @@ std::vector<ErrorEntry> error_entries() {
 }
 
 void debug_entry(int number, const ErrorEntry& e) {
-    char* text = nullptr;
-    DGN_ask_error_text(e.code, &text);
+    jolv::HpaText text;
+    DGN_ask_error_text(e.code, &text.slot());
     switch (e.severity) {
         case DGN_severity_information:
-            JOLV_DEBUG("%d: %s (DGN_severity_information - error code = %d)\n", number, or_empty(text), e.code);
+            JOLV_DEBUG("%d: %s (DGN_severity_information - error code = %d)\n", number, or_empty(text.get()), e.code);
             break;
         case DGN_severity_warning:
-            JOLV_DEBUG("%d: %s (DGN_severity_warning     - error code = %d)\n", number, or_empty(text), e.code);
+            JOLV_DEBUG("%d: %s (DGN_severity_warning     - error code = %d)\n", number, or_empty(text.get()), e.code);
             break;
         case DGN_severity_error:
-            JOLV_DEBUG("%d: %s (DGN_severity_error       - error code = %d)\n", number, or_empty(text), e.code);
+            JOLV_DEBUG("%d: %s (DGN_severity_error       - error code = %d)\n", number, or_empty(text.get()), e.code);
             break;
         case DGN_severity_user_error:
-            JOLV_DEBUG("%d: %s (DGN_severity_user_error  - error code = %d)\n", number, or_empty(text), e.code);
+            JOLV_DEBUG("%d: %s (DGN_severity_user_error  - error code = %d)\n", number, or_empty(text.get()), e.code);
             break;
         default: break;
-    }
-    HPA_free(text);
+        }
 }
 
 }  // namespace
@@ -249,17 +246,16 @@ int ReportErrorStack(int failingStatus) {
         if (entries[i].code == failingStatus) deciding = std::max(deciding, entries[i].severity);
         debug_entry(static_cast<int>(i) + 1, entries[i]);
     }
-    char* text = nullptr;
-    DGN_ask_error_text(failingStatus, &text);
+    jolv::HpaText text;
+    DGN_ask_error_text(failingStatus, &text.slot());
     int result = failingStatus;
     if (deciding <= DGN_severity_user_error) {
         if (failingStatus == kPropertyNotFound) {
             JOLV_DEBUG("errorcode %d (PPY_not_found) can be ignored\n", failingStatus);
             result = 0;
         } else {
-            JOLV_ERROR("%s (error code = %d)\n", or_empty(text), failingStatus);
+            JOLV_ERROR("%s (error code = %d)\n", or_empty(text.get()), failingStatus);
         }
     }
-    HPA_free(text);
     return result;
 }

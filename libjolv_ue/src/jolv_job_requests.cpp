@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_enquiry_id.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -94,11 +95,10 @@ int carries_value(tag_t request, const char* value, bool* carries) {
     *carries = false;
     int status = 0;
     int count = 0;
-    char** values = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_strings(request, "argumentData", &count, &values));
+    jolv::HpaBlock<char*> values;
+    JOLV_TRACED_CALL(status, PRV_ask_value_strings(request, "argumentData", &count, &values.slot()));
     for (int i = 0; status == 0 && !*carries && i < count; ++i)
         *carries = values[i] && jolv::iequals(values[i], value);
-    HPA_free(values);
     return status;
 }
 
@@ -127,7 +127,7 @@ int GetJobRequests(tag_t rootTask, bool viaPrimary, const char* argName, const c
     *list = nullptr;
     if (!argName || !argValue) argValue = nullptr;
     std::string id;
-    int status = jolv::enquiry_id(&id, jolv::EnquiryIdForm::pid_and_serial);
+    int status = jolv::job_request_enquiry_id(&id);
     JOLV_TRACE("KDB_enquiry_create...szEnqId=%s \n", id.c_str());
     if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_create(id.c_str()));
     const bool created = status == 0;
@@ -143,14 +143,13 @@ int GetJobRequests(tag_t rootTask, bool viaPrimary, const char* argName, const c
     if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_set_where_expr(id.c_str(), "WHERE"));
     JOLV_TRACE("execute the query...\n");
     int rows = 0, columns = 0;
-    jolv::HpaBlock<tag_t*> heldReport;
-    tag_t**& report = heldReport.slot();
-    if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_execute(id.c_str(), &rows, &columns, &report));
+    jolv::HpaBlock<tag_t*> report;
+    if (status == 0) JOLV_TRACED_CALL(status, KDB_enquiry_execute(id.c_str(), &rows, &columns, &report.slot()));
     JOLV_TRACE("query returned %d results; %d attributes\n", rows, columns);
     if (status == 0 && rows > 0)
-        status = keep_rows(rows, report, argValue, excludeCount, exclude, count, &kept.slot());
+        status = keep_rows(rows, report.get(), argValue, excludeCount, exclude, count, &kept.slot());
     *list = kept.release();
-    heldReport.reset();
+    report.reset();
     if (created) {
         int deleted = 0;
         enquiry.deleted();

@@ -60,18 +60,18 @@ int mode_of(const char* option) {
 // One row of four to six fields: type, source, target, list, then the direction and mode options. A
 // row whose texts cannot be copied is not kept.
 int store_row(MappingTable* t, int fields, char** words) {
-    char* copies[4] = {};
+    jolv::HpaText copies[4];
     bool copied = true;
-    for (int i = 0; i < 4; ++i) copied = (copies[i] = JOLV_CopyString(words[i])) != nullptr && copied;
-    if (!copied) {
-        for (char* c : copies) HPA_free(c);
-        return HPA_ERR_NO_MEMORY;
+    for (int i = 0; i < 4; ++i) {
+        copies[i].reset(JOLV_CopyString(words[i]));
+        copied = copies[i].get() != nullptr && copied;
     }
+    if (!copied) return HPA_ERR_NO_MEMORY;
     const int r = t->rows++;
-    t->types[r] = copies[0];
-    t->sources[r] = copies[1];
-    t->targets[r] = copies[2];
-    t->lovs[r] = copies[3];
+    t->types[r] = copies[0].release();
+    t->sources[r] = copies[1].release();
+    t->targets[r] = copies[2].release();
+    t->lovs[r] = copies[3].release();
     t->descToValue[r] = fields >= 5 && jolv::iequals(words[4], "NAME2DESC") ? 0 : 1;
     t->modes[r] = fields == 5 ? mode_of(words[4]) : fields >= 6 ? mode_of(words[5]) : kAlways;
     return 0;
@@ -82,29 +82,25 @@ int read_mappings(MappingTable* t) {
     // settings: JOLV_MAP_NULL_VALUES
     JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_MAPATTRNULLS, &t->nullCount, &t->nullValues));
     if (status != 0) return status;
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;
     // settings: JOLV_MAP_ATTRS
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_MAPATTRVIALOV, &count, &values));
-    if (status == 0 && count > 0) {
-        t->types = zeroed_block<char*>(count);
-        t->sources = zeroed_block<char*>(count);
-        t->targets = zeroed_block<char*>(count);
-        t->lovs = zeroed_block<char*>(count);
-        t->descToValue = zeroed_block<char>(count);
-        t->modes = zeroed_block<int>(count);
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(JOLV_PREF_MAPATTRVIALOV, &values.count, &values.texts));
+    if (status == 0 && values.count > 0) {
+        t->types = zeroed_block<char*>(values.count);
+        t->sources = zeroed_block<char*>(values.count);
+        t->targets = zeroed_block<char*>(values.count);
+        t->lovs = zeroed_block<char*>(values.count);
+        t->descToValue = zeroed_block<char>(values.count);
+        t->modes = zeroed_block<int>(values.count);
         if (!t->types || !t->sources || !t->targets || !t->lovs || !t->descToValue || !t->modes)
             status = HPA_ERR_NO_MEMORY;
     }
-    for (int i = 0; i < count && status == 0; ++i) {
-        if (!values[i]) continue;
-        int fields = 0;
-        char** words = nullptr;
-        JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &fields, &words));
-        if (status == 0 && fields >= 4) status = store_row(t, fields, words);
-        jolv::free_text_array(fields, words);
+    for (int i = 0; i < values.count && status == 0; ++i) {
+        if (!values.texts[i]) continue;
+        jolv::HpaTexts words;
+        JOLV_TRACED_CALL(status, JOLV_splitItemString(values.texts[i], ";", &words.count, &words.texts));
+        if (status == 0 && words.count >= 4) status = store_row(t, words.count, words.texts);
     }
-    jolv::free_text_array(count, values);
     return status;
 }
 
@@ -150,24 +146,22 @@ void apply_mapping(tag_t object, const MappingTable& t, int row, int* status) {
     JOLV_TRACED_CALL(*status, JOLV_isObjectOfTypeExt(object, t.types[row], &of_type, true));
     if (*status != 0 || !of_type) return;
     // Decision D-UE-092: the texts read are held by owners, freed also when a step unwinds
-    jolv::HpaText heldSource, heldTarget;
-    char*& source = heldSource.slot();
-    char*& target = heldTarget.slot();
-    *status = read_attribute(object, t.sources[row], &source);
-    if (*status == 0) *status = read_attribute(object, t.targets[row], &target);
-    const bool targetEmpty = empty_text(target);
+    jolv::HpaText source, target;
+    *status = read_attribute(object, t.sources[row], &source.slot());
+    if (*status == 0) *status = read_attribute(object, t.targets[row], &target.slot());
+    const bool targetEmpty = empty_text(target.get());
     bool isNull = false;
-    if (*status == 0 && !empty_text(source))
-        JOLV_TRACED_CALL(*status, ValueInList(source, t.nullCount, t.nullValues, &isNull));
+    if (*status == 0 && !empty_text(source.get()))
+        JOLV_TRACED_CALL(*status, ValueInList(source.get(), t.nullCount, t.nullValues, &isNull));
     if (*status == 0) {
-        if (empty_text(source) || isNull) {
+        if (empty_text(source.get()) || isNull) {
             clear_target(object, t, row, targetEmpty, status);
         } else {
             bool found = false;
             bool newValue = false;
-            JOLV_TRACED_CALL(*status, FindMatchInLOV(t.descToValue[row] != 0, source, t.lovs[row], &target, &found,
-                                                     &newValue));
-            if (found && newValue) write_mapped(object, t, row, targetEmpty, target, status);
+            JOLV_TRACED_CALL(*status, FindMatchInLOV(t.descToValue[row] != 0, source.get(), t.lovs[row], &target.slot(),
+                                                     &found, &newValue));
+            if (found && newValue) write_mapped(object, t, row, targetEmpty, target.get(), status);
             else if (!found) clear_target(object, t, row, targetEmpty, status);
         }
     }
@@ -229,25 +223,20 @@ int FindMatchInLOV(bool descToValue, const char* source, const char* lovName, ch
     int status = 0;
     int lists = 0;
     // Decision D-UE-092: the list's blocks are held by owners, freed also when a step unwinds
-    jolv::HpaBlock<tag_t> heldLov;
-    jolv::HpaBlock<char*> heldValues, heldDescriptions;
-    jolv::HpaBlock<logical> heldNull, heldEmpty;
-    tag_t*& lov = heldLov.slot();
-    JOLV_TRACED_CALL(status, CHV_find(lovName, &lists, &lov));
+    jolv::HpaBlock<tag_t> lov;
+    jolv::HpaBlock<char*> value_texts, description_texts;
+    jolv::HpaBlock<logical> is_null, is_empty;
+    JOLV_TRACED_CALL(status, CHV_find(lovName, &lists, &lov.slot()));
     int type = 0;
     if (status == 0 && lists > 0) JOLV_TRACED_CALL(status, CHV_ask_value_type(lov[0], &type));
     int values = 0, descriptions = 0, usage = 0;
-    char**& value_texts = heldValues.slot();
-    char**& description_texts = heldDescriptions.slot();
-    logical*& is_null = heldNull.slot();
-    logical*& is_empty = heldEmpty.slot();
     if (status == 0 && lists > 0 && type == CHV_string_type) {
-        JOLV_TRACED_CALL(status, CHV_ask_values_string(lov[0], &values, &value_texts));
+        JOLV_TRACED_CALL(status, CHV_ask_values_string(lov[0], &values, &value_texts.slot()));
         if (status == 0)
-            JOLV_TRACED_CALL(status, CHV_ask_value_descriptions(lov[0], &descriptions, &description_texts, &usage,
-                                                                &is_null, &is_empty));
+            JOLV_TRACED_CALL(status, CHV_ask_value_descriptions(lov[0], &descriptions, &description_texts.slot(),
+                                                                &usage, &is_null.slot(), &is_empty.slot()));
         if (status == 0 && descriptions == values) {
-            int entry = chosen_entry(descToValue, source, values, value_texts, description_texts, *target);
+            int entry = chosen_entry(descToValue, source, values, value_texts.get(), description_texts.get(), *target);
             if (entry >= 0) {
                 *matchFound = true;
                 status = take_candidate(descToValue ? value_texts[entry] : description_texts[entry], target, newValue);

@@ -1,5 +1,6 @@
 // The function of the exit UX_new_dataset_name and the name it makes: from the
 // rules of JOLV_DataSetNames, the proposed (basis) name, or the owner's name.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_ng.h>
 
 #include <jolv/jolv_class_test.h>
@@ -43,10 +44,9 @@ int hand_out(const char* text, char** out) {
 // The dataset type's name, at most 32 characters.
 int dataset_type_name(tag_t type, std::string* name) {
     int status = 0;
-    char* text = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, DSK_ask_datasettype_name(type, &text));
-    *name = text ? jolv::cut_text(text, kTypeLimit) : std::string();
-    HPA_free(text);
+    jolv::HpaText text;
+    JOLV_TRACED_CALL_SHORT(status, DSK_ask_datasettype_name(type, &text.slot()));
+    *name = text.get() ? jolv::cut_text(text.get(), kTypeLimit) : std::string();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The function of the exit UX_new_item_id: by the mode of the item type a counter
 // id, an id derived from an existing item's, or the platform's own.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_ng.h>
 
 #include <jolv/jolv_guard.h>
@@ -27,10 +28,9 @@ int type_name_of(tag_t old_item, tag_t type, std::string* name) {
         *name = "Item";
         return status;
     }
-    char* text = nullptr;
-    JOLV_TRACED_CALL(status, KND_ask_name2(type, &text));
-    *name = text ? text : "";
-    HPA_free(text);
+    jolv::HpaText text;
+    JOLV_TRACED_CALL(status, KND_ask_name2(type, &text.slot()));
+    *name = text.c_str();
     return status;
 }
 

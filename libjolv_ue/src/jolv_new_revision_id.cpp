@@ -1,5 +1,6 @@
 // The function of the exit UX_new_revision_id: a fixed first or second revision
 // id, a counted one, or the platform's own.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_ue.h>
 
 #include <jolv/jolv_guard.h>
@@ -34,13 +35,12 @@ struct PlatformTypes {
 // The type's name, traced under the label ("" when there is no type or the query fails).
 int name_of(tag_t type, const char* trace, std::string* name) {
     int status = 0;
-    char* text = nullptr;
-    JOLV_TRACED_CALL(status, KND_ask_name2(type, &text));
-    if (status == 0 && text) {
-        *name = text;
-        JOLV_TRACE(trace, text);
+    jolv::HpaText text;
+    JOLV_TRACED_CALL(status, KND_ask_name2(type, &text.slot()));
+    if (status == 0 && text.get()) {
+        *name = text.get();
+        JOLV_TRACE(trace, text.get());
     }
-    HPA_free(text);
     return status;
 }
 
@@ -94,17 +94,15 @@ int find_types(tag_t item, tag_t type, const PlatformTypes& platform, std::strin
 int only_revision_is(tag_t item, const std::string& id, int* count, bool* equal) {
     *equal = false;
     int status = 0;
-    tag_t* revisions = nullptr;
-    JOLV_TRACED_CALL(status, ART_list_all_revs(item, count, &revisions));
+    jolv::HpaBlock<tag_t> revisions;
+    JOLV_TRACED_CALL(status, ART_list_all_revs(item, count, &revisions.slot()));
     if (status == 0 && *count == 1) {
         int rc = 0;
         JOLV_TRACED_CALL(rc, PRV_refresh(revisions[0], false));
-        char* value = nullptr;
-        if (rc == 0) JOLV_TRACED_CALL(rc, PRV_ask_value_string(revisions[0], "item_revision_id", &value));
-        *equal = rc == 0 && value && id == value;
-        HPA_free(value);
+        jolv::HpaText value;
+        if (rc == 0) JOLV_TRACED_CALL(rc, PRV_ask_value_string(revisions[0], "item_revision_id", &value.slot()));
+        *equal = rc == 0 && value.get() && id == value.get();
     }
-    HPA_free(revisions);
     return status;
 }
 

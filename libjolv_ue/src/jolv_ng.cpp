@@ -64,11 +64,10 @@ std::string prefix_preference(const CJOLV_ParamLine& line) {
 
 // Puts the prefix of the named preference in front of the format; 1 when it does not fit.
 int add_prefix(const std::string& preference, char* format) {
-    char* value = nullptr;
+    HpaText value;
     // settings: ITEM_id_prefix
-    JOLV_get_string_pref(0, preference.c_str(), &value, "");
-    HpaText held(value);
-    std::string prefix = value ? value : "";
+    JOLV_get_string_pref(0, preference.c_str(), &value.slot(), "");
+    std::string prefix = value.c_str();
     if (prefix.empty()) {
         JOLV_TRACE("USE  ItemId Prefix Preference:%s  Value:undefined\n", preference.c_str());
         return 0;
@@ -146,10 +145,9 @@ int CJOLV_Ng::Init(const char* itemType, const char* /*unused*/) {
     const std::string type = itemType ? itemType : "";
     std::string value = jolv::ue::rule_text(type + ".*", kDefaultRule);
     int status = 0;
-    char* group_name = nullptr;
+    HpaText group_name;
     tag_t group = NULLTAG;
-    JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&group_name, &group));
-    HpaText held(group_name);
+    JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&group_name.slot(), &group));
     tag_t parent = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, URG_ask_group_parent(group, &parent));
     if (parent != NULLTAG) {
@@ -157,7 +155,7 @@ int CJOLV_Ng::Init(const char* itemType, const char* /*unused*/) {
         JOLV_TRACED_CALL_SHORT(status, URG_ask_group_name(parent, parent_name));
         value = jolv::ue::rule_text(type + "." + parent_name, value);
     }
-    value = jolv::ue::rule_text(type + "." + (group_name ? group_name : ""), value);
+    value = jolv::ue::rule_text(type + "." + (group_name.c_str()), value);
 
     CJOLV_ParamLine line(value.c_str(), ';');
     line.GetParamString(0, m_csFormat);

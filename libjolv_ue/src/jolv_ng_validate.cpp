@@ -34,11 +34,10 @@ void trace_value(const char* value) {
 int in_exempt_group(const std::string& list, bool* exempt) {
     *exempt = false;
     int status = 0;
-    char* name = nullptr;
+    jolv::HpaText name;
     tag_t group = NULLTAG;
-    JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&name, &group));
-    jolv::HpaText held(name);
-    *exempt = (";" + list + ";").find(";" + text(name) + ";") != std::string::npos;
+    JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&name.slot(), &group));
+    *exempt = (";" + list + ";").find(";" + text(name.get()) + ";") != std::string::npos;
     return 0;
 }
 
@@ -53,11 +52,10 @@ bool CJOLV_Ng::ValidateIdPrefix(const char* itemId, const char* typeName) {
     std::string setting = jolv::ue::rule_text(text(typeName) + ".IdPrefix", "0", kNumberValidator);
     if (setting.empty() || setting == "0") return true;
     std::string preference = setting == "1" ? "ITEM_id_prefix" : setting;
-    char* value = nullptr;
+    jolv::HpaText value;
     // settings: ITEM_id_prefix
-    JOLV_get_string_pref(0, preference.c_str(), &value, "");
-    jolv::HpaText held(value);
-    std::string prefix = text(value);
+    JOLV_get_string_pref(0, preference.c_str(), &value.slot(), "");
+    std::string prefix = text(value.get());
     if (prefix.empty()) return true;
     JOLV_TRACE("Validate Is <%s> against Prefix <%s>\n", text(itemId).c_str(), prefix.c_str());
     return text(itemId).compare(0, prefix.size(), prefix) == 0;

@@ -53,9 +53,8 @@ ItemFacts read_item(tag_t item) {
         f.description = take_text(text);
     }
     if (status == 0) {
-        tag_t* projects = nullptr;
-        JOLV_TRACED_CALL(status, PRV_ask_value_tags(item, "project_list", &f.projects, &projects));
-        HPA_free(projects);
+        jolv::HpaBlock<tag_t> projects;
+        JOLV_TRACED_CALL(status, PRV_ask_value_tags(item, "project_list", &f.projects, &projects.slot()));
         if (status != 0) f.projects = 0;
     }
     if (status != 0) DGN_clear_last_error(0);

@@ -64,10 +64,9 @@ long long next_above(long long m, long long first, long long increment) {
 
 // The mode of PS_new_seqno_mode; another value is "new", with one system-log line per flag.
 int read_mode(bool* warned, int* status) {
-    char* value = nullptr;
-    JOLV_TRACED_CALL(*status, JOLV_GetPreferenceValue("PS_new_seqno_mode", &value, "new"));
-    HpaText held(value);
-    const char* mode = value ? value : "new";
+    HpaText value;
+    JOLV_TRACED_CALL(*status, JOLV_GetPreferenceValue("PS_new_seqno_mode", &value.slot(), "new"));
+    const char* mode = value.get() ? value.get() : "new";
     if (jolv::iequals(mode, "existing")) return kExisting;
     if (jolv::iequals(mode, "none")) return kNone;
     if (!jolv::iequals(mode, "new") && !*warned) {
@@ -98,9 +97,8 @@ int occurrence_item(tag_t parent, tag_t occurrence, bool precise, tag_t* item) {
     return status;
 }
 
-std::vector<tag_t> take_tags(int count, tag_t* tags) {
-    std::vector<tag_t> out(tags, tags + (tags ? count : 0));
-    HPA_free(tags);
+std::vector<tag_t> take_tags(int count, const jolv::HpaBlock<tag_t>& tags) {
+    std::vector<tag_t> out(tags.get(), tags.get() + (tags.get() ? count : 0));
     return out;
 }
 
@@ -128,11 +126,10 @@ int get_seqno_defaults(tag_t parent, char** first, char** increment) {
     tag_t view = NULLTAG, type = NULLTAG;
     JOLV_TRACED_CALL(status, OCC_ask_bom_view_of_bvr(parent, &view));
     if (status == 0 && view) JOLV_TRACED_CALL(status, OCC_ask_bom_view_type(view, &type));
-    char* type_name = nullptr;
-    if (status == 0 && type) JOLV_TRACED_CALL(status, OCC_ask_view_type_name(type, &type_name));
-    HpaText held(type_name);
-    if (status != 0 || !type_name) return status;
-    const std::string prefix = std::string(type_name) + ".";
+    HpaText type_name;
+    if (status == 0 && type) JOLV_TRACED_CALL(status, OCC_ask_view_type_name(type, &type_name.slot()));
+    if (status != 0 || !type_name.get()) return status;
+    const std::string prefix = std::string(type_name.get()) + ".";
     std::string general_increment = *increment;
     status = read_default(prefix + kFirstPreference, first, std::string(*first).c_str());
     if (status == 0) status = read_default(prefix + kIncrementPreference, increment, general_increment.c_str());
@@ -142,15 +139,14 @@ int get_seqno_defaults(tag_t parent, char** first, char** increment) {
 int next_free_seqno(tag_t parent, char** number) {
     JOLV_FUNCTION_TRACE("JOLV_ask_for_new_sequence_no");
     *number = nullptr;
-    char* first = nullptr;
-    char* increment = nullptr;
-    get_seqno_defaults(parent, &first, &increment);
-    HpaText first_held(first), increment_held(increment);
-    const std::string first_text = first ? first : "10";
+    HpaText first;
+    HpaText increment;
+    get_seqno_defaults(parent, &first.slot(), &increment.slot());
+    const std::string first_text = first.get() ? first.get() : "10";
     int status = 0;
     int count = 0;
-    tag_t* listed = nullptr;
-    if (parent != NULLTAG) JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &count, &listed));
+    jolv::HpaBlock<tag_t> listed;
+    if (parent != NULLTAG) JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &count, &listed.slot()));
     std::vector<tag_t> occurrences = take_tags(count, listed);
     if (status == 0 && occurrences.empty()) *number = JOLV_CopyString(first_text.c_str());
     if (status != 0 || occurrences.empty()) {
@@ -160,18 +156,17 @@ int next_free_seqno(tag_t parent, char** number) {
     DGN_clear_errors();
     long long highest = 0;
     for (tag_t occurrence : occurrences) {
-        char* seq = nullptr;
+        HpaText seq;
         int rc = 0;
-        JOLV_TRACED_CALL(rc, OCC_ask_seq_no(parent, occurrence, &seq));
-        HpaText held(seq);
+        JOLV_TRACED_CALL(rc, OCC_ask_seq_no(parent, occurrence, &seq.slot()));
         if (rc == OCC_no_seq_no) {
             DGN_clear_last_error(OCC_no_seq_no);
             continue;
         }
         if (rc != 0) break;
-        if (number_of(seq) > highest) highest = number_of(seq);
+        if (number_of(seq.get()) > highest) highest = number_of(seq.get());
     }
-    *number = number_text(next_above(highest, number_of(first_text.c_str()), increment_of(increment)));
+    *number = number_text(next_above(highest, number_of(first_text.c_str()), increment_of(increment.get())));
     JOLV_FUNCTION_EXIT();
     return 0;
 }
@@ -194,8 +189,8 @@ int ask_existing_seq_numbers(tag_t parent, const char* increment, int* count, ta
     bool precise = false;
     JOLV_TRACED_CALL(status, OCC_ask_is_bvr_precise(parent, &precise));
     int n = 0;
-    tag_t* listed = nullptr;
-    if (status == 0) JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &n, &listed));
+    jolv::HpaBlock<tag_t> listed;
+    if (status == 0) JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &n, &listed.slot()));
     std::vector<tag_t> occurrences = take_tags(n, listed);
     if (status != 0 || occurrences.empty()) return status;
     *items = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * occurrences.size()));
@@ -231,8 +226,8 @@ namespace {
 int existing_number(tag_t parent, tag_t item, char** out) {
     int status = 0;
     int n = 0;
-    tag_t* listed = nullptr;
-    JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &n, &listed));
+    jolv::HpaBlock<tag_t> listed;
+    JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(parent, &n, &listed.slot()));
     std::vector<tag_t> occurrences = take_tags(n, listed);
     for (tag_t occurrence : occurrences) {
         if (status != 0 || item == NULLTAG) break;
@@ -260,11 +255,9 @@ char* copy_of(const char* text) { return JOLV_CopyString(text ? text : ""); }
 
 JOLV_TOOLKIT_DOOR(int JOLV_ask_new_seqno(tag_t parent, tag_t child, char** seqNo)) {
     static bool warned = false;
-    char* first = nullptr;
-    char* increment = nullptr;
-    int status = get_seqno_defaults(parent, &first, &increment);
-    HPA_free(first);
-    HPA_free(increment);
+    HpaText first;
+    HpaText increment;
+    int status = get_seqno_defaults(parent, &first.slot(), &increment.slot());
     if (!seqNo) return status ? status : 1;
     *seqNo = nullptr;
     tag_t item = NULLTAG;
@@ -287,10 +280,9 @@ JOLV_TOOLKIT_DOOR(int JOLV_ask_new_seqno(tag_t parent, tag_t child, char** seqNo
 
 JOLV_TOOLKIT_DOOR(int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* children, char*** seqNumbers)) {
     static bool warned = false;
-    char* first = nullptr;
-    char* increment = nullptr;
-    int status = get_seqno_defaults(parent, &first, &increment);
-    HpaText first_held(first), increment_held(increment);
+    HpaText first;
+    HpaText increment;
+    int status = get_seqno_defaults(parent, &first.slot(), &increment.slot());
     int mode = status == 0 ? read_mode(&warned, &status) : kNew;
     if (!seqNumbers) return status ? status : 1;
     if (mode == kNone) {
@@ -298,23 +290,23 @@ JOLV_TOOLKIT_DOOR(int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* child
         return status;
     }
     if (count < 1 || !children) return status;
-    const int step = increment_of(increment);
-    std::vector<char*> out(static_cast<size_t>(count), nullptr);
+    const int step = increment_of(increment.get());
+    std::vector<HpaText> out(static_cast<size_t>(count));
     if (mode == kNew) {
-        char* start = nullptr;
-        int rc = next_free_seqno(parent, &start);
-        HpaText held(start);
-        if (!start) {
+        HpaText start;
+        int rc = next_free_seqno(parent, &start.slot());
+        if (!start.get()) {
             *seqNumbers = nullptr;
             return status ? status : rc;
         }
-        long long number = number_of(start);
-        for (int i = 0; i < count; ++i, number += step) out[static_cast<size_t>(i)] = number_text(number);
+        long long number = number_of(start.get());
+        for (int i = 0; i < count; ++i, number += step) out[static_cast<size_t>(i)].reset(number_text(number));
     } else {
         int existing = 0, next = step;
-        tag_t* items = nullptr;
+        jolv::HpaBlock<tag_t> items;
         char** numbers = nullptr;
-        if (status == 0) status = ask_existing_seq_numbers(parent, increment, &existing, &items, &numbers, &next);
+        if (status == 0)
+            status = ask_existing_seq_numbers(parent, increment.get(), &existing, &items.slot(), &numbers, &next);
         std::unordered_map<tag_t, const char*> numbered;  // the first existing number of each item
         for (int e = 0; e < existing; ++e) numbered.emplace(items[e], numbers[e]);
         std::unordered_map<tag_t, std::string> given;  // children numbered anew in this call
@@ -322,28 +314,24 @@ JOLV_TOOLKIT_DOOR(int JOLV_ask_seq_numbers(tag_t parent, int count, tag_t* child
             tag_t item = children[i];
             if (status == 0) status = item_of(children[i], &item);
             if (status != 0) item = children[i];
-            char*& slot = out[static_cast<size_t>(i)];
+            HpaText& slot = out[static_cast<size_t>(i)];
             const char* known = nullptr;
             if (auto at = numbered.find(item); at != numbered.end()) known = at->second;
             if (auto at = given.find(children[i]); !known && at != given.end()) known = at->second.c_str();
             if (known) {
-                slot = copy_of(known);
+                slot.reset(copy_of(known));
             } else {
-                slot = number_text(next);
-                given.emplace(children[i], slot ? slot : "");
+                slot.reset(number_text(next));
+                given.emplace(children[i], slot.c_str());
                 next += step;
             }
         }
         jolv::free_text_array(existing, numbers);
-        HPA_free(items);
     }
-    for (char* text : out)
-        if (!text && status == 0) status = HPA_ERR_NO_MEMORY;  // a number that could not be handed out
+    for (const HpaText& text : out)
+        if (!text.get() && status == 0) status = HPA_ERR_NO_MEMORY;  // a number that could not be handed out
     *seqNumbers = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(count)));
-    if (!*seqNumbers) {
-        for (char* text : out) HPA_free(text);
-        return HPA_ERR_NO_MEMORY;
-    }
-    for (int i = 0; i < count; ++i) (*seqNumbers)[i] = out[static_cast<size_t>(i)];
+    if (!*seqNumbers) return HPA_ERR_NO_MEMORY;
+    for (int i = 0; i < count; ++i) (*seqNumbers)[i] = out[static_cast<size_t>(i)].release();
     return status;
 } JOLV_TOOLKIT_END_STATUS

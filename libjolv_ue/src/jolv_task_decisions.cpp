@@ -63,9 +63,8 @@ int refresh_signoffs(tag_t levelTask) {
     int status = 0;
     int count = 0;
     // Decision D-UE-098: the lists read while the job is refreshed are held by owners
-    jolv::HpaBlock<tag_t> heldSignoffs;
-    tag_t*& signoffs = heldSignoffs.slot();
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(levelTask, WKF_signoff_attachment, &count, &signoffs));
+    jolv::HpaBlock<tag_t> signoffs;
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(levelTask, WKF_signoff_attachment, &count, &signoffs.slot()));
     for (int i = 0; status == 0 && i < count; ++i) JOLV_TRACED_CALL(status, PRV_refresh(signoffs[i], false));
     return status;
 }
@@ -73,9 +72,8 @@ int refresh_signoffs(tag_t levelTask) {
 int refresh_level_tasks(tag_t root) {
     int status = 0;
     int count = 0;
-    jolv::HpaBlock<tag_t> heldLevels;
-    tag_t*& levels = heldLevels.slot();
-    JOLV_TRACED_CALL(status, WKF_ask_sub_tasks(root, &count, &levels));
+    jolv::HpaBlock<tag_t> levels;
+    JOLV_TRACED_CALL(status, WKF_ask_sub_tasks(root, &count, &levels.slot()));
     for (int i = 0; status == 0 && i < count; ++i) {
         int state = 0;
         jolv::HpaText text;
@@ -90,11 +88,9 @@ int refresh_level_tasks(tag_t root) {
 int refresh_attachments(tag_t root) {
     int status = 0;
     int count = 0;
-    jolv::HpaBlock<tag_t> heldObjects;
-    jolv::HpaBlock<int> heldKinds;
-    tag_t*& objects = heldObjects.slot();
-    int*& kinds = heldKinds.slot();
-    JOLV_TRACED_CALL(status, WKF_ask_all_attachments(root, &count, &objects, &kinds));
+    jolv::HpaBlock<tag_t> objects;
+    jolv::HpaBlock<int> kinds;
+    JOLV_TRACED_CALL(status, WKF_ask_all_attachments(root, &count, &objects.slot(), &kinds.slot()));
     for (int i = 0; status == 0 && i < count; ++i) {
         JOLV_TRACED_CALL(status, PRV_load(objects[i]));
         if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(objects[i], false));
@@ -303,11 +299,9 @@ int check_references(tag_t job) {
     int status = 0;
     int count = 0;
     // Decision D-UE-098: the references are held by owners while they are listed
-    jolv::HpaBlock<int> heldLevels;
-    jolv::HpaBlock<tag_t> heldReferences;
-    int*& levels = heldLevels.slot();
-    tag_t*& references = heldReferences.slot();
-    JOLV_TRACED_CALL(status, ELM_where_referenced(job, 1, &count, &levels, &references));
+    jolv::HpaBlock<int> levels;
+    jolv::HpaBlock<tag_t> references;
+    JOLV_TRACED_CALL(status, ELM_where_referenced(job, 1, &count, &levels.slot(), &references.slot()));
     JOLV_TRACE("Job referenced, count=%d\n", count);
     int others = 0;
     for (int i = 0; status == 0 && i < count; ++i) {
@@ -419,16 +413,15 @@ int JOLV_ask_current_task_of_type(tag_t job, int taskKind, tag_t* task, char** t
     int status = 0;
     int count = 0;
     // Decision D-UE-098: the tasks' list is held by an owner
-    jolv::HpaBlock<tag_t> heldTasks;
-    tag_t*& tasks = heldTasks.slot();
+    jolv::HpaBlock<tag_t> tasks;
     tag_t found = NULLTAG;
-    JOLV_TRACED_CALL(status, WKF_get_type_tasks(job, taskKind, &count, &tasks));
+    JOLV_TRACED_CALL(status, WKF_get_type_tasks(job, taskKind, &count, &tasks.slot()));
     for (int i = 0; status == 0 && found == NULLTAG && i < count; ++i) {
         bool started = false;
         JOLV_TRACED_CALL(status, HasTaskState(tasks[i], WKF_started, &started));
         if (status == 0 && started) found = tasks[i];
     }
-    heldTasks.reset();
+    tasks.reset();
     if (status != 0) return status;
     if (found == NULLTAG) return taskKind == kDoTaskKind ? kNoStartedDoTask : kNoStartedReviewTask;
     *task = found;

@@ -70,14 +70,13 @@ int check_block_mode(tag_t item, const std::string& rev_id, const std::string& t
     JOLV_TRACED_CALL(status, KND_ask_object_type(item, &item_type));
     if (status) return 0;
     bool modifiable = false;
-    char* next = nullptr;
-    JOLV_TRACED_CALL(status, JOLV_new_revision_id(item, item_type, &modifiable, &next));
-    HpaText held(next);
-    if (status != 0 || !next || !*next) return 0;
+    HpaText next;
+    JOLV_TRACED_CALL(status, JOLV_new_revision_id(item, item_type, &modifiable, &next.slot()));
+    if (status != 0 || !next.get() || !*next.get()) return 0;
     tag_t existing = NULLTAG;
     JOLV_TRACED_CALL(status, ART_find_revision(item, rev_id.c_str(), &existing));
     if (status != 0 || existing != NULLTAG) return 0;
-    if (rev_id != next) {
+    if (rev_id != next.get()) {
         JOLV_ERROR("Invalid RevId\n");
         return kInvalidRevId;
     }
@@ -153,12 +152,10 @@ JOLV_TOOLKIT_DOOR(int JOLV_create_revision(tag_t item, const char* revId)) {
     }
     char item_id[ART_id_size + 1] = "";
     JOLV_TRACED_CALL_SHORT(status, ART_ask_id(item, item_id));
-    char* changed_item = nullptr;
-    char* changed_rev = nullptr;
+    HpaText changed_item;
+    HpaText changed_rev;
     int code = kValid;
-    int rc = JOLV_validate_item_rev_id(item_id, revId, type, &changed_item, &changed_rev, &code);
-    HPA_free(changed_item);
-    HPA_free(changed_rev);
+    int rc = JOLV_validate_item_rev_id(item_id, revId, type, &changed_item.slot(), &changed_rev.slot(), &code);
     if (rc != 0 || code == kValid) return 0;
     JOLV_ERROR("JOLV_create_revision: Invalid RevId\n");
     return kInvalidRevId;

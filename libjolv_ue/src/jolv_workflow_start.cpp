@@ -111,25 +111,22 @@ int GetWorkflowBasedOnType(tag_t object, char** workflow, const char* action) {
 int StartWorkflowForRevision(tag_t object, const char* action) {
     JOLV_FUNCTION_TRACE("StartWorkflowForRevision");
     // Decision D-UE-093: the texts read are held by owners, freed also when the start unwinds
-    jolv::HpaText heldUserName, heldWorkflow, heldObjectString;
-    char*& userName = heldUserName.slot();
+    jolv::HpaText userName, workflow, objectString;
     tag_t user = NULLTAG;
     int status = 0;
-    JOLV_TRACED_CALL(status, KDB_get_user(&userName, &user));
-    if (status == 0 && userName && std::strcmp(userName, kAdministrationAccount) == 0) {
+    JOLV_TRACED_CALL(status, KDB_get_user(&userName.slot(), &user));
+    if (status == 0 && userName && std::strcmp(userName.get(), kAdministrationAccount) == 0) {
         JOLV_WARNING("User <%s> is not allowed to start workflows!\n", kAdministrationAccount);
         JOLV_FUNCTION_EXIT();
         return status;
     }
-    char*& workflow = heldWorkflow.slot();
-    char*& objectString = heldObjectString.slot();
-    if (status == 0) JOLV_TRACED_CALL(status, GetWorkflowBasedOnType(object, &workflow, action));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(object, "object_string", &objectString));
-    if (!workflow || !*workflow) {
-        JOLV_TRACE("No workflow found for %s\n", objectString ? objectString : "");
+    if (status == 0) JOLV_TRACED_CALL(status, GetWorkflowBasedOnType(object, &workflow.slot(), action));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(object, "object_string", &objectString.slot()));
+    if (!workflow.get() || !*workflow.get()) {
+        JOLV_TRACE("No workflow found for %s\n", objectString.c_str());
     } else {
         tag_t job = NULLTAG;
-        if (status == 0) status = start_process(object, workflow, objectString ? objectString : "", &job);
+        if (status == 0) status = start_process(object, workflow.get(), objectString.c_str(), &job);
         // Decision D-UE-099: the new job, locked by the session that made it, is given back when the start ends
         jolv::ObjectLock jobLock(job);
         if (job != NULLTAG) jobLock.taken();

@@ -57,16 +57,14 @@ int template_id(tag_t revision, std::string* id) {
     tag_t item = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, ART_ask_item_of_rev(revision, &item));
     int count = 0;
-    tag_t* revisions = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &count, &revisions));
-    HPA_free(revisions);
+    HpaBlock<tag_t> revisions;
+    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &count, &revisions.slot()));
     char type[ELM_type_size + 1] = "";
     JOLV_TRACED_CALL_SHORT(status, ELM_ask_object_type(revision, type));
-    char* group = nullptr;
+    jolv::HpaText group;
     tag_t group_tag = NULLTAG;
-    JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&group, &group_tag));
-    const std::string group_name = text(group);
-    HPA_free(group);
+    JOLV_TRACED_CALL_SHORT(status, KDB_ask_group(&group.slot(), &group_tag));
+    const std::string group_name = text(group.get());
     // Decision D-UE-058: the template row's revision type is cut at 32 characters.
     const std::string t = jolv::cut_text(type, 32);
     *id = row(group_name + "." + t + "." + std::to_string(count), row(t + "." + std::to_string(count), ""));
@@ -107,13 +105,12 @@ int relate_like(tag_t revision, tag_t object, const LNK_relation_t& like) {
 // A copy of the template's dataset, named by the copied-dataset-name exit (else like the template's).
 int copy_dataset(tag_t templateRevision, tag_t revision, const LNK_relation_t& r) {
     int status = 0;
-    char* name = nullptr;
+    HpaBlock<char> name;
     logical modifiable = false;
     JOLV_TRACED_CALL_SHORT(status, UX_copied_dataset_name(templateRevision, r.secondary, r.relation_type, revision,
-                                                          &name, &modifiable));
-    HpaBlock<char> held(name);
+                                                          &name.slot(), &modifiable));
     char own[ELM_name_size + 1] = "";
-    if (!name) JOLV_TRACED_CALL_SHORT(status, ELM_ask_name(r.secondary, own));
+    if (!name.get()) JOLV_TRACED_CALL_SHORT(status, ELM_ask_name(r.secondary, own));
     tag_t copy = NULLTAG;
     // Decision D-TK-170: a copy the real copy hands back locked after a failure is given back here
     struct FailedCopy {
@@ -127,7 +124,7 @@ int copy_dataset(tag_t templateRevision, tag_t revision, const LNK_relation_t& r
             }
         }
     } failed{copy};
-    JOLV_TRACED_CALL_SHORT(status, JOLV_RealCopyDataset(r.secondary, name ? name : own, &copy));
+    JOLV_TRACED_CALL_SHORT(status, JOLV_RealCopyDataset(r.secondary, name.get() ? name.get() : own, &copy));
     failed.made = true;
     return relate_like(revision, copy, r);
 }
@@ -192,9 +189,8 @@ int _JOLV_AutoCreateDataSets(tag_t revision) {
     tag_t templateRevision = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, ART_ask_latest_rev(templateItem, &templateRevision));
     int count = 0;
-    LNK_relation_t* relations = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(templateRevision, NULLTAG, &count, &relations));
-    HpaBlock<LNK_relation_t> held(relations);
+    HpaBlock<LNK_relation_t> relations;
+    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(templateRevision, NULLTAG, &count, &relations.slot()));
     for (int i = 0; i < count; ++i)
         if (int failed = carry_over(templateRevision, revision, relations[i])) return failed;
     return 0;
@@ -205,9 +201,8 @@ int CutFamilyMemberFolder(tag_t item) {
     tag_t reference = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, LNK_find_relation_type("ROMB_reference", &reference));
     int count = 0;
-    LNK_relation_t* relations = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(item, reference, &count, &relations));
-    HpaBlock<LNK_relation_t> held(relations);
+    HpaBlock<LNK_relation_t> relations;
+    JOLV_TRACED_CALL_SHORT(status, LNK_list_secondary_objects(item, reference, &count, &relations.slot()));
     for (int i = 0; i < count; ++i) {
         char type[ELM_type_size + 1] = "";
         char name[ELM_name_size + 1] = "";

@@ -16,12 +16,11 @@ int has_type_name(tag_t dataset, const char* typeName, bool* matches) {
     *matches = false;
     int status = 0;
     tag_t type = 0;
-    char* name = nullptr;
+    jolv::HpaText name;
     JOLV_TRACED_CALL_SHORT(status, DSK_ask_dataset_datasettype(dataset, &type));
-    JOLV_TRACED_CALL_SHORT(status, DSK_ask_datasettype_name(type, &name));
+    JOLV_TRACED_CALL_SHORT(status, DSK_ask_datasettype_name(type, &name.slot()));
     // arguments: none (a dataset type's name)
-    *matches = name && std::strcmp(name, typeName) == 0;
-    HPA_free(name);
+    *matches = name.get() && std::strcmp(name.get(), typeName) == 0;
     return 0;
 }
 

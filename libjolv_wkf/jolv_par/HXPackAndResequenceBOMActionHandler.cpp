@@ -8,6 +8,7 @@
 #include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_owned_handles.h>
 #include <jolv/jolv_traced_call.h>
@@ -129,10 +130,9 @@ int HXPackAndResequenceBOMActionHandler::resequenceAndPackBOM() {
     tag_t bvr = m_taskUtil.findTargetViewRevision(m_messageParser.getParameterString("bomviewtype", "view"));
     if (bvr == 0) return 0;
     int status = 0, owners = 0;
-    tag_t* revisions = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, OCC_list_owning_revs_of_bvr(bvr, &owners, &revisions));
+    jolv::HpaBlock<tag_t> revisions;
+    JOLV_TRACED_CALL_SHORT(status, OCC_list_owning_revs_of_bvr(bvr, &owners, &revisions.slot()));
     tag_t revision = owners == 1 ? revisions[0] : 0;
-    HPA_free(revisions);
     if (owners != 1) {
         DGN_store_error_s1(DGN_severity_information, kInformation, kSeveralOwners);
         JOLV_ERROR("%s\n", kSeveralOwners);

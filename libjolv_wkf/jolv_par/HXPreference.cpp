@@ -52,18 +52,17 @@ int HXPreference::getStringValue(const char* name, const char* def, std::string*
     *out = def ? def : "";
     if (initialize() == 0) {
         // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
-        jolv::HpaText held;
-        char*& value = held.slot();
+        jolv::HpaText value;
         // settings: caller
-        int status = CFG_ask_char_value(name, 0, &value);
-        if (status == kPreferenceNotSet || (status == 0 && !value)) {
+        int status = CFG_ask_char_value(name, 0, &value.slot());
+        if (status == kPreferenceNotSet || (status == 0 && !value.get())) {
             JOLV_WARNING("Pref:%s not set use default=%s\n", name, out->c_str());
         } else if (status != 0) {
-            held.reset();
+            value.reset();
             // settings: caller
             return report_failure(status, "CFG_ask_char_value(name, 0, &value)", __LINE__);
         } else {
-            *out = value;
+            *out = value.get();
         }
     }
     JOLV_TRACE("HXPreference::getStringValue(%s) returns [%s]\n", name, out->c_str());

@@ -11,30 +11,20 @@
 #include <velmora/qdk.h>
 #include <velmora/vl.h>
 
-namespace {
-
-void release_list(int count, char** list) {
-    if (!list) return;
-    if (count > 0 && list[0]) VL_free_strings(list);
-    else HPA_free(list);
-}
-
-}  // namespace
 
 // One argument: split, substitute, trace and store. An argument whose substitution failed stays with
 // an empty value.
 int HXWKFActionMessageParser::addArgument(const char* text) {
     int status = 0;
     // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
-    jolv::HpaText heldName, heldValue, heldNormal;
-    char *&name = heldName.slot(), *&value = heldValue.slot(), *&normal = heldNormal.slot();
-    JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name, &value));
+    jolv::HpaText name, value, normal;
+    JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, name.out(), value.out()));
     if (status != 0) return status;
-    if (value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &normal));
-    JOLV_TRACE("Key = [%s]\tValue = [%s]", name ? name : "", value ? value : "");
-    JOLV_TRACE("NormalValue = [%s]\n", normal ? normal : "");
-    m_keys.emplace_back(name ? name : "");
-    m_values.emplace_back(status == 0 && normal ? normal : "");
+    if (value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), normal.out()));
+    JOLV_TRACE("Key = [%s]\tValue = [%s]", name.c_str(), value.c_str());
+    JOLV_TRACE("NormalValue = [%s]\n", normal.c_str());
+    m_keys.emplace_back(name.c_str());
+    m_values.emplace_back(status == 0 ? normal.c_str() : "");
     ++m_iArgCount;
     return status;
 }
@@ -43,22 +33,17 @@ int HXWKFActionMessageParser::parse() {
     m_iArgCount = 0;
     m_keys.clear();
     m_values.clear();
-    int status = 0, count = 0;
-    char** list = nullptr;
+    int status = 0;
     // Decision D-WKF-217: the block is held by an owner, freed also when the step unwinds.
-    struct ListOwner {
-        const int& count;
-        char**& list;
-        ~ListOwner() { release_list(count, list); }
-    } owner{count, list};
+    jolv::HandlerArgumentList arguments;
     tag_t root = 0;
     JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(m_wkfActionMessage.task, &root,
-                                                             m_wkfActionMessage.arguments, &count, &list, nullptr,
-                                                             false, "args_from_pref", "args_from_type",
-                                                             "args_from_att", "args_from_attrs"));
+                                                             m_wkfActionMessage.arguments, &arguments.count,
+                                                             &arguments.list, nullptr, false, "args_from_pref",
+                                                             "args_from_type", "args_from_att", "args_from_attrs"));
     // A failing reader leaves the table empty.
-    if (status == 0 && count > 0 && list) {
-        for (int i = 0; i < count && status == 0; ++i) status = addArgument(list[i]);
+    if (status == 0 && arguments.count > 0 && arguments.list) {
+        for (int i = 0; i < arguments.count && status == 0; ++i) status = addArgument(arguments.list[i]);
     }
     return status;
 }

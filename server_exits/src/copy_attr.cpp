@@ -115,13 +115,12 @@ int copy_own_values(tag_t source, tag_t destination, const std::string& source_t
     for (const CopyAttributeRule& rule : attributes.rules) {
         if (rc != 0) break;
         if (rule.type_name != source_type) continue;
-        char* value = nullptr;
-        JOLV_TRACED_CALL(rc, PRV_UIF_ask_value(source, rule.attribute_name.c_str(), &value));
-        if (rc == 0 && ((value && *value) || rule.copy_null)) {
-            JOLV_TRACED_CALL(rc, PRV_UIF_set_value(destination, rule.attribute_name.c_str(), value ? value : ""));
+        jolv::HpaText value;
+        JOLV_TRACED_CALL(rc, PRV_UIF_ask_value(source, rule.attribute_name.c_str(), &value.slot()));
+        if (rc == 0 && ((value.get() && *value.get()) || rule.copy_null)) {
+            JOLV_TRACED_CALL(rc, PRV_UIF_set_value(destination, rule.attribute_name.c_str(), value.c_str()));
             changed = true;
         }
-        HPA_free(value);
     }
     if (rc == 0 && changed) JOLV_TRACED_CALL(rc, PRV_save(destination));
     int released = 0;

@@ -453,19 +453,16 @@ int serve_target(Writer* w, int index, tag_t target, const std::vector<std::stri
 
 // The names of the type list; HPA_ERR_NO_MEMORY when it cannot be split (no name then).
 int split_types(const char* type, std::vector<std::string>* names) {
-    int count = 0;
-    char** words = nullptr;
+    jolv::HpaTexts words;  // freed also when a name's copy unwinds
     // Decision D-SE-008: a type list that cannot be split fails the writer before the job folder is made.
-    if (JOLV_splitItemString(type, ";", &count, &words) != 0) {
+    if (JOLV_splitItemString(type, ";", &words.count, &words.texts) != 0) {
         JOLV_ERROR("No memory to split the type list %s\n", or_empty(type));
         return HPA_ERR_NO_MEMORY;
     }
-    for (int i = 0; i < count; ++i) {
-        JOLV_TRACE("spTypes[%d]=%s\n", i, or_empty(words[i]));
-        names->emplace_back(or_empty(words[i]));
-        HPA_free(words[i]);
+    for (int i = 0; i < words.count; ++i) {
+        JOLV_TRACE("spTypes[%d]=%s\n", i, or_empty(words.texts[i]));
+        names->emplace_back(or_empty(words.texts[i]));
     }
-    HPA_free(words);
     return 0;
 }
 

@@ -23,10 +23,9 @@ JOLV_SERVICE_DOOR(int JOLV_DeleteDeluxe(void* return_value)) {
     int status = 0;
     int count = 0;
     // Decision D-SE-100: the objects' block is held by an owner, freed also when the check unwinds
-    jolv::HpaBlock<tag_t> heldObjects;
-    tag_t*& objects = heldObjects.slot();
-    JOLV_TRACED_CALL(status, UAX_get_tag_array_argument(&count, &objects));
-    if (status == 0) JOLV_TRACED_CALL(status, delete_deluxe_check(count, objects, kRefusals));
+    jolv::HpaBlock<tag_t> objects;
+    JOLV_TRACED_CALL(status, UAX_get_tag_array_argument(&count, &objects.slot()));
+    if (status == 0) JOLV_TRACED_CALL(status, delete_deluxe_check(count, objects.get(), kRefusals));
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_SERVICE_END

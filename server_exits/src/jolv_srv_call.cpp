@@ -1,5 +1,6 @@
 // Log control and environment queries for clients: JOLV_SrvCall and JOLV_SrvCallGetEnv.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_se.h>
@@ -35,16 +36,11 @@ bool in_default_list(const char* name) {
 // Whether clients may read the variable: the preference's values (names compared
 // exactly), read at every call, else the default list. A failed read allows nothing.
 bool environment_allowed(const char* name) {
-    int count = 0;
-    char** values = nullptr;
+    jolv::HpaTexts values;
     // Decision D-SE-002: a failed read of the allowed list allows nothing.
-    if (JOLV_GetPreferenceArray(kAllowedPreference, &count, &values) != 0) return false;
-    bool allowed = count == 0 && in_default_list(name);
-    for (int i = 0; i < count; ++i) {
-        allowed = allowed || std::strcmp(values[i], name) == 0;
-        HPA_free(values[i]);
-    }
-    HPA_free(values);
+    if (JOLV_GetPreferenceArray(kAllowedPreference, &values.count, &values.texts) != 0) return false;
+    bool allowed = values.count == 0 && in_default_list(name);
+    for (int i = 0; i < values.count; ++i) allowed = allowed || std::strcmp(values.texts[i], name) == 0;
     return allowed;
 }
 
@@ -84,23 +80,21 @@ std::string log_call_result(int type, int value, const char* text) {
 JOLV_SERVICE_DOOR(int JOLV_SrvCall(void* return_value)) {
     int type = 0;
     int value = 0;
-    char* text = nullptr;
+    jolv::HpaText text;
     UAX_get_int_argument(&type);
     UAX_get_int_argument(&value);
-    UAX_get_string_argument(&text);
-    const char* given = text ? text : "";
+    UAX_get_string_argument(&text.slot());
+    const char* given = text.c_str();
     int rc = type == kEnvironment ? store_environment_value(return_value, given)
                                   : jolv_se::store_text(return_value, log_call_result(type, value, given).c_str());
-    HPA_free(text);
     return rc;
 } JOLV_SERVICE_END
 
 JOLV_SERVICE_DOOR(int JOLV_SrvCallGetEnv(void* return_value)) {
-    char* name = nullptr;
+    jolv::HpaText name;
     int rc = 0;
-    JOLV_TRACED_CALL_SHORT(rc, UAX_get_string_argument(&name));
+    JOLV_TRACED_CALL_SHORT(rc, UAX_get_string_argument(&name.slot()));
     JOLV_TRACE("JOLV_SrvCallGetEnv: cEnvVar\n");
-    rc = store_environment_value(return_value, name);
-    HPA_free(name);
+    rc = store_environment_value(return_value, name.get());
     return rc;
 } JOLV_SERVICE_END

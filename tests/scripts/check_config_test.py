@@ -651,5 +651,67 @@ class CheckConfigOwners(unittest.TestCase):
         self.assertIn("entry/src/gone.cpp is allowed a raw case comparison it no longer makes", out)
 
 
+class CheckConfigOwnersFrees(unittest.TestCase):
+    """A raw free of a platform block outside its owner fails --owners with its file and line; a holder's
+    destructor, the owner helpers, a file of the allow-list (with its reason), comments and texts pass; an
+    entry without a reason or for a file that frees nothing by hand fails."""
+
+    HELD = ("#include <jolv/jolv_hpa_block.h>\n"
+            "int f(tag_t o) {\n    jolv::HpaText name;\n    return ask(o, name.out());\n}\n"
+            "struct Held {\n    char* text = nullptr;\n    ~Held() { HPA_free(text); }\n};\n"
+            "// HPA_free(text) in a comment\nconst char* kText = \"VL_free_strings(list)\";\n")
+
+    def owners(self, changes):
+        with tempfile.TemporaryDirectory() as root:
+            files = {"libjolv_wkf/src/held.cpp": self.HELD, "libjolv_wkf/src/jolv_ah_fix.cpp": ASCII_CASE,
+                     "toolkit/include/jolv/jolv_hpa_block.h": "inline void f(char* t) { HPA_free(t); }\n"}
+            files.update(changes)
+            fixture(root, **{path.replace("/", "__"): text for path, text in files.items()})
+            return run(root, "--owners")
+
+    def test_blocks_held_by_their_owners_pass(self):
+        rc, out = self.owners({})
+        self.assertEqual(rc, 0, out)
+        self.assertIn("every platform block is freed by its owner (0 file(s) allowed", out)
+
+    def test_a_raw_free_outside_an_owner_fails_with_its_file_and_line(self):
+        cases = [
+            ("a text freed after its use", "libjolv_ue/src/raw.cpp",
+             "void f(tag_t o) {\n    char* name = nullptr;\n    ask(o, &name);\n    HPA_free(name);\n}\n",
+             "libjolv_ue/src/raw.cpp:4: raw HPA_free of a platform block"),
+            ("a string list", "toolkit/src/raw.cpp", "void f(char** list) { VL_free_strings(list); }\n",
+             "toolkit/src/raw.cpp:1: raw VL_free_strings of a platform block"),
+            ("the global name in a member function", "libjolv_rtp/src/raw.hpp",
+             "struct S {\n    char* t;\n    void clear() {\n        ::HPA_free(t);\n    }\n};\n",
+             "libjolv_rtp/src/raw.hpp:4: raw HPA_free"),
+        ]
+        for what, path, text, expected in cases:
+            with self.subTest(what):
+                rc, out = self.owners({path: text})
+                self.assertEqual(rc, 1, out)
+                self.assertIn(expected, out)
+                self.assertIn("check-config: 1 platform block(s) freed outside their owners", out)
+
+    def test_the_allow_list_holds_what_remains_with_its_reasons(self):
+        raw = "void f(char* t) {\n    HPA_free(t);\n}\n"
+        rc, out = self.owners({"server_exits/src/raw.cpp": raw,
+                               "scripts/owners-allowed": "# why\nfree server_exits/src/raw.cpp  # frees what it hands out\n"})
+        self.assertEqual(rc, 0, out)
+        self.assertIn("(1 file(s) allowed by scripts/owners-allowed)", out)
+        cases = [
+            ("an entry without a reason", {"server_exits/src/raw.cpp": raw,
+                                           "scripts/owners-allowed": "free server_exits/src/raw.cpp\n"},
+             "scripts/owners-allowed:1: server_exits/src/raw.cpp: no reason why its raw frees stay"),
+            ("an entry for a file that frees nothing by hand",
+             {"scripts/owners-allowed": "free libjolv_wkf/src/held.cpp  # was raw\n"},
+             "scripts/owners-allowed:1: libjolv_wkf/src/held.cpp frees no platform block by hand"),
+        ]
+        for what, changes, expected in cases:
+            with self.subTest(what):
+                rc, out = self.owners(changes)
+                self.assertEqual(rc, 1, out)
+                self.assertIn(expected, out)
+
+
 if __name__ == "__main__":
     unittest.main()

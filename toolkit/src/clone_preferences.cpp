@@ -1,4 +1,5 @@
 // Preference reads of the assembly-clone support.
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/cfg.h>
@@ -17,11 +18,10 @@ int initialize_preferences() {
 
 int first_preference_value(const char* name, std::string* value) {
     int status = 0;
-    char* text = nullptr;
+    jolv::HpaText text;
     // settings: caller
-    JOLV_TRACED_CALL_SHORT(status, CFG_ask_char_value(name, 0, &text));
-    value->assign(text ? text : "");
-    HPA_free(text);
+    JOLV_TRACED_CALL_SHORT(status, CFG_ask_char_value(name, 0, &text.slot()));
+    value->assign(text.c_str());
     return status;
 }
 

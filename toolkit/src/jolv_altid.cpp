@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_altid.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -36,11 +37,11 @@ JOLV_TOOLKIT_DOOR(int JOLV_AID_create(const char* szIdfrId, const char* szIdfrRe
                     tag_t* p_tNewAltId, tag_t* p_tNewAltRev, bool save)) {
     int status = 0;
     *p_tNewAltId = *p_tNewAltRev = NULLTAG;
-    char* revTypeName = nullptr;
+    jolv::HpaText revTypeName;
     status = create_identifier(szIdentifierType, tIdfrContext, tItem, NULLTAG, p_tNewAltId);
     if (status == 0 && tItemRev) {
-        revTypeName = JOLV_CopyString(szIdentifierType ? szIdentifierType : "");
-        const char* typeName = revTypeName ? JOLV_string_append(&revTypeName, "Rev") : nullptr;
+        revTypeName.reset(JOLV_CopyString(szIdentifierType ? szIdentifierType : ""));
+        const char* typeName = revTypeName.get() ? JOLV_string_append(&revTypeName.slot(), "Rev") : nullptr;
         status = create_identifier(typeName, tIdfrContext, tItemRev, *p_tNewAltId, p_tNewAltRev);
     }
     if (*p_tNewAltRev) {
@@ -55,6 +56,5 @@ JOLV_TOOLKIT_DOOR(int JOLV_AID_create(const char* szIdfrId, const char* szIdfrRe
     }
     if (status == 0 && save && *p_tNewAltRev) JOLV_TRACED_CALL(status, PRV_save_with_extensions(*p_tNewAltRev));
     if (status == 0 && save) JOLV_TRACED_CALL(status, PRV_save_with_extensions(*p_tNewAltId));
-    HPA_free(revTypeName);
     return status;
 } JOLV_TOOLKIT_END_STATUS

@@ -56,14 +56,13 @@ int insert_line_datasets(tag_t line, int* outCount, tag_t** outTags) {
     status = JOLV_get_bomline_revtag(line, &revision);
     JOLV_CONSOLE_CHECK(status);
     if (revision == 0) return 0;
-    ART_attachment_t* attachments = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, ART_list_all_rev_attachments(revision, &count, &attachments));
+    jolv::HpaBlock<ART_attachment_t> attachments;
+    JOLV_TRACED_CALL_SHORT(status, ART_list_all_rev_attachments(revision, &count, &attachments.slot()));
     for (int i = 0; i < count && status == 0; ++i) {
         bool is_dataset = false;
         status = JOLV_isObjectOfClass(attachments[i].object, "Dataset", &is_dataset);
         if (status == 0 && is_dataset) status = JOLV_addElement(attachments[i].object, outCount, outTags);
     }
-    HPA_free(attachments);
     return status;
 }
 

@@ -49,15 +49,13 @@ int earlier_child_of_same_revision(const TagList& children, int i) {
 }
 
 void share_number(const TagList& children, int i, int j) {
-    char* previous = nullptr;
-    char* shared = nullptr;
-    JOLV_getSequenceNo(children.lines[i], &previous);
-    JOLV_getSequenceNo(children.lines[j], &shared);
-    JOLV_TRACE("i=%d mit Seq=%s ", i, shown(previous));
-    JOLV_TRACE("  j=%d mit Seq=%s \n", j, shown(shared));
-    JOLV_setSequenceNo(children.lines[i], shared);
-    HPA_free(previous);
-    HPA_free(shared);
+    jolv::HpaText previous;
+    jolv::HpaText shared;
+    JOLV_getSequenceNo(children.lines[i], &previous.slot());
+    JOLV_getSequenceNo(children.lines[j], &shared.slot());
+    JOLV_TRACE("i=%d mit Seq=%s ", i, shown(previous.get()));
+    JOLV_TRACE("  j=%d mit Seq=%s \n", j, shown(shared.get()));
+    JOLV_setSequenceNo(children.lines[i], shared.get());
 }
 
 void give_number(tag_t line, int i, int number) {
@@ -76,10 +74,9 @@ JOLV_TOOLKIT_DOOR(int JOLV_getSeqNoListOfBom(tag_t line, int limit, int* counter
     JOLV_TRACED_CALL(status, ASB_line_ask_child_lines(line, &children.count, children.lines.out()));
     if (status != 0) return status;
     for (int i = 0; i < children.count && status == 0; ++i) {
-        char* text = nullptr;
-        JOLV_getSequenceNo(children.lines[i], &text);
-        int number = leading_number(text);
-        HPA_free(text);
+        jolv::HpaText text;
+        JOLV_getSequenceNo(children.lines[i], &text.slot());
+        int number = leading_number(text.get());
         status = JOLV_addElement(static_cast<tag_t>(number), count, as_tags(numbers));
         if (status == 0 && walk_on(limit, counter))
             status = JOLV_getSeqNoListOfBom(children.lines[i], limit, counter, count, numbers);

@@ -2,6 +2,7 @@
 // revision belongs to a new item that is neither a save-as copy nor a revise.
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_users.h>
 
@@ -41,14 +42,11 @@ extern "C" {
 JOLV_TOOLKIT_DOOR(bool JOLV_TestModifiableAndNotCheckout(tag_t object)) {
     int code = CheckModifiableAndNotCheckedOut(object);
     if (code == 0) return true;
-    char* id = nullptr;
+    jolv::HpaText id;
     int status = 0;
-    JOLV_TRACED_CALL(status, ELM_ask_object_id_string(object, &id));
-    if (status == 0)
-        JOLV_ERROR("TestModifiableAndNotCheckout=%d on Object:%s\n", code, id ? id : "");
-    else
-        JOLV_ERROR("TestModifiableAndNotCheckout=%d\n", code);
-    HPA_free(id);
+    JOLV_TRACED_CALL(status, ELM_ask_object_id_string(object, &id.slot()));
+    if (status == 0) JOLV_ERROR("TestModifiableAndNotCheckout=%d on Object:%s\n", code, id.c_str());
+    else JOLV_ERROR("TestModifiableAndNotCheckout=%d\n", code);
     return false;
 } JOLV_TOOLKIT_END(false)
 
@@ -66,14 +64,13 @@ JOLV_TOOLKIT_DOOR(int JOLV_Test_KDB_instance_isNew(tag_t revision, bool* is_new)
         JOLV_TRACED_CALL(status, LNK_find_relation_type(kBasedOnRelation, &type));
         int lookup_status = status;
         int count = 0;
-        tag_t* relations = nullptr;
-        JOLV_TRACED_CALL_SHORT(status, LNK_list_relations(item, NULLTAG, type, NULLTAG, &count, &relations));
+        jolv::HpaBlock<tag_t> relations;
+        JOLV_TRACED_CALL_SHORT(status, LNK_list_relations(item, NULLTAG, type, NULLTAG, &count, &relations.slot()));
         if (count > 0) {
             JOLV_TRACE("Found ROMB_based_on relation. Skip SaveAs case. \n");
         } else if (is_new) {
             *is_new = true;
         }
-        HPA_free(relations);
         status = lookup_status;
     } else {
         JOLV_TRACE("Skip Revise case. \n");

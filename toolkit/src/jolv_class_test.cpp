@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -77,12 +78,9 @@ JOLV_TOOLKIT_DOOR(int JOLV_isObjectOfTypeExt(tag_t object, const char* typeName,
 
 JOLV_TOOLKIT_DOOR(int JOLV_KND_ask_name(tag_t type, char* name)) {
     int status = 0;
-    char* platformName = nullptr;
-    JOLV_TRACED_CALL(status, KND_ask_name2(type, &platformName));
-    if (platformName) {
-        jolv::copy_bounded(name, kTypeNameMax + 1, platformName);
-        HPA_free(platformName);
-    }
+    jolv::HpaText platformName;
+    JOLV_TRACED_CALL(status, KND_ask_name2(type, platformName.out()));
+    if (platformName) jolv::copy_bounded(name, kTypeNameMax + 1, platformName.get());
     return status;
 } JOLV_TOOLKIT_END_STATUS
 
@@ -90,12 +88,11 @@ JOLV_TOOLKIT_DOOR(int JOLV_kdb_ask_class_name_of_instance(tag_t object, char* cl
     JOLV_FUNCTION_TRACE("JOLV_kdb_ask_class_name_of_instance");
     int status = 0;
     tag_t type = NULLTAG;
-    char* typeName = nullptr;
+    jolv::HpaText typeName;
     JOLV_TRACED_CALL(status, KND_ask_object_type(object, &type));
     if (status == 0) JOLV_TRACED_CALL(status, KND_ask_class_name(type, className));
-    if (status == 0) JOLV_TRACED_CALL(status, KND_ask_name2(type, &typeName));
-    JOLV_TRACE("type_name:<%s>\n", jolv::or_empty(typeName));
-    HPA_free(typeName);
+    if (status == 0) JOLV_TRACED_CALL(status, KND_ask_name2(type, &typeName.slot()));
+    JOLV_TRACE("type_name:<%s>\n", jolv::or_empty(typeName.get()));
     JOLV_FUNCTION_EXIT();
     return 0;
 } JOLV_TOOLKIT_END_STATUS
@@ -107,21 +104,18 @@ JOLV_TOOLKIT_DOOR(int ListAllClassAttributes(tag_t classId, int* count, tag_t** 
         *attributeIds = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * kFirstAttributeSlots));
         if (!*attributeIds) *capacity = 0;
     }
-    char* appName = nullptr;
+    jolv::HpaText appName;
     int descriptor = 0;
     int n = 0;
-    tag_t* own = nullptr;
-    JOLV_TRACED_CALL(status, KDB_describe_class(classId, 0, nullptr, &appName, &descriptor, &n, &own));
-    bool collected = status == 0 && append_ids(own, n, count, attributeIds, capacity);
+    jolv::HpaBlock<tag_t> own;
+    JOLV_TRACED_CALL(status, KDB_describe_class(classId, 0, nullptr, &appName.slot(), &descriptor, &n, &own.slot()));
+    bool collected = status == 0 && append_ids(own.get(), n, count, attributeIds, capacity);
     if (collected) {
         int parentCount = 0;
-        tag_t* parents = nullptr;
-        JOLV_TRACED_CALL(status, KDB_superclasses_of_class(classId, &parentCount, &parents));
+        jolv::HpaBlock<tag_t> parents;
+        JOLV_TRACED_CALL(status, KDB_superclasses_of_class(classId, &parentCount, &parents.slot()));
         if (status == 0 && parentCount > 0) ListAllClassAttributes(parents[0], count, attributeIds, capacity);
-        HPA_free(parents);
     }
-    HPA_free(appName);
-    HPA_free(own);
     return 0;
 } JOLV_TOOLKIT_END_STATUS
 

@@ -1,6 +1,7 @@
 // The clone log: header and item and dataset blocks expanded from site templates.
 #include <jolv/jolv_clone_log.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -144,10 +145,9 @@ void read_top_assembly(std::FILE* list, const std::string& separator, const std:
 
 int logged_in_user_id(std::string* user_id) {
     int status = 0;
-    char* id = nullptr;
-    JOLV_TRACED_CALL_SHORT(status, KDB_get_user_id(&id));
-    user_id->assign(id ? id : "");
-    HPA_free(id);
+    jolv::HpaText id;
+    JOLV_TRACED_CALL_SHORT(status, KDB_get_user_id(&id.slot()));
+    user_id->assign(id.c_str());
     return status;
 }
 

@@ -1,6 +1,7 @@
 // Release-list lines that name the objects related to an item revision.
 #include <jolv/jolv_clone_lists.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -33,19 +34,18 @@ bool compose_info(const char* prefix, const char* id, char (&info)[kInfoSize]) {
 // Writes the line of one related object: the platform status, or 1 when its text does not fit.
 int write_object_line(tag_t object, const char* prefix, FXR_text_file_t file) {
     int status = 0;
-    char* id = nullptr;
-    JOLV_TRACED_CALL(status, ELM_ask_object_id_string(object, &id));
+    jolv::HpaText id;
+    JOLV_TRACED_CALL(status, ELM_ask_object_id_string(object, &id.slot()));
     if (status == 0) {
         char info[kInfoSize];
         char line[512];
-        if (!compose_info(prefix, id ? id : "", info)) {
+        if (!compose_info(prefix, id.c_str(), info)) {
             status = 1;
         } else {
             relation_line(info, line);
             JOLV_TRACED_CALL(status, FXR_write_file_line(file, line));
         }
     }
-    HPA_free(id);
     return status;
 }
 
@@ -70,10 +70,9 @@ JOLV_TOOLKIT_DOOR(int JOLV_write_info_about_relation(tag_t item_revision, const 
         return 0;
     }
     int count = 0;
-    tag_t* objects = nullptr;
-    JOLV_TRACED_CALL(status, LNK_list_secondary_objects_only(item_revision, type, &count, &objects));
+    jolv::HpaBlock<tag_t> objects;
+    JOLV_TRACED_CALL(status, LNK_list_secondary_objects_only(item_revision, type, &count, &objects.slot()));
     for (int i = 0; status == 0 && i < count; ++i) status = write_object_line(objects[i], prefix ? prefix : "", *file);
-    HPA_free(objects);
     if (status != 0) JOLV_FUNCTION_EXIT_AS("ERROR: JOLV_write_info_about_relation");
     else JOLV_FUNCTION_EXIT();
     return status;

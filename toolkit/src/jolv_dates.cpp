@@ -3,6 +3,7 @@
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_dates.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -91,11 +92,10 @@ int today(date_s* date) {
 
 // The date formatted by the platform; on success *text becomes a toolkit copy.
 int format_copy(date_s date, const char* format, char** text) {
-    char* formatted = nullptr;
+    jolv::HpaText formatted;
     int status = 0;
-    JOLV_TRACED_CALL(status, DTX_date_to_string(date, format, &formatted));
-    if (status == 0) status = hand_out(formatted, text);
-    HPA_free(formatted);
+    JOLV_TRACED_CALL(status, DTX_date_to_string(date, format, &formatted.slot()));
+    if (status == 0) status = hand_out(formatted.get(), text);
     return status;
 }
 

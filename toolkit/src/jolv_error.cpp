@@ -3,6 +3,7 @@
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_error_stack.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -59,10 +60,9 @@ JOLV_LOG_DOOR(void JOLV_ReportLastQdkError(int code)) {
         JOLV_ERROR("--%s--\n", newest.c_str());
         return;
     }
-    char* text = nullptr;
-    DGN_ask_error_text(code, &text);
-    JOLV_ERROR("--%s--\n", text ? text : "");
-    HPA_free(text);
+    jolv::HpaText text;
+    DGN_ask_error_text(code, &text.slot());
+    JOLV_ERROR("--%s--\n", text.c_str());
 } JOLV_LOG_END
 
 JOLV_TOOLKIT_DOOR(int JOLV_list_errors(int status)) {
@@ -104,11 +104,10 @@ JOLV_DEFINE_EXT_LEVEL_FUNCTION(JOLV_WARNING_EXT, JOLV_LEVEL_WARNING, true)
 JOLV_DEFINE_EXT_LEVEL_FUNCTION(JOLV_TRACE_EXT, JOLV_LEVEL_TRACE, false)
 
 JOLV_LOG_DOOR(void JOLV_TRACE_TAG(const char* format, tag_t tag)) {
-    char* uid = nullptr;
-    if (tag != NULLTAG) KDB_tag_to_uid(tag, &uid);
-    const char* text = tag == NULLTAG ? kNullTagUid : (uid ? uid : "");
+    jolv::HpaText uid;  // only what the query handed out; the null tag's text is fixed
+    if (tag != NULLTAG) KDB_tag_to_uid(tag, uid.out());
+    const char* text = tag == NULLTAG ? kNullTagUid : uid.c_str();
     JOLV_TRACE_EXT(format, text);
-    HPA_free(uid);  // only what the query handed out; the null tag's text is fixed
 } JOLV_LOG_END
 
 JOLV_TOOLKIT_DOOR(void JOLV_Version(void)) {

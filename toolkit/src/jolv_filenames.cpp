@@ -197,44 +197,37 @@ JOLV_TOOLKIT_DOOR(int JOLV_splitItemString(const char* text, const char* separat
     *words = nullptr;
     const char* seps = separators ? separators : "~";
     if (!text || !*text) return 0;
-    char* copy = JOLV_CopyString(text);
-    if (!copy) return -1;
-    if (char* lf = std::strchr(copy, '\n')) *lf = '\0';
+    jolv::HpaText copy(JOLV_CopyString(text));
+    if (!copy.get()) return -1;
+    if (char* lf = std::strchr(copy.get(), '\n')) *lf = '\0';
     // A double quote only switches quoting, even when it is among the separators.
     // Decision D-TK-109: count and walk split at the same characters, so no word is written past the array.
     auto is_separator = [seps](char c) { return c != '\0' && c != '"' && std::strchr(seps, c) != nullptr; };
 
     int n = 1;
     bool quoted = false;
-    for (const char* p = copy; *p; ++p) {
+    for (const char* p = copy.get(); *p; ++p) {
         if (*p == '"') quoted = !quoted;
         else if (!quoted && is_separator(*p)) ++n;
     }
-    auto* out = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(n)));
-    if (!out) {
-        HPA_free(copy);
-        return -1;
-    }
-    for (int i = 0; i < n; ++i) out[i] = nullptr;
-    auto* word = static_cast<char*>(HPA_alloc(std::strlen(copy) + 1));
-    if (!word) {
-        HPA_free(out);
-        HPA_free(copy);
-        return 1;
-    }
+    jolv::HpaTexts out;
+    out.texts = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(n)));
+    if (!out.texts) return -1;
+    for (int i = 0; i < n; ++i) out.texts[i] = nullptr;
+    jolv::HpaText word(static_cast<char*>(HPA_alloc(std::strlen(copy.get()) + 1)));
+    if (!word.get()) return 1;
 
-    int filled = 0;
     size_t length = 0;
     bool ok = true;
     auto end_word = [&]() {
         word[length] = '\0';
-        out[filled] = JOLV_CopyString(word);
-        ok = ok && out[filled] != nullptr;
-        ++filled;
+        out.texts[out.count] = JOLV_CopyString(word.get());
+        ok = ok && out.texts[out.count] != nullptr;
+        ++out.count;
         length = 0;
     };
     quoted = false;
-    for (const char* p = copy; *p && ok; ++p) {
+    for (const char* p = copy.get(); *p && ok; ++p) {
         if (*p == '"') quoted = !quoted;
         if (!quoted && is_separator(*p)) {
             end_word();
@@ -244,14 +237,9 @@ JOLV_TOOLKIT_DOOR(int JOLV_splitItemString(const char* text, const char* separat
         word[length++] = *p;
     }
     if (ok) end_word();
-    HPA_free(word);
-    HPA_free(copy);
-    if (!ok) {
-        jolv::free_text_array(filled, out);
-        return -1;
-    }
+    if (!ok) return -1;
     *count = n;
-    *words = out;
+    *words = out.release();
     return 0;
 } JOLV_TOOLKIT_END_STATUS
 

@@ -3,6 +3,7 @@
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_filters.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
 #include <jolv/jolv_traced_call.h>
@@ -30,11 +31,10 @@ const char* or_default(const char* attribute, const char* fallback) {
 void match_attribute(tag_t object, const char* attribute, const char* pattern, bool escape, int* status,
                      bool* answer) {
     if (is_empty(pattern) || *status != 0) return;
-    char* value = nullptr;
-    JOLV_TRACED_CALL(*status, PRV_ask_value_string(object, attribute, &value));
-    if (*status == 0 && !is_empty(value))
-        JOLV_TRACED_CALL(*status, ApplyRegexToString(value, pattern, escape, answer));
-    HPA_free(value);
+    jolv::HpaText value;
+    JOLV_TRACED_CALL(*status, PRV_ask_value_string(object, attribute, &value.slot()));
+    if (*status == 0 && !is_empty(value.get()))
+        JOLV_TRACED_CALL(*status, ApplyRegexToString(value.get(), pattern, escape, answer));
 }
 
 // The names of the release statuses from the latest down. A positive pattern
@@ -44,22 +44,21 @@ bool match_statuses(tag_t object, const char* pattern, bool escape, bool latest_
     bool negative = std::strstr(pattern, "?!") != nullptr;
     bool answer = false;
     int count = 0;
-    tag_t* statuses = nullptr;
-    if (*status == 0) JOLV_TRACED_CALL(*status, PRV_ask_value_tags(object, "release_status_list", &count, &statuses));
+    jolv::HpaBlock<tag_t> statuses;
+    if (*status == 0)
+        JOLV_TRACED_CALL(*status, PRV_ask_value_tags(object, "release_status_list", &count, &statuses.slot()));
     if (*status == 0 && count == 0) JOLV_TRACED_CALL(*status, ApplyRegexToString("", pattern, escape, &answer));
     for (int i = count - 1; i >= 0 && *status == 0; --i) {
-        char* name = nullptr;
-        JOLV_TRACED_CALL(*status, PRV_ask_value_string(statuses[i], "name", &name));
-        if (*status == 0 && name != nullptr) {
-            JOLV_TRACED_CALL(*status, ApplyRegexToString(name, pattern, escape, &answer));
-            JOLV_TRACE("inx=%d, status=%s\n", i, name);
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(*status, PRV_ask_value_string(statuses[i], "name", &name.slot()));
+        if (*status == 0 && name.get() != nullptr) {
+            JOLV_TRACED_CALL(*status, ApplyRegexToString(name.get(), pattern, escape, &answer));
+            JOLV_TRACE("inx=%d, status=%s\n", i, name.get());
         }
-        HPA_free(name);
         if (latest_only || answer != negative) break;
     }
     JOLV_TRACE("%sMatch for %sstatus <%s> (%d statuses)\n", answer ? "" : (negative ? "NOT ALL " : "NO "),
                latest_only ? "latest " : "", pattern, latest_only ? 1 : count);
-    HPA_free(statuses);
     return answer;
 }
 
@@ -74,10 +73,9 @@ bool is_stub(tag_t object) {
 
 JOLV_TOOLKIT_DOOR(int EnsureNotStub(tag_t objTag, bool* notStub)) {
     int count = 0;
-    tag_t* loadable = nullptr;
-    (void)KDB_load_instances_possible(1, &objTag, &count, &loadable);
+    jolv::HpaBlock<tag_t> loadable;
+    (void)KDB_load_instances_possible(1, &objTag, &count, &loadable.slot());
     *notStub = count > 0;
-    HPA_free(loadable);
     return 0;
 } JOLV_TOOLKIT_END_STATUS
 

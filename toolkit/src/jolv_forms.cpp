@@ -139,38 +139,38 @@ JOLV_TOOLKIT_DOOR(int JOLV_FRM_describe(tag_t form, char** formName, int* fieldC
     *fieldCount = 0;
     *fieldNames = *fieldNames2 = *values = nullptr;
     *valueLengths = nullptr;
-    char* name = JOLV_CopyString(kReleaseInfoFormName);
-    char** names = field_name_copies();
-    char** names2 = field_name_copies();
-    int* lengths = zeroed_block<int>(kReleaseInfoFieldCount);
-    char** texts = zeroed_block<char*>(kReleaseInfoFieldCount);
-    auto release_all = [&] {
-        HPA_free(name);
-        jolv::free_text_array(kReleaseInfoFieldCount, names);
-        jolv::free_text_array(kReleaseInfoFieldCount, names2);
-        HPA_free(lengths);
-        jolv::free_text_array(kReleaseInfoFieldCount, texts);
+    jolv::HpaText name(JOLV_CopyString(kReleaseInfoFormName));
+    jolv::HpaTexts names, names2, texts;
+    names.texts = field_name_copies();
+    names.count = kReleaseInfoFieldCount;
+    names2.texts = field_name_copies();
+    names2.count = kReleaseInfoFieldCount;
+    jolv::HpaBlock<int> lengths(zeroed_block<int>(kReleaseInfoFieldCount));
+    texts.texts = zeroed_block<char*>(kReleaseInfoFieldCount);
+    texts.count = kReleaseInfoFieldCount;
+    auto no_memory = [] {
         JOLV_ERROR("JOLV_FRM_describe alloc Memory\n");
         return HPA_ERR_NO_MEMORY;
     };
-    if (!name || !all_copied(names) || !all_copied(names2) || !lengths || !texts) return release_all();
+    if (!name.get() || !all_copied(names.texts) || !all_copied(names2.texts) || !lengths.get() || !texts.texts)
+        return no_memory();
     char buffer[kFieldValueMax + 1];
     for (int i = 0; i < kReleaseInfoFieldCount; ++i) {
         int length = 0;
-        JOLV_TRACE("szFieldName = (%s)", names[i]);
-        JOLV_TRACED_CALL(status, JOLV_FRM_ask_value(form, names2[i], kFieldValueMax, buffer, &length));
+        JOLV_TRACE("szFieldName = (%s)", names.texts[i]);
+        JOLV_TRACED_CALL(status, JOLV_FRM_ask_value(form, names2.texts[i], kFieldValueMax, buffer, &length));
         JOLV_TRACE("iRetcode = (%d)", status);
-        texts[i] = JOLV_CopyString(buffer);
+        texts.texts[i] = JOLV_CopyString(buffer);
         lengths[i] = length;
         // A value that could not be copied would reach the caller as a null text.
-        if (!texts[i]) return release_all();
+        if (!texts.texts[i]) return no_memory();
     }
-    *formName = name;
+    *formName = name.release();
     *fieldCount = kReleaseInfoFieldCount;
-    *fieldNames = names;
-    *fieldNames2 = names2;
-    *valueLengths = lengths;
-    *values = texts;
+    *fieldNames = names.release();
+    *fieldNames2 = names2.release();
+    *valueLengths = lengths.release();
+    *values = texts.release();
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_TOOLKIT_END_STATUS

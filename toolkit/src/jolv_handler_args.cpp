@@ -117,6 +117,9 @@ private:
 struct SplitArgument {
     char* name = nullptr;
     char* value = nullptr;
+    SplitArgument() = default;
+    SplitArgument(const SplitArgument&) = delete;
+    SplitArgument& operator=(const SplitArgument&) = delete;
     ~SplitArgument() {
         HPA_free(name);
         HPA_free(value);
@@ -129,6 +132,9 @@ struct AttributeTexts {
     int count = 0;
     char** values = nullptr;
     bool packed = false;
+    AttributeTexts() = default;
+    AttributeTexts(const AttributeTexts&) = delete;
+    AttributeTexts& operator=(const AttributeTexts&) = delete;
     ~AttributeTexts() {
         if (values && !packed) HPA_free(values[0]);
         HPA_free(values);
@@ -253,11 +259,10 @@ int read_preference(const std::string& name, ArgumentReader* reader, Result* res
 // list, any other as one text (its string or display value).
 int GetAttrValueAsStrings(tag_t object, const char* attribute, AttributeTexts* texts) {
     int value_type = 0, max = 0;
-    char* type_name = nullptr;
+    jolv::HpaText type_name;
     int status = 0;
-    JOLV_TRACED_CALL(status, PRV_ask_value_type(object, attribute, &value_type, &type_name));
+    JOLV_TRACED_CALL(status, PRV_ask_value_type(object, attribute, &value_type, &type_name.slot()));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_max_num_elements(object, attribute, &max));
-    HPA_free(type_name);
     if (status != 0) return status;
     if (value_type == PRV_string && max != 1) {
         texts->packed = true;
@@ -310,9 +315,9 @@ int apply_rule(tag_t object, const AttributeRule& rule, Result* result) {
 int find_source_object(tag_t task, const Request& request, tag_t* found) {
     int kinds[] = {request.from_obj_att};
     int k = 0;
-    tag_t* objects = nullptr;
+    jolv::HpaBlock<tag_t> objects;
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_GetWorkflowAttachments(task, 1, kinds, &k, &objects));
+    JOLV_TRACED_CALL(status, JOLV_GetWorkflowAttachments(task, 1, kinds, &k, &objects.slot()));
     for (int i = 0; i < k && status == 0; ++i) {
         bool of_type = false;
         JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(objects[i], request.from_obj_type.c_str(), &of_type, true));
@@ -321,7 +326,6 @@ int find_source_object(tag_t task, const Request& request, tag_t* found) {
             JOLV_TRACE_TAG("Taking workflow parameters from %s\n", objects[i]);
         }
     }
-    HPA_free(objects);
     return status;
 }
 

@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -105,9 +106,9 @@ JOLV_TOOLKIT_DOOR(void JOLV_GetTime(date_s* now)) {
 JOLV_TOOLKIT_DOOR(int JOLV_ask_attachment_type(tag_t primary, tag_t secondary, tag_t* relationType, char* typeName)) {
     int status = 0;
     int count = 0;
-    LNK_relation_t* relations = nullptr;
+    jolv::HpaBlock<LNK_relation_t> relations;
     typeName[0] = '\0';
-    JOLV_TRACED_CALL(status, LNK_list_all_related_objects(primary, &count, &relations));
+    JOLV_TRACED_CALL(status, LNK_list_all_related_objects(primary, &count, &relations.slot()));
     tag_t found = NULLTAG;
     for (int i = 0; status == 0 && i < count && !found; ++i)
         if (relations[i].primary == primary && relations[i].secondary == secondary) found = relations[i].relation_type;
@@ -115,7 +116,6 @@ JOLV_TOOLKIT_DOOR(int JOLV_ask_attachment_type(tag_t primary, tag_t secondary, t
         *relationType = found;
         JOLV_TRACED_CALL(status, JOLV_KND_ask_name(found, typeName));
     }
-    HPA_free(relations);
     return 0;
 } JOLV_TOOLKIT_END_STATUS
 

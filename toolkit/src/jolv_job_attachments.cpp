@@ -2,6 +2,7 @@
 #include "unit_wkftool.hpp"
 
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_job_attachments.h>
 #include <jolv/jolv_log.h>
 
@@ -28,15 +29,14 @@ JOLV_TOOLKIT_DOOR(int JOLV_add_attachments(tag_t job, int attachmentType, int co
     tag_t tRootTask = NULLTAG;
     JOLV_TRACED_CALL_SHORT(status, WKF_ask_root_task(job, &tRootTask));
     size_t n = count > 0 ? static_cast<size_t>(count) : 0;
-    int* types = static_cast<int*>(HPA_alloc(sizeof(int) * n));
-    if (!types) {
+    jolv::HpaBlock<int> types(static_cast<int*>(HPA_alloc(sizeof(int) * n)));
+    if (!types.get()) {
         JOLV_ERROR("ERROR: not enough memory available");
         DGN_store_error(kErrorSeverity, HPA_ERR_NO_MEMORY);
         return HPA_ERR_NO_MEMORY;
     }
     for (size_t i = 0; i < n; ++i) types[i] = attachmentType;
-    JOLV_TRACED_CALL(status, WKF_add_attachments(tRootTask, count, objects, types));
-    HPA_free(types);
+    JOLV_TRACED_CALL(status, WKF_add_attachments(tRootTask, count, objects, types.get()));
     return status;
 } JOLV_TOOLKIT_END_STATUS
 

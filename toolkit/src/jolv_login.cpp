@@ -1,5 +1,6 @@
 // Batch log-in and log-out, the bypass and the names of the logged-in user.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_session.h>
 
@@ -101,25 +102,23 @@ JOLV_TOOLKIT_DOOR(int JOLV_ask_login(char user_id[URG_user_id_size_c + 1], char 
     jolv::copy_bounded(user_id, URG_user_id_size_c + 1, "");
     jolv::copy_bounded(group_name, URG_group_name_size_c + 1, "");
     jolv::copy_bounded(role_name, URG_role_name_size_c + 1, "");
-    char* id = nullptr;
-    char* group = nullptr;
+    jolv::HpaText id;
+    jolv::HpaText group;
     tag_t group_tag = NULLTAG;
     tag_t role = NULLTAG;
     int status = 0;
-    JOLV_TRACED_CALL(status, KDB_get_user_id(&id));
+    JOLV_TRACED_CALL(status, KDB_get_user_id(&id.slot()));
     if (status == 0) {
-        jolv::copy_bounded(user_id, URG_user_id_size_c + 1, id);
-        JOLV_TRACED_CALL(status, KDB_ask_group(&group, &group_tag));
+        jolv::copy_bounded(user_id, URG_user_id_size_c + 1, id.get());
+        JOLV_TRACED_CALL(status, KDB_ask_group(&group.slot(), &group_tag));
     }
     if (status == 0) {
-        jolv::copy_bounded(group_name, URG_group_name_size_c + 1, group);
+        jolv::copy_bounded(group_name, URG_group_name_size_c + 1, group.get());
         JOLV_TRACED_CALL(status, URG_ask_current_role(&role));
     }
     if (status == 0) {
         JOLV_TRACED_CALL(status, URG_ask_role_name(role, role_name));
     }
-    HPA_free(id);
-    HPA_free(group);
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_TOOLKIT_END_STATUS

@@ -2,6 +2,7 @@
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_occurrences.h>
 
 #include <jolv/jolv_class_test.h>
@@ -90,8 +91,8 @@ int create_view(tag_t item, tag_t view_type, tag_t* view) {
 // The item's view type of the name (without one the default) and its last view of that type (0 when none).
 int find_view(tag_t item, const char* view_type_name, tag_t* view_type, tag_t* view) {
     int status = 0, count = 0;
-    tag_t* views = nullptr;
-    JOLV_TRACED_CALL(status, ART_list_bom_views(item, &count, &views));
+    jolv::HpaBlock<tag_t> views;
+    JOLV_TRACED_CALL(status, ART_list_bom_views(item, &count, &views.slot()));
     if (status == 0 && view_type_name && *view_type_name)
         JOLV_TRACED_CALL(status, OCC_find_view_type(view_type_name, view_type));
     else if (status == 0)
@@ -101,7 +102,6 @@ int find_view(tag_t item, const char* view_type_name, tag_t* view_type, tag_t* v
         JOLV_TRACED_CALL(status, OCC_ask_bom_view_type(views[i], &type));
         if (status == 0 && type == *view_type) *view = views[i];
     }
-    HPA_free(views);
     return status;
 }
 
@@ -121,9 +121,8 @@ JOLV_TOOLKIT_DOOR(int JOLV_GetAllOccObjs(tag_t tChildOccItemOrRev, tag_t tChildO
     if (is_item && tRule != 0) {
         *p_tItem = tChildOccItemOrRev;
         if (status == 0) {
-            char* reason = nullptr;
-            JOLV_TRACED_CALL(status, RVR_item_ask_configured(tRule, tChildOccItemOrRev, p_tItemRev, &reason));
-            HPA_free(reason);
+            jolv::HpaText reason;
+            JOLV_TRACED_CALL(status, RVR_item_ask_configured(tRule, tChildOccItemOrRev, p_tItemRev, &reason.slot()));
         }
     } else if (is_revision) {
         *p_tItemRev = tChildOccItemOrRev;
@@ -137,11 +136,10 @@ JOLV_TOOLKIT_DOOR(int JOLV_GetAllOccObjs(tag_t tChildOccItemOrRev, tag_t tChildO
     if (tChildOccBVorBVR != 0 && *p_tItemRev != 0) {
         *p_tBV = tChildOccBVorBVR;
         tag_t view_type = 0, ignored = 0;
-        char* name = nullptr;
+        jolv::HpaText name;
         if (status == 0) JOLV_TRACED_CALL(status, OCC_ask_bom_view_type(tChildOccBVorBVR, &view_type));
-        if (status == 0) JOLV_TRACED_CALL(status, OCC_ask_view_type_name(view_type, &name));
-        if (status == 0) JOLV_TRACED_CALL(status, JOLV_GetBVandBVR(*p_tItemRev, &ignored, p_tBVR, name));
-        HPA_free(name);
+        if (status == 0) JOLV_TRACED_CALL(status, OCC_ask_view_type_name(view_type, &name.slot()));
+        if (status == 0) JOLV_TRACED_CALL(status, JOLV_GetBVandBVR(*p_tItemRev, &ignored, p_tBVR, name.get()));
     }
     return status;
 } JOLV_TOOLKIT_END_STATUS
@@ -191,14 +189,13 @@ JOLV_TOOLKIT_DOOR(int JOLV_GetOccNoteText(tag_t bvr, tag_t occurrence, const cha
     }
     bool found = false;
     for (int i = 0; i < *count && status == 0 && !found; ++i) {
-        char* name = nullptr;
-        JOLV_TRACED_CALL(status, OCC_ask_note_type_name((*notes)[i], &name));
-        if (status == 0 && name && noteType && std::strcmp(name, noteType) == 0) {
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(status, OCC_ask_note_type_name((*notes)[i], &name.slot()));
+        if (status == 0 && name.get() && noteType && std::strcmp(name.get(), noteType) == 0) {
             JOLV_TRACED_CALL(status, OCC_ask_occurrence_note_text(bvr, occurrence, (*notes)[i], text));
             JOLV_TRACE("\tFound Value=%s\n", shown(*text));
             found = true;
         }
-        HPA_free(name);
     }
     return status;
 } JOLV_TOOLKIT_END_STATUS
@@ -244,9 +241,8 @@ JOLV_TOOLKIT_DOOR(int JOLV_GetBVandBVR(tag_t tItemRev, tag_t* p_tBV, tag_t* p_tB
 
 JOLV_TOOLKIT_DOOR(int JOLV_GetBVandBVR(tag_t tItemRev, tag_t* p_tBV, tag_t* p_tBVR, const char* szViewType)) {
     int status = 0, count = 0;
-    tag_t* list = nullptr;
-    JOLV_TRACED_CALL(status, JOLV_GetBVandBVR(tItemRev, p_tBV, p_tBVR, &list, &count, szViewType));
-    HPA_free(list);
+    jolv::HpaBlock<tag_t> list;
+    JOLV_TRACED_CALL(status, JOLV_GetBVandBVR(tItemRev, p_tBV, p_tBVR, &list.slot(), &count, szViewType));
     return status;
 } JOLV_TOOLKIT_END_STATUS
 

@@ -3,6 +3,7 @@
 #include "jolv_pattern_cache.hpp"
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_patterns.h>
@@ -40,14 +41,12 @@ int working_pattern(const char* pattern, bool escape, char** out) {
 JOLV_TOOLKIT_DOOR(int ApplyRegexToString(const char* subject, const char* pattern, bool escape, bool* match)) {
     *match = false;
     if (subject == nullptr || pattern == nullptr) return 0;
-    char* working = nullptr;
-    if (int status = working_pattern(pattern, escape, &working)) {
-        HPA_free(working);
+    jolv::HpaText working;
+    if (int status = working_pattern(pattern, escape, &working.slot())) {
         return status;
     }
-    *match = jolv::match_compiled(working, needs_pcre(working), subject);
-    JOLV_TRACE("%sMatch for filter <%s> on string <%s>.\n", *match ? "" : "NO ", working, subject);
-    HPA_free(working);
+    *match = jolv::match_compiled(working.get(), needs_pcre(working.get()), subject);
+    JOLV_TRACE("%sMatch for filter <%s> on string <%s>.\n", *match ? "" : "NO ", working.get(), subject);
     return 0;
 } JOLV_TOOLKIT_END_STATUS
 

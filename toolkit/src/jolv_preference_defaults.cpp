@@ -1,5 +1,6 @@
 // Preference access: logical and text values with defaults, and the value test.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_item.h>
@@ -33,14 +34,11 @@ JOLV_TOOLKIT_DOOR(int JOLV_get_string_pref(int /*scope*/, const char* name, char
     JOLV_FUNCTION_TRACE("JOLV_get_string_pref");
     int status = 0;
     JOLV_TRACED_CALL(status, CFG_initialize());
-    char* read = nullptr;
+    jolv::HpaText read;
     // settings: caller
-    if (CFG_ask_char_value(name, 0, &read) != 0 || !read) {
-        HPA_free(read);
-        read = JOLV_CopyString(default_value);
-    }
-    *value = read;
-    JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", read ? read : "");
+    if (CFG_ask_char_value(name, 0, &read.slot()) != 0 || !read.get()) read.reset(JOLV_CopyString(default_value));
+    *value = read.release();
+    JOLV_DEBUG("Preference [%s] = [%s]\n", name ? name : "", *value ? *value : "");
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_TOOLKIT_END_STATUS
@@ -55,11 +53,10 @@ JOLV_TOOLKIT_DOOR(bool JOLV_check_preference(int /*scope*/, const char* name, co
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        char* v = nullptr;
+        jolv::HpaText v;
         // settings: caller
-        JOLV_TRACED_CALL(status, CFG_ask_char_value(name, i, &v));
-        bool same = status == 0 && v && value && std::strcmp(v, value) == 0;
-        HPA_free(v);
+        JOLV_TRACED_CALL(status, CFG_ask_char_value(name, i, &v.slot()));
+        bool same = status == 0 && v.get() && value && std::strcmp(v.get(), value) == 0;
         if (same) return true;
     }
     return false;

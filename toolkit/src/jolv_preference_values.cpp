@@ -69,14 +69,13 @@ JOLV_TOOLKIT_DOOR(int JOLV_GetPreferenceArray(const char* name, int* count, char
     *count = 0;
     *values = nullptr;
     JOLV_FUNCTION_TRACE("JOLV_GetPreferenceArray");
-    char** raw = nullptr;
+    jolv::HpaBlock<char*> raw;
     int n = 0;
     int status = initialize_once(&g_array_initialized);
     // settings: caller
     if (status == 0) JOLV_TRACED_CALL(status, CFG_ask_value_count(name, &n));
-    if (status == 0 && n > 0) JOLV_TRACED_CALL(status, CFG_ask_char_values(name, &n, &raw));
-    if (status == 0 && n > 0 && raw) status = copy_values(raw, n, count, values);
-    HPA_free(raw);
+    if (status == 0 && n > 0) JOLV_TRACED_CALL(status, CFG_ask_char_values(name, &n, &raw.slot()));
+    if (status == 0 && n > 0 && raw.get()) status = copy_values(raw.get(), n, count, values);
     JOLV_FUNCTION_EXIT();
     return status;
 } JOLV_TOOLKIT_END_STATUS
@@ -112,15 +111,14 @@ JOLV_TOOLKIT_DOOR(int JOLV_run_modul(const char* name)) {
     int status = 0;
     JOLV_TRACED_CALL(status, CFG_initialize());
     JOLV_TRACE("Check preference = modulname [%s] \n", name ? name : "");
-    char* value = nullptr;
+    jolv::HpaText value;
     // settings: caller
-    JOLV_TRACED_CALL(status, CFG_ask_char_value(name, 0, &value));
+    JOLV_TRACED_CALL(status, CFG_ask_char_value(name, 0, &value.slot()));
     // No value reads as the empty text.
-    const char* text = value ? value : "";
+    const char* text = value.c_str();
     JOLV_TRACE("Preference [%s] = [%s]\n", name ? name : "", text);
     int result = is_switched_off(text) ? 1 : 0;
     JOLV_TRACE("Modul [%s] = [%d]\n", name ? name : "", result);
-    HPA_free(value);
     JOLV_FUNCTION_EXIT();
     return result;
 } JOLV_TOOLKIT_END_STATUS

@@ -1,5 +1,6 @@
 // Related objects, the one folder of a name and the earlier revisions of a revision.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_related.h>
 
@@ -26,8 +27,8 @@ const char* or_empty(const char* text) { return text ? text : ""; }
 int list_primaries(tag_t object, tag_t type, int* count, tag_t** objects) {
     *objects = nullptr;
     int status = 0;
-    LNK_relation_t* relations = nullptr;
-    JOLV_TRACED_CALL(status, LNK_list_primary_objects(object, type, count, &relations));
+    jolv::HpaBlock<LNK_relation_t> relations;
+    JOLV_TRACED_CALL(status, LNK_list_primary_objects(object, type, count, &relations.slot()));
     if (status == 0 && *count > 0) {
         *objects = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t) * static_cast<size_t>(*count)));
         if (*objects) {
@@ -37,7 +38,6 @@ int list_primaries(tag_t object, tag_t type, int* count, tag_t** objects) {
             status = HPA_ERR_NO_MEMORY;
         }
     }
-    HPA_free(relations);
     return status;
 }
 
@@ -93,11 +93,10 @@ JOLV_TOOLKIT_DOOR(int JOLV_GetAttachedObjs(tag_t object, const char* relation_na
 JOLV_TOOLKIT_DOOR(int JOLV_GetFirstAttachedObj(tag_t object, const char* relation_name, tag_t* first, bool reverse)) {
     *first = NULLTAG;
     int count = 0;
-    tag_t* list = nullptr;
+    jolv::HpaBlock<tag_t> list;
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(object, relation_name, &count, &list, reverse));
-    if (count > 0 && list) *first = list[0];
-    HPA_free(list);
+    JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(object, relation_name, &count, &list.slot(), reverse));
+    if (count > 0 && list.get()) *first = list[0];
     return status;
 } JOLV_TOOLKIT_END_STATUS
 
@@ -110,25 +109,22 @@ JOLV_TOOLKIT_DOOR(int JOLV_findFolderUnique(const char* name, tag_t* folder, int
     jolv::copy_bounded(criteria.class_name, sizeof criteria.class_name, "Folder");
     jolv::copy_bounded(criteria.object_name, sizeof criteria.object_name, name);
     int hits = 0;
-    tag_t* found = nullptr;
-    status = ELM_search(&criteria, &hits, &found);
+    jolv::HpaBlock<tag_t> found;
+    status = ELM_search(&criteria, &hits, &found.slot());
     // Decision D-TK-055: a failed search counts as no folder found (result 1), after its error line.
     if (status != 0) {
         JOLV_ERROR("ELM_search returned %d for Folder <%s>\n", status, or_empty(name));
-        HPA_free(found);
-        found = nullptr;
+        found.reset();
         hits = 0;
     }
     if (hits == 1) {
         *folder = found[0];
         *count = 1;
-        HPA_free(found);
         std::printf("Folder found\n");
         JOLV_FUNCTION_EXIT();
         return 0;
     }
     JOLV_TRACE("Found don't match: Found <%d> of Folder <%s>\n", hits, or_empty(name));
-    HPA_free(found);
     *folder = NULLTAG;
     *count = 0;
     return 1;
@@ -142,21 +138,17 @@ JOLV_TOOLKIT_DOOR(int JOLV_getPreviousItemRevisions(tag_t revision, int* count, 
     date_s given{};
     tag_t item = NULLTAG;
     int n = 0;
-    tag_t* list = nullptr;
+    jolv::HpaBlock<tag_t> list;
     JOLV_TRACED_CALL_SHORT(status, ELM_describe(revision, &description));
     JOLV_TRACED_CALL_SHORT(status, QDK_string_to_date(description.date_created, &given));
     JOLV_TRACED_CALL_SHORT(status, ART_ask_item_of_rev(revision, &item));
-    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &n, &list));
+    JOLV_TRACED_CALL_SHORT(status, ART_list_all_revs(item, &n, &list.slot()));
     for (int i = 0; i < n; ++i) {
         bool before = false;
         status = created_before(list[i], revision, given, &before);
         if (status == 0 && before && !append_heap(revisions, count, list[i])) status = HPA_ERR_NO_MEMORY;
-        if (status != 0) {
-            HPA_free(list);  // the count already matches the entries handed out
-            return status;
-        }
+        if (status != 0) return status;  // the count already matches the entries handed out
     }
-    HPA_free(list);
     JOLV_FUNCTION_EXIT();
     return 0;
 } JOLV_TOOLKIT_END_STATUS

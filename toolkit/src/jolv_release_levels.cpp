@@ -20,10 +20,9 @@ constexpr const char* kSelectSignoffTeam = "select-signoff-team";
 // The displayed name of a task into a buffer of 129 bytes.
 int ask_display_name(tag_t task, char* name) {
     int status = 0;
-    char* spObjectName = nullptr;
-    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(task, "object_name", &spObjectName));
-    if (status == 0) jolv::copy_bounded(name, kNameBuffer, spObjectName);
-    HPA_free(spObjectName);
+    jolv::HpaText spObjectName;
+    JOLV_TRACED_CALL(status, PRV_UIF_ask_value(task, "object_name", &spObjectName.slot()));
+    if (status == 0) jolv::copy_bounded(name, kNameBuffer, spObjectName.get());
     return status;
 }
 
@@ -196,10 +195,9 @@ JOLV_TOOLKIT_DOOR(int JOLV_ask_reviewers_by_type(tag_t tJob, const char* spRelea
     tag_t tReleaseLevel = NULLTAG;
     JOLV_TRACED_CALL(status, JOLV_find_release_level(tJob, spReleaseLevelName, &tReleaseLevel));
     if (status != 0 || tReleaseLevel == NULLTAG) return status;
-    jolv::HpaBlock<int> heldTypes;
-    int*& memberTypes = heldTypes.slot();
-    JOLV_TRACED_CALL(status, JOLV_ask_task_reviewers(tReleaseLevel, p_iReviewerCount, p_ReviewersList, &memberTypes,
-                                                     nullptr, signoffType));
+    jolv::HpaBlock<int> memberTypes;
+    JOLV_TRACED_CALL(status, JOLV_ask_task_reviewers(tReleaseLevel, p_iReviewerCount, p_ReviewersList,
+                                                     &memberTypes.slot(), nullptr, signoffType));
     return status;
 } JOLV_TOOLKIT_END_STATUS
 

@@ -83,28 +83,25 @@ JOLV_TOOLKIT_DOOR(int JOLV_ask_status(tag_t object, int* count, JOLV_ReleaseStat
 // Decision D-TK-111: a name that cannot be copied fails the call.
 JOLV_TOOLKIT_DOOR(int JOLV_ask_status_names(tag_t object, int* count, char*** names)) {
     int status = 0;
-    tag_t* statuses = nullptr;
+    jolv::HpaBlock<tag_t> statuses;
     *count = 0;
     *names = nullptr;
     JOLV_TRACED_CALL(status, PRV_load(object));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, kStatusList, count, &statuses));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tags(object, kStatusList, count, &statuses.slot()));
     if (status == 0 && *count > 0) {
         auto* out = static_cast<char**>(HPA_alloc(sizeof(char*) * static_cast<size_t>(*count)));
         if (!out) {
             *count = 0;
-            HPA_free(statuses);
             return 1;
         }
         for (int i = 0; i < *count; ++i) out[i] = nullptr;
         for (int i = 0; i < *count && status == 0; ++i) {
-            char* name = nullptr;
-            JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[i], "name", &name));
-            if (status == 0 && name && !(out[i] = JOLV_CopyString(name))) status = 1;  // as for the array
-            HPA_free(name);
+            jolv::HpaText name;
+            JOLV_TRACED_CALL(status, PRV_ask_value_string(statuses[i], "name", &name.slot()));
+            if (status == 0 && name.get() && !(out[i] = JOLV_CopyString(name.get()))) status = 1;  // as for the array
         }
         *names = out;
     }
-    HPA_free(statuses);
     return status;
 } JOLV_TOOLKIT_END_STATUS
 

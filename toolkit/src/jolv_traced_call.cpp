@@ -1,6 +1,7 @@
 // The call-check wrapper's line formats and the function trace.
 #include <jolv/jolv_error.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -98,10 +99,9 @@ JOLV_LOG_DOOR(void long_leave(int status, long long start, const char* text, con
     if (ms > kSlowCallMs) JOLV_TRACE("%ds for call File:%s Line:%d Funktion:%s\n", seconds, file, line, text);
     if (status != 0) {
         JOLV_ERROR(" File:%s Line:%d Funktion:%s returned %d \n", file, line, text, status);
-        char* platform_text = nullptr;
-        DGN_ask_error_text(status, &platform_text);
-        JOLV_ERROR("--%s--\n", platform_text ? platform_text : "");
-        HPA_free(platform_text);
+        jolv::HpaText platform_text;
+        DGN_ask_error_text(status, &platform_text.slot());
+        JOLV_ERROR("--%s--\n", platform_text.c_str());
     }
     exit_line(traced, text, file, line);
 } JOLV_LOG_END

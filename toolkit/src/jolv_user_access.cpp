@@ -1,5 +1,6 @@
 // Current user and group, users and groups by name, ownership, access and load-and-lock.
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_users.h>
 
@@ -42,13 +43,11 @@ void lock_unless_locked(tag_t object) {
 
 void trace_lock_holder(tag_t object) {
     int status = 0;
-    char* user_id = nullptr;
-    char* node = nullptr;
+    jolv::HpaText user_id;
+    jolv::HpaText node;
     date_s when{};
-    JOLV_TRACED_CALL(status, KDB_who_locked_instance(object, &user_id, &when, &node));
-    JOLV_TRACE("object:%d: locked by :%s:\n", static_cast<int>(object), or_empty(user_id));
-    HPA_free(user_id);
-    HPA_free(node);
+    JOLV_TRACED_CALL(status, KDB_who_locked_instance(object, &user_id.slot(), &when, &node.slot()));
+    JOLV_TRACE("object:%d: locked by :%s:\n", static_cast<int>(object), or_empty(user_id.get()));
 }
 
 }  // namespace
@@ -58,14 +57,12 @@ extern "C" {
 JOLV_TOOLKIT_DOOR(int JOLV_get_current_user_and_group(tag_t* user, tag_t* group)) {
     JOLV_FUNCTION_TRACE("JOLV_get_current_user_and_group");
     int status = 0;
-    char* user_name = nullptr;
-    char* group_name = nullptr;
-    JOLV_TRACED_CALL(status, KDB_get_user(&user_name, user));
-    JOLV_TRACE("current user:%s:\n", or_empty(user_name));
-    JOLV_TRACED_CALL(status, KDB_ask_group(&group_name, group));
-    JOLV_TRACE("Current group:%s\n", or_empty(group_name));
-    HPA_free(user_name);
-    HPA_free(group_name);
+    jolv::HpaText user_name;
+    jolv::HpaText group_name;
+    JOLV_TRACED_CALL(status, KDB_get_user(&user_name.slot(), user));
+    JOLV_TRACE("current user:%s:\n", or_empty(user_name.get()));
+    JOLV_TRACED_CALL(status, KDB_ask_group(&group_name.slot(), group));
+    JOLV_TRACE("Current group:%s\n", or_empty(group_name.get()));
     JOLV_FUNCTION_EXIT();
     return 0;
 } JOLV_TOOLKIT_END_STATUS

@@ -2,6 +2,7 @@
 #include "unit_extra_utilities.hpp"
 #include <jolv/jolv_attachments.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_traced_call.h>
 
 #include <velmora/hpa.h>
@@ -39,10 +40,9 @@ JOLV_TOOLKIT_DOOR(int JOLV_GetWorkflowAttachments(tag_t tTask, int typeCount, in
             if (status == 0 && job != NULLTAG) status = append_part(&job, 1, count, list);
         } else {
             int part_count = 0;
-            tag_t* part = nullptr;
-            JOLV_TRACED_CALL(status, WKF_ask_attachments(tTask, types[i], &part_count, &part));
-            if (status == 0) status = append_part(part, part_count, count, list);
-            HPA_free(part);
+            jolv::HpaBlock<tag_t> part;
+            JOLV_TRACED_CALL(status, WKF_ask_attachments(tTask, types[i], &part_count, &part.slot()));
+            if (status == 0) status = append_part(part.get(), part_count, count, list);
         }
     }
     return status;

@@ -120,19 +120,9 @@ int apply_argument(int mode, const char* name, const char* value, Settings* s) {
     return 0;
 }
 
-// What GetArgumentsFromPrefAndWorkflow handed out, released with the holder (also when a step unwinds).
-struct ArgumentList {
-    int count = 0;
-    char** list = nullptr;
-    ArgumentList() = default;
-    ArgumentList(const ArgumentList&) = delete;
-    ArgumentList& operator=(const ArgumentList&) = delete;
-    ~ArgumentList() { FreeHandlerArguments(count, list); }
-};
-
 // Reads the handler's arguments into the settings; the root task comes with them.
 int read_arguments(const WKF_action_message_t& msg, int mode, tag_t* root, Settings* s) {
-    ArgumentList arguments;
+    jolv::HandlerArgumentList arguments;
     int status = 0;
     JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, root, msg.arguments, &arguments.count,
                                                              &arguments.list));

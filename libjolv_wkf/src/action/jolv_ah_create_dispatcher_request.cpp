@@ -10,6 +10,7 @@
 #include <jolv/jolv_fct_dyn_prop.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_text.h>
@@ -105,25 +106,22 @@ int choose_object(const char* value, ObjectChoice* choice) {
         choice->type = value;
         return 0;
     }
-    char* row = nullptr;
+    jolv::HpaText row;
     int status = 0;
     // settings: <PREF:name>
-    JOLV_TRACED_CALL(status, JOLV_get_string_pref(VL_preference_site, value + kPathPrefixLength, &row, ""));
+    JOLV_TRACED_CALL(status, JOLV_get_string_pref(VL_preference_site, value + kPathPrefixLength, row.out(), ""));
     if (status == 0) {
-        choice->path = row ? row : "";
+        choice->path = row.c_str();
         choice->hasPath = true;
     }
-    HPA_free(row);
     return status;
 }
 
 // The UID text of the object, "" when it has none.
 std::string uid_of(tag_t object, int* status) {
-    char* uid = nullptr;
-    JOLV_TRACED_CALL(*status, KDB_tag_to_uid(object, &uid));
-    std::string text = uid ? uid : "";
-    HPA_free(uid);
-    return text;
+    jolv::HpaText uid;
+    JOLV_TRACED_CALL(*status, KDB_tag_to_uid(object, uid.out()));
+    return uid.c_str();
 }
 
 // The -argument text: its first keyword and everything behind it replaced by the UID it names.
@@ -185,26 +183,20 @@ void apply_argument(Call& c, const char* name, const char* value) {
 }
 
 void read_arguments(Call& c) {
-    int count = 0;
-    char** list = nullptr;
-    JOLV_TRACED_CALL(c.status, GetArgumentsFromPrefAndWorkflow(c.msg.task, &c.root, c.msg.arguments, &count, &list));
+    jolv::HandlerArgumentList arguments;
+    JOLV_TRACED_CALL(c.status, GetArgumentsFromPrefAndWorkflow(c.msg.task, &c.root, c.msg.arguments, &arguments.count,
+                                                               &arguments.list));
     if (c.status == 0) JOLV_TRACED_CALL(c.status, WKF_ask_job(c.msg.task, &c.job));
-    for (int i = 0; c.status == 0 && i < count; ++i) {
-        char* name = nullptr;
-        char* value = nullptr;
-        char* substituted = nullptr;
-        JOLV_TRACED_CALL(c.status, QDK_ask_argument_named_value(list[i], &name, &value));
-        if (c.status == 0 && value) JOLV_TRACED_CALL(c.status, WKF_substitute_keyword(value, &substituted));
+    for (int i = 0; c.status == 0 && i < arguments.count; ++i) {
+        jolv::HpaText name, value, substituted;  // freed also when the trace line or the argument unwinds
+        JOLV_TRACED_CALL(c.status, QDK_ask_argument_named_value(arguments.list[i], name.out(), value.out()));
+        if (c.status == 0 && value) JOLV_TRACED_CALL(c.status, WKF_substitute_keyword(value.get(), substituted.out()));
         if (c.status == 0) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", substituted ? substituted : "");
-            if (name) apply_argument(c, name, substituted);
-            if (c.status == kInvalidValue) DGN_store_error_s1(DGN_severity_error, kInvalidValue, name ? name : "");
+            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name.c_str(), substituted.c_str());
+            if (name) apply_argument(c, name.get(), substituted.get());
+            if (c.status == kInvalidValue) DGN_store_error_s1(DGN_severity_error, kInvalidValue, name.c_str());
         }
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
     }
-    FreeHandlerArguments(count, list);
 }
 
 void require_provider_and_service(Call& c) {
@@ -261,11 +253,10 @@ void parse_path(Call& c, const ObjectChoice& choice, const char* argument, Objec
 
 std::vector<tag_t> attachments_of(Call& c, int kind) {
     int count = 0;
-    tag_t* objects = nullptr;
-    if (c.status == 0) JOLV_TRACED_CALL(c.status, WKF_ask_attachments(c.root, kind, &count, &objects));
+    jolv::HpaBlock<tag_t> objects;  // freed also when the copy unwinds
+    if (c.status == 0) JOLV_TRACED_CALL(c.status, WKF_ask_attachments(c.root, kind, &count, objects.out()));
     std::vector<tag_t> out;
-    if (c.status == 0 && objects) out.assign(objects, objects + count);
-    HPA_free(objects);
+    if (c.status == 0 && objects) out.assign(objects.get(), objects.get() + count);
     return out;
 }
 

@@ -89,12 +89,12 @@ bool of_type(tag_t object, const std::string& type, int* status) {
 // True when an object attached to the target by the relation is a form of the type.
 bool has_form(tag_t target, const Settings& s, int* status) {
     int count = 0;
-    tag_t* attached = nullptr;
-    JOLV_TRACED_CALL(*status, JOLV_GetAttachedObjs(target, s.relation.c_str(), &count, &attached, false));
+    jolv::HpaBlock<tag_t> attached;
+    JOLV_TRACED_CALL(*status, JOLV_GetAttachedObjs(target, s.relation.c_str(), &count, &attached.slot(), false));
     JOLV_TRACE("Found <%d>\n", count);
     bool found = false;
-    for (int i = 0; *status == 0 && !found && attached && i < count; ++i) found = of_type(attached[i], s.formType, status);
-    HPA_free(attached);
+    for (int i = 0; *status == 0 && !found && attached.get() && i < count; ++i)
+        found = of_type(attached[i], s.formType, status);
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include <jolv/jolv_doors.h>
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_traced_call.h>
@@ -99,17 +100,15 @@ int store_argument(Settings& s, const ArgumentRule& r, const char* name, const c
     std::string v = value;
     if (r.kind == Kind::Queue) {
         int status = 0;
-        char* queue = nullptr;
+        jolv::HpaText queue;
         // settings: <queue_name>
-        JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, written, &queue, value));
+        JOLV_TRACED_CALL(status, JOLV_get_string_pref(0, written, queue.out(), value));
         if (status != 0) {
             DGN_store_error(DGN_severity_error, status);
-            HPA_free(queue);
             *stop = true;
             return 0;
         }
-        v = queue ? queue : value;
-        HPA_free(queue);
+        v = queue ? queue.get() : value;
     }
     if (r.kind == Kind::User && v != "JOBOWNER" && v != "SIGNOFF") return refuse(name, kInvalidValue);
     if (r.kind == Kind::Flag) {
@@ -148,8 +147,10 @@ int read_arguments(WKF_action_message_t& msg, Settings& s) {
     for (int i = 0; !stop && i < count; ++i) {
         const char* text = VL_ask_next_argument(list);
         JOLV_TRACE("Argument = [%s]\n", text ? text : "");
-        char *name = nullptr, *value = nullptr, *substituted = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name, &value));
+        jolv::HpaText heldName, heldValue, substituted;  // freed also when an argument's storing unwinds
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, heldName.out(), heldValue.out()));
+        const char* name = heldName.get();
+        const char* value = heldValue.get();
         stop = status != 0;
         int refused = 0;
         if (!stop) {
@@ -162,17 +163,13 @@ int read_arguments(WKF_action_message_t& msg, Settings& s) {
             if (!r) {
                 refused = refuse(name ? name : "", kInvalidArgument);
             } else {
-                JOLV_TRACED_CALL(status, WKF_substitute_keyword(value ? value : "", &substituted));
+                JOLV_TRACED_CALL(status, WKF_substitute_keyword(value ? value : "", substituted.out()));
                 stop = status != 0;
-                if (!stop) refused = store_argument(s, *r, name, value ? value : "", substituted ? substituted : "",
-                                                    &stop);
+                if (!stop) refused = store_argument(s, *r, name, value ? value : "", substituted.c_str(), &stop);
                 if (!stop && !refused)
                     JOLV_TRACE("Argument (%d) %s : Value = [%s]\n", i + 1, name, stored(s, name).c_str());
             }
         }
-        HPA_free(name);
-        HPA_free(value);
-        HPA_free(substituted);
         if (refused) return refused;
     }
     return 0;
@@ -218,12 +215,11 @@ int JOLV_createJobItemFromHandler(WKF_action_message_t* msg, const char* queueNa
     JOLV_FUNCTION_TRACE("JOLV_createJobItemFromHandler");
     tag_t job = NULLTAG;
     int count = 0;
-    tag_t* targets = nullptr;
-    int result = JOLV_getAHTargetObjects(msg, &job, &count, &targets);
+    jolv::HpaBlock<tag_t> targets;
+    int result = JOLV_getAHTargetObjects(msg, &job, &count, targets.out());
     if (result == 0)
-        result = JOLV_createJobItem(count, targets, job, queueName, typeList, allTypes, targetFlag, relation, jobType,
-                                    options, user, status, owner, group);
-    HPA_free(targets);
+        result = JOLV_createJobItem(count, targets.get(), job, queueName, typeList, allTypes, targetFlag, relation,
+                                    jobType, options, user, status, owner, group);
     JOLV_FUNCTION_EXIT();
     return result;
 }

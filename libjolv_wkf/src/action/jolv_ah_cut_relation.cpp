@@ -6,6 +6,7 @@
 #include <jolv/jolv_guard.h>
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_handler_args.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -70,11 +71,10 @@ int read_arguments(const WKF_action_message_t& msg, tag_t* root, Settings* s) {
 
 std::vector<tag_t> attachments_of(tag_t root, int kind, int* status) {
     int count = 0;
-    tag_t* objects = nullptr;
-    if (*status == 0) JOLV_TRACED_CALL(*status, WKF_ask_attachments(root, kind, &count, &objects));
+    jolv::HpaBlock<tag_t> objects;  // freed also when the copy unwinds
+    if (*status == 0) JOLV_TRACED_CALL(*status, WKF_ask_attachments(root, kind, &count, objects.out()));
     std::vector<tag_t> out;
-    if (*status == 0 && objects) out.assign(objects, objects + count);
-    HPA_free(objects);
+    if (*status == 0 && objects) out.assign(objects.get(), objects.get() + count);
     return out;
 }
 
@@ -98,15 +98,14 @@ int cut_relations_of(tag_t primary, const Settings& s, const std::vector<tag_t>*
     int status = load_without_lock(primary);
     if (status != 0 || !of_type(primary, s.primaryType, &status)) return status;
     int count = 0;
-    LNK_relation_t* records = nullptr;
-    JOLV_TRACED_CALL(status, LNK_list_secondary_objects(primary, s.relationType, &count, &records));
+    jolv::HpaBlock<LNK_relation_t> records;
+    JOLV_TRACED_CALL(status, LNK_list_secondary_objects(primary, s.relationType, &count, records.out()));
     for (int i = 0; status == 0 && i < count; ++i) {
         tag_t secondary = records[i].secondary;
         if (!of_type(secondary, s.secondaryType, &status)) continue;
         if (attached && std::find(attached->begin(), attached->end(), secondary) == attached->end()) continue;
         JOLV_TRACED_CALL(status, LNK_delete_relation(records[i].relation));
     }
-    HPA_free(records);
     return status;
 }
 

@@ -5,6 +5,7 @@
 #include "jolv_named_counter.hpp"
 
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -38,6 +39,9 @@ struct AltIdRules {
     tag_t* objectTypes = nullptr;
     tag_t* identifierTypes = nullptr;
     char** names = nullptr;
+    AltIdRules() = default;
+    AltIdRules(const AltIdRules&) = delete;
+    AltIdRules& operator=(const AltIdRules&) = delete;
     ~AltIdRules() {
         HPA_free(contexts);
         HPA_free(objectTypes);
@@ -74,14 +78,12 @@ int GetIdentifierType(tag_t item, tag_t context, char** identifierType) {
 int GetNewIdFromContext(tag_t context, tag_t item, char** newId) {
     int status = 0;
     *newId = nullptr;
-    char* identifierType = nullptr;
-    char* altId = nullptr;
-    char* revId = nullptr;
-    JOLV_TRACED_CALL(status, GetIdentifierType(item, context, &identifierType));
-    if (status == 0) JOLV_TRACED_CALL(status, AID_new_alt_ids(context, identifierType, &altId, &revId));
-    if (status == 0 && altId && !(*newId = JOLV_CopyString(altId))) status = kNoMemory;
-    HPA_free(identifierType);
-    HPA_free(altId);
-    HPA_free(revId);
+    jolv::HpaText identifierType;
+    jolv::HpaText altId;
+    jolv::HpaText revId;
+    JOLV_TRACED_CALL(status, GetIdentifierType(item, context, &identifierType.slot()));
+    if (status == 0)
+        JOLV_TRACED_CALL(status, AID_new_alt_ids(context, identifierType.get(), &altId.slot(), &revId.slot()));
+    if (status == 0 && altId.get() && !(*newId = JOLV_CopyString(altId.get()))) status = kNoMemory;
     return status;
 }

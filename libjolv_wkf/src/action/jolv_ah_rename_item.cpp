@@ -142,8 +142,7 @@ struct Run {
     WKF_action_message_t& msg;
     RunLog log;
     tag_t root = NULLTAG, job = NULLTAG;
-    int argCount = 0;
-    char** args = nullptr;
+    jolv::HandlerArgumentList arguments;
     std::vector<Generator> generators;
     tag_t context = NULLTAG;
     std::vector<std::string> skips;
@@ -151,13 +150,6 @@ struct Run {
     bool invalid = false;
 
     explicit Run(WKF_action_message_t& m) : msg(m) {}
-    ~Run() {
-        if (args && args[0]) {
-            VL_free_strings(args);
-        } else {
-            HPA_free(args);
-        }
-    }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 };
@@ -182,6 +174,9 @@ struct Run {
 struct Words {
     int count = 0;
     char** items = nullptr;
+    Words() = default;
+    Words(const Words&) = delete;  // the owner of the texts: a copy would free them twice
+    Words& operator=(const Words&) = delete;
     ~Words() {
         jolv::free_text_array(count, items);
     }
@@ -266,15 +261,15 @@ int read_argument(Run& run, int number, const char* name, const char* value) {
 int read_arguments(Run& run) {
     int status = 0;
     JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(run.msg.task, &run.root, run.msg.arguments,
-                                                             &run.argCount, &run.args, nullptr, false,
+                                                             &run.arguments.count, &run.arguments.list, nullptr, false,
                                                              "args_from_pref", "args_from_type", "args_from_att",
                                                              "args_from_attrs"));
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_job(run.msg.task, &run.job));
     RUN_NOTE(run, "--------------  Reading Arguments: ----------------\n");
-    RUN_NOTE(run, "Number of AH arguments = [%d]\n", run.argCount);
-    for (int i = 0; status == 0 && i < run.argCount; ++i) {
+    RUN_NOTE(run, "Number of AH arguments = [%d]\n", run.arguments.count);
+    for (int i = 0; status == 0 && i < run.arguments.count; ++i) {
         jolv::HpaText name, value, substituted;  // freed also when the argument's reading unwinds
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(run.args[i], name.out(), value.out()));
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(run.arguments.list[i], name.out(), value.out()));
         if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), substituted.out()));
         if (status == 0) status = read_argument(run, i + 1, name.c_str(), substituted.get());
     }

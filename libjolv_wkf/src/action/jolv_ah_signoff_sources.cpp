@@ -125,9 +125,8 @@ bool is_decided(int decision) { return decision == STU_approve_decision || decis
 int collect_signoffs(tag_t task, Sources& s) {
     int status = 0;
     int count = 0;
-    jolv::HpaBlock<tag_t> heldSignoffs;
-    tag_t*& signoffs = heldSignoffs.slot();
-    if (task) JOLV_TRACED_CALL(status, WKF_ask_attachments(task, WKF_signoff_attachment, &count, &signoffs));
+    jolv::HpaBlock<tag_t> signoffs;
+    if (task) JOLV_TRACED_CALL(status, WKF_ask_attachments(task, WKF_signoff_attachment, &count, &signoffs.slot()));
     if (status == 0 && count > 1) status = make_lists(s, count, true);
     for (int i = 0; status == 0 && i < count; ++i) {
         int decision = 0;
@@ -203,9 +202,8 @@ int find_first_rev_item(tag_t target, bool isRevision, bool isListedDataset, tag
 int ask_first_rev_owner(tag_t item, Sources& s) {
     int status = 0;
     int count = 0;
-    jolv::HpaBlock<tag_t> heldRevisions;
-    tag_t*& revisions = heldRevisions.slot();
-    JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions));
+    jolv::HpaBlock<tag_t> revisions;
+    JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions.slot()));
     if (status == 0 && count > 0) status = ask_target_owner(revisions[0], s);
     return status;
 }
@@ -302,10 +300,9 @@ int getParentJob(tag_t job, const char* templateName, tag_t* parentJob) {
     *parentJob = NULLTAG;
     tag_t root = NULLTAG;
     int count = 0;
-    jolv::HpaBlock<tag_t> heldParents;
-    tag_t*& parents = heldParents.slot();
+    jolv::HpaBlock<tag_t> parents;
     JOLV_TRACED_CALL(status, WKF_ask_root_task(job, &root));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tags(root, "parent_processes", &count, &parents));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_tags(root, "parent_processes", &count, &parents.slot()));
     const char* wanted = templateName ? templateName : "";
     for (int i = 0; status == 0 && i < count && !*parentJob; ++i) {
         if (!*wanted) {
@@ -315,11 +312,10 @@ int getParentJob(tag_t job, const char* templateName, tag_t* parentJob) {
         tag_t processTemplate = NULLTAG;
         JOLV_TRACED_CALL(status, PRV_ask_value_tag(parents[i], "process_template", &processTemplate));
         if (status != 0 || !processTemplate) continue;
-        jolv::HpaText heldName;
-        char*& name = heldName.slot();
-        JOLV_TRACED_CALL(status, PRV_UIF_ask_value(processTemplate, "object_name", &name));
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(status, PRV_UIF_ask_value(processTemplate, "object_name", &name.slot()));
         // arguments: none (a process template's name)
-        if (status == 0 && name && jolv::iequals(name, wanted)) *parentJob = parents[i];
+        if (status == 0 && name && jolv::iequals(name.get(), wanted)) *parentJob = parents[i];
     }
     return status;
 }

@@ -32,6 +32,7 @@
 #include <new>
 #include <string>
 #include <strings.h>
+#include <utility>
 
 #include "jolv_signoff_entries.hpp"
 #include "jolv_signoff_sources.hpp"
@@ -91,32 +92,26 @@ struct Call {
     std::string mode = "signoff";
     std::string dest = "IRM";
     std::string parentTemplate;
-    char* level = nullptr;
-    char* personAttribute = nullptr;
+    jolv::HpaText level;
+    jolv::HpaText personAttribute;
     bool lDelete = false, lDeleteJustLastSet = true, lOverwrite = false;
     bool returnAtOnce = false;  // the status goes back without the closing error
     SignoffConfigEntries entries;
     tag_t job = NULLTAG, root = NULLTAG, current = NULLTAG;
-    int argCount = 0;
-    char** args = nullptr;
+    jolv::HandlerArgumentList arguments;
     int targetCount = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> targets;
     // Job-based sources, for the whole call.
     int sourceCount = 0;
     tag_t *users = nullptr, *groups = nullptr, *roles = nullptr, *signoffs = nullptr;
     date_s* dates = nullptr;
 
+    Call() = default;
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
     ~Call() {
-        HPA_free(level);
-        HPA_free(personAttribute);
-        HPA_free(targets);
         FreeSignoffSources(&sourceCount, &users, &groups, &roles, &signoffs, &dates);
         FreeConfigEntries(&entries);
-        if (args && args[0]) {
-            VL_free_strings(args);
-        } else {
-            HPA_free(args);
-        }
     }
 };
 
@@ -163,15 +158,11 @@ int read_dest(Call& c, const char* name, const char* value) {
 
 int read_person_attribute(Call& c, const char* name, const char* value) {
     int kind = 0;
-    char* input = nullptr;
+    jolv::HpaText input;
     bool flag = false;
-    int result = ParseConfigInput(name, &kind, &input, &flag, value);
-    if (result != 0) {
-        HPA_free(input);
-        return invalid_argument(name);
-    }
-    HPA_free(c.personAttribute);
-    c.personAttribute = input;
+    int result = ParseConfigInput(name, &kind, &input.slot(), &flag, value);
+    if (result != 0) return invalid_argument(name);
+    c.personAttribute = std::move(input);
     return 0;
 }
 
@@ -195,8 +186,7 @@ int read_argument(Call& c, const char* name, const char* raw, const char* value)
         return 0;
     }
     if (jolv::iequals(name, "level")) {
-        HPA_free(c.level);
-        c.level = JOLV_CopyString(value);
+        c.level.reset(JOLV_CopyString(value));
         return 0;
     }
     if (jolv::iequals(name, "mode")) return read_mode(c, name, value);
@@ -205,30 +195,30 @@ int read_argument(Call& c, const char* name, const char* raw, const char* value)
 
 int read_arguments(Call& c) {
     int status = 0;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(c.msg.task, &c.root, c.msg.arguments, &c.argCount,
-                                                             &c.args, "source_pref", false, "args_from_pref",
-                                                             "args_from_type", "args_from_att", "args_from_attrs"));
+    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(c.msg.task, &c.root, c.msg.arguments,
+                                                             &c.arguments.count, &c.arguments.list, "source_pref",
+                                                             false, "args_from_pref", "args_from_type",
+                                                             "args_from_att", "args_from_attrs"));
     if (status != 0) return status;
     JOLV_TRACED_CALL(status, WKF_ask_job(c.msg.task, &c.job));
     if (status != 0) return status;
-    if (c.argCount <= 0) {
+    if (c.arguments.count <= 0) {
         JOLV_ERROR("ERROR: No arguments supplied to handler \"%s\"!", kMessageName);
         log_usage();
         DGN_store_error(DGN_severity_error, kMissingArgument);
         return kMissingArgument;
     }
-    if ((status = AllocConfigEntries(c.argCount, &c.entries)) != 0) return status;
-    JOLV_TRACE("Number of AH arguments = [%d]\n", c.argCount);
-    for (int i = 0; status == 0 && i < c.argCount; ++i) {
+    if ((status = AllocConfigEntries(c.arguments.count, &c.entries)) != 0) return status;
+    JOLV_TRACE("Number of AH arguments = [%d]\n", c.arguments.count);
+    for (int i = 0; status == 0 && i < c.arguments.count; ++i) {
         // Decision D-WKF-220: the argument's texts are held, so they are freed also when reading it unwinds
-        jolv::HpaText heldName, heldValue, heldNorm;
-        char *&name = heldName.slot(), *&value = heldValue.slot(), *&norm = heldNorm.slot();
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(c.args[i], &name, &value));
-        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &norm));
+        jolv::HpaText name, value, norm;
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(c.arguments.list[i], &name.slot(), &value.slot()));
+        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), &norm.slot()));
         if (status == 0) {
-            JOLV_TRACE("Argument (%d): [%s]\tValue = [%s] NormValue = [%s]\n", i + 1, name ? name : "NULL",
-                       value ? value : "NULL", norm ? norm : "NULL");
-            status = read_argument(c, name ? name : "", value, norm ? norm : "");
+            JOLV_TRACE("Argument (%d): [%s]\tValue = [%s] NormValue = [%s]\n", i + 1, name.get() ? name.get() : "NULL",
+                       value.get() ? value.get() : "NULL", norm.get() ? norm.get() : "NULL");
+            status = read_argument(c, name.c_str(), value.get(), norm.c_str());
         }
     }
     return status;
@@ -239,10 +229,10 @@ int read_arguments(Call& c) {
 int find_current_task(Call& c) {
     int status = 0;
     c.current = c.msg.task;
-    if (!c.level || !*c.level) return 0;
+    if (!c.level.get() || !*c.level.get()) return 0;
     c.current = NULLTAG;
     tag_t level = NULLTAG;
-    JOLV_TRACED_CALL(status, WKF_search_task_in_job(c.root, c.level, &level));
+    JOLV_TRACED_CALL(status, WKF_search_task_in_job(c.root, c.level.get(), &level));
     if (status != 0 || !level) return status;
     tag_t sub = NULLTAG;
     JOLV_TRACED_CALL(status, WKF_ask_sub_task(level, "perform-signoffs", &sub));
@@ -282,10 +272,9 @@ int classify_target(tag_t target, bool* isRevision, bool* isListedDataset) {
 int find_related_form(tag_t revision, const char* type, tag_t* dest) {
     int status = 0;
     int count = 0;
-    jolv::HpaBlock<tag_t> heldRelated;
-    tag_t*& related = heldRelated.slot();
+    jolv::HpaBlock<tag_t> related;
     JOLV_TRACE("Now looking under revision for form %s\n", type);
-    JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(revision, nullptr, &count, &related));
+    JOLV_TRACED_CALL(status, JOLV_GetAttachedObjs(revision, nullptr, &count, &related.slot()));
     for (int i = 0; status == 0 && i < count && !*dest; ++i) {
         bool isForm = false, isType = false;
         JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(related[i], "Form", &isForm));
@@ -398,12 +387,12 @@ int store_target(Call& c, int i, bool jobMode) {
 int run(Call& c) {
     int status = read_arguments(c);
     if (status != 0) return status;
-    ApplyPersonOverride(c.personAttribute, &c.entries);
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(c.root, WKF_target_attachment, &c.targetCount, &c.targets));
+    ApplyPersonOverride(c.personAttribute.get(), &c.entries);
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(c.root, WKF_target_attachment, &c.targetCount, &c.targets.slot()));
     JOLV_TRACE("sMode = %s\n", c.mode.c_str());
     bool jobMode = is_job_mode(c.mode);
     if (jobMode) {
-        if (jolv::iequals(c.mode.c_str(), "signoff") && c.msg.action != WKF_complete_action && !c.level) {
+        if (jolv::iequals(c.mode.c_str(), "signoff") && c.msg.action != WKF_complete_action && !c.level.get()) {
             JOLV_ERROR("ERROR: mode is signoff and the action is not in the complete for perform-signoffs -> this is "
                        "not allowed \n");
             DGN_store_error(DGN_severity_error, kInvalidArgument);

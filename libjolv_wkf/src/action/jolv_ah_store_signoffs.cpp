@@ -59,27 +59,25 @@ int resolve_field_name(tag_t revision, const char* configured, std::string* name
     *name = configured ? configured : "";
     if (!revision) return 0;
     tag_t item = NULLTAG;
-    jolv::HpaText heldItemType, heldMapped;
-    char *&itemType = heldItemType.slot(), *&mapped = heldMapped.slot();
+    jolv::HpaText itemType, mapped;
     JOLV_TRACED_CALL(status, ART_ask_item_of_rev(revision, &item));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_type", &itemType));
-    if (status == 0) JOLV_TRACED_CALL(status, ask_handler_pref(itemType, configured, &mapped));
-    if (status == 0 && mapped) *name = mapped;
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_type", &itemType.slot()));
+    if (status == 0) JOLV_TRACED_CALL(status, ask_handler_pref(itemType.get(), configured, &mapped.slot()));
+    if (status == 0 && mapped) *name = mapped.get();
     return status;
 }
 
 int describe_field(tag_t object, Field* f) {
     int status = 0;
-    jolv::HpaText heldTypeName, heldDisplay;
-    char *&typeName = heldTypeName.slot(), *&display = heldDisplay.slot();
+    jolv::HpaText typeName, display;
     JOLV_TRACE("szResOutputField = %s \n", f->name.c_str());
-    JOLV_TRACED_CALL(status, PRV_ask_value_type(object, f->name.c_str(), &f->type, &typeName));
-    if (status == 0) JOLV_TRACE("Attribute=%s - Type=%s\n", f->name.c_str(), typeName ? typeName : "");
+    JOLV_TRACED_CALL(status, PRV_ask_value_type(object, f->name.c_str(), &f->type, &typeName.slot()));
+    if (status == 0) JOLV_TRACE("Attribute=%s - Type=%s\n", f->name.c_str(), typeName.c_str());
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_max_num_elements(object, f->name.c_str(), &f->max));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, f->name.c_str(), &display));
-    if (status == 0) JOLV_TRACE("CURRENT szCurFieldValue = %s \n", display ? display : "");
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, f->name.c_str(), &display.slot()));
+    if (status == 0) JOLV_TRACE("CURRENT szCurFieldValue = %s \n", display.c_str());
     f->array = f->max != 0 && f->max != 1;
-    f->filled = (display && *display) || f->array || is_reference(f->type);
+    f->filled = (display.get() && *display.get()) || f->array || is_reference(f->type);
     return status;
 }
 
@@ -88,13 +86,11 @@ int current_count(tag_t object, const std::string& field, int type, int* count) 
     int status = 0;
     *count = 0;
     if (type == PRV_date) {
-        jolv::HpaBlock<date_s> heldDates;
-        date_s*& dates = heldDates.slot();
-        JOLV_TRACED_CALL(status, PRV_ask_value_dates(object, field.c_str(), count, &dates));
+        jolv::HpaBlock<date_s> dates;
+        JOLV_TRACED_CALL(status, PRV_ask_value_dates(object, field.c_str(), count, &dates.slot()));
     } else {
-        jolv::HpaBlock<char*> heldTexts;
-        char**& texts = heldTexts.slot();
-        JOLV_TRACED_CALL(status, PRV_ask_value_strings(object, field.c_str(), count, &texts));
+        jolv::HpaBlock<char*> texts;
+        JOLV_TRACED_CALL(status, PRV_ask_value_strings(object, field.c_str(), count, &texts.slot()));
     }
     return status;
 }
@@ -244,9 +240,8 @@ int AppendToRefArrayAttr(tag_t tDestObj, const char* field, int iInputsToStore, 
     int status = 0;
     if (iInputsToStore < 1 || !objects || !tDestObj || !field) return 0;
     int count = 0;
-    jolv::HpaBlock<tag_t> heldPresent;
-    tag_t*& present = heldPresent.slot();
-    JOLV_TRACED_CALL(status, PRV_ask_value_tags(tDestObj, field, &count, &present));
+    jolv::HpaBlock<tag_t> present;
+    JOLV_TRACED_CALL(status, PRV_ask_value_tags(tDestObj, field, &count, &present.slot()));
     int pos = count;
     for (int i = start < 0 ? 0 : start; status == 0 && i < iInputsToStore; ++i) {
         bool held = false;

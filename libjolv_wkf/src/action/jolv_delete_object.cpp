@@ -164,14 +164,12 @@ struct Referencer {
 int ask_referencers(tag_t object, std::vector<Referencer>* out) {
     out->clear();
     int status = 0, count = 0, classCount = 0;
-    tag_t *instances = nullptr, *classes = nullptr;
-    int *levels = nullptr, *where = nullptr, *classLevels = nullptr, *classWhere = nullptr;
-    JOLV_TRACED_CALL(status, KDB_referencers_of_instance(object, 1, KDB_in_ds_and_db, &count, &instances, &levels,
-                                                         &where, &classCount, &classes, &classLevels, &classWhere));
+    jolv::HpaBlock<tag_t> instances, classes;  // the six arrays freed also when a push_back unwinds
+    jolv::HpaBlock<int> levels, where, classLevels, classWhere;
+    JOLV_TRACED_CALL(status, KDB_referencers_of_instance(object, 1, KDB_in_ds_and_db, &count, instances.out(),
+                                                         levels.out(), where.out(), &classCount, classes.out(),
+                                                         classLevels.out(), classWhere.out()));
     for (int i = 0; status == 0 && i < count; ++i) out->push_back({instances[i], levels[i], where[i]});
-    for (void* block : {static_cast<void*>(instances), static_cast<void*>(levels), static_cast<void*>(where),
-                        static_cast<void*>(classes), static_cast<void*>(classLevels), static_cast<void*>(classWhere)})
-        HPA_free(block);
     return status;
 }
 
@@ -244,11 +242,10 @@ int detach_from_tasks(tag_t object, bool isDataset, tag_t primary, const std::ve
 }
 
 void warn_kept(tag_t object) {
-    char* name = nullptr;
+    jolv::HpaText name;
     int asked = 0;
-    JOLV_TRACED_CALL(asked, PRV_ask_value_string(object, "object_string", &name));
-    JOLV_WARNING("%s (%d) is kept: other objects still refer to it\n", name ? name : "", static_cast<int>(object));
-    HPA_free(name);
+    JOLV_TRACED_CALL(asked, PRV_ask_value_string(object, "object_string", name.out()));
+    JOLV_WARNING("%s (%d) is kept: other objects still refer to it\n", name.c_str(), static_cast<int>(object));
 }
 
 int delete_unreferenced(tag_t object, bool isDataset, tag_t primary) {
@@ -314,12 +311,12 @@ int ProcessSingleReferencer(tag_t referencer, tag_t object, bool isDataset, tag_
                             std::vector<int>* removedTypes) {
     int status = look_up_referencer_ids();
     tag_t classId = NULLTAG;
-    char* className = nullptr;
+    jolv::HpaText className;
     if (status == 0) JOLV_TRACED_CALL(status, KDB_class_of_instance(referencer, &classId));
-    if (status == 0) JOLV_TRACED_CALL(status, KDB_name_of_class(classId, &className));
+    if (status == 0) JOLV_TRACED_CALL(status, KDB_name_of_class(classId, className.out()));
     if (status == 0)
-        JOLV_TRACE("ClassId=%d  ClassName(Instance) [%s]\n", static_cast<int>(classId), className ? className : "(null)");
-    HPA_free(className);
+        JOLV_TRACE("ClassId=%d  ClassName(Instance) [%s]\n", static_cast<int>(classId),
+                   className ? className.get() : "(null)");
     if (status != 0) return status;
     bool task = false, relation = false, folder = false;
     JOLV_TRACED_CALL(status, JOLV_isObjectOfClassId(referencer, g_ids.task, &task));

@@ -45,10 +45,9 @@ struct Tags {
 
 // A text property of the line; a text that cannot be read counts as empty.
 std::string line_text(tag_t line, const char* property) {
-    char* value = nullptr;
-    PRV_ask_value_string(line, property, &value);
-    std::string text = value ? value : "";
-    HPA_free(value);
+    jolv::HpaText value;
+    PRV_ask_value_string(line, property, &value.slot());
+    std::string text = value.c_str();
     return text;
 }
 
@@ -69,18 +68,17 @@ void get_pack_count(tag_t line, int* packCount) {
 
 void jolv_set_quantity(tag_t line, int quantity) {
     int status = 0, attribute = 0;
-    char* old = nullptr;
+    jolv::HpaText old;
     std::string text = std::to_string(quantity);
     JOLV_TRACED_CALL(status, ASB_line_look_up_attribute("OS_MENGE_RECOUNT", &attribute));
-    if (status == 0) JOLV_TRACED_CALL(status, ASB_line_ask_attribute_string(line, attribute, &old));
+    if (status == 0) JOLV_TRACED_CALL(status, ASB_line_ask_attribute_string(line, attribute, &old.slot()));
     if (status == 0) JOLV_TRACED_CALL(status, ASB_line_set_attribute_string(line, attribute, text.c_str()));
     if (status == 0) {
-        JOLV_TRACE("Old quantity was: <%s>\n", old ? old : "");
+        JOLV_TRACE("Old quantity was: <%s>\n", old.c_str());
         JOLV_TRACE("Set quantity to : <%d>\n", quantity);
     } else {
         JOLV_TRACE("Error no : <%d>\n", status);
     }
-    HPA_free(old);
 }
 
 // One child line as the count sees it.

@@ -3,6 +3,7 @@
 
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_job_attachments.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
@@ -29,23 +30,21 @@ constexpr int kClassNameSize = 128;
 // The substituted value of the argument into the buffer, within the limit.
 int take_value(const char* name, const char* written, int place, char* value, int maxLength) {
     int status = 0;
-    char* substituted = nullptr;
-    JOLV_TRACED_CALL(status, WKF_substitute_keyword(written, &substituted));
+    jolv::HpaText substituted;
+    JOLV_TRACED_CALL(status, WKF_substitute_keyword(written, &substituted.slot()));
     if (status != 0) {
         JOLV_TRACE("Error by WKF_substitute_keyword! File:%s [Line:%d]\n", JOLV_FILE, __LINE__);
         return status;
     }
-    const char* v = substituted ? substituted : "";
+    const char* v = substituted.c_str();
     JOLV_TRACE("OPTION VALUE = [%s]\n", v);
     if (std::strlen(v) > static_cast<size_t>(maxLength < 0 ? 0 : maxLength)) {
         DGN_store_initial_error_s2(DGN_severity_error, JOLV_AH_ARGUMENT_TOO_LONG, name, v);
         JOLV_TRACE("Error by AH_argument_string_len! File:%s [Line:%d]\n", JOLV_FILE, __LINE__);
-        HPA_free(substituted);
         return JOLV_AH_ARGUMENT_TOO_LONG;
     }
     JOLV_TRACE("ARGUMENT[%d]: %s = %s\n", place, name, v);
     jolv::copy_bounded(value, static_cast<size_t>(maxLength) + 1, v);
-    HPA_free(substituted);
     return 0;
 }
 
@@ -60,18 +59,17 @@ int find_argument(WKF_action_message_t* msg, const char* name, char* value, bool
         JOLV_TRACED_CALL_SHORT(status, WKF_setup_parser(msg->task));
         for (int i = 0; i < count; ++i) {
             const char* text = VL_ask_next_argument(list);
-            char *argName = nullptr, *argValue = nullptr;
-            JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &argName, &argValue));
+            jolv::HpaText argName;
+            jolv::HpaText argValue;
+            JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &argName.slot(), &argValue.slot()));
             if (status != 0) {
                 JOLV_TRACE("Error by QDK_ask_argument_named_value! File:%s [Line:%d]\n", JOLV_FILE, __LINE__);
                 return status;
             }
-            JOLV_TRACE("FLAG = [%s]\n", argName ? argName : "");
+            JOLV_TRACE("FLAG = [%s]\n", argName.c_str());
             // arguments: caller
-            bool found = argName && name && std::strcmp(argName, name) == 0;
-            if (found) status = take_value(name, argValue ? argValue : "", i + 1, value, maxLength);
-            HPA_free(argName);
-            HPA_free(argValue);
+            bool found = argName.get() && name && std::strcmp(argName.get(), name) == 0;
+            if (found) status = take_value(name, argValue.c_str(), i + 1, value, maxLength);
             if (found) return status;
         }
     }

@@ -16,14 +16,6 @@
 namespace jolv {
 namespace ah {
 
-HandlerArguments::~HandlerArguments() {
-    if (list && list[0]) {
-        VL_free_strings(list);
-    } else {
-        HPA_free(list);
-    }
-}
-
 namespace {
 
 template <class Message>

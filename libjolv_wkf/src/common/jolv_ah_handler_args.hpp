@@ -3,6 +3,8 @@
 // the value's keywords substituted, and the targets of the root task. The frame of entry and exit lines
 // behind the guard is each handler's door (jolv/jolv_doors.h).
 #pragma once
+#include <jolv/jolv_handler_args.h>
+
 #include <velmora/base.h>
 #include <velmora/wkf.h>
 
@@ -11,17 +13,11 @@
 namespace jolv {
 namespace ah {
 
-// The handler's arguments as the argument reader hands them out, released with the object (the rule
-// handlers' RuleArguments too).
-struct HandlerArguments {
+// The handler's arguments as the argument reader hands them out (count and list, held by the toolkit's
+// owner), with the root task and the job (the rule handlers' RuleArguments too).
+struct HandlerArguments : jolv::HandlerArgumentList {
     tag_t root = NULLTAG;  // the root task the reader found
     tag_t job = NULLTAG;
-    int count = 0;
-    char** list = nullptr;
-    HandlerArguments() = default;
-    HandlerArguments(const HandlerArguments&) = delete;
-    HandlerArguments& operator=(const HandlerArguments&) = delete;
-    ~HandlerArguments();
 };
 
 // The one argument reader: the arguments of the message's task (generic names "args_from_pref",

@@ -5,6 +5,7 @@
 #include <jolv/jolv_doors.h>
 #include <jolv/jolv_filenames.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -110,25 +111,19 @@ int read_argument(Arguments& a, const char* name, const char* value) {
 }
 
 int split(const std::string& text, std::vector<std::string>* words) {
-    int count = 0;
-    char** list = nullptr;
+    jolv::HpaTexts list;  // freed also when a word's copy unwinds
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &count, &list));
-    for (int i = 0; i < count; ++i) {
-        words->emplace_back(list[i] ? list[i] : "");
-        HPA_free(list[i]);
-    }
-    HPA_free(list);
+    JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &list.count, &list.texts));
+    for (int i = 0; i < list.count; ++i) words->emplace_back(list.texts[i] ? list.texts[i] : "");
     return status;
 }
 
 // The default root <temporary directory>/job, made when missing. When it is no folder of the process's own
 // (a link, another user's) no run folder can be made in it: 515186 as for a run folder not made.
 int default_root(std::string* folder) {
-    char* root = nullptr;
-    int status = JOLV_getDefaultJobRoot(&root);
-    *folder = root ? root : "";
-    HPA_free(root);
+    jolv::HpaText root;
+    int status = JOLV_getDefaultJobRoot(root.out());
+    *folder = root.c_str();
     if (status == 0 || status == HPA_ERR_NO_MEMORY) return status;
     JOLV_ERROR("ERROR: Unable to create directory %s.\n", folder->c_str());
     DGN_store_error_s1(DGN_severity_error, kRunFolderNotCreated, "JOLV_createJobFile");
@@ -145,12 +140,11 @@ int destination_folder(const std::string& given, std::string* folder) {
     } else if (from_environment) {
         *folder = from_environment;
     } else {
-        char* value = nullptr;
+        jolv::HpaText value;
         // settings: JOLV_CJF_DESTINATION_PATH
-        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kDestinationSetting, &value, nullptr));
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kDestinationSetting, value.out(), nullptr));
         const bool unset = !value;
-        *folder = value ? value : "";
-        HPA_free(value);
+        *folder = value.c_str();
         if (status == 0 && unset) status = default_root(folder);
     }
     if (status != 0 || folder->empty()) return status;

@@ -74,10 +74,9 @@ int close_mail_file(MailFile* file) {
 int open_mail_file(const char* stem, MailFile* file) {
     int status = 0;
     // Decision D-WKF-222: the platform's texts are held, so they are freed also when the handler unwinds
-    jolv::HpaText heldPath;
-    char*& path = heldPath.slot();
-    JOLV_TRACED_CALL(status, UX_new_file_name(stem, "TEXT", "dat", 1, &path));
-    file->path = path ? path : "";
+    jolv::HpaText path;
+    JOLV_TRACED_CALL(status, UX_new_file_name(stem, "TEXT", "dat", 1, &path.slot()));
+    file->path = path.c_str();
     if (status == 0) {
         // Decision D-WKF-067: O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600: an existing file or link is never opened.
         std::FILE* stream = jolv::create_own_stream(file->path, 0600);
@@ -151,13 +150,12 @@ private:
     // The export folder and the archive, inside a directory of the run's own.
     int name_export() {
         int status = 0;
-        jolv::HpaText heldUser, heldTime;
-        char *&user = heldUser.slot(), *&time = heldTime.slot();
-        JOLV_TRACED_CALL(status, KDB_get_user_id(&user));
+        jolv::HpaText user, time;
+        JOLV_TRACED_CALL(status, KDB_get_user_id(&user.slot()));
         date_s now{};
         JOLV_GetTime(&now);
-        if (status == 0) JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &time));
-        const std::string stem = std::string("send_mail_") + (user ? user : "") + "_" + (time ? time : "");
+        if (status == 0) JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &time.slot()));
+        const std::string stem = std::string("send_mail_") + (user.c_str()) + "_" + (time.c_str());
         if (!JOLV_make_run_tmp_dir(export_dir_)) return status != 0 ? status : 1;
         base_dir_ = export_dir_.path() + "/" + stem + "/";
         zip_file_ = export_dir_.path() + "/" + stem + ".7z";

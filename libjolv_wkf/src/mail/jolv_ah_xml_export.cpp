@@ -172,10 +172,9 @@ int date_part(const Settings& s, std::string* date) {
     int status = 0;
     date_s now = KDB_null_date();
     JOLV_GetTime(&now);
-    char* text = nullptr;
-    JOLV_TRACED_CALL(status, DTX_date_to_string(now, s.date_format.c_str(), &text));
-    if (status == 0) *date = kept_in_directory(text ? text : "");
-    HPA_free(text);
+    jolv::HpaText text;
+    JOLV_TRACED_CALL(status, DTX_date_to_string(now, s.date_format.c_str(), &text.slot()));
+    if (status == 0) *date = kept_in_directory(text.c_str());
     return status;
 }
 
@@ -202,16 +201,12 @@ int ask_ids(const Settings& s, Attachment* a) {
 // "object_name".
 int display_name(const Settings& s, tag_t object, std::string* name) {
     int status = 0;
-    char* value = nullptr;
+    jolv::HpaText value;
     if (!s.use_attr.empty() && !jolv::istarts_with(s.use_attr.c_str(), kItemIdKeyword))
-        JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, s.use_attr.c_str(), &value));
-    if (status == 0 && (!value || !*value)) {
-        HPA_free(value);
-        value = nullptr;
-        JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, "object_name", &value));
-    }
-    if (status == 0) *name = kept_in_directory(value ? value : "");
-    HPA_free(value);
+        JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, s.use_attr.c_str(), value.out()));
+    if (status == 0 && (!value || !*value.get()))
+        JOLV_TRACED_CALL(status, PRV_UIF_ask_value(object, "object_name", value.out()));
+    if (status == 0) *name = kept_in_directory(value.c_str());
     return status;
 }
 
@@ -339,9 +334,8 @@ int export_all(Settings& s, tag_t root) {
     if (status == 0 && s.with_date) status = date_part(s, &date);
     if (status != 0) return status;
     int count = 0;
-    jolv::HpaBlock<tag_t> heldAttachments;  // freed also when an export unwinds
-    tag_t*& attachments = heldAttachments.slot();
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s.attachment_type, &count, &attachments));
+    jolv::HpaBlock<tag_t> attachments;  // freed also when an export unwinds
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(root, s.attachment_type, &count, &attachments.slot()));
     BroughtIn brought;
     for (int i = 0; status == 0 && i < count; ++i) {
         bool matches = false;
@@ -414,23 +408,21 @@ int KORVAXExportSimple(tag_t object, const char* transferMode, const char* fileP
             if (session != NULLTAG) XCH_delete_session(session);
         }
     } release{session};
-    tag_t* modes = nullptr;
+    jolv::HpaBlock<tag_t> modes;
     JOLV_TRACED_CALL(status, XCH_create_session(&session));
     if (status == 0) {
-        JOLV_TRACED_CALL(status, XCH_extent_transfer_modes(&count, &modes));
+        JOLV_TRACED_CALL(status, XCH_extent_transfer_modes(&count, &modes.slot()));
         if (status == 0) JOLV_TRACE("Got %d transfer modes\n", count);
     }
     for (int i = 0; status == 0 && mode == NULLTAG && i < count; ++i) {
-        char* name = nullptr;
-        JOLV_TRACED_CALL(status, ELM_ask_object_id_string(modes[i], &name));
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(status, ELM_ask_object_id_string(modes[i], &name.slot()));
         // arguments: none (a transfer mode's name)
-        if (status == 0 && name && std::strcmp(name, transferMode ? transferMode : "") == 0) {
+        if (status == 0 && name.get() && std::strcmp(name.get(), transferMode ? transferMode : "") == 0) {
             mode = modes[i];
             JOLV_TRACE("Got it\n");
         }
-        HPA_free(name);
     }
-    HPA_free(modes);
     if (mode == NULLTAG) {
         if (session != NULLTAG) XCH_delete_session(session);
         session = NULLTAG;

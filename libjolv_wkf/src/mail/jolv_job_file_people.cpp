@@ -2,6 +2,7 @@
 #include "jolv_job_files.hpp"
 
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
@@ -46,15 +47,14 @@ int level_reviewers(tag_t job, const char* level, int* count, tag_t** members) {
 // Step 3: the first approver of the current level, else the last reviewer asked (without a group).
 bool from_current_level(tag_t job, const char* level, tag_t* user, date_s* when, tag_t* group) {
     int count = 0;
-    tag_t* members = nullptr;
-    int status = level_reviewers(job, level, &count, &members);
+    jolv::HpaBlock<tag_t> members;
+    int status = level_reviewers(job, level, &count, &members.slot());
     JOLV_TRACE("iGroupMembersCnt = %d\n", count);
     for (int i = 0; i < count && status == 0; ++i) {
         if (!approved(job, level, members[i], user, when, &status)) continue;
         JOLV_TRACED_CALL(status, URG_ask_groupmember_group(members[i], group));
         break;
     }
-    HPA_free(members);
     return status == 0 && count > 0;
 }
 
@@ -63,29 +63,26 @@ bool from_current_level(tag_t job, const char* level, tag_t* user, date_s* when,
 void from_all_levels(tag_t job, tag_t* user, date_s* when, tag_t* group) {
     int status = 0;
     int level_count = 0;
-    tag_t* levels = nullptr;
-    JOLV_TRACED_CALL(status, WKF_get_type_tasks(job, eWKFReviewTask, &level_count, &levels));
+    jolv::HpaBlock<tag_t> levels;
+    JOLV_TRACED_CALL(status, WKF_get_type_tasks(job, eWKFReviewTask, &level_count, &levels.slot()));
     JOLV_TRACE("release level count = %d\n", level_count);
     for (int l = level_count - 1; l >= 0 && status == 0 && !*user; --l) {
-        char* name = nullptr;
-        JOLV_TRACED_CALL(status, WKF_ask_name2(levels[l], &name));
-        JOLV_TRACE("level [%d] = %s\n", l, name ? name : "");
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(status, WKF_ask_name2(levels[l], &name.slot()));
+        JOLV_TRACE("level [%d] = %s\n", l, name.c_str());
         int count = 0;
-        tag_t* members = nullptr;
-        if (status == 0) status = level_reviewers(job, name, &count, &members);
+        jolv::HpaBlock<tag_t> members;
+        if (status == 0) status = level_reviewers(job, name.get(), &count, &members.slot());
         JOLV_TRACE("reviewers count = %d\n", count);
         for (int i = count - 1; i >= 0 && status == 0; --i) {
-            if (approved(job, name, members[i], user, when, &status)) {
+            if (approved(job, name.get(), members[i], user, when, &status)) {
                 JOLV_TRACED_CALL(status, URG_ask_groupmember_group(members[i], group));
                 break;
             }
             *user = NULLTAG;
             *when = date_s{};
         }
-        HPA_free(members);
-        HPA_free(name);
     }
-    HPA_free(levels);
 }
 
 }  // namespace
@@ -96,16 +93,15 @@ int JOLV_cjfGetJobInfo(tag_t job, tag_t task, char** user_id, date_s* signoff_da
     *user = NULLTAG;
     *group = NULLTAG;
     int status = 0;
-    char* level = nullptr;
-    JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(task, &level));
+    jolv::HpaText level;
+    JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(task, &level.slot()));
     if (status != 0) return 0;
-    JOLV_TRACE("curr RelLevel [%s]\n", level ? level : "");
-    if (!from_current_level(job, level, user, signoff_date, group)) {
+    JOLV_TRACE("curr RelLevel [%s]\n", level.c_str());
+    if (!from_current_level(job, level.get(), user, signoff_date, group)) {
         *user = NULLTAG;
         *group = NULLTAG;
         from_all_levels(job, user, signoff_date, group);
     }
-    HPA_free(level);
     if (*user) JOLV_TRACED_CALL(status, URG_ask_user_identifier2(*user, user_id));
     return 0;
 }
@@ -119,10 +115,9 @@ int JOLV_getGroupFullName(tag_t group, char** name) {
     for (tag_t parent = group; status == 0;) {
         JOLV_TRACED_CALL(status, URG_ask_group_parent(parent, &parent));
         if (status != 0 || !parent) break;
-        char* parent_name = nullptr;
-        JOLV_TRACED_CALL(status, URG_ask_group_name2(parent, &parent_name));
-        if (status == 0) full += std::string(".") + (parent_name ? parent_name : "");
-        HPA_free(parent_name);
+        jolv::HpaText parent_name;
+        JOLV_TRACED_CALL(status, URG_ask_group_name2(parent, &parent_name.slot()));
+        if (status == 0) full += std::string(".") + parent_name.c_str();
         JOLV_TRACE("s_group = <%s>\n", full.c_str());
         JOLV_TRACE("parent group tag is %d\n", static_cast<int>(parent));
     }

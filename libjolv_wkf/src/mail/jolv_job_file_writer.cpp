@@ -5,6 +5,7 @@
 #include <jolv/jolv_arrays.h>
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_filenames.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_staged_folder.hpp>
@@ -33,11 +34,10 @@ namespace {
 
 constexpr size_t kFileNameSize = 256;
 
-// The text handed out (HPA) as a string; the text is freed and the pointer cleared.
-std::string take(char** text) {
-    std::string copy = *text ? *text : "";
-    HPA_free(*text);
-    *text = nullptr;
+// The text handed out (HPA) as a string; the holder is emptied (it frees the text also when the copy unwinds).
+std::string take(jolv::HpaText* text) {
+    std::string copy = text->c_str();
+    text->reset();
     return copy;
 }
 
@@ -89,19 +89,19 @@ struct Attachment {
 int read_workflow(const JobFileRequest& request, Workflow* w, std::vector<tag_t>* targets) {
     int status = 0;
     int count = 0;
-    tag_t* list = nullptr;
-    char* text = nullptr;
+    jolv::HpaBlock<tag_t> list;
+    jolv::HpaText text;
     JOLV_TRACED_CALL(status, WKF_ask_job(request.task, &w->job));
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_root_task(w->job, &w->root_task));
-    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_attachments(w->root_task, WKF_target_attachment, &count, &list));
-    if (status == 0) targets->assign(list, list + count);
-    HPA_free(list);
+    if (status == 0)
+        JOLV_TRACED_CALL(status, WKF_ask_attachments(w->root_task, WKF_target_attachment, &count, list.out()));
+    if (status == 0) targets->assign(list.get(), list.get() + count);
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_group(w->job, &w->group));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_owner(w->job, &w->owner));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_user_identifier2(w->owner, &text));
+    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_user_identifier2(w->owner, text.out()));
     w->owner_id = take(&text);
     if (status == 0) JOLV_TRACED_CALL(status, URG_ask_user_person(w->owner, &w->owner_person));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_person_name2(w->owner_person, &text));
+    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_person_name2(w->owner_person, text.out()));
     w->owner_person_name = take(&text);
     return status;
 }
@@ -127,28 +127,27 @@ int choose_user(const JobFileRequest& r, const Workflow& w, ChosenUser* c) {
         c->group = w.group;
         c->person = w.owner_person;
     } else if (r.long_form && (jolv::iequals(choice, "SIGNOFF") || jolv::iequals(choice, "true"))) {
-        char* id = nullptr;
+        jolv::HpaText id;
         date_s when{};
-        JOLV_cjfGetJobInfo(w.job, r.task, &id, &when, &c->user, &c->group);
-        HPA_free(id);
+        JOLV_cjfGetJobInfo(w.job, r.task, id.out(), &when, &c->user, &c->group);
     } else {
         tag_t member = NULLTAG;
         JOLV_TRACED_CALL(status, URG_ask_current_groupmember(&member));
         if (status == 0) JOLV_TRACED_CALL(status, URG_ask_groupmember_user(member, &c->user));
         if (status == 0) JOLV_TRACED_CALL(status, URG_ask_groupmember_group(member, &c->group));
     }
-    char* text = nullptr;
+    jolv::HpaText text;
     if (status == 0 && c->group) {
-        status = JOLV_getGroupFullName(c->group, &text);
+        status = JOLV_getGroupFullName(c->group, text.out());
         c->full_group = take(&text);
         JOLV_TRACE("szFullGroupName = <%s>\n", c->full_group.c_str());
     }
     if (status == 0 && c->user) {
         if (!c->person) JOLV_TRACED_CALL(status, URG_ask_user_person(c->user, &c->person));
         if (status == 0 && jolv::iequals(choice, "currentUserName"))
-            JOLV_TRACED_CALL(status, URG_ask_user_person_name2(c->user, &text));
+            JOLV_TRACED_CALL(status, URG_ask_user_person_name2(c->user, text.out()));
         else if (status == 0)
-            JOLV_TRACED_CALL(status, URG_ask_user_identifier2(c->user, &text));
+            JOLV_TRACED_CALL(status, URG_ask_user_identifier2(c->user, text.out()));
         c->id_or_name = take(&text);
     }
     if (status == 0 && c->person && r.city) c->city = person_attribute(c->person, "PA2", &status);
@@ -162,14 +161,13 @@ int job_status_text(const JobFileRequest& r, const Workflow& w, std::string* tex
     if (!r.long_form || !r.state) return 0;
     int status = 0;
     int count = 0;
-    tag_t* statuses = nullptr;
-    JOLV_TRACED_CALL(status, WKF_ask_release_statuses(w.job, &count, &statuses));
+    jolv::HpaBlock<tag_t> statuses;
+    JOLV_TRACED_CALL(status, WKF_ask_release_statuses(w.job, &count, statuses.out()));
     if (status == 0 && count > 0) {
         char type[SVT_name_size + 1] = "";
         JOLV_TRACED_CALL(status, SVT_ask_release_status_type(statuses[count - 1], type));
         *text = type;
     }
-    HPA_free(statuses);
     return status;
 }
 
@@ -183,10 +181,9 @@ int refuse_run_folder(const std::string& folder) {
 // The run folder, claimed with one mkdir and staged (see jolv_staged_folder.hpp): a folder there already
 // refuses the run.
 int make_run_folder(Run& run) {
-    char* name = nullptr;
-    int status = JOLV_buildDirName(&name);
-    const std::string folder = run.request.destination + "/" + (name ? name : "");
-    HPA_free(name);
+    jolv::HpaText name;  // freed also when the folder's path unwinds
+    int status = JOLV_buildDirName(name.out());
+    const std::string folder = run.request.destination + "/" + name.c_str();
     if (status != 0) return status;
     if (!run.files.create(folder, 0755)) return refuse_run_folder(folder);
     run.folder = folder;
@@ -295,24 +292,23 @@ struct TargetInfo {
 
 int read_target(const Run& run, tag_t target, TargetInfo* t) {
     int status = 0;
-    char* text = nullptr;
+    jolv::HpaText text;
     JOLV_TRACED_CALL(status, ART_ask_item_of_rev(target, &t->item));
-    if (status == 0) JOLV_TRACED_CALL(status, ART_ask_id2(t->item, &text));
+    if (status == 0) JOLV_TRACED_CALL(status, ART_ask_id2(t->item, text.out()));
     t->item_id = take(&text);
-    if (status == 0) JOLV_TRACED_CALL(status, ART_ask_rev_id2(target, &text));
+    if (status == 0) JOLV_TRACED_CALL(status, ART_ask_rev_id2(target, text.out()));
     t->rev_id = take(&text);
-    if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_object_type2(t->item, &text));
+    if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_object_type2(t->item, text.out()));
     t->item_type = take(&text);
-    if (status == 0) JOLV_TRACED_CALL(status, ART_ask_name2(t->item, &text));
+    if (status == 0) JOLV_TRACED_CALL(status, ART_ask_name2(t->item, text.out()));
     t->item_name = take(&text);
     for (tag_t relation_type : run.request.relation_types) {
         if (status != 0) break;
         int count = 0;
-        LNK_relation_t* relations = nullptr;
-        JOLV_TRACED_CALL(status, LNK_list_secondary_objects(target, relation_type, &count, &relations));
+        jolv::HpaBlock<LNK_relation_t> relations;  // freed also when a push_back unwinds
+        JOLV_TRACED_CALL(status, LNK_list_secondary_objects(target, relation_type, &count, relations.out()));
         for (int i = 0; i < count && status == 0; ++i)
             t->attachments.push_back({relations[i].secondary, relations[i].relation_type});
-        HPA_free(relations);
     }
     return status;
 }
@@ -341,10 +337,10 @@ bool matches(const Run& run, const Attachment& a, const std::string& type, int* 
 int write_attachment_job(Run& run, tag_t target, const TargetInfo& t, const Attachment& a, JobFile* file,
                          bool* header_written) {
     int status = 0;
-    char *name = nullptr, *type = nullptr, *relation = nullptr;
-    JOLV_TRACED_CALL(status, ELM_ask_name2(a.object, &name));
-    if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_object_type2(a.object, &type));
-    if (status == 0) JOLV_TRACED_CALL(status, KND_ask_name2(a.relation_type, &relation));
+    jolv::HpaText name, type, relation;
+    JOLV_TRACED_CALL(status, ELM_ask_name2(a.object, name.out()));
+    if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_object_type2(a.object, type.out()));
+    if (status == 0) JOLV_TRACED_CALL(status, KND_ask_name2(a.relation_type, relation.out()));
     const std::string object_name = take(&name), object_type = take(&type), relation_name = take(&relation);
     JOLV_TRACE("object_name=%s\n", object_name.c_str());
     JOLV_TRACE("object_type=%s\n", object_type.c_str());
@@ -423,41 +419,36 @@ void log_request(const JobFileRequest& r) {
 int JOLV_buildDirName(char** name) {
     *name = nullptr;
     int status = 0;
-    char* user_id = nullptr;
-    JOLV_TRACED_CALL(status, KDB_get_user_id(&user_id));
+    jolv::HpaText user_id;  // freed also when the name's text unwinds
+    JOLV_TRACED_CALL(status, KDB_get_user_id(user_id.out()));
     date_s now{};
     JOLV_GetTime(&now);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", now.year, now.month + 1, now.day, now.hour,
                   now.minute, now.second);
-    *name = JOLV_CopyString((std::string(stamp) + (user_id ? user_id : "")).c_str());
-    HPA_free(user_id);
+    *name = JOLV_CopyString((std::string(stamp) + user_id.c_str()).c_str());
     return status;
 }
 
 int JOLV_write_bom_infos(jolv::WholeFile& file, tag_t revision) {
     int status = 0;
     int count = 0;
-    tag_t* views = nullptr;
-    JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &count, &views));
+    jolv::HpaBlock<tag_t> views;
+    JOLV_TRACED_CALL(status, ART_rev_list_bom_view_revs(revision, &count, views.out()));
     JOLV_TRACE("Found <%d> BOMRevs\n", count);
     for (int i = 0; i < count && status == 0; ++i) {
         int occurrences = 0;
-        tag_t* list = nullptr;
-        JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(views[i], &occurrences, &list));
-        HPA_free(list);
+        jolv::HpaBlock<tag_t> list;
+        JOLV_TRACED_CALL(status, OCC_list_occurrences_of_bvr(views[i], &occurrences, list.out()));
         if (status != 0 || occurrences == 0) continue;
-        char *type = nullptr, *name = nullptr;
-        JOLV_TRACED_CALL(status, ELM_ask_object_type2(views[i], &type));
-        if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_name2(views[i], &name));
+        jolv::HpaText type, name;  // freed also when a line's writing unwinds
+        JOLV_TRACED_CALL(status, ELM_ask_object_type2(views[i], type.out()));
+        if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_name2(views[i], name.out()));
         if (status == 0) {
-            put(file, "bom_rev_type", type ? type : "");
-            put(file, "bom_rev_name", name ? name : "");
+            put(file, "bom_rev_type", type.c_str());
+            put(file, "bom_rev_name", name.c_str());
         }
-        HPA_free(type);
-        HPA_free(name);
     }
-    HPA_free(views);
     return 0;
 }
 
@@ -481,8 +472,8 @@ int JOLV_createJobFileExt(const JobFileRequest& request, std::string* run_folder
         status = write_target_jobs(run, run.targets[i]);
     }
     if (status == 0 && request.long_form) {
-        char* tag_text = nullptr;
-        JOLV_TRACED_CALL(status, PRV_tag_to_string(run.workflow.job, &tag_text));
+        jolv::HpaText tag_text;
+        JOLV_TRACED_CALL(status, PRV_tag_to_string(run.workflow.job, tag_text.out()));
         std::string text = take(&tag_text);
         jolv::blank_line_breaks(&text[0]);
         JOLV_TRACE("JobTag File: %s\n", (run.folder + "/jobtag.txt").c_str());

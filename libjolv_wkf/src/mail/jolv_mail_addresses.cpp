@@ -46,10 +46,9 @@ int read_user_address(tag_t user, char** address) {
 // True when the alias switch preference is exactly "ON".
 bool alias_switch_on(int* status) {
     // Decision D-WKF-222: the platform's texts are held, so they are freed also when the lookup unwinds
-    jolv::HpaText heldValue;
-    char*& value = heldValue.slot();
-    JOLV_TRACED_CALL(*status, JOLV_GetPreferenceValue(kAliasSwitchPref, &value, "OFF"));
-    return value && std::strcmp(value, "ON") == 0;
+    jolv::HpaText value;
+    JOLV_TRACED_CALL(*status, JOLV_GetPreferenceValue(kAliasSwitchPref, &value.slot(), "OFF"));
+    return value.get() && std::strcmp(value.get(), "ON") == 0;
 }
 
 // The sender cache: the last current user and that user's complete address.
@@ -67,9 +66,8 @@ SenderCache& sender_cache() {
 int sender_from_alias_list(tag_t alias_list, std::string* address) {
     int status = 0;
     int count = 0;
-    jolv::HpaBlock<char*> heldMembers;  // one block
-    char**& members = heldMembers.slot();
-    JOLV_TRACED_CALL(status, GetAliasListMembers(alias_list, &count, &members));
+    jolv::HpaBlock<char*> members;  // one block
+    JOLV_TRACED_CALL(status, GetAliasListMembers(alias_list, &count, &members.slot()));
     JOLV_TRACE("member_count=%d\n", count);
     for (int i = 0; i < count && status == 0; ++i) {
         const char* member = members[i];
@@ -138,36 +136,31 @@ void AppendMailSuffix(char** address) {
 }
 
 int JOLV_get_user_email_addr(tag_t user, RecipientList* recipients, RecipientTagList* recipientTags) {
-    char* address = nullptr;
-    int status = read_user_address(user, &address);
+    jolv::HpaText address;
+    int status = read_user_address(user, &address.slot());
     bool alias_on = status == 0 && alias_switch_on(&status);
-    if (is_empty(address)) {
-        HPA_free(address);
-        return status;
-    }
+    if (is_empty(address.get())) return status;
     if (alias_on && status == 0) {
         tag_t alias_list = NULLTAG;
-        JOLV_TRACED_CALL(status, GetAliasList(address, &alias_list));
+        JOLV_TRACED_CALL(status, GetAliasList(address.get(), &alias_list));
         if (status == 0 && alias_list) {
-            HPA_free(address);
+            address.reset();
             JOLV_TRACED_CALL(status, JOLV_process_alias_recipient(alias_list, recipients, recipientTags));
             return status;
         }
     }
     if (status == 0) {
-        AppendMailSuffix(&address);
-        JOLV_TRACED_CALL(status, JOLV_add_to_list(recipients, recipientTags, address, user));
+        AppendMailSuffix(&address.slot());
+        JOLV_TRACED_CALL(status, JOLV_add_to_list(recipients, recipientTags, address.get(), user));
     }
-    HPA_free(address);
     return status;
 }
 
 int JOLV_current_user_email_addr(tag_t* user, char** address) {
     *address = nullptr;
     int status = 0;
-    char* name = nullptr;
-    JOLV_TRACED_CALL(status, KDB_get_user(&name, user));
-    HPA_free(name);
+    jolv::HpaText name;
+    JOLV_TRACED_CALL(status, KDB_get_user(&name.slot(), user));
     if (status) return status;
     SenderCache& cache = sender_cache();
     if (*user != cache.user) {
@@ -185,46 +178,39 @@ int JOLV_current_user_email_addr(tag_t* user, char** address) {
 int JOLV_find_dataset(const char* name, tag_t* dataset) {
     *dataset = NULLTAG;
     int status = 0;
-    char* folder_name = nullptr;
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kTemplateFolderPref, &folder_name, ""));
-    if (is_empty(folder_name))
+    jolv::HpaText folder_name;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(kTemplateFolderPref, &folder_name.slot(), ""));
+    if (is_empty(folder_name.get()))
         JOLV_TRACE("Could not identify preference %s for folder, please check vl_preferences", kTemplateFolderPref);
     int count = 0;
-    tag_t* objects = nullptr;
-    if (status == 0) JOLV_TRACED_CALL(status, ELM_find(name, &count, &objects));
+    jolv::HpaBlock<tag_t> objects;
+    if (status == 0) JOLV_TRACED_CALL(status, ELM_find(name, &count, &objects.slot()));
     JOLV_TRACE("Datasets gefunden =%d\n", count);
     for (int i = 0; i < count && status == 0 && !*dataset; ++i) {
-        char* type = nullptr;
-        JOLV_TRACED_CALL(status, ELM_ask_object_type2(objects[i], &type));
-        JOLV_TRACE("bei i=%d , Typ=[%s]\n", i, type ? type : "");
-        bool is_text = status == 0 && type && std::strcmp(type, "Text") == 0;
-        HPA_free(type);
+        jolv::HpaText type;
+        JOLV_TRACED_CALL(status, ELM_ask_object_type2(objects[i], &type.slot()));
+        JOLV_TRACE("bei i=%d , Typ=[%s]\n", i, type.c_str());
+        bool is_text = status == 0 && type.get() && std::strcmp(type.get(), "Text") == 0;
         if (!is_text) continue;
         int n = 0;
-        int* levels = nullptr;
-        tag_t* referencers = nullptr;
-        JOLV_TRACED_CALL(status, ELM_where_referenced(objects[i], 1, &n, &levels, &referencers));
+        jolv::HpaBlock<int> levels;
+        jolv::HpaBlock<tag_t> referencers;
+        JOLV_TRACED_CALL(status, ELM_where_referenced(objects[i], 1, &n, &levels.slot(), &referencers.slot()));
         for (int j = 0; j < n && status == 0 && !*dataset; ++j) {
-            char* ref_type = nullptr;
-            JOLV_TRACED_CALL(status, ELM_ask_object_type2(referencers[j], &ref_type));
-            JOLV_TRACE("bei j=%d , Typ=[%s]\n", j, ref_type ? ref_type : "");
-            bool is_folder = status == 0 && ref_type && std::strcmp(ref_type, "Folder") == 0;
-            HPA_free(ref_type);
+            jolv::HpaText ref_type;
+            JOLV_TRACED_CALL(status, ELM_ask_object_type2(referencers[j], &ref_type.slot()));
+            JOLV_TRACE("bei j=%d , Typ=[%s]\n", j, ref_type.c_str());
+            bool is_folder = status == 0 && ref_type.get() && std::strcmp(ref_type.get(), "Folder") == 0;
             if (!is_folder) continue;
-            char* id = nullptr;
-            JOLV_TRACED_CALL(status, ELM_ask_object_id_string(referencers[j], &id));
-            JOLV_TRACE("Soll [%s] IST [%s]\n", folder_name ? folder_name : "", id ? id : "");
-            if (status == 0 && id && folder_name && std::strcmp(id, folder_name) == 0) {
+            jolv::HpaText id;
+            JOLV_TRACED_CALL(status, ELM_ask_object_id_string(referencers[j], &id.slot()));
+            JOLV_TRACE("Soll [%s] IST [%s]\n", folder_name.c_str(), id.c_str());
+            if (status == 0 && id.get() && folder_name.get() && std::strcmp(id.get(), folder_name.get()) == 0) {
                 JOLV_TRACE("\nFound a correctly referenced dataset named : %s\n", name);
                 *dataset = objects[i];
             }
-            HPA_free(id);
         }
-        HPA_free(levels);
-        HPA_free(referencers);
     }
-    HPA_free(objects);
-    HPA_free(folder_name);
     if (status) return status;
     return *dataset ? 0 : 1;
 }

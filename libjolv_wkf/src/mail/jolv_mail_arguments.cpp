@@ -74,12 +74,11 @@ int read_sender(const char* raw, const char* value, tag_t job, NotifyArguments* 
         a->has_sender = address.get() != nullptr;
     } else if (std::string(raw) == "$JOBOWNER") {
         tag_t person = NULLTAG;
-        jolv::HpaText heldMail;
-        char*& mail = heldMail.slot();
+        jolv::HpaText mail;
         JOLV_TRACED_CALL(status, PRV_ask_owner(job, &a->tSenderUser));
         if (status == 0) JOLV_TRACED_CALL(status, URG_ask_user_person(a->tSenderUser, &person));
-        if (status == 0) JOLV_TRACED_CALL(status, URG_ask_person_attribute2(person, "PA9", &mail));
-        a->szSender = mail ? mail : "";
+        if (status == 0) JOLV_TRACED_CALL(status, URG_ask_person_attribute2(person, "PA9", &mail.slot()));
+        a->szSender = mail.c_str();
         a->has_sender = true;
     } else {
         a->szSender = value;
@@ -88,28 +87,11 @@ int read_sender(const char* raw, const char* value, tag_t job, NotifyArguments* 
     return status;
 }
 
-// The handler's argument list, freed as it was handed out (a list of texts by VL_free_strings, an empty one
-// by HPA_free), also when the reading unwinds.
-struct HandlerArgumentList {
-    char** list = nullptr;
-    HandlerArgumentList() = default;
-    HandlerArgumentList(const HandlerArgumentList&) = delete;
-    HandlerArgumentList& operator=(const HandlerArgumentList&) = delete;
-    ~HandlerArgumentList() {
-        if (list && list[0])
-            VL_free_strings(list);
-        else
-            HPA_free(list);
-    }
-};
-
 int split_into(const char* text, const char* separators, std::vector<std::string>* words) {
     jolv::HpaTexts held;
-    int& count = held.count;
-    char**& list = held.texts;
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_splitItemString(text, separators, &count, &list));
-    for (int i = 0; i < count; ++i) words->emplace_back(list[i] ? list[i] : "");
+    JOLV_TRACED_CALL(status, JOLV_splitItemString(text, separators, &held.count, &held.texts));
+    for (int i = 0; i < held.count; ++i) words->emplace_back(held.texts[i] ? held.texts[i] : "");
     return status;
 }
 
@@ -178,15 +160,13 @@ int read_input_form(tag_t job, tag_t task, const InputForm& form, RecipientList*
         JOLV_TRACED_CALL(status, PRV_ask_max_num_elements(input, field, &elements));
         std::vector<std::string> values;
         if (status == 0 && elements == 1) {
-            jolv::HpaText heldValue;
-            char*& value = heldValue.slot();
-            JOLV_TRACED_CALL(status, PRV_UIF_ask_value(input, field, &value));
-            if (value) values.emplace_back(value);
+            jolv::HpaText value;
+            JOLV_TRACED_CALL(status, PRV_UIF_ask_value(input, field, &value.slot()));
+            if (value) values.emplace_back(value.get());
         } else if (status == 0) {
             int count = 0;
-            jolv::HpaBlock<char*> heldList;  // one block
-            char**& list = heldList.slot();
-            JOLV_TRACED_CALL(status, PRV_ask_value_strings(input, field, &count, &list));
+            jolv::HpaBlock<char*> list;  // one block
+            JOLV_TRACED_CALL(status, PRV_ask_value_strings(input, field, &count, &list.slot()));
             for (int i = 0; i < count; ++i) values.emplace_back(list[i] ? list[i] : "");
         }
         for (std::string& value : values) {
@@ -209,26 +189,24 @@ int read_input_form(tag_t job, tag_t task, const InputForm& form, RecipientList*
 int JOLV_get_notify_arguments(const WKF_action_message_t& msg, tag_t tJob, NotifyArguments* a,
                               RecipientList* recipients, RecipientTagList* recipientTags) {
     tag_t root = NULLTAG;
-    int count = 0;
-    HandlerArgumentList heldList;
-    char**& list = heldList.list;
+    jolv::HandlerArgumentList arguments;
     int status = 0;
-    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &root, msg.arguments, &count, &list, nullptr,
-                                                             false, "args_from_pref", "args_from_type",
-                                                             "args_from_att", "args_from_attrs"));
-    if (status == 0 && count == 0) status = store(kMissingArgument);
+    JOLV_TRACED_CALL(status, GetArgumentsFromPrefAndWorkflow(msg.task, &root, msg.arguments, &arguments.count,
+                                                             &arguments.list, nullptr, false, "args_from_pref",
+                                                             "args_from_type", "args_from_att", "args_from_attrs"));
+    if (status == 0 && arguments.count == 0) status = store(kMissingArgument);
     InputForm form;
-    for (int i = 0; i < count && status == 0; ++i) {
+    for (int i = 0; i < arguments.count && status == 0; ++i) {
         JOLV_TRACE("argument: %d\n", i);
-        jolv::HpaText heldName, heldRaw, heldValue;
-        char *&name = heldName.slot(), *&raw = heldRaw.slot(), *&value = heldValue.slot();
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(list[i], &name, &raw));
-        if (status == 0 && raw) JOLV_TRACED_CALL(status, WKF_substitute_keyword(raw, &value));
-        JOLV_TRACE("flag: %s\n", name ? name : "");
-        JOLV_TRACE("value: %s\n", raw ? raw : "");
-        JOLV_TRACE("normal_value: %s\n", value ? value : "");
+        const char* whole = arguments.list[i];
+        jolv::HpaText name, raw, value;
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(whole, name.out(), raw.out()));
+        if (status == 0 && raw) JOLV_TRACED_CALL(status, WKF_substitute_keyword(raw.get(), value.out()));
+        JOLV_TRACE("flag: %s\n", name.c_str());
+        JOLV_TRACE("value: %s\n", raw.c_str());
+        JOLV_TRACE("normal_value: %s\n", value.c_str());
         if (status == 0)
-            status = apply(list[i], name ? name : "", raw, value, msg, tJob, a, &form, recipients, recipientTags);
+            status = apply(whole, name.c_str(), raw.get(), value.get(), msg, tJob, a, &form, recipients, recipientTags);
     }
     if (status == 0 && a->report_type == -1) {
         store(kMissingArgument);

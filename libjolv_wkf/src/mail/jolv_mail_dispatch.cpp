@@ -4,6 +4,7 @@
 
 #include <jolv/jolv_class_test.h>
 #include <jolv/jolv_codes.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -121,9 +122,8 @@ int dispatch_user(tag_t task, const Resolution& r, RecipientList* recipients, Re
 int dispatch_lov(tag_t task, const char* value, RecipientList* recipients, RecipientTagList* recipientTags) {
     int found_status = 0;
     int count = 0;
-    tag_t* lists = nullptr;
-    JOLV_TRACED_CALL(found_status, CHV_find(value, &count, &lists));
-    HPA_free(lists);
+    jolv::HpaBlock<tag_t> lists;
+    JOLV_TRACED_CALL(found_status, CHV_find(value, &count, &lists.slot()));
     int status = 0;
     if (count > 0)
         JOLV_TRACED_CALL(status, JOLV_process_lov_recipient(value, recipients, recipientTags));

@@ -2,6 +2,7 @@
 // keywords that stand for the task's owner and for the reviewers who approved.
 #include "jolv_mail.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_release_levels.h>
 #include <jolv/jolv_traced_call.h>
@@ -29,23 +30,22 @@ int add_lov_values(tag_t lov, RecipientList* recipients, RecipientTagList* recip
     JOLV_TRACED_CALL(status, CHV_ask_value_type(lov, &type));
     if (status != 0 || type != CHV_string_type) return 1;
     int count = 0;
-    char** values = nullptr;
-    JOLV_TRACED_CALL(status, CHV_ask_values_string(lov, &count, &values));
+    jolv::HpaBlock<char*> values;  // one block
+    JOLV_TRACED_CALL(status, CHV_ask_values_string(lov, &count, values.out()));
     for (int i = 0; status == 0 && i < count; ++i) {
         JOLV_TRACE("\nValue in list : %s\n", values[i]);
         JOLV_TRACED_CALL(status, JOLV_add_to_list(recipients, recipientTags, values[i], NULLTAG));
     }
-    HPA_free(values);
     return status;
 }
 
 // The lists of values named after the user's id.
 int add_lovs_of_user(tag_t user, RecipientList* recipients, RecipientTagList* recipientTags) {
     int status = 0;
-    char* id = nullptr;
-    JOLV_TRACED_CALL(status, URG_ask_user_identifier2(user, &id));
-    if (status == 0 && id) JOLV_TRACED_CALL(status, JOLV_process_lov_recipient(id, recipients, recipientTags));
-    HPA_free(id);
+    jolv::HpaText id;
+    JOLV_TRACED_CALL(status, URG_ask_user_identifier2(user, &id.slot()));
+    if (status == 0 && id.get())
+        JOLV_TRACED_CALL(status, JOLV_process_lov_recipient(id.get(), recipients, recipientTags));
     return status;
 }
 
@@ -83,14 +83,14 @@ int add_approver_lovs(tag_t task, bool* found, RecipientList* recipients, Recipi
     JOLV_TRACED_CALL(status, WKF_ask_job(task, &job));
     JOLV_TRACE("\nProcess User:Signoffs\n");
     if (status != 0) return status;
-    char* level = nullptr;
+    jolv::HpaText level;
     int count = 0;
-    tag_t* reviewers = nullptr;
-    JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(task, &level));
-    const char* name = level ? level : "";
+    jolv::HpaBlock<tag_t> reviewers;
+    JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(task, &level.slot()));
+    const char* name = level.c_str();
     if (status == 0) {
         JOLV_TRACE("curr RelLevel [%s]\n", name);
-        JOLV_TRACED_CALL(status, JOLV_ask_reviewers_groupmembers(job, name, &count, &reviewers));
+        JOLV_TRACED_CALL(status, JOLV_ask_reviewers_groupmembers(job, name, &count, &reviewers.slot()));
     }
     for (int i = 0; status == 0 && i < count; ++i) {
         tag_t user = NULLTAG;
@@ -100,8 +100,6 @@ int add_approver_lovs(tag_t task, bool* found, RecipientList* recipients, Recipi
         *found = true;
         status = add_lovs_of_user(user, recipients, recipientTags);
     }
-    HPA_free(reviewers);
-    HPA_free(level);
     return status;
 }
 
@@ -110,11 +108,10 @@ int add_approver_lovs(tag_t task, bool* found, RecipientList* recipients, Recipi
 int JOLV_process_lov_recipient(const char* name, RecipientList* recipients, RecipientTagList* recipientTags) {
     int status = 0;
     int count = 0;
-    tag_t* lovs = nullptr;
-    JOLV_TRACED_CALL(status, CHV_find(name, &count, &lovs));
+    jolv::HpaBlock<tag_t> lovs;
+    JOLV_TRACED_CALL(status, CHV_find(name, &count, &lovs.slot()));
     JOLV_TRACE("\nFound %d LOVs", count);
     for (int i = 0; status == 0 && i < count; ++i) status = add_lov_values(lovs[i], recipients, recipientTags);
-    HPA_free(lovs);
     return status;
 }
 

@@ -4,6 +4,7 @@
 // lists, is expanded once per resolution.
 #include "jolv_mail.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_traced_call.h>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -62,14 +64,13 @@ int attr_id(const char* class_name, const char* attr, tag_t* id) {
 }
 
 // Adds the users of the members, in order, up to the first failure; frees the members.
-int walk_members(int count, tag_t* members, RecipientList* recipients, RecipientTagList* recipientTags) {
+int walk_members(int count, jolv::HpaBlock<tag_t> members, RecipientList* recipients, RecipientTagList* recipientTags) {
     int status = 0;
     for (int i = 0; i < count && status == 0; ++i) {
         tag_t user = NULLTAG;
         JOLV_TRACED_CALL(status, URG_ask_groupmember_user(members[i], &user));
         if (status == 0) JOLV_TRACED_CALL(status, JOLV_get_user_email_addr(user, recipients, recipientTags));
     }
-    HPA_free(members);
     return status;
 }
 
@@ -148,19 +149,19 @@ int JOLV_process_user_recipient(tag_t user, RecipientList* recipients, Recipient
 int JOLV_process_group_recipient(tag_t group, RecipientList* recipients, RecipientTagList* recipientTags) {
     int status = 0;
     int count = 0;
-    tag_t* members = nullptr;
-    JOLV_TRACED_CALL(status, URG_find_groupmembers_by_group(group, &count, &members));
+    jolv::HpaBlock<tag_t> members;
+    JOLV_TRACED_CALL(status, URG_find_groupmembers_by_group(group, &count, &members.slot()));
     if (status) return status;
-    return walk_members(count, members, recipients, recipientTags);
+    return walk_members(count, std::move(members), recipients, recipientTags);
 }
 
 int JOLV_process_role_recipient(const char* role, RecipientList* recipients, RecipientTagList* recipientTags) {
     int status = 0;
     int count = 0;
-    tag_t* members = nullptr;
-    JOLV_TRACED_CALL(status, URG_find_groupmember_by_rolename(role, nullptr, nullptr, &count, &members));
+    jolv::HpaBlock<tag_t> members;
+    JOLV_TRACED_CALL(status, URG_find_groupmember_by_rolename(role, nullptr, nullptr, &count, &members.slot()));
     if (status) return status;
-    return walk_members(count, members, recipients, recipientTags);
+    return walk_members(count, std::move(members), recipients, recipientTags);
 }
 
 int JOLV_process_resource_pool_recipient(const char* pool, RecipientList* recipients,
@@ -173,15 +174,12 @@ int JOLV_process_resource_pool_recipient(const char* pool, RecipientList* recipi
     const char* role_name = role.empty() ? nullptr : role.c_str();
     int status = 0;
     int count = 0;
-    tag_t* members = nullptr;
-    JOLV_TRACED_CALL(status, URG_find_groupmember_by_rolename(role_name, group_name, nullptr, &count, &members));
+    jolv::HpaBlock<tag_t> members;
+    JOLV_TRACED_CALL(status, URG_find_groupmember_by_rolename(role_name, group_name, nullptr, &count, &members.slot()));
     JOLV_TRACE("For %s::%s num_of_groupmembers = %d\n", group_name ? group_name : "", role_name ? role_name : "",
                status ? 0 : count);
-    if (status) {
-        HPA_free(members);
-        return status;
-    }
-    return walk_members(count, members, recipients, recipientTags);
+    if (status) return status;
+    return walk_members(count, std::move(members), recipients, recipientTags);
 }
 
 int JOLV_process_rombuser_recipient(const char* user_id, RecipientList* recipients, RecipientTagList* recipientTags) {
@@ -208,12 +206,11 @@ int GetAliasList(const char* name, tag_t* alias_list) {
                                                           KDB_is_equal_to, name ? name : ""));
     if (status) return status;
     int count = 0;
-    tag_t* hits = nullptr;
-    JOLV_TRACED_CALL(status, KDB_execute_enquiry(kEnquiry, &count, &hits));
+    jolv::HpaBlock<tag_t> hits;
+    JOLV_TRACED_CALL(status, KDB_execute_enquiry(kEnquiry, &count, &hits.slot()));
     int deleted = 0;
     JOLV_TRACED_CALL(deleted, KDB_delete_enquiries());
     if (status == 0 && count > 0) *alias_list = hits[0];
-    HPA_free(hits);
     return status ? status : deleted;
 }
 
@@ -222,24 +219,21 @@ int GetAliasListMembers(tag_t alias_list, int* count, char*** members) {
     *members = nullptr;
     int status = attr_id("RombAliasList", "listOfMembers", &g_alias_members_attr);
     int loaded_count = 0;
-    tag_t* loaded = nullptr;
-    logical* is_null = nullptr;
-    logical* is_empty = nullptr;
-    if (status == 0) JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &alias_list, &loaded_count, &loaded));
+    jolv::HpaBlock<tag_t> loaded;
+    jolv::HpaBlock<logical> is_null;
+    jolv::HpaBlock<logical> is_empty;
+    if (status == 0)
+        JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &alias_list, &loaded_count, &loaded.slot()));
     if (status == 0 && loaded_count == 0) {
         JOLV_TRACE("ERROR: Unable to load instance\n");
-        HPA_free(loaded);
         return kUnableToLoadInstance;
     }
     if (status == 0) JOLV_TRACED_CALL(status, KDB_length_of_attr(alias_list, g_alias_members_attr, count));
     JOLV_TRACE("member_count=%d\n", *count);
     if (*count > 0 && status == 0)
-        JOLV_TRACED_CALL(status, KDB_ask_attr_strings(alias_list, g_alias_members_attr, 0, *count, members, &is_null,
-                                                      &is_empty));
+        JOLV_TRACED_CALL(status, KDB_ask_attr_strings(alias_list, g_alias_members_attr, 0, *count, members,
+                                                      &is_null.slot(), &is_empty.slot()));
     if (*count > 0 && !*members) *count = 0;
-    HPA_free(is_null);
-    HPA_free(is_empty);
-    HPA_free(loaded);
     return status;
 }
 
@@ -248,14 +242,13 @@ int JOLV_process_alias_recipient(tag_t alias_list, RecipientList* recipients, Re
     if (!expansion.first_visit(alias_list)) return 0;
     int status = 0;
     int count = 0;
-    char** members = nullptr;
-    JOLV_TRACED_CALL(status, GetAliasListMembers(alias_list, &count, &members));
+    jolv::HpaBlock<char*> members;
+    JOLV_TRACED_CALL(status, GetAliasListMembers(alias_list, &count, &members.slot()));
     if (status) return status;
     for (int i = 0; i < count && status == 0; ++i) {
         JOLV_TRACE("member_list[%d]=%s\n", i, members[i]);
         status = add_alias_member(i, members[i], recipients, recipientTags);
     }
-    HPA_free(members);
     return status;
 }
 
@@ -267,12 +260,11 @@ int JOLV_process_dlist_recipient(tag_t dlist, RecipientList* recipients, Recipie
         class_id("DistributionList", &g_dlist_classes.dlist);
     int status = 0;
     int count = 0;
-    tag_t* members = nullptr;
-    JOLV_TRACED_CALL(status, PST_ask_dist_list_members(dlist, &count, &members));
+    jolv::HpaBlock<tag_t> members;
+    JOLV_TRACED_CALL(status, PST_ask_dist_list_members(dlist, &count, &members.slot()));
     if (status) return status;
     for (int i = 0; i < count && status == 0; ++i)
         status = add_list_member(members[i], g_dlist_classes, false, recipients, recipientTags);
-    HPA_free(members);
     return status;
 }
 
@@ -296,24 +288,23 @@ int JOLV_process_task_recipient(tag_t task, const char* /*value*/, RecipientList
     }
     if (status == 0) status = attr_id("WKFTask", "recipients", &g_task_recipients_attr);
     int loaded_count = 0;
-    tag_t* loaded = nullptr;
     if (status == 0) {
-        JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &task, &loaded_count, &loaded));
-        HPA_free(loaded);
+        jolv::HpaBlock<tag_t> loaded;
+        JOLV_TRACED_CALL(status, KDB_load_instances_possible(1, &task, &loaded_count, &loaded.slot()));
         if (loaded_count == 0) {
             JOLV_TRACE("ERROR: Unable to load instance\n");
             status = kUnableToLoadInstance;
         }
     }
     int count = 0;
-    tag_t* entries = nullptr;
-    logical* is_null = nullptr;
-    logical* is_empty = nullptr;
+    jolv::HpaBlock<tag_t> entries;
+    jolv::HpaBlock<logical> is_null;
+    jolv::HpaBlock<logical> is_empty;
     if (status == 0 && g_task_recipients_attr)
         JOLV_TRACED_CALL(status, KDB_length_of_attr(task, g_task_recipients_attr, &count));
     if (status == 0 && count > 0)
-        JOLV_TRACED_CALL(status, KDB_ask_attr_tags(task, g_task_recipients_attr, 0, count, &entries, &is_null,
-                                                   &is_empty));
+        JOLV_TRACED_CALL(status, KDB_ask_attr_tags(task, g_task_recipients_attr, 0, count, &entries.slot(),
+                                                   &is_null.slot(), &is_empty.slot()));
     if (status == 0) {
         JOLV_TRACE("members_count=%d\n", count);
         for (int i = 0; i < count && status == 0; ++i)
@@ -321,8 +312,5 @@ int JOLV_process_task_recipient(tag_t task, const char* /*value*/, RecipientList
     } else {
         JOLV_TRACE("members_count=0\n");
     }
-    HPA_free(entries);
-    HPA_free(is_null);
-    HPA_free(is_empty);
     return status;
 }

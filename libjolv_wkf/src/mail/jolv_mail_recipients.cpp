@@ -141,13 +141,12 @@ void trace_count(const RecipientList& addresses) {
 // Appends a copy of the address (not listed yet) and its tag; HPA_ERR_NO_MEMORY with both lists as they were.
 int append(RecipientList* addresses, RecipientTagList* tags, const char* address, tag_t tag) {
     JOLV_TRACE("Adding %s to recipient list\n", address);
-    char* copy = JOLV_CopyString(address);
-    if (copy && make_room(&addresses->list, addresses->count) && make_room(&tags->list, tags->count)) {
-        addresses->list[addresses->count++] = copy;
+    jolv::HpaText copy(JOLV_CopyString(address));
+    if (copy.get() && make_room(&addresses->list, addresses->count) && make_room(&tags->list, tags->count)) {
+        addresses->list[addresses->count++] = copy.release();
         tags->list[tags->count++] = tag;
         return 0;
     }
-    HPA_free(copy);
     JOLV_ERROR("No memory to add %s to the recipient list\n", address);
     return HPA_ERR_NO_MEMORY;
 }

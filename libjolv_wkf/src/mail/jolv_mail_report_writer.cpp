@@ -45,11 +45,11 @@ int write_attachment_rows(std::FILE* out, int count, const tag_t* objects, const
     int status = 0;
     for (int i = 0; i < count && status == 0; ++i) {
         // Decision D-WKF-222: the platform's texts are held, so they are freed also when writing unwinds
-        jolv::HpaText heldName, heldType;
-        char *&name = heldName.slot(), *&type = heldType.slot();
-        JOLV_TRACED_CALL(status, ELM_ask_name2(objects[i], &name));
-        if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_object_type2(objects[i], &type));
-        if (status == 0) std::fprintf(out, "\t\t%-25.22s%s\n", text_of(name).c_str(), text_of(type).c_str());
+        jolv::HpaText name, type;
+        JOLV_TRACED_CALL(status, ELM_ask_name2(objects[i], &name.slot()));
+        if (status == 0) JOLV_TRACED_CALL(status, ELM_ask_object_type2(objects[i], &type.slot()));
+        if (status == 0)
+            std::fprintf(out, "\t\t%-25.22s%s\n", text_of(name.get()).c_str(), text_of(type.get()).c_str());
     }
     return status;
 }
@@ -76,24 +76,23 @@ const char* decision_text(int decision) {
 // decision, date and comments, as one summary line.
 int write_reviewer_line(std::FILE* out, tag_t member, int kind, tag_t signoff) {
     int status = 0;
-    jolv::HpaText heldName, heldComments, heldDate;
-    char *&name = heldName.slot(), *&comments = heldComments.slot(), *&date = heldDate.slot();
+    jolv::HpaText name, comments, date;
     if (kind == SIGNOFF_RESOURCEPOOL) {
-        JOLV_TRACED_CALL(status, WKF_get_resource_pool_name(member, &name));
+        JOLV_TRACED_CALL(status, WKF_get_resource_pool_name(member, &name.slot()));
     } else {
         tag_t user = NULLTAG;
         JOLV_TRACED_CALL(status, URG_ask_groupmember_user(member, &user));
-        if (status == 0 && user) JOLV_TRACED_CALL(status, URG_ask_user_identifier2(user, &name));
+        if (status == 0 && user) JOLV_TRACED_CALL(status, URG_ask_user_identifier2(user, &name.slot()));
     }
     int decision = kDecisionNone;
     if (status == 0 && name) {
         date_s when{};
-        JOLV_TRACED_CALL(status, WKF_ask_signoff_decision(signoff, &decision, &comments, &when));
-        if (status == 0) JOLV_TRACED_CALL(status, JOLV_DateDateToString(when, &date, "%d.%m.%Y", "-"));
+        JOLV_TRACED_CALL(status, WKF_ask_signoff_decision(signoff, &decision, &comments.slot(), &when));
+        if (status == 0) JOLV_TRACED_CALL(status, JOLV_DateDateToString(when, &date.slot(), "%d.%m.%Y", "-"));
     }
-    const char* decided = name ? decision_text(decision) : "";
-    std::fprintf(out, "\t%-23.21s%-13.11s%-15.13s%s\n", text_of(name).c_str(), decided ? decided : "",
-                 text_of(date).c_str(), text_of(comments).c_str());
+    const char* decided = name.get() ? decision_text(decision) : "";
+    std::fprintf(out, "\t%-23.21s%-13.11s%-15.13s%s\n", text_of(name.get()).c_str(), decided ? decided : "",
+                 text_of(date.get()).c_str(), text_of(comments.get()).c_str());
     if (status == 0 && !decided) status = kUnknownSignoffDecision;
     return status;
 }
@@ -159,24 +158,23 @@ int copy_template_file(tag_t text_file, std::FILE* pMailFile, MailReport& mail, 
 
 int JOLV_write_header(tag_t tJob, std::FILE* pMailFile) {
     int status = 0;
-    jolv::HpaText heldJobName;
-    char*& job_name = heldJobName.slot();
+    jolv::HpaText job_name;
     tag_t root_task = NULLTAG;
     int target_count = 0, reference_count = 0;
-    jolv::HpaBlock<tag_t> heldTargets, heldReferences;
-    tag_t *&targets = heldTargets.slot(), *&references = heldReferences.slot();
-    JOLV_TRACED_CALL(status, ELM_ask_name2(tJob, &job_name));
+    jolv::HpaBlock<tag_t> targets, references;
+    JOLV_TRACED_CALL(status, ELM_ask_name2(tJob, &job_name.slot()));
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_root_task(tJob, &root_task));
     if (status == 0)
-        JOLV_TRACED_CALL(status, WKF_ask_attachments(root_task, WKF_target_attachment, &target_count, &targets));
+        JOLV_TRACED_CALL(status, WKF_ask_attachments(root_task, WKF_target_attachment, &target_count, &targets.slot()));
     if (status == 0)
-        JOLV_TRACED_CALL(status,
-                         WKF_ask_attachments(root_task, WKF_reference_attachment, &reference_count, &references));
+        JOLV_TRACED_CALL(
+            status, WKF_ask_attachments(root_task, WKF_reference_attachment, &reference_count, &references.slot()));
     if (status == 0) {
-        std::fprintf(pMailFile, "\t%-24s%s\n", "job name:", text_of(job_name).c_str());
-        status = write_attachment_block(pMailFile, "target:", target_count, targets, "no target attachments found");
+        std::fprintf(pMailFile, "\t%-24s%s\n", "job name:", text_of(job_name.get()).c_str());
+        status =
+            write_attachment_block(pMailFile, "target:", target_count, targets.get(), "no target attachments found");
         if (status == 0)
-            status = write_attachment_block(pMailFile, "references:", reference_count, references,
+            status = write_attachment_block(pMailFile, "references:", reference_count, references.get(),
                                             "no reference objects found");
     }
     return status;
@@ -184,21 +182,18 @@ int JOLV_write_header(tag_t tJob, std::FILE* pMailFile) {
 
 int JOLV_write_review_summary(tag_t review_task, std::FILE* pMailFile) {
     int status = 0;
-    jolv::HpaText heldTaskName;
-    char*& task_name = heldTaskName.slot();
-    JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(review_task, &task_name));
-    std::fprintf(pMailFile, "\t%-24s%s\n", "\n\tRelease Level:", text_of(task_name).c_str());
+    jolv::HpaText task_name;
+    JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(review_task, &task_name.slot()));
+    std::fprintf(pMailFile, "\t%-24s%s\n", "\n\tRelease Level:", text_of(task_name.get()).c_str());
     std::fprintf(pMailFile, "\t%-23.21s%-13.11s%-15.13s%s\n", "Reviewer", "Decision", "Date", "Comments");
     write_rule(pMailFile, 67);
-    heldTaskName.reset();
+    task_name.reset();
     int count = 0;
-    jolv::HpaBlock<tag_t> heldMembers, heldSignoffs;
-    jolv::HpaBlock<int> heldKinds;
-    tag_t *&members = heldMembers.slot(), *&signoffs = heldSignoffs.slot();
-    int*& kinds = heldKinds.slot();
+    jolv::HpaBlock<tag_t> members, signoffs;
+    jolv::HpaBlock<int> kinds;
     if (status == 0)
-        JOLV_TRACED_CALL(status,
-                         JOLV_ask_task_reviewers(review_task, &count, &members, &kinds, &signoffs, SIGNOFF_UNDEFINED));
+        JOLV_TRACED_CALL(status, JOLV_ask_task_reviewers(review_task, &count, &members.slot(), &kinds.slot(),
+                                                         &signoffs.slot(), SIGNOFF_UNDEFINED));
     for (int i = 0; i < count && status == 0; ++i)
         status = write_reviewer_line(pMailFile, members[i], kinds[i], signoffs[i]);
     return status;
@@ -241,9 +236,8 @@ int JOLV_write_report(MailReport& mail, std::FILE* pMailFile, std::FILE* pAttach
     if (status == 0) status = stream_status(pMailFile);
     if (status == 0 && (report_type == kReportProgress || report_type == kReportRejection)) {
         int count = 0;
-        jolv::HpaBlock<tag_t> heldTasks;
-        tag_t*& tasks = heldTasks.slot();
-        JOLV_TRACED_CALL(status, WKF_get_type_tasks(mail.tJob, eWKFReviewTask, &count, &tasks));
+        jolv::HpaBlock<tag_t> tasks;
+        JOLV_TRACED_CALL(status, WKF_get_type_tasks(mail.tJob, eWKFReviewTask, &count, &tasks.slot()));
         for (int i = 0; i < count && status == 0; ++i) {
             status = JOLV_write_review_summary(tasks[i], pMailFile);
             if (status == 0) status = stream_status(pMailFile);

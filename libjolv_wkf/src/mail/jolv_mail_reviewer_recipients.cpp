@@ -2,6 +2,7 @@
 // group members chosen as reviewers, and the active members of resource pools.
 #include "jolv_mail.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_release_levels.h>
 #include <jolv/jolv_traced_call.h>
@@ -26,9 +27,9 @@ int add_active_members(tag_t pool, RecipientList* recipients, RecipientTagList* 
     tag_t group = NULLTAG, role = NULLTAG;
     bool subgroups = false;
     int count = 0;
-    tag_t* members = nullptr;
+    jolv::HpaBlock<tag_t> members;
     JOLV_TRACED_CALL(status, WKF_ask_resource_pool_group_role(pool, &group, &role, &subgroups));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_find_groupmember_by_role(group, role, &count, &members));
+    if (status == 0) JOLV_TRACED_CALL(status, URG_find_groupmember_by_role(group, role, &count, &members.slot()));
     JOLV_TRACE("Processing %d GroupMembers\n", status == 0 ? count : 0);
     for (int i = 0; status == 0 && i < count; ++i) {
         JOLV_TRACE("Processing %d,", i);
@@ -45,7 +46,6 @@ int add_active_members(tag_t pool, RecipientList* recipients, RecipientTagList* 
         if (status == 0) JOLV_TRACED_CALL(status, JOLV_get_user_email_addr(user, recipients, recipientTags));
     }
     JOLV_TRACE("\n");
-    HPA_free(members);
     return status;
 }
 
@@ -53,42 +53,38 @@ int add_active_members(tag_t pool, RecipientList* recipients, RecipientTagList* 
 
 int JOLV_add_reviewers_as_recipients(tag_t task, RecipientList* recipients, RecipientTagList* recipientTags) {
     tag_t job = NULLTAG;
-    char* level = nullptr;
+    jolv::HpaText level;
     int count = 0;
-    tag_t* members = nullptr;
-    int status = ask_job_and_level(task, &job, &level);
+    jolv::HpaBlock<tag_t> members;
+    int status = ask_job_and_level(task, &job, &level.slot());
     if (status == 0)
-        JOLV_TRACED_CALL(status, JOLV_ask_reviewers_groupmembers(job, level ? level : "", &count, &members));
+        JOLV_TRACED_CALL(status, JOLV_ask_reviewers_groupmembers(job, level.c_str(), &count, &members.slot()));
     for (int i = 0; status == 0 && i < count; ++i) {
         tag_t user = NULLTAG;
         JOLV_TRACED_CALL(status, URG_ask_groupmember_user(members[i], &user));
         if (status == 0) JOLV_TRACED_CALL(status, JOLV_get_user_email_addr(user, recipients, recipientTags));
     }
-    HPA_free(members);
-    HPA_free(level);
     return status;
 }
 
 int JOLV_add_reviewers_from_resourcepool(tag_t task, tag_t pool, RecipientList* recipients,
                                          RecipientTagList* recipientTags) {
     tag_t job = NULLTAG;
-    char* level = nullptr;
+    jolv::HpaText level;
     int count = 0;
-    tag_t* pools = nullptr;
-    int status = ask_job_and_level(task, &job, &level);
+    jolv::HpaBlock<tag_t> pools;
+    int status = ask_job_and_level(task, &job, &level.slot());
     if (pool != NULLTAG) {
-        pools = static_cast<tag_t*>(HPA_alloc(sizeof(tag_t)));
-        if (pools) {
+        pools.reset(static_cast<tag_t*>(HPA_alloc(sizeof(tag_t))));
+        if (pools.get()) {
             pools[0] = pool;
             count = 1;
         } else {
             status = HPA_ERR_NO_MEMORY;
         }
     } else if (status == 0) {
-        JOLV_TRACED_CALL(status, JOLV_ask_reviewers_resourcepools(job, level ? level : "", &count, &pools));
+        JOLV_TRACED_CALL(status, JOLV_ask_reviewers_resourcepools(job, level.c_str(), &count, &pools.slot()));
     }
     for (int i = 0; i < count; ++i) status = add_active_members(pools[i], recipients, recipientTags);
-    HPA_free(pools);
-    HPA_free(level);
     return status;
 }

@@ -5,6 +5,7 @@
 #include "jolv_tag_list.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -65,17 +66,16 @@ int ask_targets(tag_t task, int* count, tag_t** targets) {
 // Whether the handler keyword of the participant type is the value (any letter case).
 int has_handler_keyword(tag_t type, const char* value, bool* same) {
     int status = 0;
-    char* name = nullptr;
-    char* keyword = nullptr;
+    jolv::HpaText name;
+    jolv::HpaText keyword;
     *same = false;
-    JOLV_TRACED_CALL(status, KND_ask_name2(type, &name));
-    if (status == 0) JOLV_TRACED_CALL(status, CNS_get_type_constant_value("ParticipantHandlerKeyword", name, &keyword));
+    JOLV_TRACED_CALL(status, KND_ask_name2(type, &name.slot()));
+    if (status == 0)
+        JOLV_TRACED_CALL(status, CNS_get_type_constant_value("ParticipantHandlerKeyword", name.get(), &keyword.slot()));
     if (status == 0) {
-        JOLV_TRACE("ParticipantType=%s; Keyword=%s\n", name ? name : "", keyword ? keyword : "");
-        *same = keyword && value && jolv::iequals(keyword, value);
+        JOLV_TRACE("ParticipantType=%s; Keyword=%s\n", name.c_str(), keyword.c_str());
+        *same = keyword.get() && value && jolv::iequals(keyword.get(), value);
     }
-    HPA_free(keyword);
-    HPA_free(name);
     return status;
 }
 
@@ -84,8 +84,8 @@ int has_handler_keyword(tag_t type, const char* value, bool* same) {
 int match_participant_type(tag_t revision, const char* value, tag_t* matched) {
     int status = 0;
     int count = 0;
-    tag_t* types = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_tags(revision, "allowable_participant_types", &count, &types));
+    jolv::HpaBlock<tag_t> types;
+    JOLV_TRACED_CALL(status, PRV_ask_value_tags(revision, "allowable_participant_types", &count, &types.slot()));
     if (status == 0) {
         JOLV_TRACE("Revision has %d allowable Participant Types\n", count);
         JOLV_TRACE("Looking for keyword %s\n", value ? value : "");
@@ -99,7 +99,6 @@ int match_participant_type(tag_t revision, const char* value, tag_t* matched) {
             break;
         }
     }
-    HPA_free(types);
     return status;
 }
 
@@ -107,14 +106,13 @@ int match_participant_type(tag_t revision, const char* value, tag_t* matched) {
 int collect_participants(tag_t revision, tag_t type, TagList* users) {
     int status = 0;
     int count = 0;
-    tag_t* participants = nullptr;
-    JOLV_TRACED_CALL(status, ART_rev_ask_participants(revision, type, &count, &participants));
+    jolv::HpaBlock<tag_t> participants;
+    JOLV_TRACED_CALL(status, ART_rev_ask_participants(revision, type, &count, &participants.slot()));
     for (int i = 0; status == 0 && i < count; ++i) {
         tag_t member = NULLTAG;
         JOLV_TRACED_CALL(status, PRV_ask_value_tag(participants[i], "assignee", &member));
         if (status == 0) status = collect_member_user(member, users);
     }
-    HPA_free(participants);
     return status;
 }
 
@@ -153,10 +151,9 @@ int collect_projects(int count, const tag_t* targets, TagList* projects) {
     int status = 0;
     for (int i = 0; status == 0 && i < count; ++i) {
         int n = 0;
-        tag_t* list = nullptr;
-        JOLV_TRACED_CALL(status, PRV_ask_value_tags(targets[i], "project_list", &n, &list));
+        jolv::HpaBlock<tag_t> list;
+        JOLV_TRACED_CALL(status, PRV_ask_value_tags(targets[i], "project_list", &n, &list.slot()));
         for (int j = 0; status == 0 && j < n; ++j) status = collect(list[j], "Project %s list\n", projects);
-        HPA_free(list);
     }
     return status;
 }
@@ -182,13 +179,13 @@ int team_members(ProjectKind kind, tag_t team, const ProjectAttributes& ids, int
         return status;
     }
     int length = 0;
-    logical* isNull = nullptr;
-    logical* isEmpty = nullptr;
+    jolv::HpaBlock<logical> isNull;
+    jolv::HpaBlock<logical> isEmpty;
     JOLV_TRACED_CALL(status, KDB_length_of_attr(team, ids.members, &length));
-    if (status == 0) JOLV_TRACED_CALL(status, KDB_ask_attr_tags(team, ids.members, 0, length, members, &isNull, &isEmpty));
+    if (status == 0)
+        JOLV_TRACED_CALL(status,
+                         KDB_ask_attr_tags(team, ids.members, 0, length, members, &isNull.slot(), &isEmpty.slot()));
     if (status == 0) *count = length;
-    HPA_free(isNull);
-    HPA_free(isEmpty);
     return status;
 }
 
@@ -200,8 +197,8 @@ int collect_team_users(ProjectKind kind, tag_t project, tag_t role, const Projec
     JOLV_TRACED_CALL(status, KDB_ask_attr_tag(project, ids.team, &team, &isNull, &isEmpty));
     if (status != 0 || team == NULLTAG) return status;
     int count = 0;
-    tag_t* members = nullptr;
-    status = team_members(kind, team, ids, &count, &members);
+    jolv::HpaBlock<tag_t> members;
+    status = team_members(kind, team, ids, &count, &members.slot());
     for (int i = 0; status == 0 && i < count; ++i) {
         if (role != NULLTAG) {
             tag_t held = NULLTAG;
@@ -210,17 +207,15 @@ int collect_team_users(ProjectKind kind, tag_t project, tag_t role, const Projec
         }
         status = collect_member_user(members[i], users);
     }
-    HPA_free(members);
     return status;
 }
 
 int collect_authors(tag_t project, TagList* users) {
     int status = 0;
     int count = 0;
-    tag_t* authors = nullptr;
-    JOLV_TRACED_CALL(status, PJT_ask_author_members(project, &count, &authors));
+    jolv::HpaBlock<tag_t> authors;
+    JOLV_TRACED_CALL(status, PJT_ask_author_members(project, &count, &authors.slot()));
     for (int i = 0; status == 0 && i < count; ++i) status = collect_user(authors[i], users);
-    HPA_free(authors);
     return status;
 }
 
@@ -241,10 +236,10 @@ int collect_project_users(ProjectKind kind, const TagList& projects, const Proje
 int JOLV_process_participant_recipient(tag_t task, const char* keyword, RecipientList* recipients,
                                        RecipientTagList* recipientTags) {
     int count = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> targets;
     TagList users;
     tag_t type = NULLTAG;
-    int status = ask_targets(task, &count, &targets);
+    int status = ask_targets(task, &count, &targets.slot());
     for (int i = 0; status == 0 && i < count; ++i) {
         bool revision = false;
         JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(targets[i], "ItemRevision", &revision, true));
@@ -252,7 +247,6 @@ int JOLV_process_participant_recipient(tag_t task, const char* keyword, Recipien
         status = match_participant_type(targets[i], keyword, &type);
         if (status == 0) status = collect_participants(targets[i], type, &users);
     }
-    HPA_free(targets);
     if (status != 0) return status;
     JOLV_TRACE("JOLV_process_participant_recipient() will now add %d e-mail addresses\n", users.count);
     return add_addresses(users, recipients, recipientTags);
@@ -262,13 +256,12 @@ int JOLV_process_project_recipient(tag_t task, const char* keyword, RecipientLis
                                    RecipientTagList* recipientTags) {
     const ProjectAttributes* ids = nullptr;
     int count = 0;
-    tag_t* targets = nullptr;
+    jolv::HpaBlock<tag_t> targets;
     TagList projects, users;
     int status = project_attributes(&ids);
-    if (status == 0) status = ask_targets(task, &count, &targets);
-    if (status == 0) status = collect_projects(count, targets, &projects);
+    if (status == 0) status = ask_targets(task, &count, &targets.slot());
+    if (status == 0) status = collect_projects(count, targets.get(), &projects);
     if (status == 0) status = collect_project_users(project_kind(keyword), projects, *ids, &users);
-    HPA_free(targets);
     if (status != 0) return status;
     JOLV_TRACE("JOLV_process_project_recipient() will now add %d e-mail addresses\n", users.count);
     return add_addresses(users, recipients, recipientTags);

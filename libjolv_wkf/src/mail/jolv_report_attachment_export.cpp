@@ -209,12 +209,11 @@ int ExportSingleNamedRef(tag_t dataset, const char* folder, const char* ref_name
     if (status == 0) JOLV_TRACED_CALL(status, KDB_is_cached(dataset, &cached));
     if (status != 0 || newest != dataset || cached || !folder || !*folder) return status;
     int ref_count = 0;
-    tag_t* references = nullptr;
-    JOLV_TRACED_CALL(status, DSK_ask_all_dataset_named_refs2(dataset, ref_name, &ref_count, &references));
+    jolv::HpaBlock<tag_t> references;
+    JOLV_TRACED_CALL(status, DSK_ask_all_dataset_named_refs2(dataset, ref_name, &ref_count, &references.slot()));
     JOLV_TRACE("%d named references with ref=%s found for dataset\n", ref_count, ref_name ? ref_name : "(null)");
     std::vector<std::string> exported;
     for (int i = 0; status == 0 && i < ref_count; ++i) status = export_reference(references[i], folder, &exported);
-    HPA_free(references);
     if (!hand_out_paths(exported, count, paths)) {
         jolv::free_text_array(*count, *paths);
         *count = 0;
@@ -231,25 +230,23 @@ int ExportAndListFiles(tag_t dataset, const AttachmentExport& files, char** valu
     bool is_dataset = false;
     JOLV_TRACED_CALL(status, JOLV_isObjectOfTypeExt(dataset, "Dataset", &is_dataset, true));
     if (status != 0 || !is_dataset) return status;
-    char* type = nullptr;
-    char* object_name = nullptr;
+    jolv::HpaText type;
+    jolv::HpaText object_name;
     int value_count = 0;
     char** values = nullptr;
-    JOLV_TRACED_CALL(status, PRV_ask_value_string(dataset, "object_type", &type));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(dataset, "object_name", &object_name));
+    JOLV_TRACED_CALL(status, PRV_ask_value_string(dataset, "object_type", &type.slot()));
+    if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(dataset, "object_name", &object_name.slot()));
     // The mail handler's -export_pref may name another preference.
     // settings: JOLV_AH_SEND_MAIL_EXPORT
     if (status == 0)
         JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(files.szExportPreference, &value_count, &values));
     const std::vector<ExportRow> rows = export_rows(value_count, values);
     jolv::free_text_array(value_count, values);
-    const std::string name = name_part(object_name);
+    const std::string name = name_part(object_name.get());
     std::string shown;
     for (const ExportRow& row : rows)
-        if (status == 0 && type && jolv::iequals(row.dataset_type.c_str(), type))
+        if (status == 0 && type.get() && jolv::iequals(row.dataset_type.c_str(), type.get()))
             status = export_row(dataset, row, name, files, &shown);
-    HPA_free(type);
-    HPA_free(object_name);
     if (!shown.empty()) *value = JOLV_CopyString(shown.c_str());
     return status;
 }

@@ -53,16 +53,13 @@ bool replace_in_line(char** line, size_t at, size_t length, const std::string& t
 // when memory runs out.
 bool split_attributes(const std::string& list, std::vector<std::string>* names_out) {
     std::vector<std::string>& names = *names_out;
-    int count = 0;
-    char** words = nullptr;
-    if (JOLV_splitItemString(list.c_str(), ",", &count, &words) != 0) return false;
-    for (int i = 0; i < count; ++i) {
-        const char* word = words[i] ? words[i] : "";
+    jolv::HpaTexts words;
+    if (JOLV_splitItemString(list.c_str(), ",", &words.count, &words.texts) != 0) return false;
+    for (int i = 0; i < words.count; ++i) {
+        const char* word = words.texts[i] ? words.texts[i] : "";
         while (*word == ' ') ++word;
         names.emplace_back(word);
-        HPA_free(words[i]);
     }
-    HPA_free(words);
     return true;
 }
 

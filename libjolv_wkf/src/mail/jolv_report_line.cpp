@@ -67,24 +67,21 @@ void fetch_attachments(tag_t root_task, int type, int* count, tag_t** list, int*
 // The keyword's first occurrence replaced by the job's text that the call hands out while the
 // status is 0 (the empty text otherwise).
 void replace_by_job_text(char** line, const char* keyword, tag_t job, int* status, int (*ask)(tag_t, char**)) {
-    char* value = nullptr;
-    if (*status == 0) JOLV_TRACED_CALL(*status, ask(job, &value));
-    SubstituteSingleKeyword(keyword, value ? value : "", line, nullptr, nullptr);
-    HPA_free(value);
+    jolv::HpaText value;
+    if (*status == 0) JOLV_TRACED_CALL(*status, ask(job, &value.slot()));
+    SubstituteSingleKeyword(keyword, value.c_str(), line, nullptr, nullptr);
 }
 
 std::string release_status_names(tag_t job, int* status) {
     int count = 0;
-    tag_t* statuses = nullptr;
-    JOLV_TRACED_CALL(*status, WKF_ask_release_statuses(job, &count, &statuses));
+    jolv::HpaBlock<tag_t> statuses;
+    JOLV_TRACED_CALL(*status, WKF_ask_release_statuses(job, &count, &statuses.slot()));
     std::string joined;
     for (int i = 0; i < count && *status == 0; ++i) {
-        char* name = nullptr;
-        JOLV_TRACED_CALL(*status, PRV_ask_value_string(statuses[i], "name", &name));
-        if (*status == 0) joined += (joined.empty() ? "" : ", ") + std::string(name ? name : "");
-        HPA_free(name);
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(*status, PRV_ask_value_string(statuses[i], "name", &name.slot()));
+        if (*status == 0) joined += (joined.empty() ? "" : ", ") + std::string(name.c_str());
     }
-    HPA_free(statuses);
     return *status == 0 && !joined.empty() ? joined : "-";
 }
 
@@ -100,15 +97,13 @@ int owner_person_name(tag_t job, char** name) {
 std::string first_decision_date(const MailReport& mail, int* status) {
     for (int i = 0; i < mail.iReviewersCount && *status == 0; ++i) {
         int decision = 0;
-        char* comments = nullptr;
+        jolv::HpaText comments;
         date_s when{};
-        JOLV_TRACED_CALL(*status, WKF_ask_signoff_decision(mail.SignoffsList[i], &decision, &comments, &when));
-        HPA_free(comments);
+        JOLV_TRACED_CALL(*status, WKF_ask_signoff_decision(mail.SignoffsList[i], &decision, &comments.slot(), &when));
         if (*status != 0 || decision == 0) continue;
-        char* text = nullptr;
-        JOLV_TRACED_CALL(*status, JOLV_DateDateToString(when, &text, "%d.%m.%Y", "-"));
-        std::string date = *status == 0 && text ? text : "-";
-        HPA_free(text);
+        jolv::HpaText text;
+        JOLV_TRACED_CALL(*status, JOLV_DateDateToString(when, &text.slot(), "%d.%m.%Y", "-"));
+        std::string date = *status == 0 && text.get() ? text.get() : "-";
         return date;
     }
     return "-";
@@ -308,34 +303,35 @@ int JOLV_key_substitute(const char* text_line, char** p_szReturnLine, MailReport
     int status = 0;
     tag_t root_task = NULLTAG, from_task = NULLTAG;
     // Decision D-WKF-222: the line is held while it is substituted, so it is freed also when that unwinds
-    jolv::HpaText heldLine(start_line(text_line, mail, &root_task, &from_task, &status));
-    char*& line = heldLine.slot();
-    if (!line) {
+    jolv::HpaText line(start_line(text_line, mail, &root_task, &from_task, &status));
+    if (!line.get()) {
         JOLV_ERROR("No memory to substitute the line\n");
         JOLV_FUNCTION_EXIT();
         return 0;
     }
-    if (holds(line, "$SIGNOFFS") || holds(line, "$RECIPIENTS.") || holds(line, "$DAT") || holds(line, "$PERSON."))
+    if (holds(line.get(), "$SIGNOFFS") || holds(line.get(), "$RECIPIENTS.") || holds(line.get(), "$DAT") ||
+        holds(line.get(), "$PERSON."))
         fetch_reviewers(mail, from_task, &status);
-    if (holds(line, "$TARGET") || holds(line, "$URL") || holds(line, "$I_URL") || holds(line, "$IR_URL"))
+    if (holds(line.get(), "$TARGET") || holds(line.get(), "$URL") || holds(line.get(), "$I_URL") ||
+        holds(line.get(), "$IR_URL"))
         fetch_attachments(root_task, WKF_target_attachment, &mail.iTargetsCount, &mail.TargetsList, &status);
-    if (holds(line, "$REFERENCE"))
+    if (holds(line.get(), "$REFERENCE"))
         fetch_attachments(root_task, WKF_reference_attachment, &mail.iReferencesCount, &mail.ReferencesList, &status);
 
-    if (holds(line, "$RECIPIENTS") && !holds(line, "$RECIPIENTS.")) JOLV_TRACE("$RECIPIENTS found ...\n");
-    JOLV_substitute_recipients_keyword(&line, mail.recipientTags, &status);
-    if (holds(line, "$SENDER") || holds(line, "$USER")) JOLV_TRACE("$SENDER/$USER found ...\n");
-    JOLV_substitute_sender_keyword(&line, mail.tSender, &status);
-    substitute_simple_keywords(&line, mail, &status);
-    substitute_target_keywords(&line, mail, attachments, web);
-    substitute_reference_keywords(&line, mail, attachments, web);
-    if (holds_signoff_keyword(line)) {
+    if (holds(line.get(), "$RECIPIENTS") && !holds(line.get(), "$RECIPIENTS.")) JOLV_TRACE("$RECIPIENTS found ...\n");
+    JOLV_substitute_recipients_keyword(&line.slot(), mail.recipientTags, &status);
+    if (holds(line.get(), "$SENDER") || holds(line.get(), "$USER")) JOLV_TRACE("$SENDER/$USER found ...\n");
+    JOLV_substitute_sender_keyword(&line.slot(), mail.tSender, &status);
+    substitute_simple_keywords(&line.slot(), mail, &status);
+    substitute_target_keywords(&line.slot(), mail, attachments, web);
+    substitute_reference_keywords(&line.slot(), mail, attachments, web);
+    if (holds_signoff_keyword(line.get())) {
         JOLV_TRACE("$RECIPIENTS.*/$PERSON.*/$SIGNOFFS* found ...\n");
         const ReviewerCache reviewers{mail.iReviewersCount, mail.ReviewersList, mail.ReviewerTypeList,
                                       mail.SignoffsList, mail.lNoReviewersInCurrentLevel};
-        JOLV_substitute_signoff_keywords(&line, reviewers, &status);
+        JOLV_substitute_signoff_keywords(&line.slot(), reviewers, &status);
     }
-    *p_szReturnLine = heldLine.release();
+    *p_szReturnLine = line.release();
     JOLV_FUNCTION_EXIT();
     return 0;
 }

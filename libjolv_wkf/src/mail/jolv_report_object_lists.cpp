@@ -4,6 +4,7 @@
 #include "jolv_report_keywords.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_text.h>
 #include <jolv/jolv_traced_call.h>
@@ -74,25 +75,23 @@ int ExpandObjectListKeyword(const char* token, const char* szFilterType, int iIn
                             char** line, int attr_count, char* const* AttrNames, const AttachmentExport& files,
                             int urlType, const WebLinkSettings& web, bool lFilterOnItem) {
     int count = 0;
-    tag_t* objects = nullptr;
-    int status = FilterObjList(szFilterType, iInputsCount, InputsList, &count, &objects, lFilterOnItem);
+    jolv::HpaBlock<tag_t> objects;
+    int status = FilterObjList(szFilterType, iInputsCount, InputsList, &count, &objects.slot(), lFilterOnItem);
     KeywordValues values(token, line);
-    char* prefix = nullptr;
-    if (count > 1 && attr_count > 0) GetMultiLinePrefix(token, *line, &prefix);
+    jolv::HpaText prefix;
+    if (count > 1 && attr_count > 0) GetMultiLinePrefix(token, *line, &prefix.slot());
     for (int i = 0; i < count && attr_count > 0; ++i) {
         if (i > 0) values.add(nullptr, "\n");
         for (int a = 0; a < attr_count; ++a) {
             const bool first = i == 0 && a == 0;
-            const char* separator = first ? "" : a == 0 ? prefix : " ";
-            char* value = nullptr;
-            if (status == 0) status = attribute_value(objects[i], AttrNames[a] ? AttrNames[a] : "", files, urlType,
-                                                      web, &value);
-            values.add(separator, value);
-            HPA_free(value);
+            const char* separator = first ? "" : a == 0 ? prefix.get() : " ";
+            jolv::HpaText value;
+            if (status == 0)
+                status =
+                    attribute_value(objects[i], AttrNames[a] ? AttrNames[a] : "", files, urlType, web, &value.slot());
+            values.add(separator, value.get());
         }
     }
     values.finish();
-    HPA_free(prefix);
-    HPA_free(objects);
     return status;
 }

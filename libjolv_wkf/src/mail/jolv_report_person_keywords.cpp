@@ -4,6 +4,7 @@
 #include "jolv_report_keywords.hpp"
 
 #include <jolv/jolv_class_test.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_release_levels.h>
@@ -55,14 +56,12 @@ int pool_details(tag_t pool, char** text, const char* line_prefix, const char* p
     bool subgroups = false;
     JOLV_TRACED_CALL(status, WKF_ask_resource_pool_group_role(pool, &group, &role, &subgroups));
     if (status != 0) return status;
-    char* group_name = nullptr;
-    char* role_name = nullptr;
-    if (group) JOLV_TRACED_CALL(status, URG_ask_group_name2(group, &group_name));
-    if (role && status == 0) JOLV_TRACED_CALL(status, URG_ask_role_name2(role, &role_name));
-    const std::string formatted = text_or(line_prefix, "") + text_or(pool_prefix, "") + text_or(group_name, "*") +
-                                  "::" + text_or(role_name, "*");
-    HPA_free(group_name);
-    HPA_free(role_name);
+    jolv::HpaText group_name;
+    jolv::HpaText role_name;
+    if (group) JOLV_TRACED_CALL(status, URG_ask_group_name2(group, &group_name.slot()));
+    if (role && status == 0) JOLV_TRACED_CALL(status, URG_ask_role_name2(role, &role_name.slot()));
+    const std::string formatted = text_or(line_prefix, "") + text_or(pool_prefix, "") + text_or(group_name.get(), "*") +
+                                  "::" + text_or(role_name.get(), "*");
     *text = hand_out(formatted);
     return *text ? status : HPA_ERR_NO_MEMORY;
 }
@@ -88,16 +87,15 @@ int person_attributes(tag_t user, tag_t person, int attr_count, char* const* att
     for (int i = 0; i < attr_count; ++i) {
         const char* name = attr_names[i] ? attr_names[i] : "";
         JOLV_TRACE("Getting %s attribute for group member\n", name);
-        char* value = nullptr;
+        jolv::HpaText value;
         if (status == 0) {
             if (jolv::iequals(name, "PA0"))
-                JOLV_TRACED_CALL(status, URG_ask_user_person_name2(user, &value));
+                JOLV_TRACED_CALL(status, URG_ask_user_person_name2(user, &value.slot()));
             else
-                JOLV_TRACED_CALL(status, URG_ask_person_attr2(person, name, &value));
+                JOLV_TRACED_CALL(status, URG_ask_person_attr2(person, name, &value.slot()));
         }
         if (i > 0) *joined += text_or(separator, "");
-        *joined += text_or(value, "");
-        HPA_free(value);
+        *joined += text_or(value.get(), "");
     }
     return status;
 }
@@ -153,11 +151,10 @@ void rewrite_older_forms(char** line) {
 bool decided(tag_t signoff, int* status) {
     if (*status != 0) return false;
     int decision = 0;
-    char* comments = nullptr;
+    jolv::HpaText comments;
     date_s when{};
     int rc = 0;
-    JOLV_TRACED_CALL(rc, WKF_ask_signoff_decision(signoff, &decision, &comments, &when));
-    HPA_free(comments);
+    JOLV_TRACED_CALL(rc, WKF_ask_signoff_decision(signoff, &decision, &comments.slot(), &when));
     keep_first_failure(status, rc);
     return rc == 0 && decision != 0;
 }
@@ -180,9 +177,9 @@ void signoff_pass(char** line, const ReviewerCache& reviewers, SignoffLine* fact
     rewrite_older_forms(line);
     PersonToken parsed("$SIGNOFFS", *line, status);
     if (!parsed.ok()) return;
-    char* prefix = nullptr;
+    jolv::HpaText prefix;
     if (facts->plain() && reviewers.count >= 2)
-        keep_first_failure(status, GetMultiLinePrefix("$SIGNOFFS", *line, &prefix));
+        keep_first_failure(status, GetMultiLinePrefix("$SIGNOFFS", *line, &prefix.slot()));
     const char* separator = facts->information ? " (" : " ";
     const char* suffix = facts->information && parsed.count >= 2 ? ")" : nullptr;
     KeywordValues values(parsed.token, line);
@@ -190,19 +187,17 @@ void signoff_pass(char** line, const ReviewerCache& reviewers, SignoffLine* fact
     for (int i = 0; i < reviewers.count; ++i) {
         if (reviewers.no_reviewers_in_current_level && !facts->person) break;
         if (!selected(reviewers, i, parsed.type, facts, status)) continue;
-        char* value = nullptr;
-        const char* line_prefix = facts->information ? "- " : first ? nullptr : prefix;
+        jolv::HpaText value;
+        const char* line_prefix = facts->information ? "- " : first ? nullptr : prefix.get();
         if (*status == 0)
-            keep_first_failure(status, GetSingleReviewerDetails(reviewers.members[i], reviewers.kinds[i], &value,
-                                                                parsed.count, parsed.names, separator, line_prefix,
-                                                                suffix, kPoolPrefix));
-        values.add(!first && !facts->person ? "\n" : nullptr, value);
-        HPA_free(value);
+            keep_first_failure(
+                status, GetSingleReviewerDetails(reviewers.members[i], reviewers.kinds[i], &value.slot(), parsed.count,
+                                                 parsed.names, separator, line_prefix, suffix, kPoolPrefix));
+        values.add(!first && !facts->person ? "\n" : nullptr, value.get());
         first = false;
         if (facts->person) break;
     }
     values.finish();
-    HPA_free(prefix);
 }
 
 }  // namespace
@@ -232,29 +227,25 @@ int GetAllReviewersInEntireJob(tag_t tJob, int* p_iReviewersCount, tag_t** p_Rev
     *p_SignoffsList = nullptr;
     int status = 0;
     int task_count = 0;
-    tag_t* tasks = nullptr;
-    JOLV_TRACED_CALL(status, WKF_get_type_tasks(tJob, eWKFReviewTask, &task_count, &tasks));
+    jolv::HpaBlock<tag_t> tasks;
+    JOLV_TRACED_CALL(status, WKF_get_type_tasks(tJob, eWKFReviewTask, &task_count, &tasks.slot()));
     JOLV_TRACE("%d Review Tasks in ENTIRE job\n", task_count);
     for (int t = task_count - 1; t >= 0 && status == 0; --t) {
         int count = 0;
-        tag_t* members = nullptr;
-        int* kinds = nullptr;
-        tag_t* signoffs = nullptr;
-        JOLV_TRACED_CALL(status, JOLV_ask_task_reviewers(tasks[t], &count, &members, &kinds, &signoffs,
-                                                         SIGNOFF_UNDEFINED));
+        jolv::HpaBlock<tag_t> members;
+        jolv::HpaBlock<int> kinds;
+        jolv::HpaBlock<tag_t> signoffs;
+        JOLV_TRACED_CALL(status, JOLV_ask_task_reviewers(tasks[t], &count, &members.slot(), &kinds.slot(),
+                                                         &signoffs.slot(), SIGNOFF_UNDEFINED));
         JOLV_TRACE("task[%d]: reviewers count = %d\n", t, count);
-        if (status == 0 && !(append_reversed(p_ReviewersList, *p_iReviewersCount, members, count) &&
-                             append_reversed(p_ReviewerTypeList, *p_iReviewersCount, kinds, count) &&
-                             append_reversed(p_SignoffsList, *p_iReviewersCount, signoffs, count))) {
+        if (status == 0 && !(append_reversed(p_ReviewersList, *p_iReviewersCount, members.get(), count) &&
+                             append_reversed(p_ReviewerTypeList, *p_iReviewersCount, kinds.get(), count) &&
+                             append_reversed(p_SignoffsList, *p_iReviewersCount, signoffs.get(), count))) {
             JOLV_ERROR("No memory to list the reviewers of the job\n");
             status = HPA_ERR_NO_MEMORY;
         }
         if (status == 0) *p_iReviewersCount += count;
-        HPA_free(members);
-        HPA_free(kinds);
-        HPA_free(signoffs);
     }
-    HPA_free(tasks);
     if (status != 0)
         free_reviewer_lists(p_iReviewersCount, p_ReviewersList, p_ReviewerTypeList, p_SignoffsList);
     return status;
@@ -264,24 +255,22 @@ void JOLV_substitute_recipients_keyword(char** line, RecipientTagList recipientT
     if (!line || !holds(*line, "$RECIPIENTS") || holds(*line, "$RECIPIENTS.")) return;
     PersonToken parsed("$RECIPIENTS", *line, status);
     if (!parsed.ok()) return;
-    char* prefix = nullptr;
-    if (recipientTags.count >= 2) keep_first_failure(status, GetMultiLinePrefix("$RECIPIENTS", *line, &prefix));
+    jolv::HpaText prefix;
+    if (recipientTags.count >= 2) keep_first_failure(status, GetMultiLinePrefix("$RECIPIENTS", *line, &prefix.slot()));
     KeywordValues values(parsed.token, line);
     bool written = false;
     for (int i = 0; i < recipientTags.count; ++i) {
         const tag_t tag = recipientTags.list[i];
         if (!tag) continue;
-        char* value = nullptr;
+        jolv::HpaText value;
         if (*status == 0)
-            keep_first_failure(status, GetSingleReviewerDetails(tag, SIGNOFF_UNDEFINED, &value, parsed.count,
-                                                                parsed.names, " ", written ? prefix : nullptr,
-                                                                nullptr, kPoolPrefix));
-        values.add(written ? "\n" : nullptr, value);
-        HPA_free(value);
+            keep_first_failure(
+                status, GetSingleReviewerDetails(tag, SIGNOFF_UNDEFINED, &value.slot(), parsed.count, parsed.names, " ",
+                                                 written ? prefix.get() : nullptr, nullptr, kPoolPrefix));
+        values.add(written ? "\n" : nullptr, value.get());
         written = true;
     }
     values.finish();
-    HPA_free(prefix);
 }
 
 void JOLV_substitute_sender_keyword(char** line, tag_t tSender, int* status) {
@@ -291,18 +280,17 @@ void JOLV_substitute_sender_keyword(char** line, tag_t tSender, int* status) {
     if (!parsed.ok()) return;
     tag_t person = user_form ? NULLTAG : tSender;
     if (!person && *status == 0) {
-        char* name = nullptr;
+        jolv::HpaText name;
         int rc = 0;
-        JOLV_TRACED_CALL(rc, KDB_get_user(&name, &person));
-        HPA_free(name);
+        JOLV_TRACED_CALL(rc, KDB_get_user(&name.slot(), &person));
         keep_first_failure(status, rc);
     }
-    char* text = nullptr;
+    jolv::HpaText text;
     if (*status == 0)
-        keep_first_failure(status, GetSingleReviewerDetails(person, SIGNOFF_UNDEFINED, &text, parsed.count,
+        keep_first_failure(status, GetSingleReviewerDetails(person, SIGNOFF_UNDEFINED, &text.slot(), parsed.count,
                                                             parsed.names, " ", nullptr, nullptr, kPoolPrefix));
-    SubstituteSingleKeyword(user_form ? "$USER" : parsed.token, text_or(text, "").c_str(), line, nullptr, nullptr);
-    HPA_free(text);
+    SubstituteSingleKeyword(user_form ? "$USER" : parsed.token, text_or(text.get(), "").c_str(), line, nullptr,
+                            nullptr);
 }
 
 void JOLV_substitute_signoff_keywords(char** line, const ReviewerCache& reviewers, int* status) {

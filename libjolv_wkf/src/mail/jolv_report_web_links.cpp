@@ -2,6 +2,7 @@
 // platform's own or built in the legacy form.
 #include "jolv_report_keywords.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_preferences.h>
@@ -21,15 +22,13 @@ namespace {
 
 constexpr const char* kDefaultViewSuffix = "&VL_file=redirs/viewdataset";
 
-// The preference's first value, else the default ("" for none); the copy is released at once.
+// The preference's first value, else the default ("" for none); the copy is released with its holder.
 std::string preference(const char* name, const char* default_value) {
-    char* value = nullptr;
+    jolv::HpaText value;  // freed also when the text's copy unwinds
     int status = 0;
     // settings: caller
-    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(name, &value, default_value));
-    std::string text = value ? value : "";
-    HPA_free(value);
-    return text;
+    JOLV_TRACED_CALL(status, JOLV_GetPreferenceValue(name, value.out(), default_value));
+    return value.c_str();
 }
 
 bool names_https(std::string protocol) {
@@ -92,23 +91,21 @@ const WebLinkSettings& JOLV_web_link_settings() {
 int CreateURL(tag_t object, int kind, const WebLinkSettings& web, const char* suffix, char** link) {
     *link = nullptr;
     int status = 0;
-    char* platform_link = nullptr;
-    JOLV_TRACED_CALL(status, VL_tag_to_url(object, kind, &platform_link));
-    JOLV_TRACE("URL2>%s\n", platform_link ? platform_link : "");
+    jolv::HpaText platform_link;
+    JOLV_TRACED_CALL(status, VL_tag_to_url(object, kind, platform_link.out()));
+    JOLV_TRACE("URL2>%s\n", platform_link.c_str());
     std::string text;
     if (web.lUseLegacyUrl) {
-        char* uid = nullptr;
-        JOLV_TRACED_CALL(status, KDB_tag_to_uid(object, &uid));
-        JOLV_TRACE("UID>%s\n", uid ? uid : "");
-        text = legacy_link(web, uid, suffix);
-        HPA_free(uid);
+        jolv::HpaText uid;
+        JOLV_TRACED_CALL(status, KDB_tag_to_uid(object, uid.out()));
+        JOLV_TRACE("UID>%s\n", uid.c_str());
+        text = legacy_link(web, uid.get(), suffix);
         JOLV_TRACE("URL1>%s\n", text.c_str());
     } else {
-        text = platform_link ? platform_link : "";
+        text = platform_link.c_str();
         if (suffix) text += suffix;
         JOLV_TRACE("URL3>%s\n", text.c_str());
     }
-    HPA_free(platform_link);
     *link = JOLV_CopyString(text.c_str());
     return *link ? status : HPA_ERR_NO_MEMORY;
 }

@@ -213,12 +213,11 @@ int check_children(tag_t bvr, int currentDepth, const Walk& w) {
     for (int i = 0; status == 0 && i < count; ++i) {
         tag_t child = NULLTAG, childView = NULLTAG, item = NULLTAG, revision = NULLTAG, view = NULLTAG,
               childBvr = NULLTAG;
-        char* seqNo = nullptr;
+        jolv::HpaText seqNo;
         JOLV_TRACED_CALL(status, OCC_ask_occurrence_child(bvr, occurrences[i], &child, &childView));
         if (status == 0)
-            JOLV_TRACED_CALL(status, JOLV_GetAllOccObjs(child, childView, w.rule, &item, &revision, &view,
-                                                        &childBvr, &seqNo));
-        HPA_free(seqNo);
+            JOLV_TRACED_CALL(status, JOLV_GetAllOccObjs(child, childView, w.rule, &item, &revision, &view, &childBvr,
+                                                        &seqNo.slot()));
         if (status != 0 || revision == NULLTAG) {
             put_row(kMissingChildRow, w.report, w.toDataset);
             JOLV_TRACE("%s\n", kMissingChildRow);

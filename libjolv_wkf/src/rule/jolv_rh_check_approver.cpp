@@ -2,6 +2,7 @@
 // signoff team, one named user and the job owner; a user in both sets stops the job, or with
 // -stop=n only gives a hint.
 #include <jolv/jolv_doors.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_rh_signoff_checks.h>
 
 #include <jolv/jolv_guard.h>
@@ -230,23 +231,22 @@ WKF_decision_t check(Call& c, Ending* ending) {
 // The users of the level's signoff team that group-member signoffs name.
 int add_level_users(const char* levelName, tag_t task, int* count, tag_t** users) {
     int status = 0;
-    char* name = nullptr;
-    JOLV_TRACED_CALL(status, WKF_ask_name2(task, &name));
-    if (status == 0) JOLV_TRACE("handler task name = %s\n", name);
-    HPA_free(name);
-    name = nullptr;
+    jolv::HpaText name;
+    JOLV_TRACED_CALL(status, WKF_ask_name2(task, &name.slot()));
+    if (status == 0) JOLV_TRACE("handler task name = %s\n", name.get());
+    name.reset();
     tag_t level = NULLTAG, team = NULLTAG;
     JOLV_TRACED_CALL(status, WKF_search_task_in_job(task, levelName, &level));
     if (status != 0) return status;
-    JOLV_TRACED_CALL(status, WKF_ask_name2(level, &name));
+    JOLV_TRACED_CALL(status, WKF_ask_name2(level, &name.slot()));
     if (status != 0) return status;
-    JOLV_TRACE("level task name = %s\n", name);
-    HPA_free(name);
+    JOLV_TRACE("level task name = %s\n", name.get());
+    name.reset();
     JOLV_TRACED_CALL(status, WKF_ask_sub_task(level, kSignoffTeamTask, &team));
     if (status != 0 || team == NULLTAG) return status;
     int signoffCount = 0;
-    tag_t* signoffs = nullptr;
-    JOLV_TRACED_CALL(status, WKF_ask_attachments(team, WKF_signoff_attachment, &signoffCount, &signoffs));
+    jolv::HpaBlock<tag_t> signoffs;
+    JOLV_TRACED_CALL(status, WKF_ask_attachments(team, WKF_signoff_attachment, &signoffCount, &signoffs.slot()));
     JOLV_TRACE("signoffAttachCount=%d\n", signoffCount);
     for (int i = 0; status == 0 && i < signoffCount; ++i) {
         tag_t member = NULLTAG, user = NULLTAG;
@@ -262,7 +262,6 @@ int add_level_users(const char* levelName, tag_t task, int* count, tag_t** users
         // Decision D-WKF-159: a member without a user adds nobody (two null entries would be one user in both sets).
         if (status == 0 && user != NULLTAG && !add_user(count, users, user)) status = HPA_ERR_NO_MEMORY;
     }
-    HPA_free(signoffs);
     return status;
 }
 

@@ -261,16 +261,15 @@ int keep_argument(const char* name, const char* value, Settings* s) {
 int read_arguments(const RuleArguments& args, Settings* s) {
     int status = 0;
     for (int i = 0; status == 0 && i < args.count; ++i) {
-        jolv::HpaText heldName, heldValue, heldSubstituted;
-        char *&name = heldName.slot(), *&value = heldValue.slot(), *&substituted = heldSubstituted.slot();
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(args.list[i], &name, &value));
-        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
+        jolv::HpaText name, value, substituted;
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(args.list[i], &name.slot(), &value.slot()));
+        if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), &substituted.slot()));
         if (status == 0) {
-            const char* given = name ? name : "";
+            const char* given = name.c_str();
             JOLV_TRACE("Argument = [%s]\n", given);
             if (!jolv::iequals(given, "ViewType") && !jolv::iequals(given, "view_type"))
-                JOLV_TRACE("Value = [%s]\n", substituted ? substituted : "(null)");
-            status = keep_argument(given, substituted, s);
+                JOLV_TRACE("Value = [%s]\n", substituted.get() ? substituted.get() : "(null)");
+            status = keep_argument(given, substituted.get(), s);
             if (status == kInvalidValue) DGN_store_error_s1(DGN_severity_error, kInvalidValue, given);
         }
     }
@@ -418,17 +417,16 @@ void FreeStrPtrArray(int count, char** array) {
 int increaseStrPtrArray(const char* text, int* count, char*** array) {
     JOLV_FUNCTION_TRACE("increaseStrPtrArray");
     if (!text || !*text) return 0;
-    char** grown = static_cast<char**>(HPA_alloc((*count + 1) * sizeof(char*)));
-    char* copy = grown ? JOLV_CopyString(text) : nullptr;
+    jolv::HpaBlock<char*> grown(static_cast<char**>(HPA_alloc((*count + 1) * sizeof(char*))));
+    char* copy = grown.get() ? JOLV_CopyString(text) : nullptr;
     if (!copy) {
-        HPA_free(grown);
         JOLV_TRACE("Memory allocation error !\n");
         return 1;
     }
     for (int i = 0; i < *count; ++i) grown[i] = (*array)[i];
     grown[(*count)++] = copy;
     HPA_free(*array);
-    *array = grown;
+    *array = grown.release();
     return 0;
 }
 
@@ -455,20 +453,18 @@ int CheckBomLineAttr(tag_t line, int conditionCount, char** conditions, int* res
     JOLV_FUNCTION_TRACE("CheckBomLineAttr");
     int status = 0;
     for (int i = 0; i < conditionCount && *result != JOLV_COMP_CHECK_valid_status; ++i) {
-        jolv::HpaText heldAttribute;
-        char*& attribute = heldAttribute.slot();
+        jolv::HpaText attribute;
         TextArray values;
-        status = evaluateBomLineAttrValues(conditions[i], &attribute, &values.count, &values.texts);
-        if (attribute) JOLV_TRACE("attrTitle= %s\n", attribute);
+        status = evaluateBomLineAttrValues(conditions[i], &attribute.slot(), &values.count, &values.texts);
+        if (attribute) JOLV_TRACE("attrTitle= %s\n", attribute.get());
         for (int k = 0; k < values.count; ++k) JOLV_TRACE("attrValues[%d]= %s\n", k, values.texts[k]);
-        if (status == 0 && attribute && *attribute && values.count > 0) {
-            jolv::HpaText heldShown;
-            char*& shown = heldShown.slot();
-            PRV_UIF_ask_value(line, attribute, &shown);
-            for (int k = 0; shown && *shown && k < values.count; ++k) {
-                if (std::strcmp(shown, values.texts[k]) != 0) continue;
-                JOLV_TRACE("JOLV_COMP_CHECK_valid_status because of attrTitle = %s\tattrValues[%d]= %s\n", attribute,
-                           k, values.texts[k]);
+        if (status == 0 && attribute && *attribute.get() && values.count > 0) {
+            jolv::HpaText shown;
+            PRV_UIF_ask_value(line, attribute.get(), &shown.slot());
+            for (int k = 0; shown.get() && *shown.get() && k < values.count; ++k) {
+                if (std::strcmp(shown.get(), values.texts[k]) != 0) continue;
+                JOLV_TRACE("JOLV_COMP_CHECK_valid_status because of attrTitle = %s\tattrValues[%d]= %s\n",
+                           attribute.get(), k, values.texts[k]);
                 *result = JOLV_COMP_CHECK_valid_status;
                 break;
             }
@@ -482,14 +478,13 @@ int CheckJob(tag_t revision, int statusCount, char** statuses, bool* inWorkflow)
     *inWorkflow = false;
     int status = 0, length = 0;
     tag_t attribute = NULLTAG;
-    jolv::HpaBlock<tag_t> heldTasks;
-    jolv::HpaBlock<logical> heldIsNull, heldIsEmpty;
-    tag_t*& tasks = heldTasks.slot();
-    logical *&isNull = heldIsNull.slot(), *&isEmpty = heldIsEmpty.slot();
+    jolv::HpaBlock<tag_t> tasks;
+    jolv::HpaBlock<logical> isNull, isEmpty;
     JOLV_TRACED_CALL(status, KDB_attr_id_of_attr("WorkspaceObject", "process_stage_list", &attribute));
     if (status == 0) JOLV_TRACED_CALL(status, KDB_length_of_attr(revision, attribute, &length));
     if (status == 0 && length > 0)
-        JOLV_TRACED_CALL(status, KDB_ask_attr_tags(revision, attribute, 0, length, &tasks, &isNull, &isEmpty));
+        JOLV_TRACED_CALL(
+            status, KDB_ask_attr_tags(revision, attribute, 0, length, &tasks.slot(), &isNull.slot(), &isEmpty.slot()));
     for (int i = 0; status == 0 && !*inWorkflow && tasks && i < length; ++i) {
         if (isNull[i] || isEmpty[i]) continue;
         tag_t root = NULLTAG;
@@ -633,20 +628,20 @@ int GenerateErrorReport(tag_t job, int rowCount, const char* viewType, const Bom
 int CheckBomComps(const BomChildCheck& check, WKF_decision_t* decision) {
     JOLV_FUNCTION_TRACE("CheckBomComps");
     int status = 0, rowCount = 0;
-    jolv::HpaBlock<BomComponentRow> heldRows;
-    BomComponentRow*& rows = heldRows.slot();
+    jolv::HpaBlock<BomComponentRow> rows;
     RowRevisions recorded;
     for (int i = 0; status == 0 && i < check.targetCount; ++i) {
         std::vector<tag_t> bvrs;
         status = view_revisions_of(check.targets[i], check, &bvrs);
         for (size_t k = 0; status == 0 && k < bvrs.size(); ++k)
-            status = GetBomComponentsByStatus(bvrs[k], check, &rowCount, &rows, &recorded);
+            status = GetBomComponentsByStatus(bvrs[k], check, &rowCount, &rows.slot(), &recorded);
     }
     JOLV_TRACE("iComponentsCount: %d\n", rowCount);
     *decision = WKF_go;
     for (int i = 0; status == 0 && i < rowCount && *decision == WKF_go; ++i)
         if (!is_valid(rows[i].check_result)) *decision = WKF_nogo;
-    if (status == 0 && *decision == WKF_nogo) status = GenerateErrorReport(check.job, rowCount, check.viewType, rows, check.logAll);
+    if (status == 0 && *decision == WKF_nogo)
+        status = GenerateErrorReport(check.job, rowCount, check.viewType, rows.get(), check.logAll);
     return status;
 }
 

@@ -81,6 +81,9 @@ private:
 struct TextList {
     int count = 0;
     char** texts = nullptr;
+    TextList() = default;
+    TextList(const TextList&) = delete;  // the owner of the texts: a copy would free them twice
+    TextList& operator=(const TextList&) = delete;
     ~TextList() { clear(); }
     void clear() {
         jolv::free_text_array(count, texts);
@@ -479,18 +482,16 @@ int GetAllNonOOTBAttributes(tag_t object, int* count, char*** names) {
     bool isItem = false, isRevision = false;
     tag_t classId = NULLTAG, standardId = NULLTAG;
     int all = 0, allCapacity = 0, standard = 0, standardCapacity = 0;
-    jolv::HpaBlock<tag_t> heldAllIds, heldStandardIds;  // freed also when the list of names unwinds
-    jolv::HpaBlock<char*> heldAllNames;
-    tag_t *&allIds = heldAllIds.slot(), *&standardIds = heldStandardIds.slot();
-    char**& allNames = heldAllNames.slot();
+    jolv::HpaBlock<tag_t> allIds, standardIds;  // freed also when the list of names unwinds
+    jolv::HpaBlock<char*> allNames;
     JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(object, "Item", &isItem));
     if (status == 0) JOLV_TRACED_CALL(status, JOLV_isObjectOfClass(object, "ItemRevision", &isRevision));
     if (status == 0) JOLV_TRACED_CALL(status, KDB_class_of_instance(object, &classId));
-    if (status == 0) JOLV_TRACED_CALL(status, ListAllClassAttributes(classId, &all, &allIds, &allCapacity));
-    if (status == 0) JOLV_TRACED_CALL(status, KDB_describe_attrs(all, allIds, &allNames));
+    if (status == 0) JOLV_TRACED_CALL(status, ListAllClassAttributes(classId, &all, &allIds.slot(), &allCapacity));
+    if (status == 0) JOLV_TRACED_CALL(status, KDB_describe_attrs(all, allIds.get(), &allNames.slot()));
     if (status == 0) JOLV_TRACED_CALL(status, KDB_class_id_of_class(isItem ? "Item" : "ItemRevision", &standardId));
     if (status == 0)
-        JOLV_TRACED_CALL(status, ListAllClassAttributes(standardId, &standard, &standardIds, &standardCapacity));
+        JOLV_TRACED_CALL(status, ListAllClassAttributes(standardId, &standard, &standardIds.slot(), &standardCapacity));
     std::vector<const char*> own;
     for (int i = 0; status == 0 && i < all; ++i) {
         bool isStandard = false;

@@ -1,6 +1,7 @@
 // The signoff check (JOLV-RH-checkSignoff): the reviewers of the current review level must not
 // be reviewers of the compared level (by default the previous one) too.
 #include <jolv/jolv_doors.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_rh_signoff_checks.h>
 
 #include <jolv/jolv_guard.h>
@@ -32,15 +33,14 @@ struct Call {
     WKF_rule_message_t msg;
     RuleArguments args;
     tag_t job = NULLTAG;
-    char* levelText = nullptr;
-    char* currentLevel = nullptr;
+    jolv::HpaText levelText;
+    jolv::HpaText currentLevel;
     ReviewLevels levels;
     int index = -1;
     UserTags current, compared;
-    ~Call() {
-        HPA_free(levelText);
-        HPA_free(currentLevel);
-    }
+    Call() = default;
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
 };
 
 int read_level_argument(Call& c) {
@@ -48,10 +48,9 @@ int read_level_argument(Call& c) {
     return VisitRuleArguments(c.args, [&c, &position](const char* name, const char* value) {
         ++position;
         if (!jolv::iequals(name, "level") || !value) return 0;
-        HPA_free(c.levelText);
-        c.levelText = JOLV_CopyString(value);
+        c.levelText.reset(JOLV_CopyString(value));
         JOLV_TRACE("Argument (%d): Value = [%s]\n", position, value);
-        return c.levelText ? 0 : HPA_ERR_NO_MEMORY;
+        return c.levelText.get() ? 0 : HPA_ERR_NO_MEMORY;
     });
 }
 
@@ -59,28 +58,27 @@ int read_level_argument(Call& c) {
 int read_call(Call& c) {
     int status = ReadRuleArguments(c.msg, &c.args, &c.job);
     if (status == 0) status = read_level_argument(c);
-    if (status == 0 && (!c.levelText || !*c.levelText)) {
-        HPA_free(c.levelText);
-        c.levelText = JOLV_CopyString(kDefaultLevel);
-        if (!c.levelText) status = HPA_ERR_NO_MEMORY;
+    if (status == 0 && (!c.levelText.get() || !*c.levelText.get())) {
+        c.levelText.reset(JOLV_CopyString(kDefaultLevel));
+        if (!c.levelText.get()) status = HPA_ERR_NO_MEMORY;
     }
-    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(c.msg.task, &c.currentLevel));
+    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_review_task_name2(c.msg.task, &c.currentLevel.slot()));
     if (status == 0) status = ReadReviewLevels(c.job, &c.levels);
     return status;
 }
 
 // The index of the compared level, -1 when it cannot be resolved.
 int resolve_level(const Call& c) {
-    const char* text = c.levelText;
+    const char* text = c.levelText.get();
     bool previous = std::strcmp(text, "$PREVIOUS") == 0, next = std::strcmp(text, "$NEXT") == 0;
     int index = -1;
     if (previous || next) {
-        index = c.levels.index_of(c.currentLevel, true);
+        index = c.levels.index_of(c.currentLevel.get(), true);
         if (previous) index = index < 0 ? -1 : index - 1;
         if (next) index += 1;
     } else {
         index = c.levels.index_of(text);
-        if (index >= 0 && c.currentLevel && std::strcmp(text, c.currentLevel) == 0) index = -1;
+        if (index >= 0 && c.currentLevel.get() && std::strcmp(text, c.currentLevel.get()) == 0) index = -1;
     }
     return index >= 0 && index < c.levels.count ? index : -1;
 }
@@ -89,8 +87,8 @@ const char* shown_level(const char* name) { return name ? name : ""; }
 
 int read_level_users(tag_t job, const char* level, UserTags* out) {
     int status = 0, reviewerCount = 0;
-    tag_t* reviewers = nullptr;
-    JOLV_TRACED_CALL(status, STU_ask_reviewers(job, level, &reviewerCount, &reviewers));
+    jolv::HpaBlock<tag_t> reviewers;
+    JOLV_TRACED_CALL(status, STU_ask_reviewers(job, level, &reviewerCount, &reviewers.slot()));
     if (status != 0) return status;
     JOLV_TRACE("Reviewer Count for Level %s: %d\n", level, reviewerCount);
     if (reviewerCount > 0) {
@@ -102,7 +100,6 @@ int read_level_users(tag_t job, const char* level, UserTags* out) {
         JOLV_TRACED_CALL(status, URG_ask_groupmember_user(reviewers[i], &out->users[i]));
         if (status == 0) out->count = i + 1;
     }
-    HPA_free(reviewers);
     return status;
 }
 
@@ -132,7 +129,7 @@ WKF_decision_t check(Call& c) {
     } else if ((c.index = resolve_level(c)) < 0) {
         status = kReviewLevelNotFound;
     } else {
-        const char* current = shown_level(c.currentLevel);
+        const char* current = shown_level(c.currentLevel.get());
         const char* compared = c.levels.names[c.index];
         JOLV_TRACE("Check Level %s against Level %s\n", current, compared);
         status = read_level_users(c.job, current, &c.current);
@@ -143,7 +140,7 @@ WKF_decision_t check(Call& c) {
         return WKF_nogo;
     }
     if (!share_a_user(c.current, c.compared)) return WKF_go;
-    store_shared_reviewer(shown_level(c.currentLevel), c.levels.names[c.index]);
+    store_shared_reviewer(shown_level(c.currentLevel.get()), c.levels.names[c.index]);
     return WKF_nogo;
 }
 

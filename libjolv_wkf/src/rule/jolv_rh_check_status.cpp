@@ -139,12 +139,11 @@ struct Call {
 // Stores the message on the object's id; with -stop the check ends (22115), else the id lookup's status.
 int report(const Settings& s, const char* format, tag_t object) {
     int status = 0;
-    char* id = nullptr;
-    JOLV_TRACED_CALL(status, ELM_ask_object_id_string(object, &id));
+    jolv::HpaText id;
+    JOLV_TRACED_CALL(status, ELM_ask_object_id_string(object, &id.slot()));
     if (status != 0) return status;
     char text[kMessageMax + 1];
-    std::snprintf(text, sizeof text, format, kHandlerName, id ? id : "");
-    HPA_free(id);
+    std::snprintf(text, sizeof text, format, kHandlerName, id.c_str());
     JOLV_ERROR("%s", text);
     DGN_store_error_s1(DGN_severity_error, kHandlerMessage, text);
     return s.stop ? kHandlerMessage : 0;
@@ -164,32 +163,30 @@ int check_missing_revisions(const Settings& s, tag_t target, int previousCount, 
     bool noPrevious = s.previousMandatory && previousCount == 0, noLater = s.nextMandatory && laterCount == 0;
     if (!noPrevious && !noLater) return 0;
     int status = 0;
-    char* id = nullptr;
-    JOLV_TRACED_CALL(status, ELM_ask_object_id_string(target, &id));
+    jolv::HpaText id;
+    JOLV_TRACED_CALL(status, ELM_ask_object_id_string(target, &id.slot()));
     if (status != 0) return status;
     for (const char* format : {noPrevious ? kNoPrevious : nullptr, noLater ? kNoLater : nullptr}) {
         if (!format) continue;
         char text[kMessageMax + 1];
-        std::snprintf(text, sizeof text, format, kHandlerName, id ? id : "");
+        std::snprintf(text, sizeof text, format, kHandlerName, id.c_str());
         JOLV_ERROR("%s", text);
         DGN_store_error_s1(DGN_severity_error, kHandlerMessage, text);
     }
-    HPA_free(id);
     return s.stop ? kHandlerMessage : 0;
 }
 
 // The earlier and later revisions of a revision target against their conditions.
 int check_revisions(const Settings& s, tag_t target, int* previousCount, int* laterCount) {
-    tag_t *previous = nullptr, *later = nullptr;
+    jolv::HpaBlock<tag_t> previous;
+    jolv::HpaBlock<tag_t> later;
     int status = 0;
     JOLV_TRACED_CALL(status, GetPreviousAndOrLaterRevs(target, s.previous.count > 0, s.next.count > 0, !s.allRevs,
-                                                       previousCount, &previous, laterCount, &later));
+                                                       previousCount, &previous.slot(), laterCount, &later.slot()));
     for (int i = 0; status == 0 && i < *previousCount; ++i)
         status = check_object(s, previous[i], s.previousAll, s.previous, kPreviousFailed);
     for (int i = 0; status == 0 && i < *laterCount; ++i)
         status = check_object(s, later[i], s.nextAll, s.next, kLaterFailed);
-    HPA_free(previous);
-    HPA_free(later);
     return status;
 }
 
@@ -244,9 +241,9 @@ int GetPreviousAndOrLaterRevs(tag_t revision, bool wantPrevious, bool wantLater,
     *previous = *later = nullptr;
     int status = 0, count = 0;
     tag_t item = NULLTAG;
-    tag_t* revisions = nullptr;
+    jolv::HpaBlock<tag_t> revisions;
     JOLV_TRACED_CALL(status, ART_ask_item_of_rev(revision, &item));
-    if (status == 0) JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions));
+    if (status == 0) JOLV_TRACED_CALL(status, ART_list_all_revs(item, &count, &revisions.slot()));
     if (status != 0) return status;
     JOLV_TRACE("Item with %d revisions found \n", count);
     int at = -1;
@@ -264,7 +261,6 @@ int GetPreviousAndOrLaterRevs(tag_t revision, bool wantPrevious, bool wantLater,
     };
     bool taken = at < 0 || ((!wantPrevious || take(at, -1, previousCount, previous)) &&
                             (!wantLater || take(count - 1 - at, 1, laterCount, later)));
-    HPA_free(revisions);
     if (!taken) {
         HPA_free(*previous);
         HPA_free(*later);

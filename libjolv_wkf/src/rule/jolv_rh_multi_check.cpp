@@ -58,6 +58,9 @@ MultiConfig& config() {
 struct Words {
     int count = 0;
     char** words = nullptr;
+    Words() = default;
+    Words(const Words&) = delete;  // the owner of the texts: a copy would free them twice
+    Words& operator=(const Words&) = delete;
     ~Words() {
         jolv::free_text_array(count, words);
     }
@@ -72,6 +75,9 @@ struct Words {
 struct Values {
     int count = 0;
     char** values = nullptr;
+    Values() = default;
+    Values(const Values&) = delete;  // the owner of the texts: a copy would free them twice
+    Values& operator=(const Values&) = delete;
     ~Values() {
         jolv::free_text_array(count, values);
     }
@@ -155,13 +161,12 @@ int AddToStringList(const char* text, StringList* list, bool* added, bool duplic
         list->capacity = capacity;
         for (int i = list->count; i <= capacity; ++i) list->texts[i] = nullptr;
     }
-    char* copy = JOLV_CopyString(text);
-    if (!copy) return HPA_ERR_NO_MEMORY;
+    jolv::HpaText copy(JOLV_CopyString(text));
+    if (!copy.get()) return HPA_ERR_NO_MEMORY;
     int place = list->count;
     for (int i = 0; i < list->count; ++i) {
         if (!duplicatesAllowed && std::strcmp(list->texts[i], text) == 0) {
             JOLV_TRACE("String %s already in list\n", text);
-            HPA_free(copy);
             return 0;
         }
         if (sorted && std::strcmp(list->texts[i], text) >= 0) {
@@ -172,7 +177,7 @@ int AddToStringList(const char* text, StringList* list, bool* added, bool duplic
     }
     if (place == list->count) JOLV_TRACE("Adding string %s to bottom of the list\n", text);
     for (int i = list->count; i > place; --i) list->texts[i] = list->texts[i - 1];
-    list->texts[place] = copy;
+    list->texts[place] = copy.release();
     list->count++;
     if (added) *added = true;
     return 0;
@@ -212,17 +217,15 @@ int SetDecisionAsConditionResult(tag_t job, const char* taskName, const char* go
     int status = 0;
     JOLV_TRACE("decision will be set as condition task result ...\n");
     int count = 0;
-    tag_t* tasks = nullptr;
+    jolv::HpaBlock<tag_t> tasks;
     tag_t task = NULLTAG;
-    JOLV_TRACED_CALL(status, WKF_get_type_tasks(job, eWKFConditionTask, &count, &tasks));
+    JOLV_TRACED_CALL(status, WKF_get_type_tasks(job, eWKFConditionTask, &count, &tasks.slot()));
     for (int i = 0; status == 0 && i < count && !task; ++i) {
-        char* name = nullptr;
-        JOLV_TRACED_CALL(status, WKF_ask_name2(tasks[i], &name));
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(status, WKF_ask_name2(tasks[i], &name.slot()));
         // arguments: none (a task's name)
-        if (status == 0 && name && jolv::iequals(name, taskName)) task = tasks[i];
-        HPA_free(name);
+        if (status == 0 && name.get() && jolv::iequals(name.get(), taskName)) task = tasks[i];
     }
-    HPA_free(tasks);
     if (status != 0) return status;
     if (!task) {
         DGN_store_error(DGN_severity_error, kConditionTaskNotFound);
@@ -320,10 +323,9 @@ int collect_attachments(const MultiCall& c, tag_t root) {
     if (jolv::iequals(c.attType.c_str(), "both")) typeCount = 2;
     if (jolv::iequals(c.attType.c_str(), "reference")) types[0] = WKF_reference_attachment;
     int count = 0;
-    tag_t* objects = nullptr;
+    jolv::HpaBlock<tag_t> objects;
     int status = 0;
-    JOLV_TRACED_CALL(status, JOLV_GetWorkflowAttachments(root, typeCount, types, &count, &objects));
-    HPA_free(objects);
+    JOLV_TRACED_CALL(status, JOLV_GetWorkflowAttachments(root, typeCount, types, &count, &objects.slot()));
     return status;
 }
 
@@ -340,10 +342,9 @@ JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_MultiCheck, msg) {
     tag_t root = NULLTAG, job = NULLTAG;
     int status = read_arguments(c, msg, &root, &job);
     if (status == 0 && c.keyword.empty()) {
-        char* name = nullptr;
-        JOLV_TRACED_CALL(status, WKF_ask_procedure_name2(job, &name));
-        c.keyword = name ? name : "";
-        HPA_free(name);
+        jolv::HpaText name;
+        JOLV_TRACED_CALL(status, WKF_ask_procedure_name2(job, &name.slot()));
+        c.keyword = name.c_str();
     }
     if (status == 0) status = collect_attachments(c, root);
     JOLV_TRACE("Will look up configuration with keyword = [%s]\n", c.keyword.c_str());
@@ -401,16 +402,15 @@ JOLV_RULE_HANDLER_OWN_TRACE(JOLV_RH_DummyTest, msg) {
     while (status == 0 && msg.arguments) {
         const char* text = VL_ask_next_argument(msg.arguments);
         if (!text) break;
-        char *name = nullptr, *value = nullptr;
-        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name, &value));
+        jolv::HpaText name;
+        jolv::HpaText value;
+        JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name.slot(), &value.slot()));
         if (status == 0) {
-            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name ? name : "", value ? value : "");
-            if (value && name && jolv::iequals(name, "error_text")) error = value, hasError = true;
-            if (value && name && jolv::iequals(name, "warn_text")) warning = value, hasWarning = true;
-            if (value && name && jolv::iequals(name, "info_text")) info = value, hasInfo = true;
+            JOLV_TRACE("Argument = [%s]\tValue = [%s]\n", name.c_str(), value.c_str());
+            if (value && name && jolv::iequals(name.get(), "error_text")) error = value.get(), hasError = true;
+            if (value && name && jolv::iequals(name.get(), "warn_text")) warning = value.get(), hasWarning = true;
+            if (value && name && jolv::iequals(name.get(), "info_text")) info = value.get(), hasInfo = true;
         }
-        HPA_free(name);
-        HPA_free(value);
     }
     if (hasInfo) DGN_store_error_s1(DGN_severity_information, kHandlerMessage, info.c_str());
     if (hasWarning) DGN_store_error_s1(DGN_severity_warning, kHandlerMessage, warning.c_str());

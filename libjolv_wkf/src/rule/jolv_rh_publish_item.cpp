@@ -94,26 +94,25 @@ struct PublishSettings {
 int read_argument(const char* text, PublishSettings* s) {
     JOLV_TRACE("parameter string is: %s\n", text);
     int status = 0;
-    jolv::HpaBlock<char> heldName, heldValue, heldSubstituted;  // freed also when the reading unwinds
-    char *&name = heldName.slot(), *&value = heldValue.slot(), *&substituted = heldSubstituted.slot();
-    JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name, &value));
-    if (status == 0) JOLV_TRACE("Argument = [%s]\n", name ? name : "");
-    if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value, &substituted));
+    jolv::HpaBlock<char> name, value, substituted;  // freed also when the reading unwinds
+    JOLV_TRACED_CALL(status, QDK_ask_argument_named_value(text, &name.slot(), &value.slot()));
+    if (status == 0) JOLV_TRACE("Argument = [%s]\n", name.c_str());
+    if (status == 0 && value) JOLV_TRACED_CALL(status, WKF_substitute_keyword(value.get(), &substituted.slot()));
     if (status == 0) {
-        JOLV_TRACE("Parameter: %s = %s\n", name ? name : "", value ? value : "NULL");
-        if (jolv::iequals(name, "site")) {
-            JOLV_TRACE("Value = [%s]\n", substituted ? substituted : "NULL");
+        JOLV_TRACE("Parameter: %s = %s\n", name.c_str(), value.get() ? value.get() : "NULL");
+        if (jolv::iequals(name.get(), "site")) {
+            JOLV_TRACE("Value = [%s]\n", substituted.get() ? substituted.get() : "NULL");
             if (substituted) {
-                s->siteName = substituted;
+                s->siteName = substituted.get();
                 s->haveSite = true;
             }
-        } else if (jolv::iequals(name, "assembly_only")) {
+        } else if (jolv::iequals(name.get(), "assembly_only")) {
             s->assembliesOnly = true;
-        } else if (jolv::iequals(name, "singlepart_only")) {
+        } else if (jolv::iequals(name.get(), "singlepart_only")) {
             s->singlePartsOnly = true;
         } else {
             DGN_store_error(DGN_severity_error, kInvalidArgument);
-            JOLV_ERROR("UNKNOWN Argument = [%s]\n", name ? name : "");
+            JOLV_ERROR("UNKNOWN Argument = [%s]\n", name.c_str());
             status = kInvalidArgument;
         }
     }
@@ -158,13 +157,13 @@ WKF_decision_t publish(WKF_rule_message_t msg) {
     PublishSettings s;
     bool stop = false;
     int siteId = 0, count = 0;
-    jolv::HpaBlock<tag_t> heldTargets;  // freed also when a target's check unwinds
-    tag_t*& targets = heldTargets.slot();
+    jolv::HpaBlock<tag_t> targets;  // freed also when a target's check unwinds
     int status = read_arguments(msg, &args, &s);
     int restriction = s.assembliesOnly ? kPublishAssembliesOnly : s.singlePartsOnly ? kPublishSinglePartsOnly : kPublishAny;
     if (status == 0) JOLV_TRACED_CALL(status, get_site_id_to_publish(s.haveSite ? s.siteName.c_str() : nullptr, &siteId));
     if (status == 0 && siteId < 0) return WKF_go;
-    if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_attachments(args.root, WKF_target_attachment, &count, &targets));
+    if (status == 0)
+        JOLV_TRACED_CALL(status, WKF_ask_attachments(args.root, WKF_target_attachment, &count, &targets.slot()));
     if (status == 0) JOLV_TRACE("Job has [%d] targets\n", count);
     if (status == 0 && count == 0) {
         JOLV_ERROR("No targets found\n");

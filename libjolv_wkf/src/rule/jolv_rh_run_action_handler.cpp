@@ -1,6 +1,7 @@
 // The action handler as a rule: the task's own argument records, less the module arguments, go to the
 // named module's action handler in an action message of this handler's making.
 #include <jolv/jolv_doors.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_rh_run_action_handler.h>
 
 #include <jolv/jolv_guard.h>
@@ -35,11 +36,10 @@ bool is_module_argument(const char* name) {
 // The name of an argument record ("-name=value"), as the platform's split gives it; "" without one.
 bool record_is_module_argument(const VL_argument_t& record) {
     if (record.type == KDB_int || !record.val_union.str_value) return false;
-    char *name = nullptr, *value = nullptr;
-    bool module = QDK_ask_argument_named_value(record.val_union.str_value, &name, &value) == 0 &&
-                  is_module_argument(name);
-    HPA_free(name);
-    HPA_free(value);
+    jolv::HpaText name;
+    jolv::HpaText value;
+    bool module = QDK_ask_argument_named_value(record.val_union.str_value, &name.slot(), &value.slot()) == 0 &&
+                  is_module_argument(name.get());
     return module;
 }
 
@@ -47,6 +47,9 @@ struct RunCall {
     VL_argument_list_s passed{0, 0, nullptr};
     char *function = nullptr, *module = nullptr, *location = nullptr;
     jolv::ah::HandlerArguments arguments;
+    RunCall() = default;
+    RunCall(const RunCall&) = delete;
+    RunCall& operator=(const RunCall&) = delete;
     ~RunCall() {
         HPA_free(passed.entries);
         HPA_free(function);

@@ -40,16 +40,12 @@ constexpr const char* kStars = "************************************************
 
 using jolv::batch::format;
 
-// A text the platform handed out, or "" after a failed call.
-std::string taken(char* text) {
-    std::string copy = text ? text : "";
-    HPA_free(text);
-    return copy;
-}
+// A copy of a text the platform handed out (its block stays with its owner), or "" after a failed call.
+std::string taken(const jolv::HpaText& text) { return text.c_str(); }
 
 std::string error_text(int status) {
-    char* text = nullptr;
-    DGN_ask_error_text(status, &text);
+    jolv::HpaText text;
+    DGN_ask_error_text(status, &text.slot());
     return taken(text);
 }
 
@@ -221,17 +217,15 @@ void leave() {
 // Step 12 and 13: the user and group; true for a member of the group dba (who gets the bypass).
 bool in_group_dba(Report* report) {
     int status = 0;
-    char* group_name = nullptr;
-    char* user_name = nullptr;
+    jolv::HpaText group_name;
+    jolv::HpaText user_name;
     tag_t group = NULLTAG, user = NULLTAG;
-    JOLV_TRACED_CALL(status, KDB_ask_group(&group_name, &group));
-    JOLV_TRACED_CALL(status, KDB_get_user(&user_name, &user));
-    report->message(format("Current user : %s\n", user_name ? user_name : ""));
-    bool dba = group_name && std::strcmp(group_name, "dba") == 0;
+    JOLV_TRACED_CALL(status, KDB_ask_group(&group_name.slot(), &group));
+    JOLV_TRACED_CALL(status, KDB_get_user(&user_name.slot(), &user));
+    report->message(format("Current user : %s\n", user_name.c_str()));
+    bool dba = group_name.get() && std::strcmp(group_name.get(), "dba") == 0;
     if (dba) JOLV_TRACED_CALL(status, QDK_set_bypass(true));
-    report->message(format("Current group: %s%s\n", group_name ? group_name : "", dba ? " (bypass)" : ""));
-    HPA_free(group_name);
-    HPA_free(user_name);
+    report->message(format("Current group: %s%s\n", group_name.c_str(), dba ? " (bypass)" : ""));
     return dba;
 }
 
@@ -245,13 +239,12 @@ bool report_site(Report* report) {
         return false;
     }
     tag_t site = NULLTAG;
-    char* name = nullptr;
+    jolv::HpaText name;
     int id = 0;
     JOLV_TRACED_CALL(status, URG_find_site_by_id(site_id, &site));
-    JOLV_TRACED_CALL(status, URG_ask_site_info(site, &name, &id));
+    JOLV_TRACED_CALL(status, URG_ask_site_info(site, &name.slot(), &id));
     std::printf("Site-ID      : %d\n", site_id);
-    std::printf("Site-Name    : %s\n", name ? name : "");
-    HPA_free(name);
+    std::printf("Site-Name    : %s\n", name.c_str());
     char date[32] = "";
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -264,13 +257,13 @@ void list_volume_data(int count, const tag_t* volumes, const std::string& output
     JOLV_TRACE("No access_flag\n");
     for (int i = 0; i < count; ++i) {
         int status = 0;
-        char *name = nullptr, *node = nullptr, *unix_path = nullptr, *windows_path = nullptr;
+        jolv::HpaText name, node, unix_path, windows_path;
         int kind = -1;
-        JOLV_TRACED_CALL(status, FSX_ask_name(volumes[i], &name));
-        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_node_name(volumes[i], &node));
+        JOLV_TRACED_CALL(status, FSX_ask_name(volumes[i], &name.slot()));
+        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_node_name(volumes[i], &node.slot()));
         if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_machine_type(volumes[i], &kind));
-        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_path(volumes[i], FSX_machine_unix, &unix_path));
-        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_path(volumes[i], FSX_machine_windows, &windows_path));
+        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_path(volumes[i], FSX_machine_unix, &unix_path.slot()));
+        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_path(volumes[i], FSX_machine_windows, &windows_path.slot()));
         std::string n = taken(name), d = taken(node), u = taken(unix_path), w = taken(windows_path);
         if (status != 0) {
             report->to_file(output, format("ERROR while getting infos about volume: \"%d\", \"%s\"\n\n", status,
@@ -321,10 +314,10 @@ int list_access_entries(const std::string& volume, int count, const tag_t* entri
 int list_revoked_groups(const std::string& volume, int count, const tag_t* entries, const std::string& output,
                         Report* report) {
     int n = 0;
-    tag_t* groups = nullptr;
+    jolv::HpaBlock<tag_t> groups;
     void* reserved = nullptr;
     char** names = nullptr;
-    int status = URG_list_h_groups(&n, &groups, &reserved, &names);
+    int status = URG_list_h_groups(&n, &groups.slot(), &reserved, &names);
     JOLV_TRACE("Number of groups: %d \n", n);
     // Decision D-QDK-542: a group list that cannot be read is said, with the volume whose lines it leaves out.
     if (status != 0)
@@ -337,7 +330,6 @@ int list_revoked_groups(const std::string& volume, int count, const tag_t* entri
             report->to_file(output, volume + ";GROUP;" + names[j] + ";revoke\n");
     }
     jolv::free_text_array(n, names);
-    HPA_free(groups);
     HPA_free(reserved);
     return status;
 }
@@ -356,18 +348,17 @@ void list_access(int count, const tag_t* volumes, const std::string& output, Rep
         return;
     }
     for (int i = 0; i < count; ++i) {
-        char* name = nullptr;
+        jolv::HpaText name;
         int n = 0;
-        tag_t* entries = nullptr;
-        JOLV_TRACED_CALL(status, FSX_ask_name(volumes[i], &name));
+        jolv::HpaBlock<tag_t> entries;
+        JOLV_TRACED_CALL(status, FSX_ask_name(volumes[i], &name.slot()));
         std::string volume = taken(name);
-        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_access_list(volumes[i], &n, &entries));
+        if (status == 0) JOLV_TRACED_CALL(status, FSX_ask_access_list(volumes[i], &n, &entries.slot()));
         JOLV_TRACE("access_count = %d\n", n);
-        if (status == 0) status = list_access_entries(volume, n, entries, classes, output, report);
-        if (status == 0) status = list_revoked_groups(volume, n, entries, output, report);
+        if (status == 0) status = list_access_entries(volume, n, entries.get(), classes, output, report);
+        if (status == 0) status = list_revoked_groups(volume, n, entries.get(), output, report);
         // Decision D-QDK-018: a query that fails becomes the run's result: a listing with lines missing is no success.
         if (status != 0) report->set_result(status);
-        HPA_free(entries);
     }
 }
 
@@ -572,15 +563,14 @@ void Report::fail(int code, const std::string& text) {
 void list_volumes(const std::string& output, bool access, Report* report) {
     int status = 0;
     int count = 0;
-    tag_t* volumes = nullptr;
-    JOLV_TRACED_CALL(status, FSX_extent(&count, &volumes));
+    jolv::HpaBlock<tag_t> volumes;
+    JOLV_TRACED_CALL(status, FSX_extent(&count, &volumes.slot()));
     if (status != 0) {
         report->fail(status, format("ERROR while listing volumes: \"%d\", \"%s\"\n\n", status, error_text(status).c_str()));
         return;
     }
-    if (access) list_access(count, volumes, output, report);
-    else list_volume_data(count, volumes, output, report);
-    HPA_free(volumes);
+    if (access) list_access(count, volumes.get(), output, report);
+    else list_volume_data(count, volumes.get(), output, report);
     if (!report->close_output()) report->set_result(1);
 }
 
@@ -609,15 +599,10 @@ std::string machine_text(int kind) {
 }
 
 std::vector<std::string> split_line(const char* line) {
-    int count = 0;
-    char** words = nullptr;
+    jolv::HpaTexts words;  // freed also when a field's copy unwinds
     std::vector<std::string> fields;
-    if (JOLV_splitItemString(line, ";", &count, &words) != 0) return fields;
-    for (int i = 0; i < count; ++i) {
-        fields.emplace_back(words[i] ? words[i] : "");
-        HPA_free(words[i]);
-    }
-    HPA_free(words);
+    if (JOLV_splitItemString(line, ";", &words.count, &words.texts) != 0) return fields;
+    for (int i = 0; i < words.count; ++i) fields.emplace_back(words.texts[i] ? words.texts[i] : "");
     return fields;
 }
 

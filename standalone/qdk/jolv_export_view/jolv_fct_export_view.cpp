@@ -2,6 +2,7 @@
 // the session are given back on every return, after a failing call too.
 #include "jolv_fct_export_view.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_log.h>
 #include <jolv/jolv_occurrences.h>
@@ -53,12 +54,11 @@ int set_top_line(tag_t window, tag_t revision, tag_t bvr) {
 
 int export_window(tag_t session, tag_t window, tag_t rule) {
     int status = 0;
-    tag_t* objects = static_cast<tag_t*>(HPA_alloc(2 * sizeof(tag_t)));
-    if (!objects) return HPA_ERR_NO_MEMORY;
+    jolv::HpaBlock<tag_t> objects(static_cast<tag_t*>(HPA_alloc(2 * sizeof(tag_t))));
+    if (!objects.get()) return HPA_ERR_NO_MEMORY;
     objects[0] = window;
     objects[1] = rule;
-    JOLV_TRACED_CALL(status, XCH_session_export_objects(session, 2, objects));
-    HPA_free(objects);
+    JOLV_TRACED_CALL(status, XCH_session_export_objects(session, 2, objects.get()));
     return status;
 }
 
@@ -93,17 +93,17 @@ int JOLV_FCT_ExportView(const char* itemId, const char* revId, const char* trans
     jolv::OwnedSession owned;
     tag_t& session = owned.tag;
     tag_t mode = NULLTAG;
-    tag_t *modes = nullptr, *bvrList = nullptr;
+    jolv::HpaBlock<tag_t> modes;
+    jolv::HpaBlock<tag_t> bvrList;
     JOLV_TRACED_CALL(status, XCH_create_session(&session));
     if (status == 0) {
-        JOLV_TRACED_CALL(status, XCH_extent_transfer_modes(&modeCount, &modes));
+        JOLV_TRACED_CALL(status, XCH_extent_transfer_modes(&modeCount, &modes.slot()));
         if (status == 0) JOLV_TRACE("Got %d transfer modes\n", modeCount);
     }
-    if (status == 0) status = find_mode_ignoring_case(modeCount, modes, transferMode ? transferMode : "", &mode);
+    if (status == 0) status = find_mode_ignoring_case(modeCount, modes.get(), transferMode ? transferMode : "", &mode);
     if (mode != NULLTAG && status == 0)
-        status = export_structure(session, mode, itemId, revId, revRule, viewType, filePath, &bvrList, &bvrCount);
-    HPA_free(modes);
-    HPA_free(bvrList);
+        status =
+            export_structure(session, mode, itemId, revId, revRule, viewType, filePath, &bvrList.slot(), &bvrCount);
     JOLV_FUNCTION_EXIT();
     return status;
 }

@@ -5,6 +5,7 @@
 
 #include "batch_text.hpp"
 
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_text.h>
 
 #include <jolv/jolv_class_test.h>
@@ -77,8 +78,8 @@ bool matches_line(tag_t object, const PurgeLine& fields) {
 void purge_revision(ResultLog& log, int counter, int keep_limit, tag_t revision, const PurgeLine& fields) {
     int status = 0;
     int count = 0;
-    ART_attachment_t* attachments = nullptr;
-    JOLV_TRACED_CALL(status, ART_list_all_rev_attachments(revision, &count, &attachments));
+    jolv::HpaBlock<ART_attachment_t> attachments;
+    JOLV_TRACED_CALL(status, ART_list_all_rev_attachments(revision, &count, &attachments.slot()));
     JOLV_TRACE("%d Attachments found \n", count);
     for (int i = 0; status == 0 && i < count; ++i) {
         tag_t object = attachments[i].object;
@@ -99,7 +100,6 @@ void purge_revision(ResultLog& log, int counter, int keep_limit, tag_t revision,
         print_and_log(log, format("ERROR: %d.) ItemId [%s] RevId [%s] Name [%s] Problem during purge!\n", counter,
                                   fields.item_id.c_str(), fields.rev_id.c_str(), fields.dataset_name.c_str()));
     }
-    HPA_free(attachments);
 }
 
 // One input line: its item, its revision and the purge of its datasets.

@@ -30,32 +30,49 @@ enum class EnquiryIdForm {
 
 constexpr size_t kEnquiryUserNameLimit = 32;  // bytes of the user name of the cut_name form
 
-// Makes the id into *id; the status of the first failing step (the later platform steps are not made).
-inline int enquiry_id(std::string* id, EnquiryIdForm form) {
-    const bool job_requests = form == EnquiryIdForm::pid_and_serial;
+// The logged-in user (the first failing step's status).
+inline int enquiry_user(tag_t* user) {
     int status = 0;
-    tag_t member = NULLTAG, user = NULLTAG;
-    char* osName = nullptr;
-    char* stamp = nullptr;  // the time of the project folders' form
-    char* time = nullptr;   // the time of the job requests' form
+    tag_t member = NULLTAG;
     JOLV_TRACED_CALL(status, URG_ask_current_groupmember(&member));
-    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_groupmember_user(member, &user));
-    if (status == 0 && job_requests) JOLV_TRACED_CALL(status, URG_ask_os_user_name2(user, &osName));
-    if (status == 0 && !job_requests) JOLV_TRACED_CALL(status, URG_ask_os_user_name(user, &osName));
-    if (status == 0 || job_requests) {
+    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_groupmember_user(member, user));
+    return status;
+}
+
+// The project folders' id into *id: the user name cut to 32 bytes and the time; the status of the first
+// failing step (the later platform steps are not made and the id is left as it was).
+inline int project_folder_enquiry_id(std::string* id) {
+    tag_t user = NULLTAG;
+    jolv::HpaText osName, stamp;
+    int status = enquiry_user(&user);
+    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_os_user_name(user, osName.out()));
+    if (status == 0) {
         date_s now{};
         JOLV_GetTime(&now);
-        if (status == 0 && job_requests) JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &time));
-        if (status == 0 && !job_requests) JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", &stamp));
+        JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", stamp.out()));
     }
-    const HpaText heldName(osName), heldStamp(job_requests ? time : stamp);
-    static unsigned long running = 0;
-    if (job_requests)
-        *id = std::string(heldName.c_str()) + heldStamp.c_str() + "_" + std::to_string(getpid()) + "_" +
-              std::to_string(++running);
-    else if (status == 0)
-        *id = cut_text(heldName.c_str(), kEnquiryUserNameLimit) + heldStamp.c_str();
+    if (status == 0) *id = cut_text(osName.c_str(), kEnquiryUserNameLimit) + stamp.c_str();
     return status;
+}
+
+// The job requests' id into *id: the whole user name, the time and "_<pid>_<n>"; the status of the first
+// failing step (the later platform steps are not made, but the clock is read and the id made all the same).
+inline int job_request_enquiry_id(std::string* id) {
+    tag_t user = NULLTAG;
+    jolv::HpaText osName, time;
+    int status = enquiry_user(&user);
+    if (status == 0) JOLV_TRACED_CALL(status, URG_ask_os_user_name2(user, osName.out()));
+    date_s now{};
+    JOLV_GetTime(&now);
+    if (status == 0) JOLV_TRACED_CALL(status, DTX_date_to_string(now, "%Y%m%d%H%M%S", time.out()));
+    static unsigned long running = 0;
+    *id = std::string(osName.c_str()) + time.c_str() + "_" + std::to_string(getpid()) + "_" + std::to_string(++running);
+    return status;
+}
+
+// The id of the form into *id (project_folder_enquiry_id or job_request_enquiry_id).
+inline int enquiry_id(std::string* id, EnquiryIdForm form) {
+    return form == EnquiryIdForm::pid_and_serial ? job_request_enquiry_id(id) : project_folder_enquiry_id(id);
 }
 
 // An enquiry of KDB_enquiry_create, deleted when the holder ends: on every return from the scope and when the

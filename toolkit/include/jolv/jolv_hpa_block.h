@@ -81,6 +81,13 @@ struct HpaTexts {
         count = 0;
         texts = nullptr;
     }
+    // Gives the array and its texts up to the caller, who frees them.
+    char** release() {
+        char** given = texts;
+        count = 0;
+        texts = nullptr;
+        return given;
+    }
 };
 
 }  // namespace jolv
