@@ -15,7 +15,7 @@
 // and ends. A door already swept in the run (the same kind and name, in the report) is passed over. A child
 // that does not come back (an exception through the host, a signal, a sanitizer report, 20 s gone) is a
 // failure with the first line of its output that says why. The parent then makes the call itself, without
-// any failure.
+// any failure. A call that allocates nothing is not reported; the door's next call is swept instead.
 //
 // Settings (environment):
 //   JOLVTEST_SWEEP_REPORT  the file each swept door's lines are added to (no sweep without it)
@@ -495,6 +495,8 @@ bool sweep_door(const std::string& kind, const std::string& name) {
             std::copy(std::begin(r.kept), std::end(r.kept), std::begin(clean.kept));
             for (const std::string& line : r.lines)
                 if (line.rfind("made ", 0) == 0) clean.shapes.insert(line.substr(5));
+            // Decision D-TST-601: a call that allocates nothing is no sweep; the door's next call is swept
+            if (clean.allocations == 0) return false;
             continue;
         }
         ++points;
