@@ -39,6 +39,16 @@ else
   step="$DEMO/steps/$ROW.sh"
   [ -f "$step" ] || step="$SWEEP/rows/$ROW.sh"
   [ -f "$step" ] || { echo "door_sweep.sh: no demo step or sweep row $ROW"; exit 2; }
+  # A step that works on what an earlier step wrote under WORK gets it from that step, run first with the
+  # real vlserver, unswept.
+  case "$ROW" in
+    76-user-exits-dispatcher-siblings|77-user-exits-dispatcher-post-action) before=75-user-exits-task-decisions ;;
+    *) before= ;;
+  esac
+  if [ -n "$before" ]; then
+    # shellcheck source=/dev/null
+    (BUILD="$REAL_BUILD"; unset JOLVTEST_SWEEP_REPORT; source "$DEMO/steps/$before.sh") >/dev/null 2>&1
+  fi
   # shellcheck source=/dev/null
   (source "$step") >/dev/null 2>&1
 fi

@@ -53,7 +53,7 @@ def read_report(path):
 def main():
     report, row, doors_file, pending_file = sys.argv[1:5]
     doors = read_report(report)
-    pending = [(door, fault, why) for r, door, fault, why in (p + [""] * 4 for p in rows_of(pending_file)) if r == row]
+    pending = [(door, fault, why) for r, door, fault, why in ((p + [""] * 4)[:4] for p in rows_of(pending_file)) if r == row]
     problems, known = [], set()
     for door, seen in doors.items():
         for point, text in seen["faults"]:

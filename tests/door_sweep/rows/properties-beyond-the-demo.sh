@@ -17,6 +17,12 @@ JOLVModulCheck=0
 1=jolv_test_arguments~string~libjolv_rtp~JOLV_TestArguments
 2=jolv_deep_sheets~tags~libjolv_rtp~JOLV_RTP_deep_relation
 
+[Prop_arguments_GadgetRevision]
+jolv_test_arguments.1.type=string
+jolv_test_arguments.1.value=first of the arguments
+jolv_test_arguments.2.type=int
+jolv_test_arguments.2.value=2
+
 [UX_register_properties_Gadget]
 1=rp_mf_object_desc~string~libjolv_rtp~JOLV_AskStringByLastRevMasterForm
 2=jolv_code_column~string~libjolv_rtp~JOLV_RTP_mcoll_item
