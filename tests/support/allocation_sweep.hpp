@@ -90,7 +90,7 @@ private:
             current_ = points_[next_index_++];
             return true;
         }
-        // Past the clean run's count, a sweep of every allocation goes on while the failure still comes.
+        // Decision D-TST-602: past the clean run's count, a sweep of every allocation goes on while the failure still comes
         if (most_ > 0 || current_ == 0 || !failed_) return false;
         ++current_;
         return true;
