@@ -3,7 +3,8 @@
 // into the suite (velmora/vlhost_doors.h). At each door of a kind it is asked to sweep, it first runs the call
 // once in a forked child counting the allocations the call makes (A), then once per point of the shared
 // sweep (allocation_sweep.hpp) in a forked child with that allocation failing: every N when A is at most
-// JOLVTEST_SWEEP_POINTS (default 8), else the first quarter of that many and the rest spread evenly up to A.
+// JOLVTEST_SWEEP_POINTS (default 8; door_sweep.sh gives 64), else the first quarter of that many and the
+// rest spread evenly up to A.
 // Every allocation of the process inside the call counts, the stand-in's too (a platform call short of
 // memory answers 2002). Each child checks, when the call has come back, that it answered (the clean answer,
 // HPA_ERR_NO_MEMORY 2002, or the door's own failure with an error on the error stack; any answer of the
@@ -25,8 +26,8 @@
 //   JOLVTEST_SWEEP_WATCH   folders watched for what a call leaves, colon-separated, beside TEMP and VL_TMP_DIR
 //
 // A door's lines: "door KIND NAME: A allocations, P points, F failed (C clean answer, O out of memory,
-// R not reached)", "  the clean call kept: COUNT n, ..." when it kept any, and for each failed point
-// "  N=n: why".
+// R not reached)", "  functions: F ..." (the site library's functions behind the door, by their exported
+// names), "  the clean call kept: COUNT n, ..." when it kept any, and for each failed point "  N=n: why".
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
 #include <velmora/testing_registry.h>
