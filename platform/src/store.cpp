@@ -214,7 +214,8 @@ Object& store_new_object(tag_t tag, const std::string& class_name, const std::st
     of_class.reserve(of_class.size() + 1);
     if (tag >= s.slot_base) {
         const size_t slot = tag - s.slot_base;
-        if (slot >= s.object_slots.size()) s.object_slots.resize(std::max(slot + 1, 2 * s.object_slots.size()), nullptr);
+        if (slot >= s.object_slots.size())
+            s.object_slots.resize(std::max(slot + 1, 2 * s.object_slots.size()), nullptr);
     }
     Object made;
     made.tag = tag;
@@ -229,7 +230,9 @@ Object& store_new_object(tag_t tag, const std::string& class_name, const std::st
 }
 }  // namespace
 
-Object& create_object_at(tag_t tag, const std::string& class_name) { return store_new_object(tag, class_name, class_name); }
+Object& create_object_at(tag_t tag, const std::string& class_name) {
+    return store_new_object(tag, class_name, class_name);
+}
 
 Object& create_object(const std::string& class_name, const std::string& type_name) {
     return store_new_object(new_tag(), class_name, type_name);

@@ -40,7 +40,8 @@ def main():
     for function, row in sorted(listed.items()):
         if row in ("-", "registration"):
             continue
-        steps = [os.path.join(root, "demo", "steps", row + ".sh"), os.path.join(root, "tests", "door_sweep", "rows", row + ".sh")]
+        steps = [os.path.join(root, "demo", "steps", row + ".sh"),
+                 os.path.join(root, "tests", "door_sweep", "rows", row + ".sh")]
         if not any(os.path.isfile(step) for step in steps):
             problems.append("%s: its row %s is neither a demo step nor a row of the sweep" % (function, row))
     for problem in problems:

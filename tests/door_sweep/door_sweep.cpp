@@ -425,7 +425,8 @@ void append_report(const std::string& text) {
 std::string clean_kept() {
     std::string kept;
     for (int c = 0; c < kCounts; ++c)
-        if (clean.kept[c] > 0) kept += std::string(kept.empty() ? "" : ", ") + kCountNames[c] + " " + std::to_string(clean.kept[c]);
+        if (clean.kept[c] > 0)
+            kept += std::string(kept.empty() ? "" : ", ") + kCountNames[c] + " " + std::to_string(clean.kept[c]);
     return kept;
 }
 
@@ -466,7 +467,8 @@ std::string door_functions(const std::string& kind, const std::string& name) {
     if (kind == "rule") names.push_back(symbol_of(VT_find_rule_handler(name.c_str())));
     if (kind == "exit") names.push_back(symbol_of(VT_find_exit(name.c_str())));
     if (kind == "service")
-        if (const VT_service_record* service = VT_find_service(name.c_str())) names.push_back(symbol_of(service->function));
+        if (const VT_service_record* service = VT_find_service(name.c_str()))
+            names.push_back(symbol_of(service->function));
     if (kind == "method") method_functions(name, &names);
     std::string text;
     for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;

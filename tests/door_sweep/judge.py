@@ -53,7 +53,8 @@ def read_report(path):
 def main():
     report, row, doors_file, pending_file = sys.argv[1:5]
     doors = read_report(report)
-    pending = [(door, fault, why) for r, door, fault, why in ((p + [""] * 4)[:4] for p in rows_of(pending_file)) if r == row]
+    entries = ((p + [""] * 4)[:4] for p in rows_of(pending_file))
+    pending = [(door, fault, why) for r, door, fault, why in entries if r == row]
     problems, known = [], set()
     for door, seen in doors.items():
         for point, text in seen["faults"]:
@@ -74,7 +75,8 @@ def main():
         if door not in doors:
             problems.append("%s: door %s not swept" % (function, door))
         elif not door.startswith("exit ") and caller not in doors[door]["functions"]:
-            problems.append("%s: door %s runs %s, not %s" % (function, door, " ".join(doors[door]["functions"]), caller))
+            runs = " ".join(doors[door]["functions"])
+            problems.append("%s: door %s runs %s, not %s" % (function, door, runs, caller))
     for problem in problems:
         print("FAULT " + problem)
     print("%s: %d doors swept, %d faults, %d pending" % (row, len(doors), len(problems), len(known)))

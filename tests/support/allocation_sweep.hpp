@@ -90,7 +90,8 @@ private:
             current_ = points_[next_index_++];
             return true;
         }
-        // Decision D-TST-602: past the clean run's count, a sweep of every allocation goes on while the failure still comes
+        // Decision D-TST-602: past the clean run's count, a sweep of every allocation goes on while the failure
+        // still comes
         if (most_ > 0 || current_ == 0 || !failed_) return false;
         ++current_;
         return true;
@@ -121,7 +122,8 @@ inline std::string at_every_allocation(const std::function<void()>& call, const 
         }
         sweep.disarm();
         const std::string fault = check();
-        if (!fault.empty()) faults += (nth == 0 ? std::string("the clean run") : "N=" + std::to_string(nth)) + ": " + fault + "\n";
+        const std::string point = nth == 0 ? std::string("the clean run") : "N=" + std::to_string(nth);
+        if (!fault.empty()) faults += point + ": " + fault + "\n";
         if (nth == 0 && sweep.total() == 0) return faults + "the call allocates nothing\n";
     }
     return faults;

@@ -138,7 +138,8 @@ TEST(Unwinding, ThePlatformsLockingCallsThrowNothingAndKeepNoLockTheyFailedToTak
             if (locked != (rc == 0 && row.locks)) fault += locked ? "lock kept " : "no lock ";
             for (tag_t tag = form; tag < form + 64; ++tag)  // the form and what the call made after it
                 if (tag != object && VT_lock_holder(tag) == 1) fault += "lock on " + std::to_string(tag) + " ";
-            if (!fault.empty()) faults += (nth == 0 ? std::string("clean: ") : "N=" + std::to_string(nth) + ": ") + fault + "\n";
+            if (fault.empty()) continue;
+            faults += (nth == 0 ? std::string("clean: ") : "N=" + std::to_string(nth) + ": ") + fault + "\n";
         }
         const long total = sweep.total();
         EXPECT_GT(total, 0) << call;
