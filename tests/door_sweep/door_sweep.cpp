@@ -24,16 +24,23 @@
 //                          "register,registration exit,property callbacks" are the registration's)
 //   JOLVTEST_SWEEP_POINTS  the most points of one door
 //   JOLVTEST_SWEEP_WATCH   folders watched for what a call leaves, colon-separated, beside TEMP and VL_TMP_DIR
+//   JOLVTEST_SWEEP_FIRE    exits that vlserver fires no option for, comma-separated, fired once each when the
+//                          start-up is done, with the arguments of their layout on the demo site's objects
+//                          (fire_exits below)
 //
 // A door's lines: "door KIND NAME: A allocations, P points, F failed (C clean answer, O out of memory,
 // R not reached)", "  functions: F ..." (the site library's functions behind the door, by their exported
 // names), "  the clean call kept: COUNT n, ..." when it kept any, and for each failed point "  N=n: why".
+#include <velmora/art.h>
+#include <velmora/dsk.h>
+#include <velmora/hpa.h>
 #include <velmora/testing.h>
 #include <velmora/testing_datasets.h>
 #include <velmora/testing_registry.h>
 #include <velmora/testing_objects.h>
 #include <velmora/testing_session.h>
 #include <velmora/testing_structure.h>
+#include <velmora/vlhost.h>
 #include <velmora/vlhost_doors.h>
 #include <velmora/wkf.h>
 
@@ -539,14 +546,86 @@ bool swept_before(const std::string& kind, const std::string& name) {
     return found;
 }
 
+// The demo site's item of that id, its revision, its first view revision and a dataset by name (0 when
+// missing: the exit then answers for a missing object).
+tag_t item_of(const char* id) {
+    const char* keys[] = {"item_id"};
+    const char* values[] = {id};
+    int count = 0;
+    tag_t* items = nullptr;
+    const int rc = ART_find_items_by_key_attributes(1, keys, values, &count, &items);
+    const tag_t item = rc == 0 && count > 0 ? items[0] : NULLTAG;
+    HPA_free(items);
+    return item;
+}
+tag_t revision_of(const char* id, const char* rev) {
+    tag_t revision = NULLTAG;
+    return ART_find_revision(item_of(id), rev, &revision) == 0 ? revision : NULLTAG;
+}
+tag_t view_revision_of(const char* id, const char* rev) {
+    int count = 0;
+    tag_t* views = nullptr;
+    const int rc = ART_rev_list_bom_view_revs(revision_of(id, rev), &count, &views);
+    const tag_t view = rc == 0 && count > 0 ? views[0] : NULLTAG;
+    HPA_free(views);
+    return view;
+}
+tag_t dataset_of(const char* name) {
+    tag_t dataset = NULLTAG;
+    return DSK_find_dataset(name, &dataset) == 0 ? dataset : NULLTAG;
+}
+
+// Fires the exit in its layout (the entry library's, entry/src/dynreg_exits.cpp) on the demo site's
+// objects: a new item 009100, the validation of 009101/A, a revision C of the shaft 000100, the find
+// numbers of the gearbox 000200/A's view for its bolt and for its housing and gear, the details of the
+// shaft drawing copied to 009102/A. What an exit hands out is given back after it.
+void fire_exit(const std::string& exit) {
+    int decision = 0;
+    char* text = nullptr;
+    char* second = nullptr;
+    char** texts = nullptr;
+    int result = 0;
+    if (exit == "UX_create_item") VLH_call_exit("UX_create_item", &decision, "009100", "Swept item", "Item", "A");
+    if (exit == "UX_validate_item_rev_id")
+        VLH_call_exit("UX_validate_item_rev_id", &decision, "009101", "A", "Item", &text, &second, &result);
+    if (exit == "UX_create_revision") VLH_call_exit("UX_create_revision", &decision, item_of("000100"), "C");
+    if (exit == "UX_ask_new_seqno")
+        VLH_call_exit("UX_ask_new_seqno", &decision, view_revision_of("000200", "A"), item_of("000230"), &text);
+    if (exit == "UX_ask_seq_numbers") {
+        tag_t children[] = {item_of("000210"), item_of("000220")};
+        VLH_call_exit("UX_ask_seq_numbers", &decision, view_revision_of("000200", "A"), 2, children, &texts);
+        for (int i = 0; texts && i < 2; ++i) HPA_free(texts[i]);
+    }
+    if (exit == "UX_copied_datasets_details") {
+        tag_t datasets[] = {dataset_of("shaft-drawing")};
+        void* details = nullptr;
+        VLH_call_exit("UX_copied_datasets_details", &decision, revision_of("000100", "B"), "009102", "A", nullptr, 1,
+                      datasets, &details, nullptr);
+        HPA_free(details);
+    }
+    HPA_free(text);
+    HPA_free(second);
+    HPA_free(texts);
+}
+
+// Once, when the start-up's last registration exit is back (in the parent).
+// Decision D-TST-603: the exits vlserver has no option for are fired by the sweeping server itself
+void fire_exits(const char* kind, const char* name) {
+    static bool fired = false;
+    if (fired || std::string(kind) != "registration exit" || std::string(name) != "RSV_register_methods") return;
+    fired = true;
+    for (const std::string& exit : split(environment("JOLVTEST_SWEEP_FIRE"), ',')) fire_exit(exit);
+}
+
 void enter_door(const char* kind, const char* name) {
     if (child.active || depth++ > 0) return;
     if (!settings().kinds.count(kind) || swept_before(kind, name)) return;
     sweep_door(kind, name);
 }
 
-void leave_door(const char* kind, const char*, int status) {
+void leave_door(const char* kind, const char* name, int status) {
     if (depth > 0) --depth;
+    if (!child.active && depth == 0) fire_exits(kind, name);
     if (!child.active || depth != 0) return;
     const long allocations = jolvtest::FailingAllocation::disarm();  // before the sweep's own allocations
     finish_child(kind, status, allocations);
