@@ -103,6 +103,8 @@ int read_mappings(MappingTable* t) {
         int fields = 0;
         char** words = nullptr;
         JOLV_TRACED_CALL(status, JOLV_splitItemString(values[i], ";", &fields, &words));
+        // Decision D-UE-604: the splitter's answers of exhausted memory (-1, 1) are 2002 on the error stack
+        if (status != 0) status = jolv::ue::no_memory();
         if (status == 0 && fields >= 4) status = store_row(t, fields, words);
         jolv::free_text_array(fields, words);
     }
