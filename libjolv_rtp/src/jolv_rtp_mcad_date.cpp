@@ -5,6 +5,7 @@
 
 #include <jolv/jolv_codes.h>
 #include <jolv/jolv_guard.h>
+#include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_item.h>
 #include <jolv/jolv_format_fields.h>
 #include <jolv/jolv_log.h>
@@ -78,14 +79,16 @@ int read_preference_values(const std::string& preference, std::string* keyword, 
 int configuration_from_preference(HKS_message_t* m, std::string* keyword, std::string* attribute) {
     JOLV_TRACE("\nreading configuration from Vl preferences\n");
     std::string preference;
-    char* type = nullptr;
+    // Decision D-RTP-611: the type is held by its owner across the name's making and the trace line
+    jolv::HpaText heldType;
+    char*& type = heldType.slot();
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_ask_value_string(m->object_tag, "object_type", &type));
     if (status == 0 && type) {
         preference = jolv::rtp::ConfPreferenceName(m->prop_name, type);
         JOLV_TRACE("looking for preference %s\n", preference.c_str());
     }
-    HPA_free(type);
+    heldType.reset();
     if (status != 0) {
         JOLV_ERROR("preference %s not found\n", preference.c_str());
         return status;

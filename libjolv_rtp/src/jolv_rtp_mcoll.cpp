@@ -49,9 +49,13 @@ void configuration_from_arguments(HKS_message_t* m, char* keyword, char* attribu
 
 int configuration_from_preference(HKS_message_t* m, char* keyword, char* attribute, char* separators, int* column) {
     JOLV_TRACE("\nreading configuration from Vl preferences\n");
-    int status = 0, count = 0;
-    char* type = nullptr;
-    char** values = nullptr;
+    int status = 0;
+    // Decision D-RTP-609: the type and the values are held by owners from the calls that hand them out
+    jolv::HpaText heldType;
+    jolv::HpaTexts heldValues;
+    char*& type = heldType.slot();
+    int& count = heldValues.count;
+    char**& values = heldValues.texts;
     std::string preference;
     JOLV_TRACED_CALL(status, PRV_ask_value_string(m->object_tag, "object_type", &type));
     if (status == 0 && type) {
@@ -68,8 +72,6 @@ int configuration_from_preference(HKS_message_t* m, char* keyword, char* attribu
         copy_field(separators, jolv::rtp::kColumnSeparatorsSize, values[2]);
         if (values[3]) *column = std::atoi(values[3]);
     }
-    HPA_free(type);
-    jolv::free_text_array(count, values);
     return status;
 }
 

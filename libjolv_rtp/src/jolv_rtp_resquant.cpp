@@ -224,7 +224,9 @@ int unit_item(tag_t object, bool bomLine, tag_t* item) {
 // The unit attribute's text on the item or its master form, the unit's symbol when it is empty or " ".
 int unit_text(tag_t item, std::string* value, bool* has) {
     int status = 0;
-    char* type = nullptr;
+    // Decision D-RTP-610: the type, the text and the symbol are held by owners from the calls that hand them out
+    jolv::HpaText heldType, heldText, heldSymbol;
+    char*& type = heldType.slot();
     tag_t unit = NULLTAG;
     std::string attribute, kind;
     JOLV_TRACED_CALL(status, PRV_ask_value_string(item, "object_type", &type));
@@ -233,26 +235,26 @@ int unit_text(tag_t item, std::string* value, bool* has) {
         kind = runtime_key(kBusinessTypeSection, type, kDefaultBusinessKind);
         attribute = configured_attribute(kResUomKey, kDefaultResUom, type);
     }
-    HPA_free(type);
+    heldType.reset();
     if (attribute.empty()) {
         JOLV_WARNING("JOLV_RTP_res_uom Prop not def\n");
         return status;
     }
     tag_t source = item;
     if (kind.empty() || kind[0] != 'p') JOLV_TRACED_CALL(status, JOLV_GetMasterForm(item, &source));
-    char* text = nullptr;
+    char*& text = heldText.slot();
     if (status == 0) JOLV_TRACED_CALL(status, PRV_ask_value_string(source, attribute.c_str(), &text));
     *has = text != nullptr;
     *value = text_of(text);
-    HPA_free(text);
+    heldText.reset();
     if (unit != NULLTAG && status == 0 && (value->empty() || *value == " ")) {
-        char* symbol = nullptr;
+        char*& symbol = heldSymbol.slot();
         JOLV_TRACED_CALL(status, UNT_ask_symbol(unit, &symbol));
         if (status == 0 && symbol) {
             *value = symbol;
             *has = true;
         }
-        HPA_free(symbol);
+        heldSymbol.reset();
     }
     return status;
 }
