@@ -78,6 +78,7 @@ int read_preference_values(const std::string& preference, std::string* keyword, 
 int configuration_from_preference(HKS_message_t* m, std::string* keyword, std::string* attribute) {
     JOLV_TRACE("\nreading configuration from Vl preferences\n");
     std::string preference;
+    // Decision D-RTP-611: the type is held by its owner across the name's making and the trace line
     jolv::HpaText type;
     int status = 0;
     JOLV_TRACED_CALL(status, PRV_ask_value_string(m->object_tag, "object_type", &type.slot()));

@@ -47,26 +47,27 @@ void configuration_from_arguments(HKS_message_t* m, char* keyword, char* attribu
 
 int configuration_from_preference(HKS_message_t* m, char* keyword, char* attribute, char* separators, int* column) {
     JOLV_TRACE("\nreading configuration from Vl preferences\n");
-    int status = 0, count = 0;
+    int status = 0;
+    // Decision D-RTP-609: the type and the values are held by owners from the calls that hand them out
     jolv::HpaText type;
-    char** values = nullptr;
+    jolv::HpaTexts values;
     std::string preference;
     JOLV_TRACED_CALL(status, PRV_ask_value_string(m->object_tag, "object_type", &type.slot()));
     if (status == 0 && type.get()) {
         preference = jolv::rtp::ConfPreferenceName(m->prop_name, type.get());
         JOLV_TRACE("looking for preference %s\n", preference.c_str());
         // settings: JOLV_RTP_CONF_<property>_<type>
-        JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference.c_str(), &count, &values));
+        JOLV_TRACED_CALL(status, JOLV_GetPreferenceArray(preference.c_str(), &values.count, &values.texts));
     }
-    if (status != 0 || count != kConfigValueCount) {
-        JOLV_ERROR("Preference missing or number of values (%d) wrong for preference %s\n", count, preference.c_str());
+    if (status != 0 || values.count != kConfigValueCount) {
+        JOLV_ERROR("Preference missing or number of values (%d) wrong for preference %s\n", values.count,
+                   preference.c_str());
     } else {
-        copy_field(keyword, jolv::rtp::kColumnKeywordSize, values[0]);
-        copy_field(attribute, jolv::rtp::kColumnAttributeSize, values[1]);
-        copy_field(separators, jolv::rtp::kColumnSeparatorsSize, values[2]);
-        if (values[3]) *column = std::atoi(values[3]);
+        copy_field(keyword, jolv::rtp::kColumnKeywordSize, values.texts[0]);
+        copy_field(attribute, jolv::rtp::kColumnAttributeSize, values.texts[1]);
+        copy_field(separators, jolv::rtp::kColumnSeparatorsSize, values.texts[2]);
+        if (values.texts[3]) *column = std::atoi(values.texts[3]);
     }
-    jolv::free_text_array(count, values);
     return status;
 }
 

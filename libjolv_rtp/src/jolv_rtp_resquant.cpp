@@ -219,6 +219,7 @@ int unit_item(tag_t object, bool bomLine, tag_t* item) {
 // The unit attribute's text on the item or its master form, the unit's symbol when it is empty or " ".
 int unit_text(tag_t item, std::string* value, bool* has) {
     int status = 0;
+    // Decision D-RTP-610: the type, the text and the symbol are held by owners from the calls that hand them out
     jolv::HpaText type;
     tag_t unit = NULLTAG;
     std::string attribute, kind;

@@ -99,6 +99,8 @@ int read_mappings(MappingTable* t) {
         if (!values.texts[i]) continue;
         jolv::HpaTexts words;
         JOLV_TRACED_CALL(status, JOLV_splitItemString(values.texts[i], ";", &words.count, &words.texts));
+        // Decision D-UE-604: the splitter's answers of exhausted memory (-1, 1) are 2002 on the error stack
+        if (status != 0) status = jolv::ue::no_memory();
         if (status == 0 && words.count >= 4) status = store_row(t, words.count, words.texts);
     }
     return status;

@@ -1,5 +1,7 @@
 // HPA blocks of the rule tables of the method actions.
 #pragma once
+#include <jolv/jolv_guard.h>
+
 #include <velmora/hpa.h>
 
 #include <cstring>
@@ -12,6 +14,12 @@ template <class T> T* zeroed_block(int count) {
     void* block = HPA_alloc(sizeof(T) * static_cast<size_t>(count));
     if (block) std::memset(block, 0, sizeof(T) * static_cast<size_t>(count));
     return static_cast<T*>(block);
+}
+
+// HPA_ERR_NO_MEMORY stored on the error stack, for a step whose own answer of exhausted memory is another.
+inline int no_memory() {
+    jolv::guard::store_no_memory();
+    return HPA_ERR_NO_MEMORY;
 }
 
 }  // namespace ue

@@ -37,7 +37,7 @@ HXPackAndResequenceBOMZTR::HXPackAndResequenceBOMZTR(tag_t topBOMLine, int count
     : m_iLevel(level), m_bSort(sort > 0), m_tagTopBOMLine(topBOMLine), m_ptagBOMLines(bomLines),
       m_iCountBOMLines(countBOMLines) {
     JOLV_TRACE("HXPackAndResequenceBOMZTR::HXPackAndResequenceBOMZTR()\n");
-    initMembers();
+    m_iUserStatus = initMembers();
     JOLV_TRACE("HXPackAndResequenceBOMZTR::HXPackAndResequenceBOMZTR()\n");
 }
 
@@ -57,7 +57,10 @@ int HXPackAndResequenceBOMZTR::initMembers() {
 int HXPackAndResequenceBOMZTR::execute() {
     JOLV_TRACE("HXPackAndResequenceBOMZTR::execute()\n");
     int status = packAndResequence();
-    int stored = m_bLogWritten ? createDataset() : 0;  // a cut log is never stored
+    // A cut log is never stored.
+    // Decision D-PAR-612: without the user's id the log has no dataset name: it is not stored, and the run
+    // answers the id's failure
+    int stored = !m_bLogWritten ? 0 : m_iUserStatus != 0 ? m_iUserStatus : createDataset();
     JOLV_TRACE("HXPackAndResequenceBOMZTR::execute()\n");
     return status != 0 ? status : stored;
 }

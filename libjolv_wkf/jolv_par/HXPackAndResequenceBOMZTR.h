@@ -34,4 +34,5 @@ private:
     int m_iFileType = 4096;
     std::unique_ptr<HXTempLogFile> m_logFile;
     bool m_bLogWritten = false;  // the operation's log was opened and written whole
+    int m_iUserStatus = 0;       // the user id's read: its failure leaves the log without a dataset name
 };

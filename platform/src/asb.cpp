@@ -318,8 +318,10 @@ int lock_parent_bvr(const LineState& state) {
     Object* bvr = parent ? object_of_class(tag_prop(*parent, "bl_bomview_rev"), kBvrClass) : nullptr;
     if (!bvr || bvr->lock == LockHolder::ThisSession) return 0;
     if (bvr->lock == LockHolder::OtherSession) return fail(KDB_locked_by_other);
-    objects::lock_for_this_session(*bvr);
+    // Decision D-PF-608: the lock is noted for the window before it is taken, so that a note that cannot be
+    // made (no memory) takes no lock the window's close would not give up
     g_window_locks[state.window].push_back(bvr->tag);
+    objects::lock_for_this_session(*bvr);
     return 0;
 }
 

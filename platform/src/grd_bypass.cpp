@@ -43,8 +43,9 @@ int GRD__ask_application_bypass(bool* on) VL_CALL {
 int GRD__set_application_bypass(bool on) VL_CALL {
     if (int rc = enter(__func__)) return rc;
     record_argument(on ? "1" : "0");
-    application_bypass() = on;
+    // Decision D-PF-601: the call is recorded before the bypass is switched: a call that answers 2002 switched nothing
     bypass_calls() += on ? '1' : '0';
+    application_bypass() = on;
     return 0;
 } VL_CALL_STATUS
 

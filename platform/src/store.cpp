@@ -205,23 +205,37 @@ Object* find_object(tag_t tag) {
     return o && !o->deleted ? o : nullptr;
 }
 
-Object& create_object_at(tag_t tag, const std::string& class_name) {
+namespace {
+// Decision D-PF-600: an object whose making runs out of memory is not left in the store: the class's list
+// and the slots grow, and the object is built whole, before it goes in; nothing after that can fail
+Object& store_new_object(tag_t tag, const std::string& class_name, const std::string& type_name) {
     Store& s = store();
+    std::vector<tag_t>& of_class = s.tags_of_class[class_name];
+    of_class.reserve(of_class.size() + 1);
+    if (tag >= s.slot_base) {
+        const size_t slot = tag - s.slot_base;
+        if (slot >= s.object_slots.size())
+            s.object_slots.resize(std::max(slot + 1, 2 * s.object_slots.size()), nullptr);
+    }
+    Object made;
+    made.tag = tag;
+    made.class_name = class_name;
+    made.type_name = type_name;
     Object& o = s.objects[tag];
-    o.tag = tag;
-    o.class_name = class_name;
-    o.type_name = class_name;
+    o = std::move(made);
     o.props.set_owner(tag);
     take_slot(s, o);
-    std::vector<tag_t>& of_class = s.tags_of_class[class_name];
     of_class.insert(std::upper_bound(of_class.begin(), of_class.end(), tag), tag);
     return o;
 }
+}  // namespace
+
+Object& create_object_at(tag_t tag, const std::string& class_name) {
+    return store_new_object(tag, class_name, class_name);
+}
 
 Object& create_object(const std::string& class_name, const std::string& type_name) {
-    Object& o = create_object_at(new_tag(), class_name);
-    o.type_name = type_name;
-    return o;
+    return store_new_object(new_tag(), class_name, type_name);
 }
 
 bool class_is_a(const std::string& class_name, const std::string& ancestor) {

@@ -340,6 +340,13 @@ int VT_lock_holder(tag_t object) {
     return o->lock == LockHolder::ThisSession ? 1 : o->lock == LockHolder::OtherSession ? 2 : 0;
 }
 
+int VT_session_lock_count(void) {
+    int locked = 0;
+    for (const auto& entry : store().objects)
+        if (!entry.second.deleted && entry.second.lock == LockHolder::ThisSession) ++locked;
+    return locked;
+}
+
 bool VT_is_saved(tag_t object) {
     const Object* o = find_object(object);
     return o && o->saved;

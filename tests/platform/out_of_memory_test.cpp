@@ -2,6 +2,7 @@
 // allocation made inside one call fails (failing_allocation.hpp); the call lets no exception out and
 // answers either 0 with its results whole or HPA_ERR_NO_MEMORY (2002) with 2002 on the error stack, and
 // gives back every block it made for a failed answer.
+#include "allocation_sweep.hpp"
 #include "failing_allocation.hpp"
 
 #include <velmora/hpa.h>
@@ -131,27 +132,29 @@ const Call kCalls[] = {
 
 class OutOfMemory : public ::testing::TestWithParam<Call> {};
 
-// Runs the call with its N-th allocation failing and checks its answer; false when none failed (N beyond
-// the call).
-bool run_failing(const Call& call, long n) {
+// Runs the call at the sweep's point (0: clean, counting its allocations) and checks its answer.
+void run_at(const Call& call, jolvtest::AllocationSweep& sweep) {
+    const long n = sweep.nth();
     const World w = make_world();
     const long live = VT_live_hpa_blocks();
     const int errors = VT_error_count();
     int rc = -1;
     bool thrown = false;
-    bool failed = false;
     {
         Results results;
-        jolvtest::FailingAllocation::arm(n);
+        sweep.arm();
         try {
             rc = call.call(w, &results);
         } catch (...) {
             thrown = true;
         }
-        jolvtest::FailingAllocation::disarm();
-        failed = jolvtest::FailingAllocation::failed();
+        sweep.disarm();
         EXPECT_FALSE(thrown) << call.name << " let an exception out at allocation " << n;
-        if (thrown) return failed;
+        if (thrown) return;
+        if (n == 0) {
+            ASSERT_EQ(rc, 0) << call.name << " fails with all the memory it wants";
+            ASSERT_TRUE(call.whole(w, results)) << call.name;
+        }
         EXPECT_TRUE(rc == 0 || rc == HPA_ERR_NO_MEMORY) << call.name << " answered " << rc << " at allocation " << n;
         if (rc == 0) {
             EXPECT_TRUE(call.whole(w, results)) << call.name << " answered 0 without its result at " << n;
@@ -164,20 +167,13 @@ bool run_failing(const Call& call, long n) {
         }
     }
     EXPECT_EQ(VT_live_hpa_blocks(), live) << call.name << " kept blocks at allocation " << n;
-    return failed;
 }
 
 TEST_P(OutOfMemory, EveryAllocationOfTheCallAnswersAsThePlatform) {
     const Call& call = GetParam();
-    {
-        const World w = make_world();
-        Results results;
-        ASSERT_EQ(call.call(w, &results), 0) << call.name << " fails with all the memory it wants";
-        ASSERT_TRUE(call.whole(w, results)) << call.name;
-    }
-    long n = 1;
-    while (run_failing(call, n) && !::testing::Test::HasFailure()) ++n;
-    EXPECT_GT(n, 1) << call.name << " made no allocation to fail";
+    jolvtest::AllocationSweep sweep;
+    for (long n; sweep.next(&n) && !::testing::Test::HasFailure();) run_at(call, sweep);
+    EXPECT_GT(sweep.total(), 0) << call.name << " made no allocation to fail";
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, OutOfMemory, ::testing::ValuesIn(kCalls),

@@ -1,56 +1,170 @@
-// One call with every allocation of it failing in turn (failing_allocation.hpp, which the binary links), and
-// what the call kept each time: the clean run counts the allocations the call makes (A), then the call is
-// made once per N from 1 to A with the Nth failing, the world built anew before each run. After each run the
-// check names what is wrong (empty: nothing); the answer lists the runs where it did not hold, one
-// "N=n: what" line each ("" when every run held).
+// Every allocation of one call failing in turn (failing_allocation.hpp): the one loop of every test that
+// meets a call short of memory. A sweep hands out its points in order: 0 first, the clean run, which
+// counts the call's allocations, then each allocation from the first to that count, and on past it for as
+// long as the failure still comes (a call that allocates more in a later run, a cache made anew); or, with
+// a most number of points, the first quarter of them and the rest spread evenly up to the count.
 //
-//   const std::string faults = jolvtest::platform_blocks_kept(
-//       [&] { build_relations(); },                                    // before each run (may be empty)
-//       [&] { run_action(JOLV_AH_CutRelation, {"-relation=R"}); });   // frees what the call hands out
-//   EXPECT_EQ(faults, "");
+//   jolvtest::AllocationSweep sweep;            // every allocation; AllocationSweep sweep(8): 8 points
+//   for (long nth; sweep.next(&nth);) {
+//       World w = make_world();                 // not counted
+//       sweep.arm();                            // or FailingAllocation::arm(nth) at the moment it counts from
+//       int rc = call(w);
+//       sweep.disarm();                         // the allocations counted, and whether the failure came
+//       ... check w, naming nth ...
+//   }
 //
-// A std::bad_alloc out of the call is caught (as the guard of a door would catch it) and counts as a run.
+// A sweep whose runs are made elsewhere (a forked child) tells each run's outcome with ran() instead of
+// arm() and disarm(). at_every_allocation() is the loop for a call that needs nothing built before it, or
+// whose world a step builds anew before each run; platform_blocks_kept() the one that counts the platform
+// blocks each run kept.
 #pragma once
 #include <velmora/testing.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "failing_allocation.hpp"
 
 namespace jolvtest {
 
-inline std::string at_every_allocation(const std::function<void()>& prepare, const std::function<void()>& call,
-                                       const std::function<std::string()>& check) {
-    auto run = [&](long nth) {
-        if (prepare) prepare();
-        FailingAllocation::arm(nth);
+class AllocationSweep {
+public:
+    // most 0: every allocation of the call; else at most that many points.
+    explicit AllocationSweep(long most = 0) : most_(most) {}
+
+    // The next point (0: the clean run); false once the sweep is done.
+    bool next(long* nth) {
+        if (!started_) {
+            started_ = true;
+            current_ = 0;
+        } else if (!advance()) {
+            return false;
+        }
+        *nth = current_;
+        return true;
+    }
+
+    // The failing allocator armed for the current point, counting from here.
+    void arm() const { FailingAllocation::arm(current_); }
+    // Disarmed; the current point's run told. The allocations counted.
+    long disarm() {
+        const long counted = FailingAllocation::disarm();
+        ran(counted, FailingAllocation::failed());
+        return counted;
+    }
+    // What the current point's run did: the allocations it counted and whether its failure came.
+    void ran(long counted, bool failed) {
+        if (current_ == 0) {
+            total_ = counted;
+            points_ = points(total_, most_);
+        }
+        failed_ = failed;
+    }
+
+    // The clean run's allocations (after it).
+    long total() const { return total_; }
+    // Whether the current point's failure came (false for the clean run).
+    bool failed() const { return failed_; }
+    long nth() const { return current_; }
+
+    // The points of a call of total allocations: 1 to total, or at most `most` of them (most > 0): the
+    // first quarter of them, then the rest spread evenly up to total, the last one included.
+    static std::vector<long> points(long total, long most) {
+        std::vector<long> chosen;
+        if (most <= 0 || total <= most) {
+            for (long n = 1; n <= total; ++n) chosen.push_back(n);
+            return chosen;
+        }
+        const long head = std::max(1L, most / 4);
+        for (long n = 1; n <= head; ++n) chosen.push_back(n);
+        const long rest = most - head;
+        for (long i = 1; i <= rest; ++i) {
+            const long n = head + (total - head) * i / rest;
+            if (n > chosen.back()) chosen.push_back(n);
+        }
+        return chosen;
+    }
+
+private:
+    bool advance() {
+        if (next_index_ < points_.size()) {
+            current_ = points_[next_index_++];
+            return true;
+        }
+        // Decision D-TST-602: past the clean run's count, a sweep of every allocation goes on while the failure
+        // still comes
+        if (most_ > 0 || current_ == 0 || !failed_) return false;
+        ++current_;
+        return true;
+    }
+
+    long most_;
+    bool started_ = false;
+    long current_ = 0;
+    long total_ = 0;
+    bool failed_ = false;
+    std::vector<long> points_;
+    size_t next_index_ = 0;
+};
+
+// Runs the call with each of its allocations failing in turn (the clean run counts them), its
+// std::bad_alloc caught here as a guard at a door catches it; after each run, the check names what did
+// not hold ("" when all did). The text names the runs where it did not: "the clean run: ..." and
+// "N=n: ...", one a line; "the call allocates nothing" when the clean run made no allocation.
+inline std::string at_every_allocation(const std::function<void()>& call, const std::function<std::string()>& check,
+                                       long most = 0) {
+    AllocationSweep sweep(most);
+    std::string faults;
+    for (long nth; sweep.next(&nth);) {
+        sweep.arm();
         try {
             call();
         } catch (const std::bad_alloc&) {
         }
-        FailingAllocation::disarm();
-        return check();
-    };
-    run(0);  // what a process does once (caches, the log's opening) is done before the count
+        sweep.disarm();
+        const std::string fault = check();
+        const std::string point = nth == 0 ? std::string("the clean run") : "N=" + std::to_string(nth);
+        if (!fault.empty()) faults += point + ": " + fault + "\n";
+        if (nth == 0 && sweep.total() == 0) return faults + "the call allocates nothing\n";
+    }
+    return faults;
+}
+
+// The same with the world built anew before each run (prepare, not counted), once first unswept: what a process
+// does once (caches, the log's opening) is done before the count. The answer's lines read "N=n of total: ...".
+inline std::string at_every_allocation(const std::function<void()>& prepare, const std::function<void()>& call,
+                                       const std::function<std::string()>& check) {
     if (prepare) prepare();
-    FailingAllocation::arm(0);
-    call();
-    const long total = FailingAllocation::disarm();
-    if (total == 0) return "the call allocates nothing\n";
+    try {
+        call();
+    } catch (const std::bad_alloc&) {
+    }
+    AllocationSweep sweep;
     std::string faults;
-    const std::string clean = check();
-    if (!clean.empty()) faults += "the clean run: " + clean + "\n";
-    for (long nth = 1; nth <= total; ++nth) {
-        const std::string fault = run(nth);
-        if (!fault.empty()) faults += "N=" + std::to_string(nth) + " of " + std::to_string(total) + ": " + fault + "\n";
+    for (long nth; sweep.next(&nth);) {
+        if (prepare) prepare();
+        sweep.arm();
+        try {
+            call();
+        } catch (const std::bad_alloc&) {
+        }
+        sweep.disarm();
+        if (nth == 0 && sweep.total() == 0) return "the call allocates nothing\n";
+        const std::string fault = check();
+        if (fault.empty()) continue;
+        if (nth == 0) faults += "the clean run: " + fault + "\n";
+        else faults += "N=" + std::to_string(nth) + " of " + std::to_string(sweep.total()) + ": " + fault + "\n";
     }
     return faults;
 }
 
 // The runs of the call, each allocation failing in turn, after which more platform blocks are live than
-// before it.
+// before it:
+//   EXPECT_EQ(jolvtest::platform_blocks_kept([&] { build_relations(); },
+//                                            [&] { run_action(JOLV_AH_CutRelation, {"-relation=R"}); }), "");
 inline std::string platform_blocks_kept(const std::function<void()>& prepare, const std::function<void()>& call) {
     long live = 0;
     return at_every_allocation(

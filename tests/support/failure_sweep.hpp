@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +31,7 @@
 #include <vector>
 
 #include "dataset_fixture.hpp"
+#include "open_descriptors.hpp"
 
 namespace sweeptest {
 // What a run with a failing call may answer.
@@ -96,10 +95,7 @@ struct OpenHandles {
         h.enquiries = VT_live_enquiry_count();
         h.text_files = VT_open_text_file_count();
         h.descriptors = VT_file_descriptor_count();
-        if (DIR* d = opendir("/proc/self/fd")) {
-            while (readdir(d)) ++h.files;
-            closedir(d);
-        }
+        h.files = jolvtest::open_descriptor_count();
         return h;
     }
     bool operator==(const OpenHandles& o) const {

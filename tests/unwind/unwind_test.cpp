@@ -1,5 +1,5 @@
 // What a call takes is given back when it unwinds: every allocation of the step made to fail in turn
-// (failing_allocation.hpp), the step's std::bad_alloc caught here as a guard at the door catches it, and
+// (allocation_sweep.hpp), the step's std::bad_alloc caught here as a guard at the door catches it, and
 // then nothing of it may be left: no file or folder, no descriptor.
 #include <jolv/jolv_run_folder.hpp>
 #include <jolv/jolv_staged_folder.hpp>
@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <functional>
@@ -20,45 +19,18 @@
 #include <vector>
 
 #include "HXTempLogFile.h"
+#include "allocation_sweep.hpp"
 #include "failing_allocation.hpp"
 #include "file_tree.hpp"
+#include "open_descriptors.hpp"
 #include "test_env.hpp"
 
-using jolvtest::FailingAllocation;
+using jolvtest::AllocationSweep;
+using jolvtest::at_every_allocation;
+using jolvtest::open_descriptor_count;
 using jolvtest::TempDir;
 
 namespace {
-
-int open_descriptors() {
-    int n = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') ++n;
-        closedir(dir);
-    }
-    return n;
-}
-
-// Runs the step with each of its allocations failing in turn (the clean run counts them): after each, the
-// check must hold. The text names the points where it did not.
-std::string at_every_allocation(const std::function<void()>& step, const std::function<std::string()>& check) {
-    FailingAllocation::arm(0);
-    step();
-    const long total = FailingAllocation::disarm();
-    std::string faults = check().empty() ? "" : "the clean run: " + check() + "\n";
-    if (total == 0) return "the step allocates nothing\n";
-    for (long n = 1; n <= total; ++n) {
-        FailingAllocation::arm(n);
-        try {
-            step();
-        } catch (const std::bad_alloc&) {
-        }
-        FailingAllocation::disarm();
-        const std::string fault = check();
-        if (!fault.empty()) faults += "N=" + std::to_string(n) + ": " + fault + "\n";
-    }
-    return faults;
-}
 
 std::string names(const std::vector<std::string>& list) {
     std::string all;
@@ -68,7 +40,7 @@ std::string names(const std::vector<std::string>& list) {
 
 TEST(Unwinding, AStagedFileFailingAnywhereLeavesNoFileFolderOrDescriptor) {
     TempDir dir;
-    const int descriptors = open_descriptors();
+    const int descriptors = open_descriptor_count();
     const std::string faults = at_every_allocation(
         [&] {
             jolv::StagedFolder folder;
@@ -79,7 +51,7 @@ TEST(Unwinding, AStagedFileFailingAnywhereLeavesNoFileFolderOrDescriptor) {
         [&] {
             std::string fault;
             if (!jolvtest::names_in(dir.path()).empty()) fault += "left " + names(jolvtest::names_in(dir.path())) + " ";
-            if (open_descriptors() != descriptors) fault += "descriptors left";
+            if (open_descriptor_count() != descriptors) fault += "descriptors left";
             return fault;
         });
     EXPECT_EQ(faults, "");
@@ -138,8 +110,10 @@ TEST(Unwinding, ThePlatformsLockingCallsThrowNothingAndKeepNoLockTheyFailedToTak
     };
     for (const Row& row : rows) {
         const std::string call = row.call;
-        // The call on a fresh object, failing at its nth allocation (0: none); the faults it shows.
-        auto run = [&](long nth, long* made) {
+        // The call on a fresh object, failing at each allocation in turn: the faults each run shows.
+        AllocationSweep sweep;
+        std::string faults;
+        for (long nth; sweep.next(&nth);) {
             VT_reset();
             const tag_t form = VT_create_object("Form", "Form");
             PRV_save(form);
@@ -147,7 +121,7 @@ TEST(Unwinding, ThePlatformsLockingCallsThrowNothingAndKeepNoLockTheyFailedToTak
             tag_t object = form;
             int rc = 0;
             std::string fault;
-            FailingAllocation::arm(nth);
+            sweep.arm();
             try {
                 if (call == "PRV_refresh lock") rc = PRV_refresh(form, true);
                 if (call == "PRV_refresh unlock") rc = PRV_refresh(form, false);
@@ -158,21 +132,16 @@ TEST(Unwinding, ThePlatformsLockingCallsThrowNothingAndKeepNoLockTheyFailedToTak
             } catch (const std::bad_alloc&) {
                 fault += "threw ";
             }
-            *made = FailingAllocation::disarm();
+            sweep.disarm();
             if (rc != 0 && rc != 2002) fault += "answered " + std::to_string(rc) + " ";
             const bool locked = object != NULLTAG && VT_lock_holder(object) == 1;
             if (locked != (rc == 0 && row.locks)) fault += locked ? "lock kept " : "no lock ";
             for (tag_t tag = form; tag < form + 64; ++tag)  // the form and what the call made after it
                 if (tag != object && VT_lock_holder(tag) == 1) fault += "lock on " + std::to_string(tag) + " ";
-            return fault;
-        };
-        long total = 0;
-        std::string faults = run(0, &total);
-        for (long n = 1; n <= total; ++n) {
-            long made = 0;
-            const std::string fault = run(n, &made);
-            if (!fault.empty()) faults += "N=" + std::to_string(n) + ": " + fault + "\n";
+            if (fault.empty()) continue;
+            faults += (nth == 0 ? std::string("clean: ") : "N=" + std::to_string(nth) + ": ") + fault + "\n";
         }
+        const long total = sweep.total();
         EXPECT_GT(total, 0) << call;
         EXPECT_EQ(faults, "") << call;
     }

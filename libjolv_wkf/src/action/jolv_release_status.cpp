@@ -81,6 +81,8 @@ void drop_status(tag_t statusObject) {
     int dropped = 0;
     JOLV_TRACED_CALL(dropped, PRV_lock(statusObject));
     if (dropped == 0) JOLV_TRACED_CALL(dropped, PRV_delete(statusObject));
+    // Decision D-WKF-607: a status that may not be deleted (an object saved with it holds it) gets its lock back
+    if (dropped != 0) PRV_refresh(statusObject, false);
 }
 
 // Decision D-WKF-202: the objects' locks, the application bypass and the new status object are held by owners,

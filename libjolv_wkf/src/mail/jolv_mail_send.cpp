@@ -43,15 +43,19 @@ class PreferenceText {
 public:
     PreferenceText(const char* name, const char* default_value) {
         // settings: caller
-        JOLV_GetPreferenceValue(name, value_.out(), default_value);
+        const int status = JOLV_GetPreferenceValue(name, value_.out(), default_value);
+        out_of_memory_ = status == HPA_ERR_NO_MEMORY || (!value_ && default_value && *default_value);
     }
     const char* get() const { return value_.get(); }
     bool has_text() const { return value_ && *value_.get(); }
+    // The value could not be read or its default not copied for want of memory.
+    bool out_of_memory() const { return out_of_memory_; }
     PreferenceText(const PreferenceText&) = delete;
     PreferenceText& operator=(const PreferenceText&) = delete;
 
 private:
     jolv::HpaText value_;
+    bool out_of_memory_ = false;
 };
 
 // Replaces every %NAME% by the value of the environment variable NAME; a reference
@@ -163,7 +167,9 @@ int JOLV_mail_send_os_mail(const char* subject, const char* address, const char*
     if (server_pref.has_text())
         server.assign(server_pref.get(), std::min(std::strlen(server_pref.get()), kServerNameSize));
     else
-        result = kNoMailServer;
+        // Decision D-WKF-605: a server name that could not be had for want of memory is 2002, not "no server"
+        result = server_pref.out_of_memory() ? HPA_ERR_NO_MEMORY : kNoMailServer;
+    if (result == HPA_ERR_NO_MEMORY) DGN_store_error(DGN_severity_error, HPA_ERR_NO_MEMORY);
     PreferenceText charset(kMailCharsetPref, nullptr);
 
     std::vector<std::string> args =

@@ -11,6 +11,7 @@
 #include <jolv/jolv_handler_args.h>
 #include <jolv/jolv_hpa_block.h>
 #include <jolv/jolv_log.h>
+#include <jolv/jolv_object_lock.h>
 #include <jolv/jolv_preferences.h>
 #include <jolv/jolv_related.h>
 #include <jolv/jolv_text.h>
@@ -461,6 +462,8 @@ int AddDatasetToJob(tag_t job, const char* filePath, const char* datasetName) {
     if (status == 0) JOLV_TRACED_CALL(status, PRV_save(file));
     if (status == 0) JOLV_TRACED_CALL(status, DSK_find_datasettype("Text", &type));
     if (status == 0) JOLV_TRACED_CALL(status, DSK_ask_datasettype_def_tool(type, &tool));
+    // Decision D-WKF-606: the new dataset's lock is given back also when a step fails or the check unwinds
+    jolv::ObjectLock datasetLock(&dataset);
     if (status == 0)
         JOLV_TRACED_CALL(status,
                          DSK_create_dataset_with_id(type, datasetName, kDatasetDescription, nullptr, nullptr, &dataset));
@@ -468,7 +471,10 @@ int AddDatasetToJob(tag_t job, const char* filePath, const char* datasetName) {
     if (status == 0) JOLV_TRACED_CALL(status, DSK_set_dataset_format(dataset, "TEXT"));
     if (status == 0) JOLV_TRACED_CALL(status, DSK_add_dataset_named_ref(dataset, "Text", 2, file));
     if (status == 0) JOLV_TRACED_CALL(status, PRV_save(dataset));
-    if (status == 0) JOLV_TRACED_CALL(status, PRV_refresh(dataset, false));
+    if (status == 0) {
+        JOLV_TRACED_CALL(status, PRV_refresh(dataset, false));
+        datasetLock.given_back();
+    }
     if (status == 0) JOLV_TRACED_CALL(status, WKF_ask_root_task(job, &root));
     int attachmentType = WKF_reference_attachment;
     if (status == 0) JOLV_TRACED_CALL(status, WKF_add_attachments(root, 1, &dataset, &attachmentType));

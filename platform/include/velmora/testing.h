@@ -37,6 +37,8 @@ VL_API void VT_reset_call_counts(void);
 
 /* Number of HPA blocks handed out since the last reset and not yet freed. */
 VL_API long VT_live_hpa_blocks(void);
+/* Number of objects (not deleted) that this session holds locked. */
+VL_API int VT_session_lock_count(void);
 
 /* Fake clock in milliseconds since the epoch (UTC); VT_advance_clock moves it. */
 VL_API void VT_set_clock(long long epoch_ms);

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "failing_allocation.hpp"
+#include "allocation_sweep.hpp"
 #include "../getter_runs.hpp"
 #include "test_env.hpp"
 
@@ -123,18 +123,17 @@ TEST_F(UnwoundWriteBack, TheWriteGivesBackTheLockAndTheBypassAtEveryFailedAlloca
     ASSERT_STREQ(VT_get_saved_prop_string(clean.object, "v"), kNewValue.c_str()) << "the write took place";
     ASSERT_NE(std::string(VT_application_bypass_calls()).find("1"), std::string::npos)
         << "the write switched the bypass on: " << VT_application_bypass_calls();
-    long n = 1;
-    for (bool failed = true; failed && !HasFailure(); ++n) {
+    jolvtest::AllocationSweep sweep;
+    for (long n; sweep.next(&n) && !HasFailure();) {
         Target t = fresh(writable_form, &live);
-        jolvtest::FailingAllocation::arm(n);
+        sweep.arm();
         int status = write_new_value(t);
-        jolvtest::FailingAllocation::disarm();
-        failed = jolvtest::FailingAllocation::failed();
+        sweep.disarm();
         EXPECT_EQ(VT_lock_holder(t.object), 0) << "the form stayed locked at allocation " << n << " (" << status << ")";
         EXPECT_FALSE(VT_application_bypass()) << "the bypass stayed on at allocation " << n << " (" << status << ")";
         EXPECT_EQ(VT_live_hpa_blocks(), live) << "blocks kept at allocation " << n;
     }
-    EXPECT_GT(n, 2) << "the write made no allocation to fail";
+    EXPECT_GT(sweep.total(), 0) << "the write made no allocation to fail";
 }
 
 // A platform call after the write switched the bypass on unwinds it: a test's hook throws just before the
@@ -179,16 +178,15 @@ TEST_F(UnwoundWriteBack, TheClassificationReadFreesItsAttributesAtEveryFailedAll
     std::string shown;
     ASSERT_EQ(read_value(clean, &shown), 0);
     ASSERT_EQ(shown, kShownValue);
-    long n = 1;
-    for (bool failed = true; failed && !HasFailure(); ++n) {
+    jolvtest::AllocationSweep sweep;
+    for (long n; sweep.next(&n) && !HasFailure();) {
         Target t = fresh(classified_revision, &live);
-        jolvtest::FailingAllocation::arm(n);
+        sweep.arm();
         int status = read_value(t, &shown);
-        jolvtest::FailingAllocation::disarm();
-        failed = jolvtest::FailingAllocation::failed();
+        sweep.disarm();
         EXPECT_EQ(VT_live_hpa_blocks(), live) << "blocks kept at allocation " << n << " (" << status << ")";
     }
-    EXPECT_GT(n, 2) << "the read made no allocation to fail";
+    EXPECT_GT(sweep.total(), 0) << "the read made no allocation to fail";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "dataset_fixture.hpp"
+#include "allocation_sweep.hpp"
 #include "failing_allocation.hpp"
 
 namespace {
@@ -56,24 +57,24 @@ void arm_allocation(void* nth) { FailingAllocation::arm(*static_cast<long*>(nth)
 
 // Decision D-SE-110: the bypass of the attribute pass is switched off also when that pass unwinds
 TEST_F(StatusManagerUnwinding, TheBypassIsOffAgainWhereverAnAllocationFailsAfterItsSwitchOn) {
-    // The clean run counts the allocations from the switch-on to the end of the call.
-    long nth = 0;
-    VT_before_call("GRD__set_application_bypass", 1, arm_allocation, &nth);
-    ASSERT_EQ(JOLV_StatusManager_ManageStatus(revision("S-0"), "ItemRevision", "Release"), 0);
-    const long total = FailingAllocation::disarm();
-    ASSERT_GT(total, 0);
-    EXPECT_STREQ(VT_application_bypass_calls(), "10");
-    // Each allocation from there on fails in turn (a spread over a long call), on a fresh revision each.
-    const long step = total > 400 ? total / 400 : 1;
+    // The clean run counts the allocations from the switch-on to the end of the call; then each
+    // allocation from there on fails in turn (400 points over a long call), on a fresh revision each.
+    jolvtest::AllocationSweep sweep(400);
     int unwound = 0;
-    for (nth = 1; nth <= total; nth += step) {
+    for (long nth; sweep.next(&nth);) {
         const tag_t object = revision("S-" + std::to_string(nth));
         VT_set_application_bypass(false);
         VT_before_call("GRD__set_application_bypass", 1, arm_allocation, &nth);
         const int status = JOLV_StatusManager_ManageStatus(object, "ItemRevision", "Release");
-        FailingAllocation::disarm();
-        if (FailingAllocation::failed() && status == HPA_ERR_NO_MEMORY) ++unwound;
-        EXPECT_FALSE(VT_application_bypass()) << "the allocation N=" << nth << " of " << total << " failed";
+        sweep.disarm();
+        if (nth == 0) {
+            ASSERT_EQ(status, 0);
+            ASSERT_GT(sweep.total(), 0);
+            EXPECT_STREQ(VT_application_bypass_calls(), "10");
+            continue;
+        }
+        if (sweep.failed() && status == HPA_ERR_NO_MEMORY) ++unwound;
+        EXPECT_FALSE(VT_application_bypass()) << "the allocation N=" << nth << " of " << sweep.total() << " failed";
         DGN_clear_errors();
     }
     EXPECT_GT(unwound, 0) << "a failed allocation unwound the call";
