@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../delete_fixture.hpp"
+#include "../action/delete_fixture.hpp"
 #include "allocation_sweep.hpp"
 #include "jolv_report_keywords.hpp"
 
