@@ -13,8 +13,8 @@
 //       ... check w, naming nth ...
 //   }
 //
-// A sweep whose runs are made elsewhere (a forked child) tells each run's outcome with ran() instead of
-// arm() and disarm(). at_every_allocation() is the loop for a call that needs nothing built before it, or
+// A sweep whose runs are made elsewhere (a forked child), or whose call arms and disarms the failure itself,
+// tells each run's outcome with ran() instead of arm() and disarm(). at_every_allocation() is the loop for a call that needs nothing built before it, or
 // whose world a step builds anew before each run; platform_blocks_kept() the one that counts the platform
 // blocks each run kept; in_own_processes() the one whose runs are each made in a process of their own.
 #pragma once
