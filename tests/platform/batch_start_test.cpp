@@ -16,7 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "failing_allocation.hpp"
+#include "allocation_sweep.hpp"
+#include "open_descriptors.hpp"
 #include "test_env.hpp"
 
 #include <dirent.h>
@@ -145,15 +146,6 @@ TEST_F(BatchStart, TextsKeepTheirBlanksThroughTheWriteBack) {
     EXPECT_EQ(read("site.cfg"), expected);
 }
 
-int open_descriptors() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) ++n;
-        closedir(d);
-    }
-    return n;
-}
-
 // The write-back with each of its allocations failing in turn (the dataset and volume lines are built as
 // they are written): a call that answers a failure (2002 when a line could not be built, 515183 when the
 // file could not be written) leaves the site file as it was, no new file beside it and no descriptor open;
@@ -172,25 +164,23 @@ TEST_F(BatchStart, WriteBackShortOfMemoryLeavesTheSiteWholeAndNothingBesideIt) {
     std::string purged = site;
     purged.replace(purged.find("NQMASTER 3"), 10, "NQMASTER 1");
 
-    const int descriptors = open_descriptors();
-    long n = 1;
-    for (; !HasFailure(); ++n) {
-        const std::string before = read("site.cfg");
-        jolvtest::FailingAllocation::arm(n);
+    const int descriptors = jolvtest::open_descriptor_count();
+    jolvtest::AllocationSweep sweep;
+    for (long nth; !HasFailure() && sweep.next(&nth);) {
+        write("site.cfg", site);  // each run writes the purged site over the one read
+        sweep.arm();
         const int rc = KDB_exit_module();
-        jolvtest::FailingAllocation::disarm();
-        const bool failed = jolvtest::FailingAllocation::failed();
-        EXPECT_EQ(files(), (std::set<std::string>{"site.cfg"})) << "allocation " << n;
-        EXPECT_EQ(open_descriptors(), descriptors) << "allocation " << n;
+        sweep.disarm();
+        EXPECT_EQ(files(), (std::set<std::string>{"site.cfg"})) << "allocation " << nth;
+        EXPECT_EQ(jolvtest::open_descriptor_count(), descriptors) << "allocation " << nth;
         if (rc == 0) {
-            EXPECT_EQ(read("site.cfg"), purged) << "allocation " << n;
+            EXPECT_EQ(read("site.cfg"), purged) << "allocation " << nth;
         } else {
-            EXPECT_TRUE(rc == HPA_ERR_NO_MEMORY || rc == 515183) << rc << " at allocation " << n;
-            EXPECT_EQ(read("site.cfg"), before) << "allocation " << n;
+            EXPECT_TRUE(rc == HPA_ERR_NO_MEMORY || rc == 515183) << rc << " at allocation " << nth;
+            EXPECT_EQ(read("site.cfg"), site) << "allocation " << nth;
         }
-        if (!failed) break;
     }
-    EXPECT_GT(n, 3) << "the write-back made its allocations";
+    EXPECT_GE(sweep.total(), 3) << "the write-back made its allocations";
     EXPECT_EQ(read("site.cfg"), purged);
 }
 

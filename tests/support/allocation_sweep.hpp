@@ -13,20 +13,22 @@
 //       ... check w, naming nth ...
 //   }
 //
-// A sweep whose runs are made elsewhere (a forked child) tells each run's outcome with ran() instead of
-// arm() and disarm(). at_every_allocation() is the loop for a call that needs nothing built before it, or
+// A sweep whose runs are made elsewhere (a forked child), or whose call arms and disarms the failure itself,
+// tells each run's outcome with ran() instead of arm() and disarm(). at_every_allocation() is the loop for a call that needs nothing built before it, or
 // whose world a step builds anew before each run; platform_blocks_kept() the one that counts the platform
-// blocks each run kept.
+// blocks each run kept; in_own_processes() the one whose runs are each made in a process of their own.
 #pragma once
 #include <velmora/testing.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "failing_allocation.hpp"
+#include "forked_run.hpp"
 
 namespace jolvtest {
 
@@ -177,6 +179,42 @@ inline std::string platform_blocks_kept(const std::function<void()>& prepare, co
             const long kept = VT_live_hpa_blocks() - live;
             return kept > 0 ? std::to_string(kept) + " platform blocks kept" : "";
         });
+}
+
+// Each run in a process of its own (forked_run.hpp), for what a process does once (a cache filled by its first
+// call): run(nth) is made in the child, from the state of the process before its first call; it arms the
+// failure where the call counts from (FailingAllocation::arm(nth)), disarms it after the call and answers
+// what check(said) reads ("" when all held). The lines name the runs that did not hold as at_every_allocation
+// does, a child that ended abnormally among them; "the call allocates nothing" when the clean run made no
+// allocation, "the call makes only N allocations" when it made fewer than `fewest`.
+//
+//   EXPECT_EQ(jolvtest::in_own_processes([](long nth) { FailingAllocation::arm(nth); first_call();
+//                                                      FailingAllocation::disarm(); return second_call(); },
+//                                        [](const std::string& said) { return said == "0:A" ? "" : said; }), "");
+inline std::string in_own_processes(const std::function<std::string(long nth)>& run,
+                                    const std::function<std::string(const std::string& said)>& check, long fewest = 1) {
+    AllocationSweep sweep;
+    std::string faults;
+    for (long nth; sweep.next(&nth);) {
+        // Decision D-TST-613: the child's first line tells the sweep "<allocations counted> <0|1: the failure came>"
+        std::string said = forked_run([&] {
+            const std::string answer = run(nth);
+            const long counted = FailingAllocation::disarm();
+            return std::to_string(counted) + " " + (FailingAllocation::failed() ? "1" : "0") + "\n" + answer;
+        });
+        const size_t line = said.find('\n');
+        const long counted = line == std::string::npos ? 0 : std::atol(said.c_str());
+        sweep.ran(counted, line != std::string::npos && said[line - 1] == '1');
+        said.erase(0, line == std::string::npos ? 0 : line + 1);
+        const std::string point = nth == 0 ? std::string("the clean run") : "N=" + std::to_string(nth);
+        std::string fault = check(said);
+        if (fault.empty() && said.find(" (ended abnormally)") != std::string::npos) fault = said;
+        if (!fault.empty()) faults += point + ": " + fault + "\n";
+        if (nth == 0 && sweep.total() == 0) return faults + "the call allocates nothing\n";
+        if (nth == 0 && sweep.total() < fewest)
+            faults += "the call makes only " + std::to_string(sweep.total()) + " allocations\n";
+    }
+    return faults;
 }
 
 }  // namespace jolvtest

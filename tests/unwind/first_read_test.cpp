@@ -22,21 +22,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <new>
 #include <string>
 #include <thread>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "arg_list.hpp"
+#include "allocation_sweep.hpp"
 #include "failing_allocation.hpp"
-#include "forked_run.hpp"
 #include "jolv_mail.hpp"
 #include "test_env.hpp"
 
@@ -45,18 +40,26 @@ namespace {
 using jolvtest::FailingAllocation;
 
 // Runs the first call with each of its allocations failing in turn (the clean run counts them), each time in a
-// fresh state (made by `fresh`, which the first call is then given), then the second call in that state: it must
-// answer what the clean first call answered. The text names the points where it did not.
+// fresh state (made by `first_and_second`, which arms the failure at its first call and disarms it after),
+// then the second call in that state: it must answer what it answered after the clean first call. The text
+// names the points where it did not.
 std::string second_after_failed_first(const std::function<std::string(long)>& first_and_second) {
-    const std::string clean = first_and_second(0);
-    long total = 0;
-    std::string faults;
-    for (long n = 1; n == 1 || FailingAllocation::failed(); ++n, ++total) {
-        const std::string second = first_and_second(n);
-        if (second != clean) faults += "N=" + std::to_string(n) + ": " + second + " (clean: " + clean + ")\n";
+    jolvtest::AllocationSweep sweep;
+    std::string clean, faults;
+    for (long nth; sweep.next(&nth);) {
+        const std::string second = first_and_second(nth);
+        sweep.ran(FailingAllocation::disarm(), FailingAllocation::failed());  // disarmed after the first call
+        if (nth == 0) clean = second;
+        else if (second != clean) faults += "N=" + std::to_string(nth) + ": " + second + " (clean: " + clean + ")\n";
     }
-    if (total < 3) faults += "the first call made few allocations to fail\n";
+    if (sweep.total() < 3) faults += "the first call made few allocations to fail\n";
     return faults;
+}
+
+// What the run answers, with each allocation of its first call failing in turn in a process of its own, when
+// it is not the expected text.
+std::string in_own_processes(const std::function<std::string(long)>& run, const std::string& expected) {
+    return jolvtest::in_own_processes(run, [&](const std::string& said) { return said == expected ? "" : said; });
 }
 
 // A look-ahead pattern (PCRE2, with captures) and a plain one, matched in a thread of their own.
@@ -116,36 +119,16 @@ TEST(FirstRead, TheConfigurationDirectoryFoundShortOfMemoryIsFoundWholeByTheNext
     jolvtest::TempDir dir;
     jolvtest::use_own_directories(dir);
     setenv("JOLV_CONFIG", (dir.path() + "/a/configuration/directory/of/some/length").c_str(), 1);
-    auto in_child = [](long nth) {
-        int ends[2];
-        if (pipe(ends) != 0) return std::string("no pipe");
-        pid_t child = fork();
-        if (child == 0) {
-            close(ends[0]);
-            FailingAllocation::arm(nth);
-            JOLV_GetCfgPath();
-            FailingAllocation::disarm();
-            const char* second = JOLV_GetCfgPath();
-            const size_t length = std::strlen(second);
-            _exit(write(ends[1], second, length) == static_cast<ssize_t>(length) ? 0 : 2);
-        }
-        close(ends[1]);
-        std::string said;
-        char chunk[256];
-        for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(got));
-        close(ends[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return said + (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (ended abnormally)");
-    };
-    const std::string clean = in_child(0);
-    ASSERT_EQ(clean, dir.path() + "/a/configuration/directory/of/some/length");
-    std::string faults;
-    for (long n = 1; n <= 4; ++n) {
-        const std::string second = in_child(n);
-        if (second != clean) faults += "N=" + std::to_string(n) + ": " + second + "\n";
-    }
-    EXPECT_EQ(faults, "");
+    const std::string expected = dir.path() + "/a/configuration/directory/of/some/length";
+    EXPECT_EQ(in_own_processes(
+                  [](long nth) {
+                      FailingAllocation::arm(nth);
+                      JOLV_GetCfgPath();
+                      FailingAllocation::disarm();
+                      return std::string(JOLV_GetCfgPath());
+                  },
+                  expected),
+              "");
 }
 
 // The rename handler's world: a job whose targets the user may rename, the skip preference "^KEEP".
@@ -179,47 +162,37 @@ void attach_target(const RenameWorld& w, const char* id) {
 void arm_allocation(void* nth) { FailingAllocation::arm(*static_cast<long*>(nth)); }
 
 // In a process of its own: the handler's first run of the process (no targets) with the nth allocation from
-// the skip preference's read on failing (0: none), then a run over KEEP-1 and OTHER-1: "<allocations from
-// the read to the end of the first run> <reads of a preference in the first run> <status of the second>
-// <KEEP-1's id after it> <OTHER-1's id after it>". The preference is the first the run reads.
+// the skip preference's read on failing (0: none), then a run over KEEP-1 and OTHER-1: "<reads of a preference
+// in the first run> <status of the second> <KEEP-1's id after it> <OTHER-1's id after it>". The preference is
+// the first the run reads.
 std::string skipped_after_first_run(const jolvtest::TempDir& dir, long nth) {
-    return jolvtest::forked_run([&] {
-        JOLV_SetDisableLocPrefCache(false);
-        RenameWorld w = rename_world(dir);
-        jolvtest::ArgList first{"-skip_preference_pattern=1", "-generator=G;N%04d"};
-        jolvtest::ArgList arguments{"-skip_preference_pattern=1", "-generator=G;N%04d"};
-        testing::internal::CaptureStdout();
-        VT_reset_call_counts();
-        VT_before_call("CFG_ask_value_count", 1, arm_allocation, &nth);
-        JOLV_AH_renameItem({w.root, 4, first.get()});
-        const long made = FailingAllocation::disarm();
-        const long reads = VT_call_count("CFG_ask_value_count");
-        DGN_clear_errors();
-        attach_target(w, "KEEP-1");
-        attach_target(w, "OTHER-1");
-        const int status = JOLV_AH_renameItem({w.root, 4, arguments.get()});
-        testing::internal::GetCapturedStdout();
-        std::string ids;
-        const tag_t* targets = nullptr;
-        for (int i = 0, n = VT_attachments(w.root, WKF_target_attachment, &targets); i < n; ++i)
-            ids += std::string(" ") + VT_get_saved_prop_string(targets[i], "item_id");
-        return std::to_string(made) + " " + std::to_string(reads) + " " + std::to_string(status) + ids;
-    });
+    JOLV_SetDisableLocPrefCache(false);
+    RenameWorld w = rename_world(dir);
+    jolvtest::ArgList first{"-skip_preference_pattern=1", "-generator=G;N%04d"};
+    jolvtest::ArgList arguments{"-skip_preference_pattern=1", "-generator=G;N%04d"};
+    testing::internal::CaptureStdout();
+    VT_reset_call_counts();
+    VT_before_call("CFG_ask_value_count", 1, arm_allocation, &nth);
+    JOLV_AH_renameItem({w.root, 4, first.get()});
+    FailingAllocation::disarm();
+    const long reads = VT_call_count("CFG_ask_value_count");
+    DGN_clear_errors();
+    attach_target(w, "KEEP-1");
+    attach_target(w, "OTHER-1");
+    const int status = JOLV_AH_renameItem({w.root, 4, arguments.get()});
+    testing::internal::GetCapturedStdout();
+    std::string ids;
+    const tag_t* targets = nullptr;
+    for (int i = 0, n = VT_attachments(w.root, WKF_target_attachment, &targets); i < n; ++i)
+        ids += std::string(" ") + VT_get_saved_prop_string(targets[i], "item_id");
+    return std::to_string(reads) + " " + std::to_string(status) + ids;
 }
 
 TEST(FirstRead, TheRenameRunAfterAFailedFirstRunSkipsByThePreference) {
     jolvtest::TempDir dir;
     jolvtest::use_own_directories(dir);
     setenv("VL_TMP_DIR", dir.path().c_str(), 1);
-    const std::string clean = skipped_after_first_run(dir, 0);
-    const std::string expected = "1 0 KEEP-1 N0001";
-    ASSERT_EQ(clean.substr(clean.find(' ') + 1), expected) << clean;
-    std::string faults;
-    for (long n = 1, total = std::atol(clean.c_str()); n <= total; ++n) {
-        const std::string said = skipped_after_first_run(dir, n);
-        if (said.substr(said.find(' ') + 1) != expected) faults += "N=" + std::to_string(n) + ": " + said + "\n";
-    }
-    EXPECT_EQ(faults, "");
+    EXPECT_EQ(in_own_processes([&](long nth) { return skipped_after_first_run(dir, nth); }, "1 0 KEEP-1 N0001"), "");
     unsetenv("VL_TMP_DIR");
 }
 
@@ -227,32 +200,22 @@ TEST(FirstRead, TheRenameRunAfterAFailedFirstRunSkipsByThePreference) {
 // it to the next address, which gets the suffix.
 TEST(FirstRead, TheAddressAfterASuffixReadShortOfMemoryGetsTheSuffix) {
     setenv("JOLV_MAIL_SUFFIX", "@mail.a-site-of-some-length.example", 1);
-    auto second_after = [](long nth) {
-        return jolvtest::forked_run([nth] {
-            char* first = JOLV_CopyString("anna");
-            FailingAllocation::arm(nth);
-            try {
-                AppendMailSuffix(&first);
-            } catch (const std::bad_alloc&) {
-            }
-            const long made = FailingAllocation::disarm();
-            HPA_free(first);
-            char* second = JOLV_CopyString("ben");
-            AppendMailSuffix(&second);
-            const std::string said = std::to_string(made) + " " + (second ? second : "<none>");
-            HPA_free(second);
-            return said;
-        });
+    const auto second_after = [](long nth) {
+        char* first = JOLV_CopyString("anna");
+        FailingAllocation::arm(nth);
+        try {
+            AppendMailSuffix(&first);
+        } catch (const std::bad_alloc&) {
+        }
+        FailingAllocation::disarm();
+        HPA_free(first);
+        char* second = JOLV_CopyString("ben");
+        AppendMailSuffix(&second);
+        const std::string said = second ? second : "<none>";
+        HPA_free(second);
+        return said;
     };
-    const std::string expected = "ben@mail.a-site-of-some-length.example";
-    const std::string clean = second_after(0);
-    ASSERT_EQ(clean.substr(clean.find(' ') + 1), expected);
-    std::string faults;
-    for (long n = 1, total = std::atol(clean.c_str()); n <= total; ++n) {
-        const std::string said = second_after(n);
-        if (said.substr(said.find(' ') + 1) != expected) faults += "N=" + std::to_string(n) + ": " + said + "\n";
-    }
-    EXPECT_EQ(faults, "");
+    EXPECT_EQ(in_own_processes(second_after, "ben@mail.a-site-of-some-length.example"), "");
     unsetenv("JOLV_MAIL_SUFFIX");
 }
 

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "allocation_sweep.hpp"
 #include "failing_allocation.hpp"
 #include "log_capture.hpp"
 
@@ -66,20 +67,19 @@ TEST(HandlerTrace, AnAllocationFailingUnderNestedCallsLeavesTheIndentationOfTheE
     jolvtest::LogCapture capture(JOLV_LEVEL_TRACE, JOLV_LEVEL_ERROR + 10, JOLV_LEVEL_ERROR + 10);
     const tag_t root = job_with_checked_revision();
     const int depth = JOLV_GetTraceSpaces();
-    vtest::ArgList list({"-obj_type=ItemRevision", "-alias=O", "-output=error"});
-    FailingAllocation::arm(0);
-    JOLV_RH_check_object({root, list.get()});
-    const long total = FailingAllocation::disarm();
-    ASSERT_GT(total, 0);
-    ASSERT_EQ(JOLV_GetTraceSpaces(), depth);
-    const std::string first = capture.log();  // the clean call's lines
-
-    std::string deeper;
-    for (long n = 1; n <= total; ++n) {
-        check_object(root, n);
-        if (JOLV_GetTraceSpaces() != depth) deeper += " N=" + std::to_string(n);
+    jolvtest::AllocationSweep sweep;
+    std::string first, deeper;  // the clean call's lines; the points that left the indentation deeper
+    for (long nth; sweep.next(&nth);) {
+        vtest::ArgList list({"-obj_type=ItemRevision", "-alias=O", "-output=error"});
+        sweep.arm();
+        JOLV_RH_check_object({root, list.get()});
+        sweep.disarm();
+        if (JOLV_GetTraceSpaces() != depth) deeper += " N=" + std::to_string(nth);
         JOLV_SetTraceSpaces(depth);
+        if (nth == 0) first = capture.log();
     }
+    const long total = sweep.total();
+    ASSERT_GT(total, 0);
     EXPECT_EQ(deeper, "") << "the indentation left deeper after the failing allocations";
     const std::string swept = jolvtest::read_file(JOLV_GetLogFilePath());  // stamps unmasked: counted only
     auto count = [&](const std::string& text) {

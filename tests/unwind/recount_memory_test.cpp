@@ -12,32 +12,28 @@
 #include <string>
 
 #include "../libjolv_wkf/bom_structure_fixture.hpp"
-#include "failing_allocation.hpp"
+#include "allocation_sweep.hpp"
 
 namespace {
-
-using jolvtest::FailingAllocation;
 
 class RecountShortOfMemory : public jolvtest::BomStructureTest {};
 
 TEST_F(RecountShortOfMemory, AWantOfMemoryIsNoRefusal) {
     for (const char* p : {"P1", "P2", "P3"}) add(top, part(p), "10", "2");
+    jolvtest::AllocationSweep sweep;
     std::string faults;
-    long n = 0;
-    for (bool failed = true; failed; ) {
+    for (long nth; sweep.next(&nth);) {
         tag_t window = NULLTAG;
         tag_t line = open(&window);
         DGN_clear_errors();
-        FailingAllocation::arm(n);
+        sweep.arm();
         const int rc = JOLV_recount_bom(window, line);
-        FailingAllocation::disarm();
-        failed = n == 0 || FailingAllocation::failed();
+        sweep.disarm();
         const bool answered = rc == 0 || (rc != 1 && VT_error_count() > 0);
-        if (!answered) faults += "N=" + std::to_string(n) + ": " + std::to_string(rc) + "\n";
+        if (!answered) faults += "N=" + std::to_string(nth) + ": " + std::to_string(rc) + "\n";
         ASB_close_window(window);
-        ++n;
     }
-    EXPECT_GT(n, 10) << "the recount made few allocations to fail";
+    EXPECT_GT(sweep.total(), 10) << "the recount made few allocations to fail";
     EXPECT_EQ(faults, "");
 }
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "allocation_sweep.hpp"
 #include "failing_allocation.hpp"
-#include "forked_run.hpp"
 #include "../getter_runs.hpp"
 #include "jolv_rtp_dyn_prop_ext.hpp"
 #include "jolv_rtp_weight.hpp"
@@ -116,17 +116,19 @@ TEST_F(FirstRead, TheCallAfterAFailedFirstCallAnswersAsACleanFirstCall) {
     const std::string expected[] = {"<7X> / <8Y>", "[<7X>][<8Y>][-][-]"};
     for (size_t g = 0; g < 2; ++g) {
         const Getter& getter = getters[g];
-        ASSERT_EQ(getter.answer(fresh(), 0), expected[g]) << getter.name << ": the clean first call";
-        long n = 1;
-        for (bool failed = true; failed && !HasFailure(); ++n) {
+        jolvtest::AllocationSweep sweep;
+        std::string faults;
+        for (long nth; sweep.next(&nth);) {
             tag_t rev = fresh();
-            const std::string first = getter.answer(rev, n);
-            failed = jolvtest::FailingAllocation::failed();
+            const std::string first = getter.answer(rev, nth);
+            sweep.ran(jolvtest::FailingAllocation::disarm(), jolvtest::FailingAllocation::failed());  // disarmed by the getter
             DGN_clear_errors();
-            EXPECT_EQ(getter.answer(rev, 0), expected[g]) << getter.name << ": the call after allocation " << n
-                                                       << " failed in the first (" << first << ")";
+            const std::string second = getter.answer(rev, 0);
+            if (nth == 0 && first != expected[g]) faults += "the clean run: " + first + "\n";
+            if (second != expected[g]) faults += "N=" + std::to_string(nth) + ": " + second + " (first: " + first + ")\n";
         }
-        EXPECT_GT(n, 20) << getter.name << ": the first call made few allocations to fail";
+        EXPECT_EQ(faults, "") << getter.name;
+        EXPECT_GT(sweep.total(), 20) << getter.name << ": the first call made few allocations to fail";
     }
 }
 
@@ -161,17 +163,14 @@ struct FirstCall {
     std::string (*answer)();
 };
 
-// The call with its nth allocation failing (0: none), then the answer, in a process of its own:
-// "<allocations of the call> <the answer>".
+// The call with its nth allocation failing (0: none), then the answer, in a process of its own.
 std::string answer_after_first(const FirstCall& first, long nth) {
-    return jolvtest::forked_run([&] {
-        JOLV_SetDisableLocPrefCache(false);
-        jolvtest::FailingAllocation::arm(nth);
-        first.call();
-        const long made = jolvtest::FailingAllocation::disarm();
-        DGN_clear_errors();
-        return std::to_string(made) + " " + first.answer();
-    });
+    JOLV_SetDisableLocPrefCache(false);
+    jolvtest::FailingAllocation::arm(nth);
+    first.call();
+    jolvtest::FailingAllocation::disarm();
+    DGN_clear_errors();
+    return first.answer();
 }
 
 tag_t g_weighed = NULLTAG;
@@ -196,14 +195,11 @@ TEST(FirstWeight, TheCallAfterAFailedFirstCallFindsTheSettingsOfACleanOne) {
     g_weighed = weighed_revision();
     for (size_t c = 0; c < 2; ++c) {
         SCOPED_TRACE(calls[c].what);
-        const std::string clean = answer_after_first(calls[c], 0);
-        ASSERT_EQ(clean.substr(clean.find(' ') + 1), expected[c]);
-        std::string faults;
-        for (long n = 1, total = std::atol(clean.c_str()); n <= total; ++n) {
-            const std::string said = answer_after_first(calls[c], n);
-            if (said.substr(said.find(' ') + 1) != expected[c]) faults += "N=" + std::to_string(n) + ": " + said + "\n";
-        }
-        EXPECT_EQ(faults, "");
+        EXPECT_EQ(jolvtest::in_own_processes([&](long nth) { return answer_after_first(calls[c], nth); },
+                                             [&](const std::string& said) {
+                                                 return said == expected[c] ? std::string() : said;
+                                             }),
+                  "");
     }
 }
 

@@ -18,14 +18,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "allocation_sweep.hpp"
 #include "failing_allocation.hpp"
 #include "forked_run.hpp"
 #include "test_env.hpp"
@@ -66,37 +63,17 @@ int locked_counters() {
     return locked;
 }
 
-// What one process makes of the first call with the nth allocation failing (0: none) and the call after it:
-// "allocations=<made> failed=<0|1> locked=<counters> second=<status>:<id>".
+// What a process makes of the first call with the nth allocation failing (0: none) and the call after it:
+// "locked=<counters> second=<status>:<id>".
 std::string first_and_second(long nth) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return "no pipe";
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
-        world();
-        std::string first, second;
-        FailingAllocation::arm(nth);
-        new_id(&first);
-        const long made = FailingAllocation::disarm();
-        const bool failed = FailingAllocation::failed();
-        const int locked = locked_counters();
-        const int rc = new_id(&second);
-        char line[256];
-        int n = std::snprintf(line, sizeof line, "allocations=%ld failed=%d locked=%d second=%d:%s", made, failed ? 1 : 0,
-                              locked, rc, second.c_str());
-        if (write(pipe_ends[1], line, static_cast<size_t>(n)) != n) _exit(2);
-        _exit(0);
-    }
-    close(pipe_ends[1]);
-    std::string said;
-    char chunk[256];
-    for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(got));
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += " (the process ended abnormally)";
-    return said;
+    world();
+    std::string first, second;
+    FailingAllocation::arm(nth);
+    new_id(&first);
+    FailingAllocation::disarm();
+    const int locked = locked_counters();
+    const int rc = new_id(&second);
+    return "locked=" + std::to_string(locked) + " second=" + std::to_string(rc) + ":" + second;
 }
 
 long field(const std::string& said, const char* name) {
@@ -114,19 +91,11 @@ bool counter_id(const std::string& id) {
     return id.size() == 6 && id.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The faults of the runs after the clean one, by the check given (the clean run must pass every check).
+// The runs whose answer is not right, each in a process of its own (the clean run must be right too).
 std::string sweep_faults(bool (*right)(const std::string& said)) {
-    const std::string clean = first_and_second(0);
-    const long total = field(clean, "allocations");
-    EXPECT_GT(total, 20) << clean;
-    EXPECT_TRUE(right(clean)) << clean;
-    std::string faults;
-    for (long n = 1; n <= total; ++n) {
-        const std::string said = first_and_second(n);
-        if (!right(said) || said.find("abnormally") != std::string::npos)
-            faults += "N=" + std::to_string(n) + ": " + said + "\n";
-    }
-    return faults;
+    return jolvtest::in_own_processes(first_and_second, [right](const std::string& said) {
+        return right(said) ? std::string() : said;
+    }, 21);
 }
 
 TEST(FirstItemId, NoCounterStaysLockedWhicheverAllocationOfTheFirstCallFails) {

@@ -1,7 +1,7 @@
 // The fixture of the delete handler tests: the items P-100 and P-200 with revision A, and the dataset
 // "drawing" that P-100/A holds by ROMB_specification (DELETE granted).
 #pragma once
-#include "handler_fixture.hpp"
+#include "../handler_fixture.hpp"
 
 namespace jolvtest {
 

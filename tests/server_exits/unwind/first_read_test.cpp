@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_sweep.hpp"
 #include "failing_allocation.hpp"
 #include "forked_run.hpp"
 #include "test_env.hpp"
@@ -129,23 +130,20 @@ struct FirstCall {
     const char* expected;
 };
 
-// In a process of its own: the world, the call with its nth allocation failing (0: none), then the answer:
-// "<allocations of the call> <the answer>".
+// In a process of its own: the world, the call with its nth allocation failing (0: none), then the answer.
 std::string answer_after_first(const FirstCall& first, long nth) {
-    return jolvtest::forked_run([&] {
-        VT_reset();
-        VT_define_standard_model();
-        JOLV_SetDisableLocPrefCache(false);
-        first.world();
-        first.arguments();
-        int result = 0;
-        FailingAllocation::arm(nth);
-        first.service(&result);
-        const long made = FailingAllocation::disarm();
-        VT_clear_service_arguments();
-        DGN_clear_errors();
-        return std::to_string(made) + " " + first.answer();
-    });
+    VT_reset();
+    VT_define_standard_model();
+    JOLV_SetDisableLocPrefCache(false);
+    first.world();
+    first.arguments();
+    int result = 0;
+    FailingAllocation::arm(nth);
+    first.service(&result);
+    FailingAllocation::disarm();
+    VT_clear_service_arguments();
+    DGN_clear_errors();
+    return first.answer();
 }
 
 TEST(FirstServiceCall, TheCallAfterAFailedFirstCallAnswersAsACleanOne) {
@@ -158,17 +156,13 @@ TEST(FirstServiceCall, TheCallAfterAFailedFirstCallAnswersAsACleanOne) {
     };
     for (const FirstCall& call : calls) {
         SCOPED_TRACE(call.what);
-        const std::string clean = answer_after_first(call, 0);
-        ASSERT_EQ(clean.substr(clean.find(' ') + 1), call.expected);
-        const long total = std::atol(clean.c_str());
-        EXPECT_GT(total, 20) << "the first call made few allocations to fail";
-        std::string faults;
-        for (long n = 1; n <= total; ++n) {
-            const std::string said = answer_after_first(call, n);
-            if (said.substr(said.find(' ') + 1) != call.expected)
-                faults += "N=" + std::to_string(n) + ": " + said + "\n";
-        }
-        EXPECT_EQ(faults, "");
+        EXPECT_EQ(jolvtest::in_own_processes([&](long nth) { return answer_after_first(call, nth); },
+                                             [&](const std::string& said) {
+                                                 return said == call.expected ? std::string() : said;
+                                             },
+                                             21),
+                  "")
+            << "the first call must make more than 20 allocations to fail";
     }
 }
 
