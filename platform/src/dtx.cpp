@@ -1,16 +1,24 @@
 // DTX: dates as text.
 #include "ascii_case.hpp"
-#include "c_time.hpp"
 #include "dates.hpp"
 #include "store.hpp"
 
 #include <velmora/dtx.h>
+
+#include <locale.h>
 
 #include <cctype>
 #include <ctime>
 
 namespace vstub {
 namespace {
+
+// The C locale as an object of its own, made once: the process's locale is the server's and stays as it is.
+locale_t c_locale() {
+    static locale_t made = nullptr;
+    if (!made) made = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return made;
+}
 
 bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -146,7 +154,9 @@ int DTX_date_to_string(date_s date, const char* format, char** text) VL_CALL {
     tm.tm_yday = normal.tm_yday;
     std::string out(std::string(format).size() * 4 + 64, '\0');
     // Decision D-PF-510: the names and compositions of the C locale, whatever LC_TIME the process runs in.
-    size_t n = c_strftime(&out[0], out.size(), format, &tm);
+    locale_t c = c_locale();
+    if (!c) return fail(2002);
+    size_t n = strftime_l(&out[0], out.size(), format, &tm, c);
     if (n == 0 && *format) return fail(DTX_invalid_date);
     out.resize(n);
     *text = hpa_strdup(out);
