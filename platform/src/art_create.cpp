@@ -75,13 +75,15 @@ int ART_create_item(const char* item_id, const char* name, const char* item_type
     rev.props["ROMB_master_form_rev"] = Value::of_tags(forms(new_master_form(d->rev_master_form, id + "/" + rid)));
     rev.saved = true;
     rev.saved_props = rev.props;
-    // Decision D-PF-662: the first revision, made saved with the item, is locked for its maker as the item is
-    // after its first save
-    rev.lock = LockHolder::ThisSession;
     tag_t rev_tag = rev.tag;
     link_new_object(rev);
     Object& item_object = *find_object(item_tag);
     item_object.props["revision"] = Value::of_tag(rev_tag);
+    // Decision D-PF-662: the first revision, made saved with the item, is locked for its maker as the item is
+    // after its first save
+    // Decision D-PF-570: the lock is taken last, once nothing can fail, so that a call answering 2002 leaves no
+    // lock on a revision its caller never learns of
+    find_object(rev_tag)->lock = LockHolder::ThisSession;
     *item = item_tag;
     *revision = rev_tag;
     return 0;

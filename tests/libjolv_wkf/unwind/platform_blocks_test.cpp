@@ -113,6 +113,28 @@ TEST_P(HandlerBlocks, NoneIsKeptWhereverAnAllocationFails) {
 INSTANTIATE_TEST_SUITE_P(Handlers, HandlerBlocks, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<HandlerRow>& info) { return info.param.name; });
 
+// The job item's handler leaves no object locked by this session wherever an allocation fails, the
+// stand-in's own included (its calls then answer 2002): the locks it takes and those its new objects come with.
+TEST_F(PlatformBlocks, AJobItemLeavesNoLockWhereverAnAllocationFails) {
+    std::unique_ptr<jolvtest::ArgList> list;
+    int locked = 0;
+    const std::string faults = jolvtest::at_every_allocation(
+        [&] {
+            build();
+            list = std::make_unique<jolvtest::ArgList>(Texts{"-queue_name=conversion-queue-name", "-target=true"});
+            locked = VT_session_lock_count();
+        },
+        [&] {
+            JOLV_AH_createJobItem({root, kCompleteAction, list->get()});
+            DGN_clear_errors();
+        },
+        [&]() -> std::string {
+            const int left = VT_session_lock_count() - locked;
+            return left != 0 ? std::to_string(left) + " locks left" : "";
+        });
+    EXPECT_EQ(faults, "");
+}
+
 // The mail's web links, their preferences read at every call.
 TEST_F(PlatformBlocks, AWebLinkKeepsNoBlockWhereverAnAllocationFails) {
     const std::string faults = jolvtest::platform_blocks_kept(
