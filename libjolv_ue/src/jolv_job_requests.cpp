@@ -152,8 +152,9 @@ int GetJobRequests(tag_t rootTask, bool viaPrimary, const char* argName, const c
     report.reset();
     if (created) {
         int deleted = 0;
-        enquiry.deleted();
         JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id.c_str()));
+        // Decision D-UE-615: a delete that failed (short of memory) leaves the enquiry to its owner's delete
+        if (deleted == 0) enquiry.deleted();
         if (status == 0) status = deleted;
     }
     return status;

@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "message_arguments.hpp"
+#include "ue_blocks.hpp"
 #include "workflow_start.hpp"
 
 namespace {
@@ -94,6 +95,8 @@ int GetWorkflowBasedOnType(tag_t object, char** workflow, const char* action) {
         int n = 0;
         char** words = nullptr;
         JOLV_TRACED_CALL(status, JOLV_splitItemString(g_rows.values[i], ";", &n, &words));
+        // Decision D-UE-616: the splitter's answers of exhausted memory (-1, 1) are 2002 on the error stack
+        if (status != 0) status = jolv::ue::no_memory();
         if (status == 0) {
             JOLV_TRACE("current entry=%s; words=%d\n", g_rows.values[i] ? g_rows.values[i] : "", n);
             if (n >= 2) status = row_matches(object, n, words, action, &matched);

@@ -143,4 +143,16 @@ TEST_F(JobRequests, AFailingEnquiryCallLeavesNoEnquiryAlive) {
     }
 }
 
+// A delete that fails (as one short of memory does) answers its status and the enquiry is still deleted.
+TEST_F(JobRequests, AFailingDeleteAnswersItsStatusAndTheEnquiryIsDeletedAllTheSame) {
+    request(loose, {"job=ABC-1"});
+    for (bool byArgument : {true, false}) {
+        VT_fail_call("KDB_enquiry_delete", 1, HPA_ERR_NO_MEMORY);
+        Found f = byArgument ? find("job", "ABC-1") : find(nullptr, nullptr);
+        VT_clear_failures();
+        EXPECT_EQ(f.status, HPA_ERR_NO_MEMORY) << (byArgument ? "by argument" : "by root task");
+        EXPECT_EQ(VT_live_enquiry_count(), 0) << (byArgument ? "by argument" : "by root task");
+    }
+}
+
 }  // namespace

@@ -114,6 +114,11 @@ int split(const std::string& text, std::vector<std::string>* words) {
     jolv::HpaTexts list;  // freed also when a word's copy unwinds
     int status = 0;
     JOLV_TRACED_CALL(status, JOLV_splitItemString(text.c_str(), ";", &list.count, &list.texts));
+    // Decision D-WKF-614: the splitter's answers of exhausted memory (-1, 1) are 2002 on the error stack
+    if (status != 0) {
+        jolv::guard::store_no_memory();
+        return HPA_ERR_NO_MEMORY;
+    }
     for (int i = 0; i < list.count; ++i) words->emplace_back(list.texts[i] ? list.texts[i] : "");
     return status;
 }

@@ -1,6 +1,7 @@
 // The workflow handlers keep no platform block when an allocation fails anywhere in the call: each row's
 // handler is called on a world built anew, with every allocation of the call failing in turn
-// (allocation_sweep.hpp), and the platform blocks live after the call are counted against those before it.
+// (allocation_sweep.hpp), and the platform blocks live after the call are counted against those before it;
+// the job-file handler's answers at every such point beside.
 #include <jolv/jolv_ah_attach.h>
 #include <jolv/jolv_ah_cut_relation.h>
 #include <jolv/jolv_ah_dispatcher.h>
@@ -10,6 +11,7 @@
 #include <jolv/jolv_profile.h>
 
 #include <velmora/dgn.h>
+#include <velmora/hpa.h>
 #include <velmora/prv.h>
 #include <velmora/testing.h>
 
@@ -131,6 +133,35 @@ TEST_F(PlatformBlocks, AJobItemLeavesNoLockWhereverAnAllocationFails) {
         [&]() -> std::string {
             const int left = VT_session_lock_count() - locked;
             return left != 0 ? std::to_string(left) + " locks left" : "";
+        });
+    EXPECT_EQ(faults, "");
+}
+
+// The job-file handler short of memory anywhere answers 0, 2002 with 2002 on the error stack, or a failure
+// of its own (positive): never the splitter's own answers of exhausted memory (-1, 1) for its types and
+// relation names.
+TEST_F(PlatformBlocks, TheJobFileHandlerShortOfMemoryAnswersWhatTheErrorStackHolds) {
+    std::unique_ptr<jolvtest::ArgList> list;
+    int answer = 0;
+    const std::string faults = jolvtest::at_every_allocation(
+        [&] {
+            build();
+            list = std::make_unique<jolvtest::ArgList>(Texts{"-win_destination_path=" + destination.path(),
+                                                             "-typ=NQPART;NQMASTER",
+                                                             "-relation=ROMB_specification;all"});
+            DGN_clear_errors();
+        },
+        [&] { answer = JOLV_AH_createJobFile({root, kCompleteAction, list->get()}); },
+        [&]() -> std::string {
+            int count = 0;
+            const int *severities = nullptr, *codes = nullptr;
+            const char** texts = nullptr;
+            DGN_ask_errors(&count, &severities, &codes, &texts);
+            bool stacked = false;
+            for (int i = 0; i < count && !stacked; ++i) stacked = codes[i] == HPA_ERR_NO_MEMORY;
+            if (answer == HPA_ERR_NO_MEMORY && !stacked) return "answered 2002 with it not on the error stack";
+            if (answer == -1 || answer == 1) return "answered " + std::to_string(answer);
+            return "";
         });
     EXPECT_EQ(faults, "");
 }
