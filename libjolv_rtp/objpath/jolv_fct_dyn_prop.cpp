@@ -427,6 +427,9 @@ int enquire_referencers(const char* typeName, const char* attrName, tag_t value,
         int deleted = 0;
         // Decision D-OP-007: a created enquiry is deleted also after a failing run; the run's status stays the result.
         JOLV_TRACED_CALL(deleted, KDB_enquiry_delete(id.get()));
+        // Decision D-OP-561: an enquiry whose delete failed is deleted once more, quietly; left live, its name
+        // is taken for the next call's enquiry
+        if (deleted != 0) KDB_enquiry_delete(id.get());
         if (status == 0) status = deleted;
     }
     if (status != 0) {

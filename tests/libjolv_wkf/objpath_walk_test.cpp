@@ -163,4 +163,15 @@ TEST_F(PathWalk, RelationObjectsAndReferencingObjects) {
     EXPECT_EQ(VT_live_enquiry_count(), 0);
 }
 
+TEST_F(PathWalk, AReferencersEnquiryWhoseDeleteFailedIsDeletedAllTheSame) {
+    grant_read({revs[0], revs[1], revs[2], revs[3], item.item});
+    VT_fail_call("KDB_enquiry_delete", 1, HPA_ERR_NO_MEMORY);
+    int status = 0;
+    walk("REFBY:items_tag.ItemRevision", {item.item}, &status);
+    VT_clear_failures();
+    EXPECT_EQ(status, HPA_ERR_NO_MEMORY);
+    EXPECT_EQ(VT_live_enquiry_count(), 0);
+    EXPECT_EQ(walk("REFBY:items_tag.ItemRevision", {item.item}), revs) << "the next enquiry takes its name";
+}
+
 }  // namespace
