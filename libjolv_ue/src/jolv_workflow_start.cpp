@@ -102,7 +102,8 @@ int GetWorkflowBasedOnType(tag_t object, char** workflow, const char* action) {
             if (n >= 2) status = row_matches(object, n, words, action, &matched);
             if (status == 0 && matched) {
                 *workflow = JOLV_CopyString(words[1]);
-                if (!*workflow) status = HPA_ERR_NO_MEMORY;
+                // Decision D-UE-616: a copy that finds no memory stores 2002 too
+                if (!*workflow) status = jolv::ue::no_memory();
             }
         }
         jolv::free_text_array(n, words);
