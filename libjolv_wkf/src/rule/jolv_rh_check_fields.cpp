@@ -703,6 +703,9 @@ WKF_decision_t JOLV_RH_check_fields_internal(WKF_rule_message_t msg, const char*
         else
             JOLV_TRACED_CALL(status, DGN_store_error_s1(severity, kFormSummaryOnStack, ""));
     }
+    // Decision D-WKF-214: a check that ran out of memory is no-go, also where its arguments or its targets could
+    // not be read and no target was checked
+    if (status == HPA_ERR_NO_MEMORY) decision = WKF_nogo;
     JOLV_TRACE(" ... returning %s\n", decision_name(decision));
     JOLV_FUNCTION_EXIT();
     return decision;
